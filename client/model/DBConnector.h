@@ -1,0 +1,75 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+/**
+    The process-wide cache of connections to the local database files, by path.
+
+    The first time a process asks for a path, the file is opened (created when missing), its
+    schema version is checked, the tables are created or upgraded and the software filter is
+    emptied. Later requests for the same path text return the same connection. The plug-in
+    opens the same file the same way.
+*/
+class DBConnector
+{
+public:
+    using Row = std::map<juce::String, juce::var>;
+
+    /** The schema version this program writes and expects. */
+    static constexpr int schemaVersion = 23;
+
+    static DBConnector* getInstance();
+    static void deleteInstance();
+
+    virtual ~DBConnector();
+
+    /** The open connection for the path, or null when the file cannot be opened or is not a
+        database; see lastError() for why. The connection belongs to the cache. */
+    sqlite3* add_connection (const std::string& path);
+
+    /** Why the last add_connection that failed did so; empty after a success. */
+    juce::String lastError() const;
+
+    void checkVersion (sqlite3* connection);
+    void createTableIfNotExist (sqlite3* connection, const std::string& creation,
+                                const std::string& table, int keyColumnCount);
+
+    /** SQLite's row callback: appends the row to the list behind userData, or to the
+        connector's own row list when userData is null. */
+    static int select_callback (void* userData, int columnCount, char** values, char** columnNames);
+
+    void clear_old_rows();
+
+    /** The creation statements of the twenty tables, in creation order. */
+    struct TableDefinition
+    {
+        const char* name;
+        const char* creation;
+        int keyColumnCount;
+    };
+    static const std::vector<TableDefinition>& tables();
+
+private:
+    DBConnector() = default;
+
+    /** Runs a query and returns its rows; every query collects into a list of its own, so
+        rows of one query never leak into the next. */
+    std::vector<Row> query (sqlite3* connection, const std::string& sql);
+
+    std::mutex cacheLock;
+    std::map<std::string, sqlite3*> connections;
+    juce::String lastErrorText;
+
+    std::mutex rowsLock;
+    std::vector<Row> rows;
+
+    static DBConnector* instance;
+    static std::mutex instanceLock;
+};

@@ -1,0 +1,45 @@
+#include "client/net/ThreadsManager.h"
+
+#include "client/net/Web.h"
+
+#include <cstdint>
+
+ThreadsManager* ThreadsManager::instance = nullptr;
+std::mutex ThreadsManager::singletonLock;
+
+ThreadsManager* ThreadsManager::getInstance()
+{
+    std::lock_guard<std::mutex> guard (singletonLock);
+    if (instance == nullptr)
+        instance = new ThreadsManager();
+    return instance;
+}
+
+void ThreadsManager::deleteInstance()
+{
+    std::lock_guard<std::mutex> guard (singletonLock);
+    delete instance;
+    instance = nullptr;
+}
+
+juce::String ThreadsManager::endAnnouncement (juce::Thread* thread)
+{
+    return "ThreadEndMsg " + juce::String ((juce::int64) reinterpret_cast<intptr_t> (thread));
+}
+
+void ThreadsManager::actionListenerCallback (const juce::String& message)
+{
+    const auto pieces = split (message.toStdString(), ' ');
+
+    if (pieces.size() < 2 || pieces[0] != "ThreadEndMsg")
+        return;
+
+    const juce::int64 address = juce::String (pieces[1]).getLargeIntValue();
+    if (address == 0)
+        return;
+
+    auto* thread = reinterpret_cast<juce::Thread*> ((intptr_t) address);
+    thread->signalThreadShouldExit();
+    thread->waitForThreadToExit (-1);
+    delete thread;
+}

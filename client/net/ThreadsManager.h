@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <mutex>
+
+/**
+    The thread reaper. Threads that own an action broadcaster register the reaper with it and
+    send "ThreadEndMsg <address>" as the last act of their run; the reaper then asks the thread
+    to exit, waits for it and deletes it, on the message thread.
+*/
+class ThreadsManager : public juce::ActionListener
+{
+public:
+    static ThreadsManager* getInstance();
+    static void deleteInstance();
+
+    /** The announcement text for a thread object: "ThreadEndMsg " and its address in decimal. */
+    static juce::String endAnnouncement (juce::Thread* thread);
+
+    void actionListenerCallback (const juce::String& message) override;
+
+private:
+    ThreadsManager() = default;
+
+    static ThreadsManager* instance;
+    static std::mutex singletonLock;
+};

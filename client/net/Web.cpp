@@ -1,0 +1,253 @@
+#include "client/net/Web.h"
+
+#include "client/model/IUserDataManager.h"
+
+#include <curl/curl.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <sstream>
+
+namespace
+{
+    const char* const defaultSite = "http://www.korvanthell.com";
+
+    enum class Verb { get, post, put, del };
+
+    void limitProtocols (CURL* handle)
+    {
+        // Requests and redirects may only speak HTTP; an address of any other scheme fails.
+       #if LIBCURL_VERSION_NUM >= 0x075500
+        curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt (handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+       #else
+        curl_easy_setopt (handle, CURLOPT_PROTOCOLS, (long) (CURLPROTO_HTTP | CURLPROTO_HTTPS));
+        curl_easy_setopt (handle, CURLOPT_REDIR_PROTOCOLS, (long) (CURLPROTO_HTTP | CURLPROTO_HTTPS));
+       #endif
+    }
+
+    juce::String perform (Verb verb, const std::string& url, const std::string* body,
+                          const std::string& userName, const std::string& password,
+                          int64_t connectTimeoutSeconds)
+    {
+        CURL* handle = curl_easy_init();
+        if (handle == nullptr)
+            return {};
+
+        std::string reply;
+        char errorBuffer[CURL_ERROR_SIZE] = {};
+
+        curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT, (long) connectTimeoutSeconds);
+        curl_easy_setopt (handle, CURLOPT_URL, url.c_str());
+        limitProtocols (handle);
+
+        if (verb == Verb::post)
+            curl_easy_setopt (handle, CURLOPT_POST, 1L);
+        else if (verb == Verb::put)
+            curl_easy_setopt (handle, CURLOPT_CUSTOMREQUEST, "PUT");
+        else if (verb == Verb::del)
+            curl_easy_setopt (handle, CURLOPT_CUSTOMREQUEST, "DELETE");
+
+        if (body != nullptr)
+        {
+            curl_easy_setopt (handle, CURLOPT_POSTFIELDSIZE, (long) body->size());
+            curl_easy_setopt (handle, CURLOPT_POSTFIELDS, body->data());
+        }
+
+        curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, WEB::write_callback);
+        curl_easy_setopt (handle, CURLOPT_WRITEDATA, &reply);
+
+        if (! userName.empty())
+        {
+            curl_easy_setopt (handle, CURLOPT_HTTPAUTH, (long) CURLAUTH_BASIC);
+            curl_easy_setopt (handle, CURLOPT_USERNAME, userName.c_str());
+            curl_easy_setopt (handle, CURLOPT_PASSWORD, password.c_str());
+        }
+
+        curl_easy_setopt (handle, CURLOPT_ERRORBUFFER, errorBuffer);
+
+        const CURLcode result = curl_easy_perform (handle);
+        const std::string resultText = curl_easy_strerror (result);
+        long status = 0;
+        curl_easy_getinfo (handle, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_cleanup (handle);
+
+        if (result != CURLE_OK)
+        {
+            errorBuffer[CURL_ERROR_SIZE - 1] = 0;
+            throw WEB::Exception { (int64_t) result, resultText, std::string (errorBuffer) };
+        }
+
+        if ((status & ~1L) != 200)
+            throw WEB::Exception { (int64_t) status, {}, {} };
+
+        return WEB::decodeReply (reply);
+    }
+}
+
+std::string URL_GENERAL()
+{
+    std::string site = defaultSite;
+
+    if (const char* configured = std::getenv ("KORVANTHELL_SITE"))
+        if (*configured != 0)
+            site = configured;
+
+    while (! site.empty() && site.back() == '/')
+        site.pop_back();
+
+    return site;
+}
+
+std::string URL_BASE()
+{
+    return URL_GENERAL() + "/api";
+}
+
+namespace WEB
+{
+    void Exception::handleException (Exception&) {}
+
+    void globalInit()
+    {
+        static std::once_flag once;
+        std::call_once (once, [] { curl_global_init (CURL_GLOBAL_DEFAULT); });
+    }
+
+    juce::String GET (const std::string& url, const std::string& userName,
+                      const std::string& password, int64_t connectTimeoutSeconds)
+    {
+        return perform (Verb::get, url, nullptr, userName, password, connectTimeoutSeconds);
+    }
+
+    juce::String POST (const std::string& url, const std::string& body, const std::string& userName,
+                       const std::string& password, int64_t connectTimeoutSeconds)
+    {
+        return perform (Verb::post, url, &body, userName, password, connectTimeoutSeconds);
+    }
+
+    juce::String PUT (const std::string& url, const std::string& body, const std::string& userName,
+                      const std::string& password, int64_t connectTimeoutSeconds)
+    {
+        return perform (Verb::put, url, &body, userName, password, connectTimeoutSeconds);
+    }
+
+    juce::String HTTP_DELETE (const std::string& url, const std::string& body, const std::string& userName,
+                              const std::string& password, int64_t connectTimeoutSeconds)
+    {
+        return perform (Verb::del, url, &body, userName, password, connectTimeoutSeconds);
+    }
+
+    size_t write_callback (void* data, size_t size, size_t count, void* userPointer)
+    {
+        if (data != nullptr && userPointer != nullptr)
+            static_cast<std::string*> (userPointer)->append (static_cast<const char*> (data), size * count);
+
+        return size * count;
+    }
+
+    juce::String decodeReply (const std::string& bytes)
+    {
+        // The framework's own check lets overlong forms and surrogates through, so every
+        // sequence is checked here and the clean UTF-8 handed over in one piece.
+        static const uint32_t minimum[] = { 0, 0x80, 0x800, 0x10000 };
+        const auto* p = reinterpret_cast<const unsigned char*> (bytes.data());
+        const size_t n = bytes.size();
+        std::string clean;
+        clean.reserve (n);
+
+        for (size_t i = 0; i < n;)
+        {
+            const unsigned char lead = p[i];
+            const int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xe ? 2 : (lead >> 3) == 0x1e ? 3 : -1;
+            bool ok = extra >= 0 && i + (size_t) extra < n;
+            uint32_t cp = extra == 0 ? lead : extra == 1 ? (lead & 0x1fu) : extra == 2 ? (lead & 0x0fu) : (lead & 0x07u);
+
+            for (int k = 1; ok && k <= extra; ++k)
+            {
+                const unsigned char next = p[i + (size_t) k];
+                ok = (next & 0xc0) == 0x80;
+                cp = (cp << 6) | (next & 0x3fu);
+            }
+
+            if (ok && extra > 0 && (cp < minimum[extra] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)))
+                ok = false;
+
+            if (ok && cp != 0)
+            {
+                clean.append (bytes, i, (size_t) extra + 1);
+                i += (size_t) extra + 1;
+            }
+            else
+            {
+                if (! ok)
+                    clean += "\xef\xbf\xbd";  // U+FFFD for each byte that fits no sequence
+                i += 1;
+            }
+        }
+
+        return juce::String::fromUTF8 (clean.data(), (int) clean.size());
+    }
+}
+
+void Api::set_username (const std::string& userName) { IUserDataManager::getManager()->setUN (userName); }
+void Api::set_password (const std::string& password) { IUserDataManager::getManager()->setPW (password); }
+std::string Api::username() { return IUserDataManager::getManager()->getUN(); }
+std::string Api::password() { return IUserDataManager::getManager()->getPW(); }
+void Api::set_url (const std::string& url) { IUserDataManager::getManager()->setApiURL (url); }
+
+std::string Api::query_param (const std::string& url, const std::string& key, const std::string& value)
+{
+    std::string suffix;
+
+    if (url.size() >= 7 && url.compare (0, 7, "http://") == 0 && url.find ('/', 7) == std::string::npos)
+        suffix += "/";
+
+    suffix += url.find ('?') == std::string::npos ? "?" : "&";
+    suffix += key;
+    suffix += "=";
+    suffix += escape (value);
+    return url + suffix;
+}
+
+std::string Api::escape (const std::string& text)
+{
+    static const char* const hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve (text.size() * 3);
+
+    for (const unsigned char c : text)
+    {
+        const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                                || c == '-' || c == '.' || c == '_' || c == '~';
+        if (unreserved)
+        {
+            out += (char) c;
+        }
+        else
+        {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+
+    return out;
+}
+
+std::vector<std::string>& split (const std::string& text, char separator, std::vector<std::string>& pieces)
+{
+    std::istringstream stream (text);
+    std::string piece;
+
+    while (std::getline (stream, piece, separator))
+        pieces.push_back (piece);
+
+    return pieces;
+}
+
+std::vector<std::string> split (const std::string& text, char separator)
+{
+    std::vector<std::string> pieces;
+    return split (text, separator, pieces);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/** The service's site address ("http://" and the host, no trailing "/"), used for web pages.
+    The environment variable KORVANTHELL_SITE overrides the built-in address. */
+std::string URL_GENERAL();
+
+/** The REST base: the site address followed by "/api". */
+std::string URL_BASE();
+
+namespace WEB
+{
+    /** What a failed REST call throws: libcurl's code and texts for a transfer failure, or the
+        HTTP status with two empty texts for any status other than 200 and 201. */
+    struct Exception
+    {
+        int64_t code = 0;
+        std::string message;
+        std::string errorBuffer;
+
+        /** Every caller hands each exception it catches to this hook. */
+        static void handleException (Exception& e);
+    };
+
+    /** Starts libcurl for the whole process. Called once at start-up, before any thread
+        makes a request. */
+    void globalInit();
+
+    juce::String GET (const std::string& url, const std::string& userName,
+                      const std::string& password, int64_t connectTimeoutSeconds);
+    juce::String POST (const std::string& url, const std::string& body, const std::string& userName,
+                       const std::string& password, int64_t connectTimeoutSeconds);
+    juce::String PUT (const std::string& url, const std::string& body, const std::string& userName,
+                      const std::string& password, int64_t connectTimeoutSeconds);
+    juce::String HTTP_DELETE (const std::string& url, const std::string& body, const std::string& userName,
+                              const std::string& password, int64_t connectTimeoutSeconds);
+
+    /** libcurl's write callback: appends the bytes to the std::string behind userPointer. */
+    size_t write_callback (void* data, size_t size, size_t count, void* userPointer);
+
+    /** Decodes reply bytes as UTF-8; a byte that is not part of a valid sequence becomes U+FFFD,
+        so a reply in another encoding never breaks the caller. */
+    juce::String decodeReply (const std::string& bytes);
+}
+
+/** Credentials and address helpers of the REST calls; the values live in the user-data manager. */
+struct Api
+{
+    static void set_username (const std::string& userName);
+    static void set_password (const std::string& password);
+    static std::string username();
+    static std::string password();
+    static void set_url (const std::string& url);
+
+    /** The address with key=escaped value appended after "?" or "&". */
+    static std::string query_param (const std::string& url, const std::string& key, const std::string& value);
+
+    /** Percent-encodes every byte but ASCII letters, digits and "-._~". */
+    static std::string escape (const std::string& text);
+};
+
+/** Cuts the text at every separator; a trailing separator adds no empty piece. */
+std::vector<std::string>& split (const std::string& text, char separator, std::vector<std::string>& pieces);
+std::vector<std::string> split (const std::string& text, char separator);

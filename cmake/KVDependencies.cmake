@@ -1,0 +1,21 @@
+# System libraries of both code bases.
+find_package(JUCE 7.0.5 EXACT CONFIG REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(SQLite3 REQUIRED)
+
+# Debian strips the codecs JUCE bundles; JUCE's modules link these instead.
+pkg_check_modules(KV_JUCE_SYS REQUIRED IMPORTED_TARGET
+    vorbis vorbisenc vorbisfile ogg flac libpng libjpeg zlib freetype2 fontconfig
+    alsa x11 xext xrandr xinerama xcursor)
+pkg_check_modules(KV_CURL REQUIRED IMPORTED_TARGET libcurl)
+pkg_check_modules(KV_WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.0 gtk+-x11-3.0)
+pkg_check_modules(KV_SECRET IMPORTED_TARGET libsecret-1)
+pkg_check_modules(KV_NOTIFY IMPORTED_TARGET libnotify)
+pkg_check_modules(KV_AUBIO IMPORTED_TARGET aubio)
+pkg_check_modules(KV_RUBBERBAND IMPORTED_TARGET rubberband)
+pkg_check_modules(KV_FFTW IMPORTED_TARGET fftw3f)
+pkg_check_modules(KV_SAMPLERATE IMPORTED_TARGET samplerate)
+
+find_package(GTest REQUIRED)
+pkg_check_modules(KV_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)

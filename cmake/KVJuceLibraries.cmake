@@ -1,0 +1,29 @@
+# JUCE's module targets are INTERFACE libraries that add their sources to every target that
+# links them. To compile JUCE once per code base, the modules are linked PRIVATE into one static
+# library, whose include directories and definitions are then re-exported to its users.
+function(kv_add_juce_library name)
+    cmake_parse_arguments(ARG "" "" "MODULES;DEFINITIONS;LIBRARIES" ${ARGN})
+    add_library(${name} STATIC)
+    target_link_libraries(${name}
+        PRIVATE ${ARG_MODULES}
+                juce::juce_recommended_config_flags
+                juce::juce_recommended_warning_flags
+        PUBLIC  PkgConfig::KV_JUCE_SYS PkgConfig::KV_CURL Threads::Threads ${CMAKE_DL_LIBS}
+                ${ARG_LIBRARIES})
+    target_compile_definitions(${name} PUBLIC
+        JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_USE_MP3AUDIOFORMAT=1
+        JUCE_USE_FLAC=1
+        JUCE_USE_OGGVORBIS=1
+        JUCE_USE_CURL=1
+        JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_STRICT_REFCOUNTEDPOINTER=1
+        ${ARG_DEFINITIONS})
+    target_include_directories(${name} INTERFACE
+        $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${name} INTERFACE
+        $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
+    target_compile_options(${name} PRIVATE -w)
+endfunction()

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test with CTest.
+set -euo pipefail
+source "$(cd "$(dirname "$0")" && pwd)/scripts/common.sh"
+
+kv_install_packages
+kv_build
+
+build_dir="${KV_BUILD_DIR:-$kv_root/build}"
+cd "$build_dir"
+
+# Tests that open windows run on a virtual display; the password-store tests talk to a real
+# keyring daemon on a private session bus.
+export KV_CTEST_ARGS="--output-on-failure --timeout 600 -j $(nproc) $*"
+dbus-run-session -- bash -c '
+    printf "x" | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
+    keyring=$!
+    sleep 1
+    status=0
+    xvfb-run -a -s "-screen 0 1920x1080x24" ctest $KV_CTEST_ARGS || status=$?
+    kill $keyring 2>/dev/null || true
+    exit $status
+'

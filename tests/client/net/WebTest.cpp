@@ -1,0 +1,251 @@
+#include "client/net/Web.h"
+#include "support/KVTestUtils.h"
+#include "support/client/FakeService.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+    struct Call
+    {
+        const char* verb;
+        std::function<juce::String (const std::string& url, const std::string& user, const std::string& pass)> run;
+    };
+
+    std::vector<Call> allVerbs()
+    {
+        return {
+            { "GET", [] (auto& u, auto& n, auto& p) { return WEB::GET (u, n, p, 30); } },
+            { "POST", [] (auto& u, auto& n, auto& p) { return WEB::POST (u, "a=1", n, p, 30); } },
+            { "PUT", [] (auto& u, auto& n, auto& p) { return WEB::PUT (u, "a=1", n, p, 30); } },
+            { "DELETE", [] (auto& u, auto& n, auto& p) { return WEB::HTTP_DELETE (u, "a=1", n, p, 30); } },
+        };
+    }
+
+    WEB::Exception callExpectingThrow (const std::function<void()>& call)
+    {
+        try
+        {
+            call();
+        }
+        catch (WEB::Exception& e)
+        {
+            WEB::Exception::handleException (e);
+            return e;
+        }
+        ADD_FAILURE() << "no WEB::Exception was thrown";
+        return {};
+    }
+}
+
+TEST (RestCalls, SiteAddressIsASettingWithoutTrailingSlash)
+{
+    {
+        kvtest::ScopedEnv env ("KORVANTHELL_SITE", "http://127.0.0.1:8123/");
+        EXPECT_EQ (URL_GENERAL(), "http://127.0.0.1:8123");
+        EXPECT_EQ (URL_BASE(), "http://127.0.0.1:8123/api");
+    }
+    kvtest::ScopedEnv cleared ("KORVANTHELL_SITE", nullptr);
+    EXPECT_EQ (URL_GENERAL().rfind ("http://", 0), 0u);
+    EXPECT_NE (URL_GENERAL().back(), '/');
+    EXPECT_EQ (URL_BASE(), URL_GENERAL() + "/api");
+}
+
+TEST (RestCalls, EveryVerbReturnsTheReplyOn200And201AndSendsItsMethodAndBody)
+{
+    FakeService service;
+    service.on ("*", "/api/ok", FakeReply::json (R"({"success":true})", 200));
+    service.on ("*", "/api/created", FakeReply::json (R"({"id":5})", 201));
+
+    for (const auto& call : allVerbs())
+    {
+        SCOPED_TRACE (call.verb);
+        service.clearRequests();
+        EXPECT_EQ (call.run (service.site() + "/api/ok", "anna", "secret"), R"({"success":true})");
+        EXPECT_EQ (call.run (service.site() + "/api/created", "anna", "secret"), R"({"id":5})");
+
+        const auto sent = service.requests();
+        ASSERT_EQ (sent.size(), 2u);
+        EXPECT_EQ (sent[0].method, call.verb);
+        if (std::string (call.verb) != "GET")
+            EXPECT_EQ (sent[0].body, "a=1");
+        // HTTP Basic with the user's name and password: "anna:secret".
+        EXPECT_EQ (sent[0].header ("Authorization"), "Basic YW5uYTpzZWNyZXQ=");
+    }
+}
+
+TEST (RestCalls, AnyOtherStatusThrowsTheStatusWithTwoEmptyTexts)
+{
+    FakeService service;
+    service.on ("GET", "/api/204", FakeReply::withStatus (204));
+    service.on ("GET", "/api/302", FakeReply::redirect (service.site() + "/api/target"));
+    service.on ("GET", "/api/target", FakeReply::json ("{}"));
+    service.on ("GET", "/api/401", FakeReply::json (R"({"error":"no"})", 401));
+    service.on ("GET", "/api/500", FakeReply::text ("boom", 500));
+
+    for (int status : { 204, 302, 401, 500 })
+    {
+        SCOPED_TRACE (status);
+        const auto e = callExpectingThrow ([&] { WEB::GET (service.site() + "/api/" + std::to_string (status), "u", "p", 30); });
+        EXPECT_EQ (e.code, status);
+        EXPECT_TRUE (e.message.empty());
+        EXPECT_TRUE (e.errorBuffer.empty());
+    }
+
+    // The redirect was not followed.
+    EXPECT_TRUE (service.requestsTo ("GET", "/api/target").empty());
+}
+
+TEST (RestCalls, EmptyBodyWith200ReturnsEmptyText)
+{
+    FakeService service;
+    service.on ("GET", "/api/empty", FakeReply::text ("", 200));
+    EXPECT_EQ (WEB::GET (service.site() + "/api/empty", "u", "p", 30), juce::String());
+}
+
+TEST (RestCalls, EmptyUserNameSendsNoAuthorizationHeader)
+{
+    FakeService service;
+    service.on ("*", "/api/anon", FakeReply::json ("{}"));
+
+    for (const auto& call : allVerbs())
+        call.run (service.site() + "/api/anon", "", "a password");
+
+    const auto sent = service.requests();
+    ASSERT_EQ (sent.size(), 4u);
+    for (const auto& request : sent)
+        EXPECT_FALSE (request.hasHeader ("Authorization")) << request.method;
+}
+
+TEST (RestCalls, PutAndDeleteWithEmptyBodySendZeroLength)
+{
+    FakeService service;
+    service.on ("*", "/api/thing", FakeReply::json ("{}"));
+
+    WEB::PUT (service.site() + "/api/thing", "", "u", "p", 30);
+    WEB::HTTP_DELETE (service.site() + "/api/thing", "", "u", "p", 30);
+
+    const auto sent = service.requests();
+    ASSERT_EQ (sent.size(), 2u);
+    EXPECT_EQ (sent[0].method, "PUT");
+    EXPECT_EQ (sent[1].method, "DELETE");
+    for (const auto& request : sent)
+    {
+        EXPECT_EQ (request.header ("Content-Length"), "0") << request.method;
+        EXPECT_TRUE (request.body.empty());
+    }
+}
+
+TEST (RestCalls, RefusedConnectionThrowsCurlCodeSevenWithItsTexts)
+{
+    int closedPort = 0;
+    {
+        FakeService gone;
+        closedPort = gone.port();
+    }
+
+    const auto e = callExpectingThrow ([&] { WEB::GET ("http://127.0.0.1:" + std::to_string (closedPort) + "/api/x", "u", "p", 30); });
+    EXPECT_EQ (e.code, CURLE_COULDNT_CONNECT);
+    EXPECT_EQ (e.message, curl_easy_strerror (CURLE_COULDNT_CONNECT));
+    EXPECT_FALSE (e.errorBuffer.empty());
+}
+
+TEST (RestCalls, AddressesThatLibcurlRejectsThrow)
+{
+    for (const std::string url : { "ftp://127.0.0.1/file", "file:///etc/passwd", "http://", "not an address" })
+    {
+        SCOPED_TRACE (url);
+        const auto e = callExpectingThrow ([&] { WEB::GET (url, "", "", 5); });
+        EXPECT_NE (e.code, 0);
+        EXPECT_FALSE (e.message.empty());
+    }
+}
+
+TEST (RestCalls, ReplyThatIsNotUtf8IsReturnedWithoutCrashing)
+{
+    FakeService service;
+    const std::string latin1 = "caf\xe9 \xff\xfe end";
+    service.on ("GET", "/api/latin", FakeReply::text (latin1, 200, "text/plain; charset=iso-8859-1"));
+
+    const auto reply = WEB::GET (service.site() + "/api/latin", "u", "p", 30);
+    EXPECT_TRUE (reply.startsWith ("caf"));
+    EXPECT_TRUE (reply.endsWith (" end"));
+    EXPECT_TRUE (reply.containsChar ((juce::juce_wchar) 0xfffd));
+}
+
+TEST (RestCalls, DecodeReplyKeepsValidUtf8AndReplacesBrokenSequences)
+{
+    struct Case { std::string bytes; juce::String expected; };
+    const std::vector<Case> cases {
+        { "", "" },
+        { "plain", "plain" },
+        { "gr\xc3\xbc\xc3\x9f" "e", juce::String (juce::CharPointer_UTF8 ("gr\xc3\xbc\xc3\x9f" "e")) },
+        { "a\xc3", juce::String ("a") + juce::String::charToString (0xfffd) },
+        { "\xe2\x82", juce::String::charToString (0xfffd) + juce::String::charToString (0xfffd) },
+        { "\xc0\xaf", juce::String::charToString (0xfffd) + juce::String::charToString (0xfffd) },
+        { "x\xed\xa0\x80y", "x" + juce::String::charToString (0xfffd) + juce::String::charToString (0xfffd) + juce::String::charToString (0xfffd) + "y" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (WEB::decodeReply (c.bytes), c.expected) << c.bytes;
+}
+
+TEST (ApiHelpers, QueryParamTable)
+{
+    struct Case { std::string url, key, value, expected; };
+    const std::vector<Case> cases {
+        { "http://example.org", "q", "x", "http://example.org/?q=x" },
+        { "http://example.org/api/users", "full_info", "yes", "http://example.org/api/users?full_info=yes" },
+        { "http://example.org/api/users?full_info=yes", "ids", "1,2", "http://example.org/api/users?full_info=yes&ids=1%2C2" },
+        { "https://example.org", "q", "x", "https://example.org?q=x" },
+        { "http://example.org", "a key", "two words", "http://example.org/?a key=two%20words" },
+        { "http:/", "k", "v", "http:/?k=v" },
+        { "", "k", "", "?k=" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (Api::query_param (c.url, c.key, c.value), c.expected) << c.url;
+}
+
+TEST (ApiHelpers, EscapeTableMatchesLibcurl)
+{
+    const std::vector<std::string> texts { "", "abcXYZ019", "-._~", "a b", "50%", "ä", "a/b?c=d&e",
+                                           std::string ("nul\0byte", 8), "\xff\x01" };
+    for (const auto& text : texts)
+    {
+        char* expected = curl_easy_escape (nullptr, text.data(), (int) text.size());
+        EXPECT_EQ (Api::escape (text), std::string (expected)) << text;
+        curl_free (expected);
+    }
+    EXPECT_EQ (Api::escape ("a b+c"), "a%20b%2Bc");
+}
+
+TEST (ApiHelpers, CredentialsGoThroughTheUserDataManager)
+{
+    Api::set_username ("nick");
+    Api::set_password ("p@ss");
+    Api::set_url (URL_BASE());
+    EXPECT_EQ (Api::username(), "nick");
+    EXPECT_EQ (Api::password(), "p@ss");
+    Api::set_username ("");
+    Api::set_password ("");
+}
+
+TEST (Split, Table)
+{
+    struct Case { std::string text; char separator; std::vector<std::string> expected; };
+    const std::vector<Case> cases {
+        { "two words", ' ', { "two", "words" } },
+        { "two  words", ' ', { "two", "", "words" } },
+        { "trailing ", ' ', { "trailing" } },
+        { "", ' ', {} },
+        { " leading", ' ', { "", "leading" } },
+        { "a,b,,c", ',', { "a", "b", "", "c" } },
+        { "ThreadEndMsg 12345", ' ', { "ThreadEndMsg", "12345" } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (split (c.text, c.separator), c.expected) << "'" << c.text << "'";
+
+    std::vector<std::string> existing { "kept" };
+    split ("x y", ' ', existing);
+    EXPECT_EQ (existing, (std::vector<std::string> { "kept", "x", "y" }));
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+// Helpers shared by the tests of both code bases.
+
+#include <juce_events/juce_events.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace juce
+{
+    // The framework's own one-message step of its Linux message loop.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace kvtest
+{
+    /** Runs the message loop on the calling (message) thread until the condition holds or the
+        time runs out; returns whether the condition held. */
+    inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+        while (! condition())
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+        }
+        return true;
+    }
+
+    /** Runs the message loop for a while, delivering whatever arrives. */
+    inline void pumpFor (int milliseconds)
+    {
+        pumpUntil ([] { return false; }, milliseconds);
+    }
+
+    /** A fresh folder under the system's temporary folder, deleted with everything in it. */
+    class TempFolder
+    {
+    public:
+        TempFolder()
+            : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("kvtest", "", false))
+        {
+            folder.createDirectory();
+        }
+
+        ~TempFolder() { folder.deleteRecursively(); }
+
+        const juce::File& get() const { return folder; }
+        juce::File operator/ (const juce::String& name) const { return folder.getChildFile (name); }
+
+    private:
+        juce::File folder;
+    };
+
+    /** Sets (or clears) an environment variable for the lifetime of the object. */
+    class ScopedEnv
+    {
+    public:
+        ScopedEnv (const char* name, const char* value) : key (name)
+        {
+            if (const char* old = std::getenv (name))
+                previous = std::string (old);
+            if (value != nullptr)
+                setenv (name, value, 1);
+            else
+                unsetenv (name);
+        }
+
+        ~ScopedEnv()
+        {
+            if (previous)
+                setenv (key.c_str(), previous->c_str(), 1);
+            else
+                unsetenv (key.c_str());
+        }
+
+    private:
+        std::string key;
+        std::optional<std::string> previous;
+    };
+}

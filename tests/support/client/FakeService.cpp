@@ -1,0 +1,227 @@
+#include "support/client/FakeService.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+namespace
+{
+    bool sameName (const std::string& a, const std::string& b)
+    {
+        return a.size() == b.size()
+            && std::equal (a.begin(), a.end(), b.begin(), [] (char x, char y) { return std::tolower ((unsigned char) x) == std::tolower ((unsigned char) y); });
+    }
+}
+
+std::string FakeRequest::header (const std::string& name) const
+{
+    for (const auto& h : headers)
+        if (sameName (h.first, name))
+            return h.second;
+    return {};
+}
+
+bool FakeRequest::hasHeader (const std::string& name) const
+{
+    for (const auto& h : headers)
+        if (sameName (h.first, name))
+            return true;
+    return false;
+}
+
+std::string FakeRequest::queryValue (const std::string& key) const
+{
+    const auto found = query.find (key);
+    return found != query.end() ? found->second : std::string();
+}
+
+FakeReply FakeReply::json (const std::string& body, int status)
+{
+    FakeReply reply;
+    reply.status = status;
+    reply.body = body;
+    return reply;
+}
+
+FakeReply FakeReply::text (const std::string& body, int status, const std::string& type)
+{
+    FakeReply reply;
+    reply.status = status;
+    reply.body = body;
+    reply.contentType = type;
+    return reply;
+}
+
+FakeReply FakeReply::withStatus (int status)
+{
+    FakeReply reply;
+    reply.status = status;
+    reply.contentType.clear();
+    return reply;
+}
+
+FakeReply FakeReply::redirect (const std::string& location, int status)
+{
+    FakeReply reply = FakeReply::withStatus (status);
+    reply.headers.emplace ("Location", location);
+    return reply;
+}
+
+FakeService::FakeService() : server (std::make_unique<httplib::Server>())
+{
+    auto handle = [this] (const httplib::Request& in, httplib::Response& out)
+    {
+        FakeRequest request;
+        request.method = in.method;
+        request.path = in.path;
+        request.body = in.body;
+        for (const auto& p : in.params)
+            request.query.emplace (p.first, p.second);
+        for (const auto& h : in.headers)
+            request.headers.emplace (h.first, h.second);
+
+        const FakeReply reply = dispatch (request);
+
+        if (reply.delayMs > 0)
+            std::this_thread::sleep_for (std::chrono::milliseconds (reply.delayMs));
+
+        out.status = reply.status;
+        for (const auto& h : reply.headers)
+            out.set_header (h.first.c_str(), h.second.c_str());
+        if (! reply.body.empty() || ! reply.contentType.empty())
+            out.set_content (reply.body, reply.contentType.empty() ? "text/plain" : reply.contentType.c_str());
+    };
+
+    const std::string any = R"(.*)";
+    server->Get (any, handle);
+    server->Post (any, handle);
+    server->Put (any, handle);
+    server->Delete (any, handle);
+    server->Patch (any, handle);
+
+    boundPort = server->bind_to_any_port ("127.0.0.1");
+    if (boundPort <= 0)
+        throw std::runtime_error ("the fake service cannot bind a port on 127.0.0.1");
+
+    serverThread = std::thread ([this] { server->listen_after_bind(); });
+    while (! server->is_running())
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+}
+
+FakeService::~FakeService()
+{
+    server->stop();
+    if (serverThread.joinable())
+        serverThread.join();
+}
+
+std::string FakeService::site() const
+{
+    return "http://127.0.0.1:" + std::to_string (boundPort);
+}
+
+void FakeService::on (const std::string& method, const std::string& pathPattern, FakeReply reply)
+{
+    on (method, pathPattern, [reply] (const FakeRequest&) { return reply; });
+}
+
+void FakeService::on (const std::string& method, const std::string& pathPattern, Handler handler)
+{
+    std::lock_guard<std::mutex> guard (lock);
+    routes.erase (std::remove_if (routes.begin(), routes.end(),
+                                  [&] (const Route& r) { return r.method == method && r.pattern == pathPattern; }),
+                  routes.end());
+    routes.push_back ({ method, pathPattern, std::regex (pathPattern), std::move (handler) });
+}
+
+std::string FakeService::storageUrl (const std::string& name) const
+{
+    return site() + "/storage/" + name;
+}
+
+std::string FakeService::stored (const std::string& name) const
+{
+    std::lock_guard<std::mutex> guard (lock);
+    const auto found = storage.find (name);
+    return found != storage.end() ? found->second : std::string();
+}
+
+void FakeService::putStored (const std::string& name, const std::string& bytes)
+{
+    std::lock_guard<std::mutex> guard (lock);
+    storage[name] = bytes;
+}
+
+std::vector<FakeRequest> FakeService::requests() const
+{
+    std::lock_guard<std::mutex> guard (lock);
+    return recorded;
+}
+
+std::vector<FakeRequest> FakeService::requestsTo (const std::string& method, const std::string& path) const
+{
+    std::vector<FakeRequest> matching;
+    for (const auto& r : requests())
+        if (r.method == method && r.path == path)
+            matching.push_back (r);
+    return matching;
+}
+
+void FakeService::clearRequests()
+{
+    std::lock_guard<std::mutex> guard (lock);
+    recorded.clear();
+}
+
+bool FakeService::waitForRequests (size_t n, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> guard (lock);
+    return arrived.wait_for (guard, std::chrono::milliseconds (timeoutMs), [&] { return recorded.size() >= n; });
+}
+
+FakeReply FakeService::dispatch (FakeRequest& request)
+{
+    Handler handler;
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        recorded.push_back (request);
+        arrived.notify_all();
+
+        // The newest script wins, so a test can override a path it set up earlier.
+        for (auto route = routes.rbegin(); route != routes.rend(); ++route)
+        {
+            std::smatch match;
+            if ((route->method == "*" || route->method == request.method)
+                && std::regex_match (request.path, match, route->regex))
+            {
+                for (size_t i = 1; i < match.size(); ++i)
+                    request.pathMatches.push_back (match[i].str());
+                handler = route->handler;
+                break;
+            }
+        }
+
+        if (! handler && request.path.rfind ("/storage/", 0) == 0)
+        {
+            const std::string name = request.path.substr (9);
+            if (request.method == "PUT")
+            {
+                storage[name] = request.body;
+                return FakeReply::withStatus (200);
+            }
+            if (request.method == "GET")
+            {
+                const auto found = storage.find (name);
+                return found != storage.end() ? FakeReply::text (found->second, 200, "application/octet-stream")
+                                              : FakeReply::withStatus (404);
+            }
+        }
+    }
+
+    if (handler)
+        return handler (request);
+
+    return FakeReply::withStatus (404);
+}

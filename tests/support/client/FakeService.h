@@ -1,0 +1,100 @@
+#pragma once
+
+// A stand-in for the service's server: plain HTTP on 127.0.0.1 with an ephemeral port, run
+// inside the test process. It records every request and answers with the replies the test
+// scripts per method and path. A path without a script answers 404.
+//
+// Adding a path is one line:
+//     service.on ("GET", "/api/users/self", FakeReply::json (R"({"id": 7})"));
+//     service.on ("GET", R"(/api/users/(\d+))", [] (const FakeRequest& r) { ... });
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib { class Server; }
+
+struct FakeRequest
+{
+    std::string method, path, body;
+    std::multimap<std::string, std::string> query;    // decoded query values
+    std::multimap<std::string, std::string> headers;  // names as sent
+    std::vector<std::string> pathMatches;              // capture groups of the path pattern
+
+    std::string header (const std::string& name) const;
+    bool hasHeader (const std::string& name) const;
+    std::string queryValue (const std::string& key) const;
+};
+
+struct FakeReply
+{
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json";
+    std::multimap<std::string, std::string> headers;
+    int delayMs = 0;
+
+    static FakeReply json (const std::string& body, int status = 200);
+    static FakeReply text (const std::string& body, int status = 200, const std::string& type = "text/plain");
+    static FakeReply withStatus (int status);
+    static FakeReply redirect (const std::string& location, int status = 302);
+    FakeReply& after (int milliseconds) { delayMs = milliseconds; return *this; }
+};
+
+class FakeService
+{
+public:
+    using Handler = std::function<FakeReply (const FakeRequest&)>;
+
+    FakeService();
+    ~FakeService();
+
+    /** The site address, "http://127.0.0.1:<port>"; the REST base is this plus "/api". */
+    std::string site() const;
+    int port() const { return boundPort; }
+
+    /** Scripts the reply for a method ("GET", "POST", "PUT", "DELETE" or "*") and a path
+        pattern (a regular expression over the whole path). A later script for the same method
+        and pattern replaces the earlier one. */
+    void on (const std::string& method, const std::string& pathPattern, FakeReply reply);
+    void on (const std::string& method, const std::string& pathPattern, Handler handler);
+
+    /** Storage addresses: PUT stores the body under the name, GET returns it. */
+    std::string storageUrl (const std::string& name) const;
+    std::string stored (const std::string& name) const;
+    void putStored (const std::string& name, const std::string& bytes);
+
+    std::vector<FakeRequest> requests() const;
+    std::vector<FakeRequest> requestsTo (const std::string& method, const std::string& path) const;
+    void clearRequests();
+
+    /** Blocks until at least n requests have arrived or the time runs out. */
+    bool waitForRequests (size_t n, int timeoutMs = 5000) const;
+
+private:
+    struct Route
+    {
+        std::string method, pattern;
+        std::regex regex;
+        Handler handler;
+    };
+
+    FakeReply dispatch (FakeRequest& request);
+
+    std::unique_ptr<httplib::Server> server;
+    std::thread serverThread;
+    int boundPort = 0;
+
+    mutable std::mutex lock;
+    mutable std::condition_variable arrived;
+    std::vector<Route> routes;
+    std::vector<FakeRequest> recorded;
+    std::map<std::string, std::string> storage;
+};
