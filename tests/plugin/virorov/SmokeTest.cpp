@@ -1,0 +1,11 @@
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// The plug-in code base links and its framework starts.
+TEST (PluginCodeBase, FrameworkStarts)
+{
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    EXPECT_EQ (buffer.getMagnitude (0, 64), 0.0f);
+    EXPECT_NE (juce::MessageManager::getInstanceWithoutCreating(), nullptr);
+}
