@@ -9,3 +9,17 @@ TEST (PluginCodeBase, FrameworkStarts)
     EXPECT_EQ (buffer.getMagnitude (0, 64), 0.0f);
     EXPECT_NE (juce::MessageManager::getInstanceWithoutCreating(), nullptr);
 }
+
+#include "support/CountingAllocator.h"
+
+TEST (PluginCodeBase, AllocationCounterSeesHeapUseOnThisThreadOnly)
+{
+    kvtest::AllocationCounter counter;
+    void* volatile p = ::operator new (16);
+    ::operator delete (p);
+    EXPECT_EQ (counter.count(), 1u);
+
+    kvtest::AllocationCounter quiet;
+    juce::AudioBuffer<float> preallocated;
+    EXPECT_EQ (quiet.count(), 0u);
+}
