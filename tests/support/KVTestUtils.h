@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <stdlib.h>
 #include <functional>
 #include <optional>
 #include <string>
@@ -43,11 +44,14 @@ namespace kvtest
     class TempFolder
     {
     public:
+        // mkdtemp makes the name and the folder in one step, so test programs that run in
+        // parallel never share a folder.
         TempFolder()
-            : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("kvtest", "", false))
         {
-            folder.createDirectory();
+            auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                               .getChildFile ("kvtest-XXXXXX").getFullPathName().toStdString();
+            if (mkdtemp (pattern.data()) != nullptr)
+                folder = juce::File (pattern);
         }
 
         ~TempFolder() { folder.deleteRecursively(); }
