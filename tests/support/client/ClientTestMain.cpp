@@ -3,6 +3,8 @@
 
 #include "client/net/Web.h"
 
+#include "support/XvfbAtoms.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -10,6 +12,7 @@
 int main (int argc, char** argv)
 {
     testing::InitGoogleMock (&argc, argv);
+    kvtest::createWindowManagerAtoms();
     juce::ScopedJuceInitialiser_GUI framework;
     WEB::globalInit();
     return RUN_ALL_TESTS();

@@ -1,0 +1,322 @@
+#include "client/net/DownloadThread.h"
+
+#include "client/model/MissingFolders.h"
+#include "client/net/CommonHelpers.h"
+#include "client/net/IDownloader.h"
+#include "client/net/KVAlertPresenter.h"
+#include "client/net/ServerTask.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <limits>
+#include <memory>
+
+namespace
+{
+    // One lock for every transfer of the process: it guards the cancel flags and the progress
+    // reports that several transfers add into one task.
+    juce::CriticalSection& transferLock()
+    {
+        static juce::CriticalSection lock;
+        return lock;
+    }
+
+    std::atomic<int> retryAttempts { DownloadThread::RetryPolicy().maxAttempts };
+    std::atomic<int> retryFirstPauseMs { DownloadThread::RetryPolicy().firstPauseMs };
+
+    int progress_callback (void* transfer, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal, curl_off_t upNow)
+    {
+        if (transfer == nullptr)
+            return 0;
+
+        return static_cast<DownloadThread*> (transfer)->reportProgress ((double) downTotal, (double) downNow,
+                                                                         (double) upTotal, (double) upNow) ? 0 : 1;
+    }
+
+    size_t read_data (char* buffer, size_t size, size_t count, void* file)
+    {
+        return std::fread (buffer, size, count, static_cast<FILE*> (file));
+    }
+
+    size_t write_data (char* buffer, size_t size, size_t count, void* file)
+    {
+        return std::fwrite (buffer, size, count, static_cast<FILE*> (file));
+    }
+
+    // Storage addresses come from server replies; only the web's own schemes are followed.
+    bool isWebAddress (const std::string& address)
+    {
+        const auto lower = juce::String (address).toLowerCase();
+        return lower.startsWith ("http://") || lower.startsWith ("https://");
+    }
+
+    void limitToWebProtocols (CURL* handle)
+    {
+       #if LIBCURL_VERSION_NUM >= 0x075500
+        curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt (handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+       #else
+        curl_easy_setopt (handle, CURLOPT_PROTOCOLS, (long) (CURLPROTO_HTTP | CURLPROTO_HTTPS));
+        curl_easy_setopt (handle, CURLOPT_REDIR_PROTOCOLS, (long) (CURLPROTO_HTTP | CURLPROTO_HTTPS));
+       #endif
+    }
+
+    void setProgressReports (CURL* handle, DownloadThread* transfer)
+    {
+        curl_easy_setopt (handle, CURLOPT_XFERINFOFUNCTION, progress_callback);
+        curl_easy_setopt (handle, CURLOPT_XFERINFODATA, transfer);
+        curl_easy_setopt (handle, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L);
+    }
+
+    struct FileCloser
+    {
+        void operator() (FILE* file) const { if (file != nullptr) std::fclose (file); }
+    };
+
+    using OpenFile = std::unique_ptr<FILE, FileCloser>;
+}
+
+DownloadThread::DownloadThread (std::string address, std::string path, IDownloader* transferListener,
+                                std::string transferMode, ServerTask* owningTask)
+    : juce::Thread (juce::String::fromUTF8 (path.c_str()) + juce::Uuid().toString()),
+      listener (transferListener),
+      task (owningTask),
+      url (std::move (address)),
+      localPath (juce::String::fromUTF8 (path.c_str())),
+      mode (std::move (transferMode))
+{
+    if (listener != nullptr)
+        addActionListener (listener);
+}
+
+DownloadThread::~DownloadThread()
+{
+    removeAllActionListeners();
+    cancelCurlOperation();
+    signalThreadShouldExit();
+    waitForThreadToExit (-1);
+}
+
+void DownloadThread::setUploadRetryPolicy (RetryPolicy policy)
+{
+    retryAttempts.store (juce::jmax (1, policy.maxAttempts));
+    retryFirstPauseMs.store (juce::jmax (0, policy.firstPauseMs));
+}
+
+DownloadThread::RetryPolicy DownloadThread::getUploadRetryPolicy()
+{
+    return { retryAttempts.load(), retryFirstPauseMs.load() };
+}
+
+void DownloadThread::cancelCurlOperation()
+{
+    {
+        const juce::ScopedLock guard (transferLock());
+        cancelRequested = true;
+    }
+
+    notify();  // wakes a pause between upload attempts
+}
+
+bool DownloadThread::isCancelled() const
+{
+    const juce::ScopedLock guard (transferLock());
+    return cancelRequested || threadShouldExit();
+}
+
+void DownloadThread::run()
+{
+    const bool up = mode == "up";
+    if (! up && mode != "down")
+        return;
+
+    bool ok = false;
+    try
+    {
+        ok = up ? upload() : download();
+    }
+    catch (...)
+    {
+        ok = false;
+    }
+
+    succeeded.store (ok);
+
+    const juce::String word = up ? (ok ? "ThreadUploadEnd " : "ThreadUploadFail ")
+                                 : (ok ? "ThreadDownloadEnd " : "ThreadDownloadFail ");
+    sendActionMessage (word + getThreadName());
+}
+
+bool DownloadThread::upload()
+{
+    const juce::File file (localPath);
+    if (! file.existsAsFile())
+        return false;
+
+    if (task != nullptr)
+        task->setMessage ("Uploading " + file.getFileName());
+
+    if (! isWebAddress (url))
+        return false;
+
+    OpenFile source (kvFileOpen (localPath, "rb"));
+    if (source == nullptr)
+        return false;
+
+    const int maxAttempts = retryAttempts.load();
+
+    for (int attempt = 1;; ++attempt)
+    {
+        CURL* handle = curl_easy_init();
+        if (handle == nullptr)
+            return false;
+
+        fseeko (source.get(), 0, SEEK_END);
+        const auto size = (curl_off_t) ftello (source.get());
+        fseeko (source.get(), 0, SEEK_SET);
+
+        char errorBuffer[CURL_ERROR_SIZE] = {};
+
+        curl_easy_setopt (handle, CURLOPT_HTTP_VERSION, (long) CURL_HTTP_VERSION_1_1);
+        curl_easy_setopt (handle, CURLOPT_READFUNCTION, read_data);
+        curl_easy_setopt (handle, CURLOPT_UPLOAD, 1L);
+        setProgressReports (handle, this);
+        curl_easy_setopt (handle, CURLOPT_URL, url.c_str());
+        limitToWebProtocols (handle);
+        curl_easy_setopt (handle, CURLOPT_READDATA, source.get());
+        curl_easy_setopt (handle, CURLOPT_INFILESIZE_LARGE, size);
+        curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT, 1200L);
+        curl_easy_setopt (handle, CURLOPT_ERRORBUFFER, errorBuffer);
+
+        const CURLcode result = curl_easy_perform (handle);
+        long status = 0;
+        curl_easy_getinfo (handle, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_cleanup (handle);
+
+        if (result != CURLE_OK)
+        {
+            // A cancel is the user's own doing, not a connection error.
+            if (! isCancelled())
+                showConnectionError (errorBuffer, status, (int) result);
+            return false;
+        }
+
+        if (status == 200)
+            return true;
+
+        if (status == 400 && ! isCancelled() && attempt < maxAttempts)
+        {
+            if (! pauseBeforeRetry (attempt))
+                return false;
+            continue;
+        }
+
+        if (! isCancelled())
+            showConnectionError ("", status, 0);
+        return false;
+    }
+}
+
+bool DownloadThread::pauseBeforeRetry (int attempt)
+{
+    const auto pause = (juce::int64) retryFirstPauseMs.load() << juce::jmin (attempt - 1, 16);
+    if (pause > 0)
+        wait ((int) juce::jmin<juce::int64> (pause, std::numeric_limits<int>::max()));
+
+    return ! isCancelled();
+}
+
+bool DownloadThread::download()
+{
+    CURL* handle = curl_easy_init();
+    if (handle == nullptr)
+        return false;
+
+    juce::File target (localPath);
+
+    if (task != nullptr)
+        task->setMessage ("Downloading " + target.getFileName());
+
+    if (! isWebAddress (url))
+    {
+        curl_easy_cleanup (handle);
+        return false;
+    }
+
+    WEB::createMissingFolders (target);
+
+    // The bytes go to a hidden file beside the target; only a complete reply replaces it.
+    juce::TemporaryFile partial (target, juce::TemporaryFile::useHiddenFile);
+    OpenFile destination (kvFileOpen (partial.getFile().getFullPathName(), "wb"));
+    if (destination == nullptr)
+    {
+        curl_easy_cleanup (handle);
+        return false;
+    }
+
+    curl_easy_setopt (handle, CURLOPT_URL, url.c_str());
+    limitToWebProtocols (handle);
+    curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, write_data);
+    setProgressReports (handle, this);
+    curl_easy_setopt (handle, CURLOPT_WRITEDATA, destination.get());
+
+    const CURLcode result = curl_easy_perform (handle);
+    long status = 0;
+    curl_easy_getinfo (handle, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup (handle);
+
+    const bool written = std::fclose (destination.release()) == 0;
+
+    if (result != CURLE_OK || status < 200 || status > 299 || ! written)
+        return false;
+
+    return partial.overwriteTargetFileWithTemporary();
+}
+
+bool DownloadThread::reportProgress (double downTotal, double downNow, double upTotal, double upNow)
+{
+    const juce::ScopedLock guard (transferLock());
+
+    if (cancelRequested || threadShouldExit())
+        return false;
+
+    // Each report adds only what moved since the previous one, so the transfers of one task
+    // add up in its progress values.
+    if (mode == "up")
+    {
+        if (task != nullptr && task->uploadTotal > 0)
+            ServerTask::writeValue (task->uploadProgress,
+                                    ServerTask::readValue (task->uploadProgress) + (upNow - lastBytes) / task->uploadTotal);
+
+        if (upTotal > 0 && progressHandler != nullptr)
+            progressHandler->handleProgress (progressData, upNow / upTotal);
+
+        lastBytes = upNow;
+    }
+    else
+    {
+        if (task != nullptr && task->downloadTotal > 0)
+            ServerTask::writeValue (task->downloadProgress,
+                                    ServerTask::readValue (task->downloadProgress) + (downNow - lastBytes) / task->downloadTotal);
+
+        if (downTotal > 0 && progressHandler != nullptr)
+            progressHandler->handleProgress (progressData, downNow / downTotal);
+
+        lastBytes = downNow;
+    }
+
+    if (task != nullptr)
+        if (auto* taskListener = dynamic_cast<IDownloader*> (task))
+            taskListener->handleProgress (ServerTask::readValue (*task->getProgress()));
+
+    return true;
+}
+
+void DownloadThread::showConnectionError (const char* errorText, long status, int code) const
+{
+    KVAlertPresenter::get().showMessage (juce::MessageBoxIconType::NoIcon, "Connection error",
+                                         juce::String::fromUTF8 (errorText) + " \n Http code: " + juce::String (status)
+                                             + "\nError code: " + juce::String (code));
+}

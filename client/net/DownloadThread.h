@@ -1,0 +1,93 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <string>
+
+class IDownloader;
+class ServerTask;
+
+/** Receives the progress of one transfer: the creator's value and the fraction done (0 to 1). */
+class DownloadThreadHandler
+{
+public:
+    virtual ~DownloadThreadHandler() = default;
+    virtual void handleProgress (void* data, double fraction) = 0;
+};
+
+/**
+    One file moved between the local disk and a storage address of the service, on a thread of
+    its own (or on the caller's, through run()).
+
+    Mode "up" sends the local file with an HTTP PUT; mode "down" fetches the address into the
+    local file. The end goes to the listener as exactly one message on the message thread:
+    "ThreadUploadEnd ", "ThreadUploadFail ", "ThreadDownloadEnd " or "ThreadDownloadFail "
+    followed by the thread's name (the local path and a fresh UUID).
+
+    A download is written to a temporary file beside the target and renamed into place only
+    after a complete 2xx reply, so a failed or cancelled download leaves the earlier file as it
+    was. A transfer is stopped by its cancel flag, which the transfer's progress callback checks
+    (libcurl calls it about once a second even while nothing moves), and then joined; it is
+    never killed inside libcurl. Storage addresses other than http and https are refused.
+*/
+class DownloadThread : public juce::Thread,
+                       public juce::ActionBroadcaster
+{
+public:
+    DownloadThread (std::string url, std::string localPath, IDownloader* listener,
+                    std::string mode, ServerTask* task);
+
+    /** Cancels a running transfer and waits, without a limit, until it has ended. */
+    ~DownloadThread() override;
+
+    void run() override;
+
+    /** Asks the transfer to stop; it aborts at its next progress report or retry pause.
+        Callable from any thread. */
+    void cancelCurlOperation();
+
+    juce::String getMode() const { return juce::String (mode); }
+    juce::File getFile() const { return juce::File (localPath); }
+
+    /** True once the transfer has ended well: an upload answered 200, or a download answered
+        2xx and moved into place. Read it after the end message or after run() returned. */
+    bool hasSucceeded() const { return succeeded.load(); }
+
+    /** How often an upload that the storage answers with 400 is tried in all, and the pause
+        before the first retry; each further pause is twice the one before. */
+    struct RetryPolicy
+    {
+        int maxAttempts = 5;
+        int firstPauseMs = 1000;
+    };
+
+    static void setUploadRetryPolicy (RetryPolicy policy);
+    static RetryPolicy getUploadRetryPolicy();
+
+    /** Optional receiver of progress reports and the value handed back with each; set by the
+        creator before the transfer starts. */
+    void* progressData = nullptr;
+    DownloadThreadHandler* progressHandler = nullptr;
+
+    /** Called by libcurl's progress callback; returns false to abort the transfer. */
+    bool reportProgress (double downTotal, double downNow, double upTotal, double upNow);
+
+private:
+    bool upload();
+    bool download();
+    bool isCancelled() const;
+    bool pauseBeforeRetry (int attempt);
+    void showConnectionError (const char* errorText, long status, int code) const;
+
+    IDownloader* listener;
+    double lastBytes = 0;
+    bool cancelRequested = false;        // guarded by the transfer lock
+    std::atomic<bool> succeeded { false };
+    ServerTask* task;
+    std::string url;
+    juce::String localPath;
+    std::string mode;
+
+    JUCE_DECLARE_NON_COPYABLE (DownloadThread)
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/**
+    How worker threads tell the user something.
+
+    A worker never waits on a modal box: the message thread may itself be waiting for that
+    worker (a cancelled task joins its transfers), and the two would block each other. The
+    presenter shows the box on the message thread and returns at once. Tests install their
+    own presenter to see what would have been shown.
+*/
+class KVAlertPresenter
+{
+public:
+    virtual ~KVAlertPresenter() = default;
+
+    /** Shows a box with one "OK" button; callable from any thread, never waits for the user. */
+    virtual void showMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) = 0;
+
+    /** The presenter in use: the one installed last, or the framework's alert windows. */
+    static KVAlertPresenter& get();
+
+    /** Installs a presenter (not owned); null restores the framework's alert windows. */
+    static void install (KVAlertPresenter* presenter);
+};

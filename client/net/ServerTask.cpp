@@ -1,0 +1,113 @@
+#include "client/net/ServerTask.h"
+
+#include "client/net/TaskComponent.h"
+#include "client/net/TaskPanel.h"
+#include "client/net/ThreadPassingAnyFunction.h"
+#include "client/net/ThreadsManager.h"
+#include "client/ui/kit/KVBuiltInImages.h"
+
+#include <atomic>
+
+namespace
+{
+    // Tasks are made on the message thread and on workers alike, so each number is taken and
+    // the counter advanced in one step: no two tasks of the process share a number.
+    std::atomic<std::int32_t> taskCounter { 0 };
+}
+
+ServerTask::ServerTask (const juce::String& name, double& progressValue, ChatTreeViewItem* chatRow,
+                        const juce::Image& taskIcon, int attachment)
+    : progress (&progressValue), chatItem (chatRow), attachmentId (attachment)
+{
+    icon = taskIcon.isValid() ? taskIcon : KVBuiltInImages::taskIcon();
+    taskNumber = (juce::uint32) taskCounter.fetch_add (1);
+    statusText = name;
+}
+
+ServerTask::~ServerTask()
+{
+    {
+        // The row must leave the panel before it goes, whichever thread ends the task, so the
+        // lock is waited for even when this thread has been asked to stop.
+        const juce::MessageManagerLock lock;
+
+        if (row != nullptr)
+            TaskPanel::getInstance()->taskEnded (row);
+
+        if (worker != nullptr)
+        {
+            worker->signalThreadShouldExit();
+            worker->notify();
+        }
+
+        delete row;
+        row = nullptr;
+    }
+
+    if (worker == nullptr)
+        return;
+
+    if (juce::Thread::getCurrentThread() == worker)
+    {
+        // The work itself ended its task: it cannot join itself, so the reaper joins and
+        // deletes it on the message thread once the function has returned.
+        worker->sendActionMessage (ThreadsManager::endAnnouncement (worker));
+    }
+    else
+    {
+        // Outside the lock: a worker waiting for the message thread gives up that wait once it
+        // has been asked to stop, so the join ends when the work's current call returns.
+        delete worker;
+    }
+
+    worker = nullptr;
+}
+
+void ServerTask::buttonClicked (juce::Button*)
+{
+    abort();
+}
+
+juce::uint8 ServerTask::getTaskType() const
+{
+    return taskType;
+}
+
+void ServerTask::start()
+{
+    if (worker == nullptr || worker->isThreadRunning())
+        return;
+
+    worker->startThread();
+
+    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
+    if (! lock.lockWasGained())
+        return;
+
+    statusText = "Starting...";
+    if (row != nullptr)
+        row->setStatusLabelText (statusText);
+}
+
+void ServerTask::setMessage (juce::String text)
+{
+    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
+    if (! lock.lockWasGained())
+        return;
+
+    statusText = text;
+    if (row != nullptr)
+        row->setStatusLabelText (statusText);
+}
+
+double ServerTask::readValue (const double& value)
+{
+    double out;
+    __atomic_load (&value, &out, __ATOMIC_RELAXED);
+    return out;
+}
+
+void ServerTask::writeValue (double& value, double newValue)
+{
+    __atomic_store (&value, &newValue, __ATOMIC_RELAXED);
+}

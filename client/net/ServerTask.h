@@ -1,0 +1,88 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+
+class ChatTreeViewItem;
+class TaskComponent;
+class ThreadPassingAnyFunction;
+
+/**
+    A long operation that the user sees as a row of the task panel and can cancel.
+
+    The subclass constructor builds the worker thread (not started, not announcing its end)
+    and the row, then hands the row to TaskPanel::addTask, which starts the worker or queues
+    the task. The work reports through setMessage and the progress values; abort() cancels
+    the work and has the owning service delete the task, whose destructor takes the row out of
+    the panel (which starts the next queued task) and joins the worker.
+*/
+class ServerTask : public juce::Button::Listener
+{
+public:
+    ~ServerTask() override;
+
+    /** The row's "Cancel". */
+    void buttonClicked (juce::Button*) override;
+    void buttonStateChanged (juce::Button*) override {}
+
+    /** Cancels the work and has the owning service delete the task. */
+    virtual void abort() = 0;
+
+    virtual juce::uint8 getTaskType() const;
+
+    /** Starts the worker unless there is none or it runs already; called by the panel only. */
+    void start();
+
+    /** Sets the status text shown in the row; callable from any thread. A thread that has been
+        asked to stop cannot get the message-thread lock, and then nothing changes. */
+    void setMessage (juce::String text);
+
+    /** The value the row's bar shows; valid while the task exists. */
+    double* getProgress() const { return progress; }
+
+    /** The status text; read it on the message thread or with the message-thread lock held. */
+    const juce::String& getStatusText() const { return statusText; }
+
+    juce::uint32 getTaskNumber() const { return taskNumber; }
+    TaskComponent* getRow() const { return row; }
+    const juce::Image& getIcon() const { return icon; }
+    ChatTreeViewItem* getChatItem() const { return chatItem; }
+    int getAttachmentId() const { return attachmentId; }
+    ThreadPassingAnyFunction* getWorker() const { return worker; }
+
+    /** The progress values are advanced by transfer threads while the bars poll them on the
+        message thread: each is read and written whole, never torn. */
+    static double readValue (const double& value);
+    static void writeValue (double& value, double newValue);
+
+    /** Total bytes to download and the fraction downloaded so far (0 to 1). */
+    double downloadTotal = 0;
+    double downloadProgress = 0;
+    /** Total bytes to upload and the fraction uploaded so far (0 to 1). */
+    double uploadTotal = 0;
+    double uploadProgress = 0;
+
+    /** Set by a pull that fetches only a revision's stems. */
+    bool stemsOnly = false;
+
+protected:
+    /** Takes the next task number of the process. progress is the value the row's bar shows,
+        normally downloadProgress or uploadProgress of the same task; an invalid icon gives the
+        built-in one. Callers without a chat row pass null and -1. */
+    ServerTask (const juce::String& name, double& progress, ChatTreeViewItem* chatItem,
+                const juce::Image& icon, int attachmentId);
+
+    juce::String statusText;
+    juce::Image icon;
+    juce::uint32 taskNumber = 0;
+    double* progress = nullptr;
+    ThreadPassingAnyFunction* worker = nullptr;  // owned
+    TaskComponent* row = nullptr;                 // owned
+    juce::uint8 taskType = 0;
+    ChatTreeViewItem* chatItem = nullptr;         // not owned
+    int attachmentId = -1;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (ServerTask)
+};

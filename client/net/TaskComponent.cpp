@@ -1,0 +1,88 @@
+#include "client/net/TaskComponent.h"
+
+#include "client/net/ServerTask.h"
+
+namespace
+{
+    const juce::Colour rowBackground ((juce::uint8) 234, (juce::uint8) 238, (juce::uint8) 241, (juce::uint8) 254);
+}
+
+TaskComponent::TaskComponent (ServerTask* t)
+    : task (t), progressBar (*t->getProgress())
+{
+    // Rows are made by task constructors on workers too; the children are built under the
+    // message-thread lock like everything else that touches the panel. A worker that has been
+    // asked to stop gives up the wait (the message thread may be joining it) and builds the
+    // row on its own: it is not on screen yet, and the panel will not take it from that thread.
+    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
+
+    addAndMakeVisible (progressBar);
+
+    statusLabel.setText (task->getStatusText(), juce::dontSendNotification);
+    statusLabel.setColour (juce::Label::textColourId, juce::Colours::black);
+    statusLabel.setJustificationType (juce::Justification::bottomLeft);
+    statusLabel.setFont (juce::Font (12.0f, juce::Font::plain));
+    addAndMakeVisible (statusLabel);
+
+    cancelButton.addListener (task);
+    addChildComponent (cancelButton);
+
+    iconView.setImage (task->getIcon());
+    addAndMakeVisible (iconView);
+
+    // Hovering over any part of the row counts as hovering over the row.
+    addMouseListener (this, true);
+
+    resized();
+}
+
+TaskComponent::~TaskComponent()
+{
+    cancelPendingUpdate();
+    removeMouseListener (this);
+}
+
+void TaskComponent::setStatusLabelText (const juce::String& text)
+{
+    {
+        const juce::ScopedLock guard (pendingLock);
+        pendingStatus = text;
+    }
+    triggerAsyncUpdate();
+}
+
+void TaskComponent::handleAsyncUpdate()
+{
+    juce::String text;
+    {
+        const juce::ScopedLock guard (pendingLock);
+        text = pendingStatus;
+    }
+    statusLabel.setText (text, juce::dontSendNotification);
+}
+
+void TaskComponent::mouseEnter (const juce::MouseEvent&)
+{
+    cancelButton.setVisible (true);
+}
+
+void TaskComponent::mouseExit (const juce::MouseEvent&)
+{
+    cancelButton.setVisible (false);
+}
+
+void TaskComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (rowBackground);
+}
+
+void TaskComponent::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+
+    iconView.setBounds (10, 10, 17, 17);
+    statusLabel.setBounds (iconView.getRight() + 5, iconView.getY(), w - 64, 17);
+    progressBar.setBounds (10, iconView.getY(), w - 20, 31);
+    cancelButton.setBounds (w - 88, (int) (0.25 * h - 5), 80, (int) (0.5 * h));
+}

@@ -1,0 +1,130 @@
+#include "client/net/TaskPanel.h"
+
+#include "client/app/StatusItem.h"
+#include "client/net/ServerTask.h"
+#include "client/net/TaskComponent.h"
+#include "client/ui/kit/ProgressBarPanel.h"
+
+JUCE_IMPLEMENT_SINGLETON (TaskPanel)
+
+namespace
+{
+    const juce::Colour panelBackground ((juce::uint8) 229, (juce::uint8) 229, (juce::uint8) 229);
+}
+
+TaskPanel::TaskPanel()
+{
+    emptyLabel.setText ("No active tasks", juce::dontSendNotification);
+    emptyLabel.setJustificationType (juce::Justification::centred);
+    addAndMakeVisible (emptyLabel);
+
+    viewport.setViewedComponent (&content, false);
+    addChildComponent (viewport);
+
+    resized();
+}
+
+TaskPanel::~TaskPanel()
+{
+    viewport.setViewedComponent (nullptr, false);
+    clearSingletonInstance();
+}
+
+void TaskPanel::addTask (TaskComponent* row)
+{
+    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
+    if (! lock.lockWasGained() || row == nullptr)
+        return;
+
+    auto* task = row->getTask();
+
+    if (runningTasks.size() >= maxRunningTasks)
+    {
+        queuedTasks.add (task);
+        task->setMessage ("Queued...");
+    }
+    else
+    {
+        runningTasks.add (task);
+        task->start();
+    }
+
+    StatusItem::getInstance()->setUpToDate (false);
+
+    emptyLabel.setVisible (false);
+    viewport.setVisible (true);
+
+    rows.add (row);
+    content.addAndMakeVisible (row);
+
+    // The indicator follows the first row, so the row is listed before it is told.
+    ProgressBarPanel::getInstance()->beginOne();
+
+    // The popup lays the panel out when it changes size; a new row is placed at once as well.
+    resized();
+}
+
+void TaskPanel::taskEnded (TaskComponent* row)
+{
+    const juce::MessageManagerLock lock;
+
+    auto* task = row->getTask();
+    runningTasks.removeAllInstancesOf (task);
+    queuedTasks.removeAllInstancesOf (task);
+
+    if (runningTasks.size() < maxRunningTasks && ! queuedTasks.isEmpty())
+    {
+        auto* next = queuedTasks.removeAndReturn (0);
+        runningTasks.add (next);
+        next->start();
+    }
+
+    rows.removeAllInstancesOf (row);
+    content.removeChildComponent (row);
+
+    if (rows.isEmpty())
+    {
+        StatusItem::getInstance()->setUpToDate (true);
+        emptyLabel.setVisible (true);
+        viewport.setVisible (false);
+    }
+
+    // The indicator rebinds to the new first row, so the ended row is gone before it is told.
+    ProgressBarPanel::getInstance()->endOne();
+
+    resized();
+}
+
+void TaskPanel::endFirstOne()
+{
+    if (auto* first = rows.getFirst())
+        if (auto* task = first->getTask())
+            task->abort();
+}
+
+int TaskPanel::calculateHeight() const
+{
+    return rows.size() < maxRunningTasks + 1 ? rowHeight * rows.size()
+                                             : rowHeight * maxRunningTasks;
+}
+
+void TaskPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (panelBackground);
+}
+
+void TaskPanel::resized()
+{
+    const int width = getWidth();
+
+    for (int i = 0; i < rows.size(); ++i)
+    {
+        auto* row = rows.getUnchecked (i);
+        row->setVisible (true);
+        row->setBounds (0, rowHeight * i, width, rowHeight);
+    }
+
+    viewport.setBounds (getLocalBounds());
+    emptyLabel.setBounds (getLocalBounds());
+    content.setBounds (0, 0, width, rowHeight * rows.size());
+}

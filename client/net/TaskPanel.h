@@ -1,0 +1,60 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class ServerTask;
+class TaskComponent;
+
+/**
+    The list of task rows shown in the status-bar popup.
+
+    At most three tasks run at once; a task added while three run waits, first in first out,
+    with the status "Queued...", and starts when a running task's row ends. The first row is
+    always the oldest task still present; the header's task indicator follows it.
+
+    The lists and the children are touched only with the message-thread lock held, since tasks
+    are added and ended from workers as well as from the message thread.
+*/
+class TaskPanel : public juce::Component
+{
+public:
+    TaskPanel();
+    ~TaskPanel() override;
+
+    JUCE_DECLARE_SINGLETON (TaskPanel, false)
+
+    static constexpr int maxRunningTasks = 3;
+    static constexpr int rowHeight = 55;
+
+    /** Adds a new task's row and starts or queues its task. */
+    void addTask (TaskComponent* row);
+
+    /** Removes an ending task's row and starts the next queued task. */
+    void taskEnded (TaskComponent* row);
+
+    /** Cancels the task of the first row, if there is one. */
+    void endFirstOne();
+
+    /** The height the panel asks for: one row height per row, at most three rows. */
+    int calculateHeight() const;
+
+    int getNumRows() const { return rows.size(); }
+    TaskComponent* getRow (int index) const { return rows[index]; }
+    bool isRunning (ServerTask* task) const { return runningTasks.contains (task); }
+    bool isQueued (ServerTask* task) const { return queuedTasks.contains (task); }
+    const juce::Label& getEmptyLabel() const { return emptyLabel; }
+    const juce::Viewport& getViewport() const { return viewport; }
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    juce::Array<ServerTask*> queuedTasks;
+    juce::Array<ServerTask*> runningTasks;
+    juce::Array<TaskComponent*> rows;   // not owned: each task owns its row
+    juce::Label emptyLabel;
+    juce::Component content;
+    juce::Viewport viewport;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TaskPanel)
+};

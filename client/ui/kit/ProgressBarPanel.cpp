@@ -1,0 +1,144 @@
+#include "client/ui/kit/ProgressBarPanel.h"
+
+#include "client/net/ServerTask.h"
+#include "client/net/TaskComponent.h"
+#include "client/net/TaskPanel.h"
+#include "client/ui/kit/KVAppColours.h"
+#include "client/ui/kit/KVBuiltInImages.h"
+
+JUCE_IMPLEMENT_SINGLETON (ProgressBarPanel)
+
+ProgressBarPanel::ProgressBarPanel()
+{
+    countLabel.setColour (juce::Label::textColourId, juce::Colours::black);
+    countLabel.setFont (juce::Font (18.0f, juce::Font::bold));
+    countLabel.setJustificationType (juce::Justification::centred);
+    countLabel.setInterceptsMouseClicks (false, false);
+
+    // Invisible until the pointer is over it; pressed, the cross is washed out in white.
+    const auto cross = KVBuiltInImages::cancelCross();
+    cancelButton.setImages (false, true, true,
+                            juce::Image(), 1.0f, juce::Colours::transparentBlack,
+                            cross, 1.0f, juce::Colours::transparentBlack,
+                            cross, 1.0f, juce::Colours::white.withAlpha (0.7f));
+    cancelButton.setSize (16, 16);
+    cancelButton.addListener (this);
+
+    setVisible (false);
+}
+
+ProgressBarPanel::~ProgressBarPanel()
+{
+    cancelButton.removeListener (this);
+    clearSingletonInstance();
+}
+
+void ProgressBarPanel::bindToFirstTask()
+{
+    auto* first = TaskPanel::getInstance()->getRow (0);
+    progressBar = std::make_unique<juce::ProgressBar> (*first->getTask()->getProgress());
+    progressBar->setPercentageDisplay (false);
+}
+
+void ProgressBarPanel::beginOne()
+{
+    ++startedCount;
+    countLabel.setText (juce::String (startedCount - endedCount), juce::dontSendNotification);
+
+    if (progressBar == nullptr && TaskPanel::getInstance()->getNumRows() > 0)
+    {
+        bindToFirstTask();
+        addProgressBar();
+        toFront (false);
+        setVisible (true);
+    }
+
+    resized();
+}
+
+void ProgressBarPanel::endOne()
+{
+    if (endedCount < startedCount)
+    {
+        ++endedCount;
+        countLabel.setText (juce::String (startedCount - endedCount), juce::dontSendNotification);
+    }
+    else
+    {
+        countLabel.setText ({}, juce::dontSendNotification);
+    }
+
+    if (progressBar != nullptr)
+    {
+        removeChildComponent (progressBar.get());
+        removeChildComponent (&countLabel);
+        removeChildComponent (&cancelButton);
+        progressBar.reset();
+    }
+
+    if (TaskPanel::getInstance()->getNumRows() == 0)
+    {
+        setVisible (false);
+        toBack();
+        startedCount = 0;
+        endedCount = 0;
+    }
+    else
+    {
+        bindToFirstTask();
+        addProgressBar();
+    }
+
+    resized();
+}
+
+void ProgressBarPanel::addProgressBar()
+{
+    if (progressBar == nullptr)
+        return;
+
+    progressBar->setSize (46, 46);
+    progressBar->setColour (juce::ProgressBar::foregroundColourId, PROGRESS_BAR_FOREGROUND);
+    progressBar->setColour (juce::ProgressBar::backgroundColourId, PROGRESS_BAR_BACKGROUND);
+
+    addAndMakeVisible (*progressBar);
+    addAndMakeVisible (countLabel);
+    addAndMakeVisible (cancelButton);
+}
+
+void ProgressBarPanel::show()
+{
+    toFront (false);
+    setVisible (true);
+}
+
+void ProgressBarPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (KVAppColours::HeaderBarBackgroundColour);
+}
+
+void ProgressBarPanel::resized()
+{
+    if (progressBar == nullptr)
+        return;
+
+    progressBar->setTopLeftPosition (0, 0);
+    const auto bar = progressBar->getBounds();
+    cancelButton.setTopLeftPosition (bar.getX() + bar.getWidth() / 2 - cancelButton.getWidth() / 2,
+                                     bar.getY() + bar.getHeight() / 2 - cancelButton.getHeight() / 2);
+    countLabel.setBounds (getLocalBounds());
+}
+
+void ProgressBarPanel::buttonClicked (juce::Button* button)
+{
+    if (button != &cancelButton)
+        return;
+
+    TaskPanel::getInstance()->endFirstOne();
+
+    if (TaskPanel::getInstance()->getNumRows() == 0)
+    {
+        setVisible (false);
+        toBack();
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+/** Colours of the task indicator's ring. */
+const juce::Colour PROGRESS_BAR_BACKGROUND ((juce::uint8) 178, (juce::uint8) 178, (juce::uint8) 178);
+const juce::Colour PROGRESS_BAR_FOREGROUND ((juce::uint8) 255, (juce::uint8) 165, (juce::uint8) 0);
+
+/**
+    The task indicator of the launch window's header: a ring with the progress of the oldest
+    task still listed in the task panel, the number of tasks begun and not yet ended in its
+    middle, and a cancel button, visible only under the pointer, that cancels that task.
+
+    The task panel drives it (beginOne after a row was added, endOne after one was removed);
+    those calls run with the message-thread lock held.
+*/
+class ProgressBarPanel : public juce::Component,
+                         public juce::Button::Listener,
+                         public juce::DeletedAtShutdown
+{
+public:
+    ProgressBarPanel();
+    ~ProgressBarPanel() override;
+
+    JUCE_DECLARE_SINGLETON (ProgressBarPanel, false)
+
+    /** One more task was listed. */
+    void beginOne();
+
+    /** One task was removed from the list. */
+    void endOne();
+
+    /** Sizes and colours the ring and puts it, the count and the cancel button on the panel. */
+    void addProgressBar();
+
+    /** Brings the panel to the front, without taking focus, and shows it. */
+    void show();
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void buttonClicked (juce::Button*) override;
+
+    juce::ProgressBar* getProgressBar() const { return progressBar.get(); }
+    const juce::Label& getCountLabel() const { return countLabel; }
+    juce::ImageButton& getCancelButton() { return cancelButton; }
+
+private:
+    void bindToFirstTask();
+
+    std::unique_ptr<juce::ProgressBar> progressBar;
+    juce::Label countLabel { "left_label" };
+    juce::ImageButton cancelButton { "scanning" };
+    juce::uint32 startedCount = 0;
+    juce::uint32 endedCount = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgressBarPanel)
+};

@@ -1,0 +1,104 @@
+#include "plugin/host/FXTree.h"
+
+namespace FX
+{
+    namespace
+    {
+        // Vocabulary of the preset lists, shared with the hosted-plug-in preset files.
+        const juce::Identifier presetsType { "PRESETS" };
+        const juce::Identifier presetType  { "PRESET" };
+        const juce::Identifier presetName  { "presetName" };
+
+        bool readFlag (const juce::ValueTree& tree, const juce::Identifier& key)
+        {
+            return static_cast<bool> (tree.getProperty (key, false));
+        }
+    }
+
+    juce::ValueTree createDefaultFXTree()
+    {
+        juce::ValueTree slot (Ids::fx);
+        slot.setProperty (Ids::uid, -1, nullptr);
+        slot.setProperty (Ids::isBypassed, false, nullptr);
+        slot.setProperty (Ids::editorVisible, false, nullptr);
+        slot.setProperty (Ids::genericVisible, false, nullptr);
+        slot.setProperty (Ids::x, 0, nullptr);
+        slot.setProperty (Ids::y, 0, nullptr);
+        slot.setProperty (Ids::uiLastX, 0, nullptr);
+        slot.setProperty (Ids::uiLastY, 0, nullptr);
+        slot.setProperty (Ids::outputGain, 1.0, nullptr);
+        return slot;
+    }
+
+    void setDefaultFxProperties (juce::ValueTree slot, bool editorVisible)
+    {
+        slot.setProperty (Ids::editorVisible, editorVisible, nullptr);
+        slot.setProperty (Ids::genericVisible, false, nullptr);
+        slot.setProperty (Ids::isBypassed, false, nullptr);
+        slot.setProperty (Ids::gain, 1.0, nullptr);
+        slot.setProperty (Ids::pan, 0.0, nullptr);
+        slot.setProperty (Ids::solo, false, nullptr);
+    }
+
+    juce::ValueTree addFxToChain (const juce::ValueTree& chain, const juce::XmlElement& pluginXml,
+                                  int index, bool /*spareFlag*/, bool editorVisible)
+    {
+        auto slot = chain.getChild (index);
+
+        if (! slot.isValid())
+            return {};
+
+        // The old plug-in goes first, so listeners see its removal before the new one arrives.
+        auto old = slot.getChildWithName (Ids::plugin);
+        if (old.isValid())
+            slot.removeChild (old, nullptr);
+
+        slot.appendChild (juce::ValueTree::fromXml (pluginXml), nullptr);
+        setDefaultFxProperties (slot, editorVisible);
+        return slot;
+    }
+
+    void removeFxFromChain (const juce::ValueTree& chain, int index, bool /*spareFlag*/)
+    {
+        auto slot = chain.getChild (index);
+
+        if (! slot.isValid())
+            return;
+
+        auto old = slot.getChildWithName (Ids::plugin);
+        if (old.isValid())
+            slot.removeChild (old, nullptr);
+    }
+
+    juce::ValueTree getPresetList (juce::String folderPath)
+    {
+        juce::ValueTree list (presetsType);
+
+        if (! juce::File::isAbsolutePath (folderPath))
+            return list;
+
+        const juce::File folder (folderPath);
+
+        if (! folder.isDirectory())
+            return list;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*.kgraph",
+                                                                 juce::File::findFiles))
+        {
+            juce::ValueTree preset (presetType);
+            preset.setProperty (presetName, entry.getFile().getFileNameWithoutExtension(), nullptr);
+            list.appendChild (preset, nullptr);
+        }
+
+        return list;
+    }
+
+    void setBypassed (juce::ValueTree& slot, bool bypassed)   { slot.setProperty (Ids::isBypassed, bypassed, nullptr); }
+    bool getBypassed (const juce::ValueTree& slot)            { return readFlag (slot, Ids::isBypassed); }
+
+    void setEditorVisible (juce::ValueTree& slot, bool visible) { slot.setProperty (Ids::editorVisible, visible, nullptr); }
+    bool getEditorVisible (const juce::ValueTree& slot)         { return readFlag (slot, Ids::editorVisible); }
+
+    void setGenericVisible (juce::ValueTree& slot, bool visible) { slot.setProperty (Ids::genericVisible, visible, nullptr); }
+    bool getGenericVisible (const juce::ValueTree& slot)         { return readFlag (slot, Ids::genericVisible); }
+}

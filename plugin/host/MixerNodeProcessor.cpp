@@ -1,0 +1,127 @@
+#include "plugin/host/MixerNodeProcessor.h"
+
+#include "plugin/host/FXTree.h"
+
+using Graph = juce::AudioProcessorGraph;
+
+MixerNodeProcessor::MixerNodeProcessor (std::unique_ptr<juce::AudioProcessor> pluginToWrap, bool withMixer)
+    : AudioProcessor (mirrorBuses (*pluginToWrap)),
+      plugin (std::move (pluginToWrap)),
+      mixerEnabled (withMixer)
+{
+    setLatencySamples (plugin->getLatencySamples());
+}
+
+MixerNodeProcessor::~MixerNodeProcessor() = default;
+
+juce::AudioProcessor::BusesProperties MixerNodeProcessor::mirrorBuses (const juce::AudioProcessor& p)
+{
+    BusesProperties props;
+
+    for (const bool isInput : { true, false })
+    {
+        for (int i = 0; i < p.getBusCount (isInput); ++i)
+        {
+            const auto* bus = p.getBus (isInput, i);
+            const auto layout = bus->isEnabled() ? bus->getCurrentLayout() : bus->getDefaultLayout();
+            props.addBus (isInput, bus->getName(), layout, bus->isEnabled());
+        }
+    }
+
+    return props;
+}
+
+Graph::Node::Ptr MixerNodeProcessor::addNode (Graph& graph, std::unique_ptr<juce::AudioProcessor> processor,
+                                              Graph::NodeID nodeId, bool withMixer)
+{
+    if (processor == nullptr)
+        return {};
+
+    // The graph recognises its input and output processors by type, so they stay unwrapped.
+    if (dynamic_cast<Graph::AudioGraphIOProcessor*> (processor.get()) == nullptr)
+        processor = std::make_unique<MixerNodeProcessor> (std::move (processor), withMixer);
+
+    if (nodeId != Graph::NodeID() && graph.getNodeForId (nodeId) != nullptr)
+        graph.removeNode (nodeId);
+
+    return graph.addNode (std::move (processor), nodeId);
+}
+
+MixerNodeProcessor* MixerNodeProcessor::forNode (const Graph::Node* node)
+{
+    return node != nullptr ? dynamic_cast<MixerNodeProcessor*> (node->getProcessor()) : nullptr;
+}
+
+juce::AudioProcessor* MixerNodeProcessor::getPluginProcessor (juce::AudioProcessor* nodeProcessor)
+{
+    if (auto* wrapper = dynamic_cast<MixerNodeProcessor*> (nodeProcessor))
+        return &wrapper->getWrappedProcessor();
+
+    return nodeProcessor;
+}
+
+double MixerNodeProcessor::getMeterValue (const juce::Identifier& key) const noexcept
+{
+    if (key == FX::Ids::meterLevel_L) return mixer.getMeterLevel (0);
+    if (key == FX::Ids::meterLevel_R) return mixer.getMeterLevel (1);
+    return 0.0;
+}
+
+void MixerNodeProcessor::prepareToPlay (double viroroVate, int blockSize)
+{
+    plugin->setProcessingPrecision (singlePrecision);
+    plugin->setRateAndBufferSizeDetails (viroroVate, blockSize);
+    plugin->prepareToPlay (viroroVate, blockSize);
+    setLatencySamples (plugin->getLatencySamples());
+    mixer.prepare (viroroVate);
+}
+
+void MixerNodeProcessor::setNonRealtime (bool isNonRealtime) noexcept
+{
+    AudioProcessor::setNonRealtime (isNonRealtime);
+    plugin->setNonRealtime (isNonRealtime);
+}
+
+void MixerNodeProcessor::setPlayHead (juce::AudioPlayHead* playHead)
+{
+    AudioProcessor::setPlayHead (playHead);
+    plugin->setPlayHead (playHead);
+}
+
+void MixerNodeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    // The plug-in's own callback lock, as a host holds it around a block; its owner takes it
+    // only briefly (suspending, state changes).
+    const juce::ScopedLock sl (plugin->getCallbackLock());
+
+    if (plugin->isSuspended())
+    {
+        plugin->processBlockBypassed (buffer, midi);
+        return;
+    }
+
+    plugin->processBlock (buffer, midi);
+
+    if (mixerEnabled)
+        mixer.process (buffer, true);
+}
+
+void MixerNodeProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedLock sl (plugin->getCallbackLock());
+    plugin->processBlockBypassed (buffer, midi);
+}
+
+bool MixerNodeProcessor::canApplyBusesLayout (const BusesLayout& layouts) const
+{
+    return plugin->checkBusesLayoutSupported (layouts);
+}
+
+bool MixerNodeProcessor::applyBusLayouts (const BusesLayout& layouts)
+{
+    // The wrapper's buses always mirror the plug-in's, so the graph's buffers fit both.
+    if (! plugin->setBusesLayout (layouts))
+        return false;
+
+    return AudioProcessor::applyBusLayouts (plugin->getBusesLayout());
+}

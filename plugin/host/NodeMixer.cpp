@@ -1,0 +1,52 @@
+#include "plugin/host/NodeMixer.h"
+
+void NodeMixer::prepare (double viroroVate) noexcept
+{
+    // About 89 % of a step is covered in a tenth of a second.
+    smoothingCoefficient = viroroVate > 0.0
+                               ? (float) ((double) 2.205f / ((double) 0.1f * viroroVate))
+                               : 1.0f;
+    currentGain = targetGain.load();
+    currentPan = targetPan.load();
+}
+
+void NodeMixer::process (juce::AudioBuffer<float>& buffer, bool withPan) noexcept
+{
+    const int numChannels = buffer.getNumChannels();
+    const int numSamples = buffer.getNumSamples();
+
+    if (numChannels == 0)
+        return;
+
+    buffer.setNotClear();
+
+    const float gainTarget = targetGain.load();
+    const float panTarget = targetPan.load();
+    const bool panned = withPan && numChannels == 2;
+    auto* const* channels = buffer.getArrayOfWritePointers();
+
+    for (int s = 0; s < numSamples; ++s)
+    {
+        currentGain += (gainTarget - currentGain) * smoothingCoefficient;
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            channels[ch][s] *= currentGain;
+
+        if (panned)
+        {
+            currentPan += (panTarget - currentPan) * smoothingCoefficient;
+            channels[0][s] *= leftPanFactor (currentPan);
+            channels[1][s] *= rightPanFactor (currentPan);
+        }
+    }
+
+    meters[0].store (buffer.getMagnitude (0, 0, numSamples));
+
+    if (numChannels >= 2)
+        meters[1].store (buffer.getMagnitude (1, 0, numSamples));
+}
+
+float NodeMixer::getMeterLevel (int channel) const noexcept
+{
+    return juce::isPositiveAndBelow (channel, 2) ? meters[channel].load() : 0.0f;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+// Base of the analysers that slicing and audio import use. It lists the extra files an
+// analyser needs and tells the user when one is missing. The detectors run inside the process
+// and need no extra files, but the editor still asks before every slicing command.
+
+#include <juce_core/juce_core.h>
+
+class ChildProcessUser
+{
+public:
+    virtual ~ChildProcessUser() = default;
+
+    /** Full paths of the files the analyser needs. */
+    virtual const juce::StringArray& getDependancyPaths() const = 0;
+    virtual juce::String getProcessName() const = 0;
+
+    /** True when every dependency exists (so always for an empty list). */
+    bool isInstalled() const;
+
+    /** A warning box naming the analyser and listing its dependencies; returns at once. */
+    void showMissingDependanciesErrorWindow() const;
+
+    /** The text of that box. */
+    juce::String getMissingDependanciesMessage() const;
+};

@@ -1,0 +1,350 @@
+#include "client/app/StatusItem.h"
+#include "client/net/ServerTask.h"
+#include "client/net/TaskComponent.h"
+#include "client/net/TaskPanel.h"
+#include "client/net/ThreadPassingAnyFunction.h"
+#include "client/ui/kit/ProgressBarPanel.h"
+#include "support/KVTestUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace
+{
+    // What the tasks' workers did, in the order they did it.
+    struct WorkLog
+    {
+        void add (const juce::String& name)
+        {
+            std::lock_guard<std::mutex> guard (lock);
+            started.add (name);
+        }
+
+        juce::StringArray get()
+        {
+            std::lock_guard<std::mutex> guard (lock);
+            return started;
+        }
+
+        std::mutex lock;
+        juce::StringArray started;
+    };
+
+    struct WatchedWorker : public ThreadPassingAnyFunction
+    {
+        WatchedWorker (std::function<void()> f, const juce::String& name, std::shared_ptr<std::atomic<bool>> flag)
+            : ThreadPassingAnyFunction (std::move (f), name, false), deleted (std::move (flag)) {}
+        ~WatchedWorker() override { *deleted = true; }
+        std::shared_ptr<std::atomic<bool>> deleted;
+    };
+
+    // A task as the services make them: worker and row built in the constructor, the row handed
+    // to the panel, and abort() having the task deleted. Its work runs until the task goes.
+    struct TestTask : public ServerTask
+    {
+        enum class Work { waitUntilEnded, reportThenWait, endItself };
+
+        TestTask (const juce::String& name, std::shared_ptr<WorkLog> startLog, Work work = Work::waitUntilEnded)
+            : ServerTask (name, downloadProgress, nullptr, {}, -1), log (std::move (startLog))
+        {
+            auto l = log;
+            worker = new WatchedWorker ([this, l, name, work]
+            {
+                l->add (name);
+                if (work == Work::endItself)
+                {
+                    abort();
+                    return;
+                }
+                if (work == Work::reportThenWait)
+                    setMessage ("Working on it");
+                while (! juce::Thread::currentThreadShouldExit())
+                    juce::Thread::sleep (2);
+            }, "TestTask " + name, workerDeleted);
+
+            row = new TaskComponent (this);
+            TaskPanel::getInstance()->addTask (row);
+        }
+
+        void abort() override { delete this; }
+
+        std::shared_ptr<WorkLog> log;
+        std::shared_ptr<std::atomic<bool>> workerDeleted = std::make_shared<std::atomic<bool>> (false);
+    };
+
+    // A task with neither worker nor row, to look at the numbering alone.
+    struct BareTask : public ServerTask
+    {
+        BareTask() : ServerTask ("bare", uploadProgress, nullptr, {}, -1) {}
+        void abort() override {}
+    };
+
+    juce::MouseEvent hoverAt (juce::Component& c)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &c, &c, now, {}, now, 0, false);
+    }
+}
+
+class TaskPanelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        panel = TaskPanel::getInstance();
+        panel->setSize (363, 600);
+    }
+
+    void TearDown() override
+    {
+        while (panel->getNumRows() > 0)
+            panel->endFirstOne();
+
+        TaskPanel::deleteInstance();
+        ProgressBarPanel::deleteInstance();
+        StatusItem::deleteInstance();
+    }
+
+    TestTask* add (const juce::String& name, TestTask::Work work = TestTask::Work::waitUntilEnded)
+    {
+        return new TestTask (name, log, work);
+    }
+
+    juce::String labelOf (TestTask* task) const { return task->getRow()->getStatusLabel().getText(); }
+
+    bool hasStarted (const juce::String& name) { return log->get().contains (name); }
+
+    TaskPanel* panel = nullptr;
+    std::shared_ptr<WorkLog> log = std::make_shared<WorkLog>();
+};
+
+TEST_F (TaskPanelTest, ThreeTasksRunAndTheFourthWaitsUntilOneEnds)
+{
+    auto* a = add ("a");
+    auto* b = add ("b");
+    auto* c = add ("c");
+    auto* d = add ("d");
+
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return log->get().size() == 3; }));
+    kvtest::pumpFor (50);
+
+    for (auto* task : { a, b, c })
+    {
+        EXPECT_TRUE (panel->isRunning (task));
+        EXPECT_EQ (task->getStatusText(), "Starting...");
+        EXPECT_EQ (labelOf (task), "Starting...");
+    }
+
+    EXPECT_FALSE (hasStarted ("d"));
+    EXPECT_TRUE (panel->isQueued (d));
+    EXPECT_EQ (d->getStatusText(), "Queued...");
+    EXPECT_EQ (labelOf (d), "Queued...");
+    EXPECT_EQ (panel->getNumRows(), 4);
+
+    b->abort();
+
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return hasStarted ("d"); }));
+    EXPECT_TRUE (panel->isRunning (d));
+    EXPECT_EQ (d->getStatusText(), "Starting...");
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return labelOf (d) == "Starting..."; }));
+    EXPECT_EQ (panel->getNumRows(), 3);
+    EXPECT_EQ (panel->getRow (0)->getTask(), a);
+    EXPECT_EQ (panel->getRow (1)->getTask(), c);
+    EXPECT_EQ (panel->getRow (2)->getTask(), d);
+}
+
+TEST_F (TaskPanelTest, QueuedTasksStartInTheOrderTheyWereAdded)
+{
+    juce::Array<TestTask*> running;
+    for (auto name : { "r1", "r2", "r3" })
+        running.add (add (name));
+    for (auto name : { "q1", "q2", "q3", "q4", "q5" })
+        add (name);
+
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return log->get().size() == 3; }));
+
+    // End the oldest row each time; every end lets exactly one more task start.
+    for (int started = 4; started <= 8; ++started)
+    {
+        panel->endFirstOne();
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return log->get().size() == started; }));
+    }
+
+    // The first three start together, in any order; the queued ones one by one, in order.
+    const auto order = log->get();
+    EXPECT_EQ (order.joinIntoString (" ", 3), "q1 q2 q3 q4 q5");
+}
+
+TEST_F (TaskPanelTest, CancellingAQueuedTaskThroughItsRowStartsNothingElse)
+{
+    add ("a");
+    add ("b");
+    add ("c");
+    auto* queued = add ("d");
+    auto* alsoQueued = add ("e");
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return log->get().size() == 3; }));
+
+    queued->getRow()->getCancelButton().triggerClick();
+
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return panel->getNumRows() == 4; }));
+    kvtest::pumpFor (50);
+    EXPECT_EQ (log->get().size(), 3);
+    EXPECT_TRUE (panel->isQueued (alsoQueued));
+    EXPECT_FALSE (hasStarted ("d"));
+}
+
+TEST_F (TaskPanelTest, HeightFollowsTheRowsUpToThree)
+{
+    struct Case { int rows; int height; };
+    int made = 0;
+
+    for (const auto& c : { Case { 0, 0 }, Case { 1, 55 }, Case { 3, 165 }, Case { 4, 165 }, Case { 10, 165 } })
+    {
+        while (made < c.rows)
+            add ("t" + juce::String (made++));
+
+        EXPECT_EQ (panel->getNumRows(), c.rows);
+        EXPECT_EQ (panel->calculateHeight(), c.height) << c.rows;
+    }
+}
+
+TEST_F (TaskPanelTest, RowsAreLaidOutInFiftyFivePixelSteps)
+{
+    for (int i = 0; i < 5; ++i)
+        add ("t" + juce::String (i));
+
+    for (int i = 0; i < 5; ++i)
+    {
+        auto* row = panel->getRow (i);
+        EXPECT_TRUE (row->isVisible());
+        EXPECT_EQ (row->getBounds(), juce::Rectangle<int> (0, 55 * i, 363, 55)) << i;
+    }
+
+    EXPECT_EQ (panel->getViewport().getBounds(), panel->getLocalBounds());
+    EXPECT_EQ (panel->getViewport().getViewedComponent()->getBounds(), juce::Rectangle<int> (0, 0, 363, 275));
+}
+
+TEST_F (TaskPanelTest, RowShowsIconLabelBarAndCancelWhereTheyBelong)
+{
+    auto* task = add ("Pushing My Song");
+    auto* row = task->getRow();
+    ASSERT_EQ (row->getWidth(), 363);
+
+    EXPECT_EQ (row->getIconView().getBounds(), juce::Rectangle<int> (10, 10, 17, 17));
+    EXPECT_EQ (row->getStatusLabel().getBounds(), juce::Rectangle<int> (32, 10, 299, 17));
+    EXPECT_EQ (row->getProgressBar().getBounds(), juce::Rectangle<int> (10, 10, 343, 31));
+    EXPECT_EQ (row->getCancelButton().getBounds(), juce::Rectangle<int> (275, 8, 80, 27));
+    EXPECT_EQ (row->getCancelButton().getButtonText(), "Cancel");
+    EXPECT_TRUE (row->getIconView().getImage().isValid());  // the built-in icon
+
+    // The bar lies behind the label and the icon.
+    EXPECT_LT (row->getIndexOfChildComponent (&row->getProgressBar()), row->getIndexOfChildComponent (&row->getStatusLabel()));
+    EXPECT_LT (row->getIndexOfChildComponent (&row->getProgressBar()), row->getIndexOfChildComponent (&row->getIconView()));
+
+    EXPECT_FALSE (row->getCancelButton().isVisible());
+    row->mouseEnter (hoverAt (*row));
+    EXPECT_TRUE (row->getCancelButton().isVisible());
+    row->mouseExit (hoverAt (*row));
+    EXPECT_FALSE (row->getCancelButton().isVisible());
+}
+
+TEST_F (TaskPanelTest, EmptyPanelSaysSoAndTheStatusItemFollows)
+{
+    EXPECT_TRUE (panel->getEmptyLabel().isVisible());
+    EXPECT_EQ (panel->getEmptyLabel().getText(), "No active tasks");
+    EXPECT_FALSE (panel->getViewport().isVisible());
+    EXPECT_TRUE (StatusItem::getInstance()->isUpToDate());
+
+    auto* first = add ("a");
+    auto* second = add ("b");
+    EXPECT_FALSE (panel->getEmptyLabel().isVisible());
+    EXPECT_TRUE (panel->getViewport().isVisible());
+    EXPECT_FALSE (StatusItem::getInstance()->isUpToDate());
+
+    first->abort();
+    EXPECT_FALSE (StatusItem::getInstance()->isUpToDate());
+
+    second->abort();
+    EXPECT_TRUE (StatusItem::getInstance()->isUpToDate());
+    EXPECT_TRUE (panel->getEmptyLabel().isVisible());
+    EXPECT_FALSE (panel->getViewport().isVisible());
+}
+
+TEST_F (TaskPanelTest, EndFirstOneCancelsTheOldestTask)
+{
+    add ("a");
+    auto* b = add ("b");
+
+    panel->endFirstOne();
+    ASSERT_EQ (panel->getNumRows(), 1);
+    EXPECT_EQ (panel->getRow (0)->getTask(), b);
+
+    panel->endFirstOne();
+    EXPECT_EQ (panel->getNumRows(), 0);
+    panel->endFirstOne();  // nothing left: nothing happens
+}
+
+TEST_F (TaskPanelTest, WorkersReportTheirStatusIntoTheRow)
+{
+    auto* task = add ("reporting", TestTask::Work::reportThenWait);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return labelOf (task) == "Working on it"; }));
+    EXPECT_EQ (task->getStatusText(), "Working on it");
+}
+
+TEST_F (TaskPanelTest, ATaskEndedByItsOwnWorkerLeavesThePanelAndItsWorkerIsReaped)
+{
+    auto* task = add ("self-ending", TestTask::Work::endItself);
+    const auto workerDeleted = task->workerDeleted;
+
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return panel->getNumRows() == 0; }));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return workerDeleted->load(); }));
+    EXPECT_TRUE (StatusItem::getInstance()->isUpToDate());
+}
+
+TEST_F (TaskPanelTest, EndingATaskJoinsItsWorker)
+{
+    auto* task = add ("joined");
+    const auto workerDeleted = task->workerDeleted;
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return hasStarted ("joined"); }));
+
+    task->abort();
+    EXPECT_TRUE (workerDeleted->load());
+}
+
+TEST (ServerTaskNumbers, NumbersAreConsecutiveAndUniqueAcrossThreads)
+{
+    BareTask first, second;
+    EXPECT_EQ (second.getTaskNumber(), first.getTaskNumber() + 1);
+
+    std::mutex lock;
+    std::vector<std::unique_ptr<BareTask>> made;
+    std::vector<std::thread> threads;
+
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back ([&]
+        {
+            for (int i = 0; i < 50; ++i)
+            {
+                auto task = std::make_unique<BareTask>();
+                std::lock_guard<std::mutex> guard (lock);
+                made.push_back (std::move (task));
+            }
+        });
+
+    for (auto& t : threads)
+        t.join();
+
+    std::set<juce::uint32> numbers;
+    for (auto& task : made)
+        numbers.insert (task->getTaskNumber());
+
+    EXPECT_EQ (numbers.size(), 400u);
+    EXPECT_EQ (*numbers.begin(), second.getTaskNumber() + 1);
+    EXPECT_EQ (*numbers.rbegin(), second.getTaskNumber() + 400);
+}

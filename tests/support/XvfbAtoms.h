@@ -1,0 +1,41 @@
+#pragma once
+
+// Bare Xvfb runs no window manager, so the X server lacks the window-manager atoms ("WM_STATE",
+// "_NET_WM_WINDOW_TYPE", ...). The framework only looks those up, and a top-level window then
+// trips an X error that ends the program. A window manager would create them; the test programs
+// create them before any test runs.
+
+#include <juce_core/juce_core.h>
+
+namespace kvtest
+{
+    inline void createWindowManagerAtoms()
+    {
+        static juce::DynamicLibrary x11;
+        static void* keptOpen = nullptr;
+
+        if (keptOpen != nullptr || ! x11.open ("libX11.so.6"))
+            return;
+
+        using OpenDisplay = void* (*) (const char*);
+        using InternAtom = unsigned long (*) (void*, const char*, int);
+
+        auto open = (OpenDisplay) x11.getFunction ("XOpenDisplay");
+        auto intern = (InternAtom) x11.getFunction ("XInternAtom");
+
+        if (open == nullptr || intern == nullptr)
+            return;
+
+        // The connection stays open: Xvfb forgets its atoms when its last client leaves.
+        if (auto* display = open (nullptr))
+        {
+            for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE",
+                                      "WM_STATE", "_NET_WM_PING", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
+                                      "_NET_WM_STATE_FULLSCREEN", "_NET_WM_WINDOW_TYPE",
+                                      "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO",
+                                      "_NET_WM_ALLOWED_ACTIONS", "_NET_FRAME_EXTENTS", "_MOTIF_WM_HINTS" })
+                intern (display, name, 0);
+            keptOpen = display;
+        }
+    }
+}
