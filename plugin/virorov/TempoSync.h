@@ -1,0 +1,39 @@
+#pragma once
+
+namespace DSP
+{
+    /**
+        Base of the units whose timing may follow the host tempo. The owner passes the tempo
+        in; while the unit is synced, every change reaches tempoChanged().
+    */
+    class TempoSync
+    {
+    public:
+        TempoSync() = default;
+        virtual ~TempoSync() = default;
+
+        /** Takes the tempo in beats per minute; a tempo of 0 or less, or one that is not a
+            finite number, stands for 120. */
+        void setTempo (double bpm);
+
+        void setShouldBeTempoSynced (bool shouldBeSynced);
+
+        bool isTempoSynced() const noexcept { return shouldBeTempoSynced; }
+        double getTempo() const noexcept    { return tempo; }
+
+        /** The rate in Hz of a note value counted in beats. */
+        double getRate_Hz (double noteValue) const;
+
+        /** The length in milliseconds of a number of beats. */
+        double getPeriod_mS (double beats) const;
+
+        /** The length in milliseconds of count notes of 2^power bars, dotted or triplet. */
+        double getPeriod_mS (int power, bool dotted, bool triplet, int count) const;
+
+    protected:
+        virtual void tempoChanged (double bpm) = 0;
+
+        bool shouldBeTempoSynced = false;
+        double tempo = 120.0;
+    };
+}
