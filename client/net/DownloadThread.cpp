@@ -5,6 +5,7 @@
 #include "client/net/IDownloader.h"
 #include "client/net/KVAlertPresenter.h"
 #include "client/net/ServerTask.h"
+#include "client/net/Web.h"
 
 #include <curl/curl.h>
 
@@ -49,17 +50,6 @@ namespace
     {
         const auto lower = juce::String (address).toLowerCase();
         return lower.startsWith ("http://") || lower.startsWith ("https://");
-    }
-
-    void limitToWebProtocols (CURL* handle)
-    {
-       #if LIBCURL_VERSION_NUM >= 0x075500
-        curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt (handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-       #else
-        curl_easy_setopt (handle, CURLOPT_PROTOCOLS, (long) (CURLPROTO_HTTP | CURLPROTO_HTTPS));
-        curl_easy_setopt (handle, CURLOPT_REDIR_PROTOCOLS, (long) (CURLPROTO_HTTP | CURLPROTO_HTTPS));
-       #endif
     }
 
     void setProgressReports (CURL* handle, DownloadThread* transfer)
@@ -184,7 +174,7 @@ bool DownloadThread::upload()
         curl_easy_setopt (handle, CURLOPT_UPLOAD, 1L);
         setProgressReports (handle, this);
         curl_easy_setopt (handle, CURLOPT_URL, url.c_str());
-        limitToWebProtocols (handle);
+        WEB::limitToWebProtocols (handle);
         curl_easy_setopt (handle, CURLOPT_READDATA, source.get());
         curl_easy_setopt (handle, CURLOPT_INFILESIZE_LARGE, size);
         curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT, 1200L);
@@ -257,7 +247,7 @@ bool DownloadThread::download()
     }
 
     curl_easy_setopt (handle, CURLOPT_URL, url.c_str());
-    limitToWebProtocols (handle);
+    WEB::limitToWebProtocols (handle);
     curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, write_data);
     setProgressReports (handle, this);
     curl_easy_setopt (handle, CURLOPT_WRITEDATA, destination.get());

@@ -14,18 +14,6 @@ namespace
 
     enum class Verb { get, post, put, del };
 
-    void limitProtocols (CURL* handle)
-    {
-        // Requests and redirects may only speak HTTP; an address of any other scheme fails.
-       #if LIBCURL_VERSION_NUM >= 0x075500
-        curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt (handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-       #else
-        curl_easy_setopt (handle, CURLOPT_PROTOCOLS, (long) (CURLPROTO_HTTP | CURLPROTO_HTTPS));
-        curl_easy_setopt (handle, CURLOPT_REDIR_PROTOCOLS, (long) (CURLPROTO_HTTP | CURLPROTO_HTTPS));
-       #endif
-    }
-
     juce::String perform (Verb verb, const std::string& url, const std::string* body,
                           const std::string& userName, const std::string& password,
                           int64_t connectTimeoutSeconds)
@@ -39,7 +27,7 @@ namespace
 
         curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT, (long) connectTimeoutSeconds);
         curl_easy_setopt (handle, CURLOPT_URL, url.c_str());
-        limitProtocols (handle);
+        WEB::limitToWebProtocols (handle);
 
         if (verb == Verb::post)
             curl_easy_setopt (handle, CURLOPT_POST, 1L);
@@ -107,6 +95,19 @@ std::string URL_BASE()
 namespace WEB
 {
     void Exception::handleException (Exception&) {}
+
+    void limitToWebProtocols (void* curlHandle)
+    {
+        // Requests and redirects may only speak HTTP; an address of any other scheme fails.
+        auto* handle = static_cast<CURL*> (curlHandle);
+       #if LIBCURL_VERSION_NUM >= 0x075500
+        curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt (handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+       #else
+        curl_easy_setopt (handle, CURLOPT_PROTOCOLS, (long) (CURLPROTO_HTTP | CURLPROTO_HTTPS));
+        curl_easy_setopt (handle, CURLOPT_REDIR_PROTOCOLS, (long) (CURLPROTO_HTTP | CURLPROTO_HTTPS));
+       #endif
+    }
 
     void globalInit()
     {

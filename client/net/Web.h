@@ -31,6 +31,9 @@ namespace WEB
         makes a request. */
     void globalInit();
 
+    /** Limits a libcurl handle (requests and redirects) to http and https. */
+    void limitToWebProtocols (void* curlHandle);
+
     juce::String GET (const std::string& url, const std::string& userName,
                       const std::string& password, int64_t connectTimeoutSeconds);
     juce::String POST (const std::string& url, const std::string& body, const std::string& userName,
