@@ -1,4 +1,50 @@
+// The user-data manager: instance, login, credentials and folders.
+
 #include "client/model/UserInfoManager.h"
+
+#include "client/comm/KVIpcServer.h"
+#include "client/model/KVUser.h"
+#include "client/model/MissingFolders.h"
+#include "client/model/UserInfoManagerDownloadUserThread.h"
+#include "client/net/CommonHelpers.h"
+#include "client/net/ThreadsManager.h"
+#include "client/net/Web.h"
+#include "client/projects/FileSystemWatcher.h"
+
+UserInfoManager* UserInfoManager::instance = nullptr;
+std::recursive_mutex UserInfoManager::singletonLock;
+bool UserInfoManager::constructing = false;
+
+namespace
+{
+    /** What views draw for a user without an avatar: a grey head and shoulders on a light
+        disc, 111 pixels square with alpha. */
+    juce::Image makeDefaultUserImage()
+    {
+        juce::Image image (juce::Image::ARGB, 111, 111, true);
+        juce::Graphics g (image);
+        g.setColour (juce::Colour (0xffdcdfe3));
+        g.fillEllipse (0.0f, 0.0f, 111.0f, 111.0f);
+
+        juce::Path figure;
+        figure.addEllipse (36.0f, 20.0f, 39.0f, 39.0f);
+        figure.addCentredArc (55.5f, 104.0f, 38.0f, 36.0f, 0.0f, -juce::MathConstants<float>::halfPi,
+                              juce::MathConstants<float>::halfPi, true);
+        figure.closeSubPath();
+
+        juce::Path disc;
+        disc.addEllipse (0.0f, 0.0f, 111.0f, 111.0f);
+        g.reduceClipRegion (disc);
+        g.setColour (juce::Colour (0xff9aa1aa));
+        g.fillPath (figure);
+        return image;
+    }
+
+    juce::String withSeparator (const juce::String& path)
+    {
+        return juce::File::addTrailingSeparator (path);
+    }
+}
 
 IUserDataManager* IUserDataManager::getManager()
 {
@@ -7,10 +53,241 @@ IUserDataManager* IUserDataManager::getManager()
 
 UserInfoManager* UserInfoManager::getInstance()
 {
-    // Created on first use; a function-level static is constructed once even when several
-    // threads ask at the same time.
-    static UserInfoManager* instance = new UserInfoManager();
+    std::lock_guard<std::recursive_mutex> guard (singletonLock);
+
+    if (instance == nullptr && ! constructing)
+    {
+        constructing = true;
+        instance = new UserInfoManager();
+        constructing = false;
+    }
+
     return instance;
+}
+
+void UserInfoManager::deleteInstance()
+{
+    std::lock_guard<std::recursive_mutex> guard (singletonLock);
+    auto* doomed = instance;
+    instance = nullptr;
+    delete doomed;
+}
+
+UserInfoManager::UserInfoManager()
+{
+    auto first = std::make_unique<KVUser>();
+    currentUser = first.get();
+    ownedRecords.push_back (std::move (first));
+
+    defaultUserImage = makeDefaultUserImage();
+    addActionListener (ThreadsManager::getInstance());
+}
+
+UserInfoManager::~UserInfoManager()
+{
+    // Running downloads write into cached records: they end before the records go.
+    std::vector<UserInfoManagerDownloadUserThread*> running;
+    {
+        const juce::ScopedLock guard (usersLock);
+        running.swap (downloads);
+    }
+
+    for (auto* thread : running)
+        thread->signalThreadShouldExit();
+
+    for (auto* thread : running)
+        delete thread;
+
+    removeAllActionListeners();
+
+    const juce::ScopedLock guard (usersLock);
+    contacts.clear();
+    userCache.clear();
+    currentUser = nullptr;
+    ownedRecords.clear();
+}
+
+void UserInfoManager::replaceCurrentUser (std::unique_ptr<KVUser> user)
+{
+    const juce::ScopedLock guard (usersLock);
+    currentUser = user.get();
+    ownedRecords.push_back (std::move (user));
+}
+
+KVUser* UserInfoManager::GetSelf()
+{
+    return currentUser;
+}
+
+bool UserInfoManager::failLogin (const juce::String& reason)
+{
+    std::lock_guard<std::mutex> guard (loginErrorLock);
+    lastLoginError = reason;
+    return false;
+}
+
+juce::String UserInfoManager::getLastLoginError() const
+{
+    std::lock_guard<std::mutex> guard (loginErrorLock);
+    return lastLoginError;
+}
+
+bool UserInfoManager::TryLogIn (const std::string& user, const std::string& pass)
+{
+    loggedIn = false;
+    onlineMode = false;
+    failLogin ({});
+
+    if (getUN() != user || getPW() != pass)
+    {
+        Api::set_username (user);
+        Api::set_password (pass);
+    }
+
+    try
+    {
+        const auto reply = WEB::GET (URL_BASE() + "/users/self", getUN(), getPW(), 30);
+
+        if (reply.isEmpty())
+            return false;
+
+        // Only a user object counts: a page that a captive portal serves with status 200 is
+        // no login.
+        const auto object = juce::JSON::parse (reply);
+        auto* fields = object.getDynamicObject();
+        if (fields == nullptr || ! fields->hasProperty ("user") || ! fields->getProperty ("user").isString())
+            return failLogin ("The server's answer is not a user account.");
+
+        auto loggedInUser = std::make_unique<KVUser> (object);
+        const auto nick = juce::String::fromUTF8 (loggedInUser->GetUserNik().c_str());
+
+        if (! isSinglePathComponent (nick))
+            return failLogin ("The user name \"" + nick + "\" cannot be used as a folder name.");
+
+        replaceCurrentUser (std::move (loggedInUser));
+        KVIpcServer::getInstance();
+        FileSystemWatcher::getInstance()->update();
+        loggedIn = true;
+        onlineMode = true;
+        return true;
+    }
+    catch (WEB::Exception& e)
+    {
+        WEB::Exception::handleException (e);
+
+        if (e.code == 401)
+            return false;
+    }
+    catch (...)
+    {
+        return false;
+    }
+
+    // The server cannot be reached (or fails): a user whose folder exists works offline.
+    const auto nick = juce::String::fromUTF8 (user.c_str());
+    if (! isSinglePathComponent (nick))
+        return failLogin ("The user name \"" + nick + "\" cannot be used as a folder name.");
+
+    auto nameOnly = std::make_unique<juce::DynamicObject>();
+    nameOnly->setProperty ("user", nick);
+    replaceCurrentUser (std::make_unique<KVUser> (juce::var (nameOnly.release())));
+
+    const auto folder = GetUserDirrectory();
+    if (folder.isEmpty() || ! juce::File (folder).isDirectory())
+        return false;
+
+    loggedIn = true;
+    FileSystemWatcher::getInstance()->update();
+    return true;
+}
+
+bool UserInfoManager::IsUpdatedUserNamePass()
+{
+    try
+    {
+        WEB::GET (URL_BASE() + "/users/self", getUN(), getPW(), 30);
+    }
+    catch (WEB::Exception& e)
+    {
+        WEB::Exception::handleException (e);
+        return e.code == 401;
+    }
+    catch (...)
+    {
+    }
+
+    return false;
+}
+
+juce::String UserInfoManager::GetKorvanthellDirectory()
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    return withSeparator (withSeparator (home.getFullPathName()) + "Korvanthell");
+}
+
+juce::String UserInfoManager::GetUserDirrectory()
+{
+    const auto nick = juce::String::fromUTF8 (currentUser.load()->GetUserNik().c_str());
+
+    // A name that is not one plain path component names no folder at all.
+    if (nick.isEmpty() || ! isSinglePathComponent (nick))
+        return {};
+
+    const auto product = GetKorvanthellDirectory();
+    juce::File marker (product + ".main_user");
+
+    {
+        std::lock_guard<std::mutex> guard (markerLock);
+
+        if (marker.existsAsFile())
+        {
+            juce::FileInputStream in (marker);
+            if (in.openedOk())
+            {
+                // The name ends at the first zero byte (the marker is written with one).
+                juce::MemoryBlock bytes;
+                in.readIntoMemoryBlock (bytes);
+                const auto* data = static_cast<const char*> (bytes.getData());
+                const auto* end = std::find (data, data + bytes.getSize(), '\0');
+                mainUser = juce::String::createStringFromData (data, (int) (end - data)) == nick;
+            }
+        }
+        else
+        {
+            mainUser = true;
+            WEB::createMissingFolders (marker);
+
+            // Written beside and renamed into place, so a reader never finds half a name.
+            juce::TemporaryFile temporary (marker);
+            {
+                juce::FileOutputStream out (temporary.getFile(), 32768);
+                if (out.openedOk())
+                {
+                    out.write (nick.toRawUTF8(), nick.getNumBytesAsUTF8());
+                    out.writeByte (0);
+                    out.flush();
+                }
+            }
+            temporary.overwriteTargetFileWithTemporary();
+        }
+    }
+
+    return mainUser ? product : product + nick;
+}
+
+juce::String UserInfoManager::GetMiscDirectory()
+{
+    return withSeparator (GetUserDirrectory()) + ".misc";
+}
+
+juce::String UserInfoManager::getImagesDirectory()
+{
+    return withSeparator (GetMiscDirectory()) + "IMGSCACHE";
+}
+
+juce::String UserInfoManager::getPlayerCacheDirectory()
+{
+    return withSeparator (withSeparator (GetUserDirrectory()) + ".misc") + "PLAYERCACHE";
 }
 
 void UserInfoManager::setUN (const std::string& text)

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+
+class KVMediaLibFile;
 
 namespace WEB
 {
@@ -14,6 +17,14 @@ namespace WEB
 
 /** A byte count as a number directly followed by "B", "KB", "MB" or "GB". */
 juce::String storageSizeToString (int64_t bytes);
+
+/** The ids of the tags that every one of the items carries, in ascending order; empty for
+    no items. */
+std::unique_ptr<juce::Array<juce::int64>> getCommonTagsForFiles (juce::Array<KVMediaLibFile*>& items);
+
+/** Whether a name from the server, the link or the user can name a file or folder: one path
+    component, not empty, not "." or "..", without a separator or a zero character. */
+bool isSinglePathComponent (const juce::String& name);
 
 /** Opens a file with the C library, path and mode as UTF-8; null on failure. */
 FILE* kvFileOpen (juce::String path, juce::String mode);

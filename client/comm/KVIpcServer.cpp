@@ -1,0 +1,211 @@
+#include "client/comm/KVIpcServer.h"
+
+#include "client/comm/IpcCommon.h"
+#include "client/comm/IpcServer.h"
+#include "client/model/KVUser.h"
+#include "client/model/UserInfoManager.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+KVIpcServer* KVIpcServer::instance = nullptr;
+std::recursive_mutex KVIpcServer::singletonLock;
+bool KVIpcServer::constructing = false;
+std::atomic<int> KVIpcServer::listeningPort { 1337 };
+
+KVIpcServer* KVIpcServer::getInstance()
+{
+    std::lock_guard<std::recursive_mutex> guard (singletonLock);
+
+    if (instance == nullptr && ! constructing)
+    {
+        constructing = true;
+        instance = new KVIpcServer (listeningPort);
+        constructing = false;
+    }
+
+    return instance;
+}
+
+void KVIpcServer::deleteInstance()
+{
+    std::lock_guard<std::recursive_mutex> guard (singletonLock);
+    auto* doomed = instance;
+    instance = nullptr;
+    delete doomed;
+}
+
+void KVIpcServer::setListeningPort (int port)
+{
+    listeningPort = port;
+}
+
+KVIpcServer::KVIpcServer (int port)
+    : juce::Thread ("KVIpcServer"),
+      listener (std::make_unique<juce::StreamingSocket>())
+{
+    // The link serves this machine's plug-ins only: loopback, never the other interfaces.
+    if (listener->createListener (port, "127.0.0.1"))
+        startThread();
+}
+
+KVIpcServer::~KVIpcServer()
+{
+    signalThreadShouldExit();
+    listener->close();
+    stopThread (-1);
+
+    juce::OwnedArray<IpcServer> closing;
+    {
+        const juce::ScopedLock guard (connectionsLock);
+        closing.swapWith (connections);
+    }
+
+    // In reverse order of connection, outside the lock: a connection's own thread may be
+    // waiting for it.
+    for (int i = closing.size(); --i >= 0;)
+        closing.remove (i);
+}
+
+int KVIpcServer::getBoundPort() const
+{
+    return listener->isConnected() ? listener->getBoundPort() : -1;
+}
+
+void KVIpcServer::run()
+{
+    while (! threadShouldExit())
+    {
+        std::unique_ptr<juce::StreamingSocket> accepted (listener->waitForNextConnection());
+
+        if (accepted == nullptr)
+        {
+            if (threadShouldExit() || ! listener->isConnected())
+                break;
+            continue;
+        }
+
+        if (! isPeerOfSameUser (accepted->getRawSocketHandle()))
+        {
+            accepted->close();
+            continue;
+        }
+
+        auto* connection = new IpcServer (*this, std::move (accepted));
+        {
+            const juce::ScopedLock guard (connectionsLock);
+            connections.add (connection);
+        }
+
+        connection->connectionMade();
+    }
+}
+
+namespace
+{
+    /** "0100007F:0539" as /proc/net/tcp writes an IPv4 address and port. */
+    std::string procAddress (const sockaddr_in& address)
+    {
+        char text[32];
+        std::snprintf (text, sizeof (text), "%08X:%04X", (unsigned) address.sin_addr.s_addr, (unsigned) ntohs (address.sin_port));
+        return text;
+    }
+}
+
+bool KVIpcServer::isPeerOfSameUser (int handle)
+{
+    sockaddr_in peer {}, local {};
+    socklen_t peerLength = sizeof (peer), localLength = sizeof (local);
+
+    if (getpeername (handle, reinterpret_cast<sockaddr*> (&peer), &peerLength) != 0
+        || getsockname (handle, reinterpret_cast<sockaddr*> (&local), &localLength) != 0
+        || peer.sin_family != AF_INET)
+        return false;
+
+    // The peer's end of a loopback connection is listed with its owner's uid: its local
+    // address is our peer address and its remote address is our local one.
+    const auto peerText = procAddress (peer);
+    const auto localText = procAddress (local);
+
+    std::ifstream table ("/proc/net/tcp");
+    std::string line;
+    std::getline (table, line);
+
+    while (std::getline (table, line))
+    {
+        std::istringstream fields (line);
+        std::string slot, localAddress, remoteAddress, state, queues, timer, retransmits;
+        long uid = -1;
+
+        if (! (fields >> slot >> localAddress >> remoteAddress >> state >> queues >> timer >> retransmits >> uid))
+            continue;
+
+        if (localAddress == peerText && remoteAddress == localText)
+            return uid == (long) geteuid();
+    }
+
+    return false;
+}
+
+bool KVIpcServer::hasPeers()
+{
+    const juce::ScopedLock guard (connectionsLock);
+
+    for (auto* connection : connections)
+        if (! connection->wasServed())
+            connection->sendUserName (false);
+
+    return ! connections.isEmpty();
+}
+
+void KVIpcServer::broadcastContacts()
+{
+    const juce::ScopedLock guard (connectionsLock);
+
+    if (connections.isEmpty())
+        return;
+
+    const auto contacts = UserInfoManager::getInstance()->AccessContactList();
+
+    IpcCommon::UserData header {};
+    header.id = (int32_t) juce::ByteOrder::swapIfBigEndian ((juce::uint32) contacts.size());
+    IpcCommon::writeText (header.nick, sizeof (header.nick), "NUMOFCONTACTS");
+    const juce::MemoryBlock headerMessage (&header, sizeof (header));
+
+    juce::MemoryBlock records (sizeof (IpcCommon::UserData) * contacts.size(), true);
+    auto* slots = static_cast<IpcCommon::UserData*> (records.getData());
+    for (size_t i = 0; i < contacts.size(); ++i)
+        slots[i].generateFrom (*contacts[i]);
+
+    for (auto* connection : connections)
+    {
+        connection->sendMessage (headerMessage);
+
+        // An empty payload is never delivered; with no contacts the header says it all.
+        if (records.getSize() > 0)
+            connection->sendMessage (records);
+    }
+}
+
+void KVIpcServer::removeConnection (IpcServer* connection)
+{
+    {
+        const juce::ScopedLock guard (connectionsLock);
+        if (! connections.contains (connection))
+            return;
+        connections.removeObject (connection, false);
+    }
+
+    delete connection;
+}
+
+int KVIpcServer::getNumConnections() const
+{
+    const juce::ScopedLock guard (connectionsLock);
+    return connections.size();
+}

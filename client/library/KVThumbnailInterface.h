@@ -1,0 +1,44 @@
+#pragma once
+
+#include "client/library/ImageCacherThreadListener.h"
+
+/**
+    Base of every record with a remote picture (users' avatars, project covers, software icons,
+    notification and invitation pictures).
+
+    The record names the picture's address; the picture and a copy of it 15 pixels high arrive
+    later, possibly on a download thread while views paint the record on the message thread,
+    so the pictures are swapped under a lock of their own.
+*/
+class KVThumbnailInterface : public ImageCacherThreadListener
+{
+public:
+    KVThumbnailInterface() = default;
+    KVThumbnailInterface (const KVThumbnailInterface& other);
+    KVThumbnailInterface& operator= (const KVThumbnailInterface& other);
+    ~KVThumbnailInterface() override = default;
+
+    void imageLoaded (juce::Image image) override;
+
+    /** Takes a picture: stores it, makes the 15-pixel-high copy and marks it loaded. */
+    void setThumbnail (const juce::Image& image);
+
+    /** The picture's address. */
+    juce::String getThumbnailURL() const;
+    void setThumbnailURL (const juce::String& address);
+
+    /** The pictures as they are at this moment (null until one arrived). */
+    juce::Image getLoadedThumbnail() const;
+    juce::Image getLoadedThumbnail15() const;
+    bool isThumbnailLoaded() const;
+    bool isThumbnailRequested() const;
+
+protected:
+    juce::String thumbnailUrl;
+
+private:
+    mutable juce::SpinLock pictureLock;
+    juce::Image thumbnail, thumbnail15;
+    bool loaded = false;
+    bool requested = false;
+};

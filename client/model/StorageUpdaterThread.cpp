@@ -1,0 +1,107 @@
+#include "client/model/StorageUpdaterThread.h"
+
+#include "client/model/KVJson.h"
+#include "client/model/UserInfoManager.h"
+#include "client/net/Web.h"
+
+StorageUpdaterThread::~StorageUpdaterThread()
+{
+    stopTimer();
+}
+
+UserStorageInfo StorageUpdaterThread::figuresFrom (const juce::var& object)
+{
+    const auto storage = KVJson::value (object, "storage");
+    const auto available = KVJson::value (storage, "available");
+    const auto used = KVJson::value (storage, "used");
+    const auto usedStorage = KVJson::value (used, "storage");
+
+    auto figure = [] (const juce::var& from, const char* key)
+    {
+        return KVJson::text (from, key).getLargeIntValue();
+    };
+
+    UserStorageInfo figures;
+    figures.availableStorage = figure (available, "storage");
+    figures.availablePortfolio = figure (available, "portfolio");
+    figures.usedPortfolio = figure (used, "portfolio");
+    figures.usedUploads = figure (usedStorage, "uploads");
+    figures.usedMediaLibrary = figure (usedStorage, "media_library");
+    figures.usedProjects = figure (usedStorage, "projects");
+    return figures;
+}
+
+void StorageUpdaterThread::hiResTimerCallback()
+{
+    juce::Thread::setCurrentThreadName ("StorageUpdaterThread");
+    refreshWanted = false;
+
+    try
+    {
+        const auto reply = WEB::GET (URL_BASE() + "/users/self", Api::username(), Api::password(), 30);
+
+        if (reply.isNotEmpty())
+        {
+            const auto figures = figuresFrom (juce::JSON::parse (reply));
+            {
+                const juce::ScopedLock guard (targetLock);
+                if (target != nullptr)
+                    *target = figures;
+            }
+
+            UserInfoManager::getInstance()->sendActionMessage ("StorageInfoUpdated");
+        }
+    }
+    catch (WEB::Exception& e)
+    {
+        WEB::Exception::handleException (e);
+    }
+    catch (...)
+    {
+    }
+
+    // A request that arrived during this run keeps the timer going for one more.
+    const juce::ScopedLock guard (requestLock);
+    if (! refreshWanted)
+        stopTimer();
+}
+
+void StorageUpdaterThread::request (UserStorageInfo* figures)
+{
+    bool retarget;
+    {
+        const juce::ScopedLock guard (targetLock);
+        retarget = target != figures;
+    }
+
+    if (retarget)
+    {
+        stopTimer();
+        const juce::ScopedLock guard (targetLock);
+        target = figures;
+    }
+
+    const juce::ScopedLock guard (requestLock);
+    refreshWanted = true;
+    if (! isTimerRunning())
+        startTimer (tickMilliseconds);
+}
+
+void StorageUpdaterThread::forget (UserStorageInfo* figures)
+{
+    const juce::ScopedLock guard (targetLock);
+    if (target == figures)
+        target = nullptr;
+}
+
+UserStorageInfo StorageUpdaterThread::read (const UserStorageInfo& figures) const
+{
+    const juce::ScopedLock guard (targetLock);
+    return figures;
+}
+
+void StorageUpdaterThread::write (UserStorageInfo& figures, const UserStorageInfo& value)
+{
+    const juce::ScopedLock guard (targetLock);
+    figures = value;
+}

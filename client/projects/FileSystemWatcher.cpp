@@ -1,0 +1,56 @@
+#include "client/projects/FileSystemWatcher.h"
+
+#include "client/model/DBConnector.h"
+#include "client/model/DBWrapper.h"
+#include "client/model/IUserDataManager.h"
+
+FileSystemWatcher* FileSystemWatcher::instance = nullptr;
+std::mutex FileSystemWatcher::singletonLock;
+
+FileSystemWatcher* FileSystemWatcher::getInstance()
+{
+    std::lock_guard<std::mutex> guard (singletonLock);
+    if (instance == nullptr)
+        instance = new FileSystemWatcher();
+    return instance;
+}
+
+void FileSystemWatcher::deleteInstance()
+{
+    std::lock_guard<std::mutex> guard (singletonLock);
+    delete instance;
+    instance = nullptr;
+}
+
+FileSystemWatcher::FileSystemWatcher()
+{
+    // Before anybody has logged in there is no user folder, and so no database to open.
+    auto* users = IUserDataManager::getManager();
+    sqlite3* connection = nullptr;
+
+    if (users->GetUserDirrectory().isNotEmpty())
+    {
+        const auto file = juce::File (users->GetMiscDirectory()).getChildFile ("korvanthell.sqlite");
+        connection = DBConnector::getInstance()->add_connection (file.getFullPathName().toStdString());
+    }
+
+    database = std::make_unique<DBWrapper> (connection);
+}
+
+FileSystemWatcher::~FileSystemWatcher() = default;
+
+void FileSystemWatcher::update()
+{
+    std::lock_guard<std::mutex> guard (lock);
+
+    // Project watching starts switched off, and the tracked folders are read only while it
+    // is on; so for now the list of tracked folders is empty.
+    const juce::StringArray paths;
+
+    // An unchanged, non-empty list leaves the running watch alone; two empty lists count as
+    // a change.
+    if (paths.size() > 0 && paths == trackedPaths)
+        return;
+
+    trackedPaths = paths;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <mutex>
+
+class DBWrapper;
+
+/**
+    Decides which folders are watched for changes: the tracked project folders (for automatic
+    push), the media-library folder and the plug-in folders. The login asks it to recompute its
+    list so that the new user's folders are the ones watched.
+*/
+class FileSystemWatcher
+{
+public:
+    /** The watcher, created on first use; never null. */
+    static FileSystemWatcher* getInstance();
+    static void deleteInstance();
+
+    ~FileSystemWatcher();
+
+    /** Recomputes the tracked folders; the watch is restarted only when the list changed. */
+    void update();
+
+    bool isProjectsWatchingEnabled() const  { return projectsWatching; }
+
+private:
+    FileSystemWatcher();
+
+    juce::StringArray trackedPaths;
+    std::unique_ptr<DBWrapper> database;
+    std::mutex lock;
+    bool projectsWatching = false;
+
+    static FileSystemWatcher* instance;
+    static std::mutex singletonLock;
+};
