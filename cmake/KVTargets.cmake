@@ -27,5 +27,6 @@ function(kv_add_test_folder folder)
     gtest_discover_tests(${exe}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         DISCOVERY_TIMEOUT 60
+        NO_PRETTY_VALUES
         PROPERTIES TIMEOUT 300 LABELS "${folder}")
 endfunction()
