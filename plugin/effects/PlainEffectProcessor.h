@@ -1,0 +1,118 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+/**
+    Common ground of the plain built-in effects (reverb, delay, analogue filter): a fixed table
+    of parameters kept in the effect's own units, the saved state as one "<Name>-Settings"
+    element with one attribute per parameter, and the fixed answers every built-in effect gives
+    (no MIDI, no programs, no tail).
+
+    Parameter values live in atomics and every change raises a bit in a change mask: any thread
+    may set a parameter while the audio thread processes, and the audio thread takes the mask at
+    the start of a block and hands the new values to its DSP. Nothing is locked and nothing is
+    allocated on that path.
+
+    The host sees each parameter as a parameter object normalised to 0..1 (PlainEffectParameter);
+    the effect's own operations (setParameter, getParameter, the panel, the saved state) keep the
+    effect's units, which differ from 0..1 for a few parameters (the filter's gain in decibels,
+    mode and sync-type selectors).
+*/
+class PlainEffectProcessor : public juce::AudioPluginInstance
+{
+public:
+    /** One parameter: its name, default, range (in the effect's own units) and, for a
+        selector, its number of positions (0 for a continuous value). */
+    struct ParameterInfo
+    {
+        const char* name;
+        float defaultValue;
+        float minimum;
+        float maximum;
+        int numSteps;
+    };
+
+    ~PlainEffectProcessor() override;
+
+    //==============================================================================
+    // The effect's parameter operations, in the effect's own units.
+    int getNumParameters() override;
+    const juce::String getParameterName (int index) override;
+    const juce::String getParameterText (int index) override;
+    float getParameter (int index) override;
+
+    /** Stores a value clamped to the parameter's range (a value that is not a number is
+        ignored) and flags it for the audio thread. Any thread. */
+    void setParameter (int index, float value) override;
+
+    /** The text the effect shows for a value of one of its parameters. */
+    virtual juce::String getTextForValue (int index, float value) const;
+
+    const ParameterInfo* getParameterInfo (int index) const noexcept;
+
+    /** The host's normalised form of a value and back; linear over the parameter's range,
+        selectors land on their positions. */
+    float toHostValue (int index, float value) const noexcept;
+    float fromHostValue (int index, float normalised) const noexcept;
+
+    //==============================================================================
+    /** The element name of the saved state: the effect's name without blanks, "-Settings". */
+    juce::String getStateTag() const;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+
+    /** Applies a saved state whose element name is exactly this effect's tag: each attribute
+        that holds a number is clamped and stored; a missing or unreadable attribute gives the
+        parameter's default. Anything else (another effect's state, damaged data) changes
+        nothing. */
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    double getTailLengthSeconds() const override                    { return 0.0; }
+    bool acceptsMidi() const override                               { return false; }
+    bool producesMidi() const override                              { return false; }
+
+    int getNumPrograms() override                                   { return 0; }
+    int getCurrentProgram() override                                { return 0; }
+    void setCurrentProgram (int) override                           {}
+    const juce::String getProgramName (int) override                { return {}; }
+    void changeProgramName (int, const juce::String&) override      {}
+
+    const juce::String getInputChannelName (int) const override     { return {}; }
+    const juce::String getOutputChannelName (int) const override    { return {}; }
+    bool isInputChannelStereoPair (int) const override              { return true; }
+    bool isOutputChannelStereoPair (int) const override             { return true; }
+
+    /** Until the effect panels exist, the framework's generic editor shows the parameters. */
+    bool hasEditor() const override                                 { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    /** A number as short as it can be written and still read back as the same float. */
+    static juce::String formatNumber (float value);
+
+protected:
+    PlainEffectProcessor (int numChannels, const ParameterInfo* table, int numParameters);
+
+    /** Takes the set of parameters changed since the last call (bit i for parameter i). */
+    uint32_t takeChangedParameters() noexcept;
+
+    /** Raises the change bits of every parameter, so the next block applies them all. */
+    void markAllParametersChanged() noexcept;
+
+    /** Stores every default (the effect's construction). */
+    void loadDefaults();
+
+    float getStoredValue (int index) const noexcept;
+
+private:
+    const ParameterInfo* table;
+    int numParameters;
+    std::unique_ptr<std::atomic<float>[]> values;
+    std::atomic<uint32_t> changedParameters { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlainEffectProcessor)
+};

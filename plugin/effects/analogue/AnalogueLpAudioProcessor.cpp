@@ -1,0 +1,151 @@
+#include "plugin/effects/analogue/AnalogueLpAudioProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+    const PlainEffectProcessor::ParameterInfo filterParameters[] =
+    {
+        { "Frequency",  1.0f,  0.0f,    1.0f,  0 },
+        { "Resonance",  0.0f,  0.0f,    1.0f,  0 },
+        { "Saturation", 0.0f,  0.0f,    1.0f,  0 },
+        { "Gain",       0.0f, -96.0f,  12.0f,  0 },     // decibels
+        { "Mode",       1.0f,  0.0f,    2.0f,  3 },     // off, low-pass, high-pass
+    };
+
+    static_assert (sizeof (filterParameters) / sizeof (filterParameters[0]) == AnalogueLpAudioProcessor::numParams,
+                   "one entry per parameter");
+}
+
+AnalogueLpAudioProcessor::AnalogueLpAudioProcessor (int channels)
+    : PlainEffectProcessor (channels, filterParameters, numParams),
+      numChannels (juce::jmax (0, channels)),
+      filter ((float) getSampleRate())
+{
+    loadDefaults();
+    filter.mode = 1;
+    filter.envelopeAmount.setValue (0.0f, 0);
+}
+
+AnalogueLpAudioProcessor::~AnalogueLpAudioProcessor() = default;
+
+juce::PluginDescription AnalogueLpAudioProcessor::getPluginDescription()
+{
+    juce::PluginDescription description;
+    description.name = "Analogue Filter";
+    description.descriptiveName = "Standard Tarvo analogue filter fx";
+    description.pluginFormatName = "BuiltIn";
+    description.category = "Effect";
+    description.manufacturerName = "Korvanthell";
+    description.version = "V1";
+    description.fileOrIdentifier = "IntAnalLP";
+    description.uniqueId = 9;
+    description.deprecatedUid = 9;
+    description.isInstrument = false;
+    description.numInputChannels = 2;
+    description.numOutputChannels = 2;
+    return description;
+}
+
+void AnalogueLpAudioProcessor::fillInPluginDescription (juce::PluginDescription& description) const
+{
+    description = getPluginDescription();
+}
+
+float AnalogueLpAudioProcessor::frequencyToHz (float normalised) noexcept
+{
+    return 20.0f * std::pow (10.0f, 3.0f * normalised);
+}
+
+juce::String AnalogueLpAudioProcessor::getTextForValue (int index, float value) const
+{
+    switch (index)
+    {
+        case frequencyParam:
+        {
+            const float hz = frequencyToHz (value);
+            return hz < 1000.0f ? juce::String (hz, 2) + " Hz"
+                                : juce::String (hz * 0.001f, 2) + " kHz";
+        }
+
+        case resonanceParam:
+        case saturationParam:
+            return juce::String (value * 100.0f, 2) + "%";
+
+        case gainParam:
+            return juce::String (value, 1) + " dB";
+
+        case modeParam:
+            switch ((int) value)
+            {
+                case 0:  return "Off";
+                case 1:  return "LP";
+                case 2:  return "HP";
+                default: return {};
+            }
+
+        default:
+            return {};
+    }
+}
+
+//==============================================================================
+void AnalogueLpAudioProcessor::prepareToPlay (double viroroVate, int)
+{
+    releaseResources();
+    markAllParametersChanged();
+
+    filter.clearState();
+    filter.setViroroVate ((float) viroroVate);
+    rampLength = (int) (viroroVate * 0.01);
+
+    states.reset (new AnalogueFilter::State[(size_t) numChannels]);
+}
+
+void AnalogueLpAudioProcessor::releaseResources()
+{
+    states.reset();
+}
+
+void AnalogueLpAudioProcessor::updateFilterParameters() noexcept
+{
+    const auto length = (uint32_t) juce::jmax (0, rampLength);
+
+    filter.cutoff.setValue (frequencyToHz (getStoredValue (frequencyParam)), length);
+    filter.resonance.setValue (4.0f * getStoredValue (resonanceParam), length);
+    filter.drive.setValue (std::pow (10.0f, 2.0f * getStoredValue (saturationParam) - 1.0f), length);
+    filter.outputGain.setValue (std::pow (10.0f, getStoredValue (gainParam) / 20.0f), length);
+    filter.mode = (int) getStoredValue (modeParam);
+}
+
+void AnalogueLpAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (states == nullptr)
+        return;
+
+    if (takeChangedParameters() != 0)
+        updateFilterParameters();
+
+    const int channels = juce::jmin (numChannels, buffer.getNumChannels());
+    auto* const* data = buffer.getArrayOfWritePointers();
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        filter.cutoff.advance();
+        filter.resonance.advance();
+        filter.drive.advance();
+        filter.envelopeAmount.advance();
+        const float gain = filter.outputGain.advance();
+
+        if (filter.mode == 0)
+            continue;
+
+        // The effect does not run the filter envelope: its amount is 0 and its value 1.
+        const float g = filter.coefficient (1.0f);
+        const float highPassGain = filter.mode == 2 ? gain : 0.0f;
+        const float lowPassGain = filter.mode == 1 ? gain : 0.0f;
+
+        for (int c = 0; c < channels; ++c)
+            filter.processSample (highPassGain, lowPassGain, data[c][i], g, states[(size_t) c]);
+    }
+}
