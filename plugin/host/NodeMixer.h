@@ -18,6 +18,10 @@ public:
         while it runs process(). */
     void prepare (double viroroVate) noexcept;
 
+    /** Moves gain and pan to their targets at once (a restored node starts at its saved
+        levels). Not on the audio thread while it runs process(). */
+    void jumpToTargets() noexcept                   { currentGain = targetGain.load(); currentPan = targetPan.load(); }
+
     /** Any thread. */
     void setTargetGain (float gain) noexcept        { targetGain.store (gain); }
     float getTargetGain() const noexcept            { return targetGain.load(); }

@@ -1,0 +1,403 @@
+// The saved form of an effect chain, "FILTERGRAPH": the view, the connections, the fixed nodes'
+// positions and, for every occupied slot, the plug-in's identifier, the slot's mixer settings,
+// its controller mappings and the plug-in's state. Written alone it is a channel preset
+// (".kgraph") in the library's channel-preset folder.
+//
+// Slot nodes are written by their position in the chain ("slotID", and in the connections), so
+// a chain whose slots were reordered reads back with every routing on the same plug-ins.
+
+#include "plugin/host/FilterGraph.h"
+
+#include "plugin/host/FXTree.h"
+#include "plugin/host/FilterGraphIds.h"
+#include "plugin/host/MixerNodeProcessor.h"
+#include "plugin/presets/IpcClient.h"
+
+#include <algorithm>
+#include <map>
+
+using Graph = juce::AudioProcessorGraph;
+
+namespace
+{
+    /** A preset name must stay a name inside the preset folder. */
+    bool isPlainName (const juce::String& name)
+    {
+        return name.isNotEmpty() && name != "." && name != ".."
+            && ! name.containsAnyOf ("/\\") && ! name.containsChar (0);
+    }
+
+    bool flag (const juce::var& value)      { return static_cast<bool> (value); }
+}
+
+int FilterGraph::slotPositionOfNode (juce::uint32 nodeId) const
+{
+    for (int i = 0; i < chainTree.getNumChildren(); ++i)
+        if ((juce::uint32) (int) chainTree.getChild (i).getProperty (FX::Ids::uid, -1) == nodeId)
+            return i;
+
+    return -1;
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> FilterGraph::createXml (juce::StringArray* pluginNames) const
+{
+    auto xml = std::make_unique<juce::XmlElement> (GraphIds::filterGraph);
+
+    // No canvas is attached here: the view's defaults.
+    auto* view = xml->createNewChildElement (GraphIds::view);
+    view->setAttribute (FX::Ids::x, 0.0);
+    view->setAttribute (FX::Ids::y, 0.0);
+    view->setAttribute (GraphIds::zoom, 1.0);
+
+    // Slot nodes by position, the fixed nodes by their own ids.
+    const auto documentId = [this] (juce::uint32 nodeId) -> int
+    {
+        if (isSpecialFilter (nodeId))
+            return (int) nodeId;
+
+        const int position = slotPositionOfNode (nodeId);
+        return position >= 0 ? position + 1 : (int) nodeId;
+    };
+
+    for (const auto& c : getConnections())
+    {
+        auto* e = xml->createNewChildElement (GraphIds::connection);
+        e->setAttribute (GraphIds::srcFilter, documentId (c.source.nodeID.uid));
+        e->setAttribute (GraphIds::srcChannel, c.source.channelIndex);
+        e->setAttribute (GraphIds::dstFilter, documentId (c.destination.nodeID.uid));
+        e->setAttribute (GraphIds::dstChannel, c.destination.channelIndex);
+    }
+
+    for (const auto id : { audioOutputNodeId, audioInputNodeId, midiInputNodeId, midiOutputNodeId })
+    {
+        if (auto* node = getNodeForId (Graph::NodeID (id)))
+        {
+            auto* e = xml->createNewChildElement (GraphIds::filter);
+            e->setAttribute (GraphIds::filterID, (int) id);
+            e->setAttribute (FX::Ids::x, (double) node->properties.getWithDefault (FX::Ids::x, 0.0));
+            e->setAttribute (FX::Ids::y, (double) node->properties.getWithDefault (FX::Ids::y, 0.0));
+
+            // A chain without its own output gain plays at unity; writing 0 would silence it
+            // when read back by a host that applies the output gain.
+            if (id == audioOutputNodeId)
+                e->setAttribute (FX::Ids::outputGain, (double) chainTree.getProperty (FX::Ids::outputGain, 1.0));
+        }
+    }
+
+    const auto allMappings = midiLearn.getAllMappings();
+
+    for (int position = 0; position < chainTree.getNumChildren(); ++position)
+    {
+        const auto slot = chainTree.getChild (position);
+
+        if (! isOccupied (slot))
+            continue;
+
+        if (pluginNames != nullptr)
+            pluginNames->add (slot.getChildWithName (FX::Ids::plugin).getProperty (FX::Ids::name).toString());
+
+        const int nodeId = slot.getProperty (FX::Ids::uid, -1);
+        auto* node = isSlotNodeId (nodeId) ? getNodeForId (Graph::NodeID ((juce::uint32) nodeId)) : nullptr;
+
+        if (node == nullptr)
+            continue;
+
+        const auto& props = node->properties;
+        auto* e = xml->createNewChildElement (GraphIds::filter);
+        e->setAttribute (GraphIds::slotID, position + 1);
+        e->setAttribute (GraphIds::filterID, props.getWithDefault (FX::Ids::id, {}).toString());
+        e->setAttribute (FX::Ids::editorVisible, flag (props.getWithDefault (FX::Ids::editorVisible, false)) ? 1 : 0);
+        e->setAttribute (FX::Ids::x, (double) props.getWithDefault (FX::Ids::x, 0.0));
+        e->setAttribute (FX::Ids::y, (double) props.getWithDefault (FX::Ids::y, 0.0));
+        e->setAttribute (FX::Ids::gain, (double) slot.getProperty (FX::Ids::gain, 1.0));
+        e->setAttribute (FX::Ids::isBypassed, flag (props.getWithDefault (FX::Ids::isBypassed, false)) ? 1 : 0);
+        e->setAttribute (FX::Ids::pan, (double) slot.getProperty (FX::Ids::pan, 0.0));
+        e->setAttribute (FX::Ids::solo, flag (slot.getProperty (FX::Ids::solo, false)) ? 1 : 0);
+        e->setAttribute (FX::Ids::mute, flag (slot.getProperty (FX::Ids::mute, false)) ? 1 : 0);
+
+        auto* plugin = MixerNodeProcessor::getPluginProcessor (node->getProcessor());
+
+        // Every mapping of the plug-in, by parameter index: a parameter driven by several
+        // controllers keeps them all.
+        std::multimap<int, int> mappings;
+
+        for (const auto& [processor, value] : allMappings)
+            if (processor == plugin && value > 0)
+                mappings.emplace (MidiLearn::parameterOf (value), value);
+
+        auto* learn = e->createNewChildElement (GraphIds::midiLearn);
+
+        for (const auto& [parameter, value] : mappings)
+            learn->createNewChildElement (GraphIds::learnParam)->setAttribute (GraphIds::ccParam, value);
+
+        juce::MemoryBlock state;
+        {
+            const juce::ScopedLock sl (plugin->getCallbackLock());
+            plugin->getStateInformation (state);
+        }
+        e->createNewChildElement (GraphIds::state)->addTextElement (state.toBase64Encoding());
+    }
+
+    return xml;
+}
+
+//==============================================================================
+void FilterGraph::fromXml (const juce::XmlElement* xml, bool hideEditors, bool spareFlag)
+{
+    if (xml == nullptr)
+        return;
+
+    for (int i = 0; i < chainTree.getNumChildren(); ++i)
+    {
+        FX::removeFxFromChain (chainTree, i, spareFlag);
+        chainTree.getChild (i).setProperty (FX::Ids::uid, i + 1, nullptr);
+    }
+
+    // The view belongs to the routing canvas, which reads it when one is attached.
+
+    std::vector<int> restoredSlots;
+
+    for (auto* e : xml->getChildWithTagNameIterator (GraphIds::filter.toString()))
+    {
+        if (e->hasAttribute (GraphIds::slotID) && e->hasAttribute (GraphIds::filterID))
+        {
+            const int slotId = e->getIntAttribute (GraphIds::slotID);
+            auto* manager = PluginsManager::getInstance();
+            const auto description = manager != nullptr
+                                         ? manager->getTypeForIdentifierString (e->getStringAttribute (GraphIds::filterID))
+                                         : nullptr;
+
+            if (description == nullptr || ! isSlotNodeId (slotId))
+                continue;
+
+            // A chain saved with more slots than this one has grows to hold them all.
+            while (chainTree.getNumChildren() < slotId)
+            {
+                auto slot = FX::createDefaultFXTree();
+                slot.setProperty (FX::Ids::uid, chainTree.getNumChildren() + 1, nullptr);
+                chainTree.appendChild (slot, nullptr);
+            }
+
+            auto slot = FX::addFxToChain (chainTree, *description->createXml(), slotId - 1, spareFlag, true);
+
+            if (! slot.isValid())
+                continue;
+
+            slot.setProperty (FX::Ids::editorVisible, e->getBoolAttribute (FX::Ids::editorVisible, false) && ! hideEditors, nullptr);
+            slot.setProperty (FX::Ids::isBypassed, e->getBoolAttribute (FX::Ids::isBypassed, false), nullptr);
+            slot.setProperty (FX::Ids::gain, e->getDoubleAttribute (FX::Ids::gain, 1.0), nullptr);
+            slot.setProperty (FX::Ids::pan, e->getDoubleAttribute (FX::Ids::pan, 0.0), nullptr);
+            slot.setProperty (FX::Ids::solo, e->getBoolAttribute (FX::Ids::solo, false), nullptr);
+            slot.setProperty (FX::Ids::mute, e->getBoolAttribute (FX::Ids::mute, false), nullptr);
+
+            auto* plugin = getProcessorForNode (slotId);
+
+            if (auto* learn = e->getChildByName (GraphIds::midiLearn))
+            {
+                if (plugin == nullptr)
+                    continue;
+
+                for (auto* mapping : learn->getChildIterator())
+                    if (const int value = mapping->getIntAttribute (GraphIds::ccParam, -1); value > 0)
+                        midiLearn.AssignMapping (plugin, value);
+            }
+
+            if (auto* stateElement = e->getChildByName (GraphIds::state))
+            {
+                juce::MemoryBlock state;
+                state.fromBase64Encoding (stateElement->getAllSubText());
+
+                if (plugin != nullptr)
+                {
+                    setPluginState (slotId, state);
+                    setNodePosition (slotId, e->getDoubleAttribute (FX::Ids::x, 0.0), e->getDoubleAttribute (FX::Ids::y, 0.0));
+                }
+            }
+
+            restoredSlots.push_back (slotId);
+        }
+        else if (e->hasAttribute (GraphIds::filterID))
+        {
+            const int nodeId = e->getIntAttribute (GraphIds::filterID);
+
+            if (nodeId <= 0)
+                continue;
+
+            if (auto* node = getNodeForId (Graph::NodeID ((juce::uint32) nodeId)))
+            {
+                node->properties.set (FX::Ids::x, e->getDoubleAttribute (FX::Ids::x, 0.0));
+                node->properties.set (FX::Ids::y, e->getDoubleAttribute (FX::Ids::y, 0.0));
+                node->properties.set (FX::Ids::gain, e->getDoubleAttribute (FX::Ids::gain, 1.0));
+
+                if (nodeId == (int) audioOutputNodeId)
+                    chainTree.setProperty (FX::Ids::outputGain, e->getDoubleAttribute (FX::Ids::outputGain, 1.0), nullptr);
+            }
+        }
+    }
+
+    // Restored nodes start at their saved levels rather than fading there.
+    for (const int slotId : restoredSlots)
+        startSlotAtSavedLevels (slotId, getValueTreeForId (slotId));
+
+    {
+        const juce::ScopedLock sl (getCallbackLock());
+        outputMixer.jumpToTargets();
+
+        const auto existing = getConnections();
+
+        for (auto it = existing.rbegin(); it != existing.rend(); ++it)
+            removeConnection (*it);
+    }
+
+    juce::uint32 previousSource = 0;
+    bool inRun = false;
+
+    for (auto* e : xml->getChildWithTagNameIterator (GraphIds::connection.toString()))
+    {
+        const auto source = (juce::uint32) e->getIntAttribute (GraphIds::srcFilter, 0);
+        const int sourceChannel = e->getIntAttribute (GraphIds::srcChannel, 0);
+        const auto destination = (juce::uint32) e->getIntAttribute (GraphIds::dstFilter, 0);
+        const int destinationChannel = e->getIntAttribute (GraphIds::dstChannel, 0);
+
+        // The framework refuses connections to absent nodes and channels out of range.
+        addConnection ({ { Graph::NodeID (source), sourceChannel }, { Graph::NodeID (destination), destinationChannel } });
+
+        const bool continuesRun = inRun && source == previousSource;
+        previousSource = source;
+        inRun = true;
+
+        if (auto* node = source != 0 ? getNodeForId (Graph::NodeID (source)) : nullptr)
+            node->properties.set (continuesRun ? GraphIds::dstChannelRight : GraphIds::dstChannelLeft, destinationChannel);
+    }
+
+    updateCurrentConnections();
+    triggerRebuild();
+}
+
+juce::Result FilterGraph::saveDocument (const juce::File& file, juce::StringArray* pluginNames)
+{
+    const auto xml = createXml (pluginNames);
+
+    // The framework writes a temporary file and moves it into place.
+    if (xml->writeTo (file, {}))
+        return juce::Result::ok();
+
+    return juce::Result::fail ("Couldn't write to the file");
+}
+
+juce::Result FilterGraph::loadDocument (const juce::File& file)
+{
+    const auto xml = juce::XmlDocument::parse (file);
+
+    if (xml == nullptr || ! xml->hasTagName (GraphIds::filterGraph.toString()))
+        return juce::Result::fail ("Not a valid filter graph file");
+
+    fromXml (xml.get(), false, false);
+    return juce::Result::ok();
+}
+
+//==============================================================================
+juce::String FilterGraph::getPresetFullPath (const juce::String& name) const
+{
+    auto* manager = PluginsManager::getInstance();
+    const auto folder = manager != nullptr ? manager->getChannelPresetsFolder() : juce::String();
+
+    return folder + juce::File::getSeparatorString()
+         + (name.endsWith (GraphIds::presetExtension) ? name : name + GraphIds::presetExtension);
+}
+
+juce::String FilterGraph::generatePresetName() const
+{
+    juce::String first;
+    int occupied = 0;
+
+    for (const auto& slot : chainTree)
+    {
+        if (! isOccupied (slot))
+            continue;
+
+        if (occupied++ == 0)
+            first = slot.getChildWithName (FX::Ids::plugin).getProperty (FX::Ids::name).toString();
+    }
+
+    if (occupied == 0)
+        return "New Preset";
+
+    return occupied > 1 ? first + " + " + juce::String (occupied - 1) : first;
+}
+
+namespace
+{
+    /** The preset file for a name, or nothing while the channel-preset folder is unknown (no
+        user record yet) or when the name would leave the folder. */
+    juce::File presetFileFor (const FilterGraph& graph, const juce::String& name)
+    {
+        const auto path = graph.getPresetFullPath (name);
+        auto* manager = PluginsManager::getInstance();
+
+        if (manager == nullptr || ! juce::File::isAbsolutePath (manager->getChannelPresetsFolder()) || ! isPlainName (name))
+            return {};
+
+        return juce::File (path);
+    }
+}
+
+void FilterGraph::savePreset (const juce::String& name)
+{
+    const auto file = presetFileFor (*this, name);
+
+    if (file == juce::File())
+        return;
+
+    if (! file.getParentDirectory().isDirectory() && ! file.getParentDirectory().createDirectory())
+        return;
+
+    juce::StringArray names;
+
+    if (saveDocument (file, &names).failed())
+        return;
+
+    auto* manager = PluginsManager::getInstance();
+    auto* client = manager != nullptr ? manager->getInterProcessConnection() : nullptr;
+
+    if (client == nullptr)
+        return;
+
+    std::vector<std::unique_ptr<juce::PluginDescription>> descriptions;
+    juce::Array<const juce::PluginDescription*> plugins;
+
+    for (const auto& pluginName : names)
+        if (auto d = manager->descriptionForPluginForName (pluginName))
+        {
+            plugins.add (d.get());
+            descriptions.push_back (std::move (d));
+        }
+
+    client->addFileToLib (file.getFullPathName(), plugins, nullptr);
+}
+
+void FilterGraph::loadPreset (const juce::String& name)
+{
+    const auto file = presetFileFor (*this, name);
+
+    if (file != juce::File() && file.existsAsFile())
+        loadDocument (file);
+}
+
+void FilterGraph::removePreset (const juce::String& name)
+{
+    const auto file = presetFileFor (*this, name);
+
+    if (file != juce::File() && file.existsAsFile())
+        file.deleteFile();
+}
+
+void FilterGraph::renamePreset (const juce::String& oldName, const juce::String& newName)
+{
+    const auto from = presetFileFor (*this, oldName);
+    const auto to = presetFileFor (*this, newName);
+
+    if (from != juce::File() && to != juce::File() && from.existsAsFile())
+        from.moveFileTo (to);
+}

@@ -1,0 +1,123 @@
+#include "plugin/host/KorvanthellPluginFormat.h"
+
+#include "plugin/effects/DelayAudioProcessor.h"
+#include "plugin/effects/ReverbAudioProcessor.h"
+#include "plugin/effects/analogue/AnalogueLpAudioProcessor.h"
+#include "plugin/host/PluginsManager.h"
+
+namespace
+{
+    template <typename Processor, typename... Args>
+    std::function<std::unique_ptr<juce::AudioPluginInstance>()> make (Args... args)
+    {
+        return [=] { return std::unique_ptr<juce::AudioPluginInstance> (std::make_unique<Processor> (args...)); };
+    }
+}
+
+KorvanthellPluginFormat::KorvanthellPluginFormat (bool excludeInstrumentsFromLists)
+    : excludeInstruments (excludeInstrumentsFromLists)
+{
+}
+
+KorvanthellPluginFormat::~KorvanthellPluginFormat() = default;
+
+juce::PluginDescription KorvanthellPluginFormat::getSamplerDescription()
+{
+    juce::PluginDescription d;
+    d.name = "Lumri Virorov";
+    d.descriptiveName = "Standard Korvanthell Virorov Instrument";
+    d.pluginFormatName = formatName;
+    d.category = "Instrument";
+    d.manufacturerName = "Korvanthell";
+    d.version = "V1";
+    d.fileOrIdentifier = "IntVirorov";
+    d.uniqueId = 0;
+    d.isInstrument = true;
+    d.numInputChannels = 0;
+    d.numOutputChannels = 2;
+    return d;
+}
+
+const std::vector<KorvanthellPluginFormat::BuiltIn>& KorvanthellPluginFormat::getBuiltIns()
+{
+    // Matching order. The sampler's processor is made by the sampler's own build; until then
+    // its description is listed but creates nothing. (The parametric EQ, the pitch shifter and
+    // the hybrid and convolution reverbs join here as their processors are built.)
+    static const std::vector<BuiltIn> builtIns
+    {
+        { getSamplerDescription,                          nullptr,                                   true },
+        { DelayAudioProcessor::getPluginDescription,      make<DelayAudioProcessor> (2, 1.0f),       true },
+        { AnalogueLpAudioProcessor::getPluginDescription, make<AnalogueLpAudioProcessor> (2),        true },
+        { ReverbAudioProcessor::getPluginDescription,     make<ReverbAudioProcessor>(),              true },
+    };
+
+    return builtIns;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> KorvanthellPluginFormat::createBuiltIn (const juce::PluginDescription& description,
+                                                                                  double viroroVate, int blockSize)
+{
+    for (const auto& builtIn : getBuiltIns())
+    {
+        if (! description.isDuplicateOf (builtIn.describe()))
+            continue;
+
+        if (builtIn.create == nullptr)
+            return nullptr;
+
+        auto instance = builtIn.create();
+        instance->setPlayConfigDetails (description.numInputChannels, description.numOutputChannels,
+                                        viroroVate, blockSize);
+        instance->prepareToPlay (viroroVate, blockSize);
+        return instance;
+    }
+
+    return nullptr;
+}
+
+void KorvanthellPluginFormat::createPluginInstance (const juce::PluginDescription& description, double viroroVate,
+                                                    int blockSize, PluginCreationCallback callback)
+{
+    if (auto instance = createBuiltIn (description, viroroVate, blockSize))
+        callback (std::move (instance), {});
+    else
+        callback (nullptr, NEEDS_TRANS ("No built-in plug-in matches this description"));
+}
+
+bool KorvanthellPluginFormat::fileMightContainThisPluginType (const juce::String& fileOrIdentifier)
+{
+    for (const auto& builtIn : getBuiltIns())
+        if (builtIn.describe().fileOrIdentifier == fileOrIdentifier)
+            return true;
+
+    return false;
+}
+
+void KorvanthellPluginFormat::findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>& results,
+                                                   const juce::String& /*fileOrIdentifier*/)
+{
+    for (const auto& builtIn : getBuiltIns())
+        if (builtIn.listed)
+            results.add (new juce::PluginDescription (builtIn.describe()));
+
+    // The own effect bundles, when the manager exists (it is not created from here).
+    if (auto* manager = PluginsManager::getInstanceWithoutCreating())
+        manager->addQBXPluginsToList (results);
+
+    if (excludeInstruments)
+        for (int i = results.size(); --i >= 0;)
+            if (results.getUnchecked (i)->isInstrument)
+                results.remove (i);
+
+    PluginSorter sorter;
+    results.sort (sorter, true);
+}
+
+int KorvanthellPluginFormat::PluginSorter::compareElements (const juce::PluginDescription* a,
+                                                            const juce::PluginDescription* b) const
+{
+    if (keepOrder)
+        return 0;
+
+    return a->name.compareNatural (b->name);
+}

@@ -1,0 +1,346 @@
+#include "plugin/host/PluginsManager.h"
+
+#include "plugin/host/KorvanthellPluginFormat.h"
+#include "plugin/presets/IpcClient.h"
+
+#include <cstdlib>
+
+PluginsManager* PluginsManager::instance = nullptr;
+std::recursive_mutex PluginsManager::instanceLock;
+bool PluginsManager::constructing = false;
+
+namespace
+{
+    const char* const pluginListKey = "pluginList";
+    const char* const qbxPluginListKey = "qbxPluginList";
+    const char* const sortMethodKey = "pluginSortMethod";
+    const char* const forwardSortKey = "isForwardSort";
+    const char* const autoParamsNumKey = "autoParamsNum";
+
+    juce::File productFolder()
+    {
+        return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Korvanthell");
+    }
+}
+
+//==============================================================================
+PluginsManager* PluginsManager::getInstance()
+{
+    {
+        const std::lock_guard<std::recursive_mutex> sl (instanceLock);
+
+        if (instance != nullptr || constructing)
+            return instance;
+
+        constructing = true;
+    }
+
+    // Built outside the lock, so the manager's own parts may look for it (and find none)
+    // without waiting on themselves; other callers wait for the finished instance below.
+    auto* created = new PluginsManager();
+
+    const std::lock_guard<std::recursive_mutex> sl (instanceLock);
+    instance = created;
+    constructing = false;
+    return instance;
+}
+
+PluginsManager* PluginsManager::getInstanceWithoutCreating()
+{
+    const std::lock_guard<std::recursive_mutex> sl (instanceLock);
+    return instance;
+}
+
+void PluginsManager::deleteInstance()
+{
+    PluginsManager* old = nullptr;
+    {
+        const std::lock_guard<std::recursive_mutex> sl (instanceLock);
+        std::swap (old, instance);
+    }
+
+    // Deleted outside the lock: the link client's threads report to the manager while they
+    // end, and must not wait for a lock that this thread holds.
+    delete old;
+}
+
+PluginsManager::PluginsManager()
+{
+    // Order matters: the built-in format is asked first for every description.
+    formatManager.addFormat (new KorvanthellPluginFormat (false));
+    formatManager.addDefaultFormats();
+
+    {
+        const juce::ScopedLock sl (userLock);
+        user.userFolder = productFolder().getFullPathName();
+        user.libraryMediaFolder = productFolder().getChildFile ("Sound library").getFullPathName();
+        user.instrumentsFolder = productFolder().getChildFile ("Sound library").getChildFile ("Korvanthell")
+                                                .getChildFile ("Instruments").getFullPathName();
+    }
+
+    client = std::make_unique<IpcClient> (*this);
+
+    externalList.addChangeListener (this);
+    qbxList.addChangeListener (this);
+
+    scanForQBXPlugins();
+    fillBuiltInList();
+}
+
+PluginsManager::~PluginsManager()
+{
+    externalList.removeChangeListener (this);
+    qbxList.removeChangeListener (this);
+    client.reset();
+}
+
+void PluginsManager::fillBuiltInList()
+{
+    // The instance is not published yet, so the format lists the built-in processors only.
+    KorvanthellPluginFormat format (false);
+    format.findAllTypesForFile (builtInList, {});
+}
+
+//==============================================================================
+int PluginsManager::getNumPlugins() const
+{
+    return builtInList.size() + externalList.getNumTypes();
+}
+
+juce::String PluginsManager::getPluginNameAtIndex (int i) const
+{
+    if (juce::isPositiveAndBelow (i, builtInList.size()))
+        return builtInList.getUnchecked (i)->name;
+
+    const auto external = externalList.getTypes();
+    const int index = i - builtInList.size();
+    return juce::isPositiveAndBelow (index, external.size()) ? external.getReference (index).name : juce::String();
+}
+
+std::unique_ptr<juce::PluginDescription> PluginsManager::descriptionForPluginForName (const juce::String& name) const
+{
+    for (auto* d : builtInList)
+        if (d->name == name)
+            return std::make_unique<juce::PluginDescription> (*d);
+
+    for (const auto* list : { &externalList, &qbxList })
+        for (const auto& d : list->getTypes())
+            if (d.name == name)
+                return std::make_unique<juce::PluginDescription> (d);
+
+    return nullptr;
+}
+
+std::unique_ptr<juce::PluginDescription> PluginsManager::getTypeForIdentifierString (const juce::String& identifier) const
+{
+    if (identifier.isEmpty())
+        return nullptr;
+
+    for (auto* d : builtInList)
+        if (d->matchesIdentifierString (identifier))
+            return std::make_unique<juce::PluginDescription> (*d);
+
+    for (const auto* list : { &qbxList, &externalList })
+        if (auto found = list->getTypeForIdentifierString (identifier))
+            return found;
+
+    return nullptr;
+}
+
+std::unique_ptr<juce::PluginDescription> PluginsManager::getChosenType (int menuResult) const
+{
+    if (menuResult >= 1 && menuResult <= builtInList.size())
+        return std::make_unique<juce::PluginDescription> (*builtInList.getUnchecked (menuResult - 1));
+
+    const auto external = externalList.getTypes();
+    const int index = juce::KnownPluginList::getIndexChosenByMenu (external, menuResult);
+
+    if (juce::isPositiveAndBelow (index, external.size()))
+        return std::make_unique<juce::PluginDescription> (external.getReference (index));
+
+    return nullptr;
+}
+
+void PluginsManager::add3rdPartyPluginsToMenu (juce::PopupMenu& menu) const
+{
+    juce::KnownPluginList::addToMenu (menu, externalList.getTypes(),
+                                      (juce::KnownPluginList::SortMethod) sortMethod);
+}
+
+void PluginsManager::addQBXPluginsToList (juce::OwnedArray<juce::PluginDescription>& out) const
+{
+    for (const auto& d : qbxList.getTypes())
+        if (juce::File::createFileWithoutCheckingPath (d.fileOrIdentifier).getFileExtension() == ".qbx")
+            out.add (new juce::PluginDescription (d));
+}
+
+//==============================================================================
+juce::StringArray PluginsManager::getQBXPluginNames()
+{
+    const juce::String suffix = sizeof (void*) == 8 ? "64" : "32";
+    return { "Compressor" + suffix + ".qbx", "Saturator" + suffix + ".qbx", "Flanger" + suffix + ".qbx" };
+}
+
+juce::FileSearchPath PluginsManager::getQBXPluginsFolder()
+{
+    juce::FileSearchPath path;
+    path.add (getMiscFolder().getChildFile ("QBXPlugins"));
+    path.add (juce::File ("/Korvanthell/.misc/QBXPlugins"));
+    return path;
+}
+
+void PluginsManager::scanForQBXPlugins()
+{
+    const auto folders = getQBXPluginsFolder();
+    const auto accepted = getQBXPluginNames();
+
+    for (int i = 0; i < folders.getNumPaths(); ++i)
+    {
+        const auto folder = folders[i];
+
+        if (! folder.isDirectory())
+            continue;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*.qbx",
+                                                                 juce::File::findFilesAndDirectories))
+        {
+            const auto file = entry.getFile();
+
+            if (! accepted.contains (file.getFileName()))
+                continue;
+
+            // The bundles are plug-ins of another format in our own folders: whichever standard
+            // format claims the file scans it. A platform with no such format lists none.
+            for (auto* format : formatManager.getFormats())
+            {
+                if (format->getName() == KorvanthellPluginFormat::formatName
+                    || ! format->fileMightContainThisPluginType (file.getFullPathName()))
+                    continue;
+
+                juce::OwnedArray<juce::PluginDescription> found;
+                qbxList.scanAndAddFile (file.getFullPathName(), true, found, *format);
+            }
+        }
+    }
+}
+
+juce::File PluginsManager::getMiscFolder()
+{
+    return productFolder().getChildFile (".misc");
+}
+
+juce::File PluginsManager::getHostSettingsFile()
+{
+    juce::File configHome;
+
+    if (const char* xdg = std::getenv ("XDG_CONFIG_HOME"); xdg != nullptr && juce::File::isAbsolutePath (xdg))
+        configHome = juce::File (xdg);
+    else
+        configHome = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config");
+
+    return configHome.getChildFile ("Korvanthell").getChildFile ("Korvanthell.pluginhost");
+}
+
+//==============================================================================
+void PluginsManager::setPropertiesFile (juce::PropertiesFile* file)
+{
+    propertiesFile = file;
+
+    if (file == nullptr)
+        return;
+
+    if (auto xml = file->getXmlValue (pluginListKey))
+        externalList.recreateFromXml (*xml);
+
+    sortMethod = file->getIntValue (sortMethodKey, 3);
+    forwardSort = file->getBoolValue (forwardSortKey, false);
+    deadMansPedalFile = file->getFile().getSiblingFile ("RecentlyCrashedPluginsList");
+    autoParamsNum = file->getIntValue (autoParamsNumKey, autoParamsNum);
+}
+
+void PluginsManager::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    if (propertiesFile == nullptr)
+        return;
+
+    if (auto xml = externalList.createXml())
+        propertiesFile->setValue (pluginListKey, xml.get());
+
+    if (auto xml = qbxList.createXml())
+        propertiesFile->setValue (qbxPluginListKey, xml.get());
+
+    propertiesFile->saveIfNeeded();
+}
+
+//==============================================================================
+PluginsManager::UserInfo PluginsManager::getUserInfo() const
+{
+    const juce::ScopedLock sl (userLock);
+    return user;
+}
+
+void PluginsManager::setUserInfo (const UserInfo& info)
+{
+    const juce::ScopedLock sl (userLock);
+    user = info;
+}
+
+int PluginsManager::getUserId() const                    { const juce::ScopedLock sl (userLock); return user.id; }
+juce::String PluginsManager::getUserNick() const         { const juce::ScopedLock sl (userLock); return user.nick; }
+juce::String PluginsManager::getUserFolder() const       { const juce::ScopedLock sl (userLock); return user.userFolder; }
+juce::String PluginsManager::getLibraryMediaPath() const { const juce::ScopedLock sl (userLock); return user.libraryMediaFolder; }
+juce::String PluginsManager::getInstrumentsFolder() const { const juce::ScopedLock sl (userLock); return user.instrumentsFolder; }
+juce::String PluginsManager::getKitsFolder() const       { const juce::ScopedLock sl (userLock); return user.kitsFolder; }
+juce::String PluginsManager::getPluginPresetsFolder() const { const juce::ScopedLock sl (userLock); return user.pluginPresetsFolder; }
+juce::String PluginsManager::getChannelPresetsFolder() const { const juce::ScopedLock sl (userLock); return user.channelPresetsFolder; }
+
+//==============================================================================
+bool PluginsManager::isClientOnline() const
+{
+    return client != nullptr && client->isOnline();
+}
+
+void PluginsManager::connectClientAsync (bool launchDesktopApp)
+{
+    if (client == nullptr)
+        return;
+
+    if (! client->isOnline() || launchDesktopApp)
+    {
+        IpcClient::openClient.store (launchDesktopApp);
+        client->startConnecting();
+    }
+}
+
+void PluginsManager::addListener (Listener* listener)
+{
+    listeners.add (listener);
+}
+
+void PluginsManager::removeListener (Listener* listener)
+{
+    const std::lock_guard<std::recursive_mutex> sl (instanceLock);
+
+    if (instance != nullptr)
+        instance->listeners.remove (listener);
+}
+
+void PluginsManager::callDownloadFinishedListeners (int id)
+{
+    listeners.callAsync (&Listener::downloadFinished, id);
+}
+
+void PluginsManager::callProgressChangedListeners (int id, double fraction)
+{
+    listeners.callAsync (&Listener::progressChanged, id, fraction);
+}
+
+void PluginsManager::callConnectionLostListeners()
+{
+    listeners.callAsync (&Listener::connectionLost);
+}
+
+void PluginsManager::callConnectionMadeListeners()
+{
+    listeners.callAsync (&Listener::connectionMade);
+}

@@ -1,0 +1,183 @@
+#pragma once
+
+// The plug-in code's one process-wide service: the plug-in formats (the built-in one first),
+// the lists of known plug-ins with their sort order in the host settings file, the user's
+// folders as the desktop link reports them, and the link client with its listeners.
+
+#include "plugin/host/AsyncListenerList.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <mutex>
+
+class IpcClient;
+
+class PluginsManager : private juce::ChangeListener
+{
+public:
+    /** Events of the desktop link. Calls always arrive on the message thread. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void downloadFinished (int /*id*/) {}
+        virtual void progressChanged (int /*id*/, double /*fraction*/) {}
+        virtual void connectionLost() {}
+        virtual void connectionMade() {}
+    };
+
+    /** The logged-in user and the folders derived from the user record of the desktop link. */
+    struct UserInfo
+    {
+        int id = invalidUserId;
+        juce::String nick, password;
+        juce::String userFolder, libraryMediaFolder;
+        juce::String pluginPresetsFolder, channelPresetsFolder, kitsFolder, instrumentsFolder;
+        bool mainUser = false;
+    };
+
+    static constexpr int invalidUserId = -33;
+
+    //==============================================================================
+    /** The instance, created on first use. A call made while the instance is being built
+        (from its own construction) returns null. */
+    static PluginsManager* getInstance();
+
+    /** The instance if it exists; never creates one. */
+    static PluginsManager* getInstanceWithoutCreating();
+
+    /** Deletes the instance; a later getInstance() builds a new one. */
+    static void deleteInstance();
+
+    ~PluginsManager() override;
+
+    //==============================================================================
+    juce::AudioPluginFormatManager& getFormatManager() noexcept     { return formatManager; }
+
+    /** Built-in plus external plug-ins (own bundles are not counted). */
+    int getNumPlugins() const;
+
+    /** The name of plug-in i over the built-in list followed by the external list. */
+    juce::String getPluginNameAtIndex (int i) const;
+
+    // The lookups return copies: the framework's known-plug-in lists hand out no pointers
+    // into themselves, and a copy stays valid while a scan changes a list.
+
+    /** The first description with exactly this name: built-ins, external list, own bundles. */
+    std::unique_ptr<juce::PluginDescription> descriptionForPluginForName (const juce::String& name) const;
+
+    /** The description with this identifier string: built-ins, own bundles, external list. */
+    std::unique_ptr<juce::PluginDescription> getTypeForIdentifierString (const juce::String& identifier) const;
+
+    /** A popup-menu result: 1..N picks built-in N-1, other values go through the external
+        list's menu numbering. Null when the result selects nothing. */
+    std::unique_ptr<juce::PluginDescription> getChosenType (int menuResult) const;
+
+    /** Adds the external plug-ins with the framework's menu layout for the sort method. */
+    void add3rdPartyPluginsToMenu (juce::PopupMenu& menu) const;
+
+    /** Appends a copy of every own-bundle description whose file has the extension ".qbx". */
+    void addQBXPluginsToList (juce::OwnedArray<juce::PluginDescription>& out) const;
+
+    /** Adds the own effect bundles found in the bundle folders to the own-bundle list. */
+    void scanForQBXPlugins();
+
+    /** The misc folder's "QBXPlugins", then "/Korvanthell/.misc/QBXPlugins". */
+    static juce::FileSearchPath getQBXPluginsFolder();
+
+    /** The bundle names the scan accepts (the suffix is the build's word size). */
+    static juce::StringArray getQBXPluginNames();
+
+    /** ~/Korvanthell/.misc (the folder need not exist). */
+    static juce::File getMiscFolder();
+
+    /** $XDG_CONFIG_HOME/Korvanthell/Korvanthell.pluginhost (~/.config when the variable is
+        unset or not absolute). The host processor opens it and attaches it here. */
+    static juce::File getHostSettingsFile();
+
+    juce::KnownPluginList& getExternalPluginList() noexcept        { return externalList; }
+    juce::KnownPluginList& getQBXPluginList() noexcept             { return qbxList; }
+    const juce::OwnedArray<juce::PluginDescription>& getBuiltInPlugins() const noexcept { return builtInList; }
+
+    //==============================================================================
+    /** Attaches the host settings file (not owned; null detaches) and reads the external list,
+        the sort order and the automation slot count from it. */
+    void setPropertiesFile (juce::PropertiesFile* file);
+    juce::PropertiesFile* getPropertiesFile() const noexcept        { return propertiesFile; }
+
+    /** "RecentlyCrashedPluginsList" beside the settings file; empty until one is attached. */
+    juce::File getDeadMansPedalFile() const                         { return deadMansPedalFile; }
+
+    int getSortMethod() const noexcept                              { return sortMethod; }
+    void setSortMethod (int method) noexcept                        { sortMethod = method; }
+    bool isForwardSort() const noexcept                             { return forwardSort; }
+    void setForwardSort (bool forward) noexcept                     { forwardSort = forward; }
+    int getAutoParamsNum() const noexcept                           { return autoParamsNum; }
+    void setAutoParamsNum (int num) noexcept                        { autoParamsNum = num; }
+
+    //==============================================================================
+    // The user and the folders. Written by the link client's socket thread, read anywhere.
+
+    UserInfo getUserInfo() const;
+    void setUserInfo (const UserInfo& info);
+
+    int getUserId() const;
+    bool isUserIdValid() const                                      { return getUserId() != invalidUserId; }
+    juce::String getUserNick() const;
+    juce::String getUserFolder() const;
+    juce::String getLibraryMediaPath() const;
+    juce::String getInstrumentsFolder() const;
+    juce::String getKitsFolder() const;
+    juce::String getPluginPresetsFolder() const;
+    juce::String getChannelPresetsFolder() const;
+
+    //==============================================================================
+    // The desktop link.
+
+    IpcClient* getInterProcessConnection() const noexcept          { return client.get(); }
+    bool isClientOnline() const;
+
+    /** Starts the link client's connect thread when it is offline or when asked to start the
+        desktop application. */
+    void connectClientAsync (bool launchDesktopApp);
+
+    void addListener (Listener* listener);
+
+    /** Does nothing when no instance exists, so listeners may leave after the manager. */
+    static void removeListener (Listener* listener);
+
+    // Any thread: the calls reach the listeners on the message thread.
+    void callDownloadFinishedListeners (int id);
+    void callProgressChangedListeners (int id, double fraction);
+    void callConnectionLostListeners();
+    void callConnectionMadeListeners();
+
+private:
+    PluginsManager();
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void fillBuiltInList();
+
+    juce::CriticalSection userLock;
+    UserInfo user;
+
+    AsyncListenerList<Listener> listeners;
+    std::unique_ptr<IpcClient> client;
+
+    juce::AudioPluginFormatManager formatManager;
+    juce::KnownPluginList externalList, qbxList;
+    juce::OwnedArray<juce::PluginDescription> builtInList;
+
+    int sortMethod = 3;
+    bool forwardSort = false;
+    int autoParamsNum = 1000;
+    juce::PropertiesFile* propertiesFile = nullptr;
+    juce::File deadMansPedalFile;
+
+    static PluginsManager* instance;
+    static std::recursive_mutex instanceLock;
+    static bool constructing;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginsManager)
+};
