@@ -348,11 +348,15 @@ TEST_P (EffectState, ProcessingGoesOnWhileAnotherThreadChangesAndLoadsState)
         }
     });
 
-    auto buffer = kvtest::makeNoise (2, 128, 11, 0.1f);
+    // Fresh input every block: feeding an effect its own output is a loop whose gain can
+    // exceed one at some settings, and would prove nothing about the concurrent changes.
+    const auto input = kvtest::makeNoise (2, 128, 11, 0.1f);
+    auto buffer = input;
     juce::MidiBuffer midi;
 
     for (int block = 0; block < 3000 || rounds.load() < 20; ++block)
     {
+        buffer.makeCopyOf (input);
         effect->processBlock (buffer, midi);
 
         if (! kvtest::allFinite (buffer))
