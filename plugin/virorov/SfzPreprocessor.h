@@ -1,0 +1,64 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <map>
+#include <vector>
+
+namespace KVVirorov
+{
+    /**
+        The text of an SFZ file as the parser reads it: every "#include" line replaced by the
+        text of the file it names (relative to the SFZ file's folder) and every "$NAME" given
+        by a "#define $NAME value" line replaced by its value.
+
+        SFZ files come from anywhere, so the reading is bounded: a file that includes itself
+        (directly or through others) is included once, includes nest at most maxIncludeDepth
+        deep, no file larger than maxFileSize is read, the whole text stops growing at
+        maxTotalSize, and a file holding NUL bytes is not text and is skipped. Text that is
+        not UTF-8 is read as Latin-1. Each thing left out is noted in the problem list.
+    */
+    class SfzPreprocessor
+    {
+    public:
+        /** Problems are appended to the given list. */
+        explicit SfzPreprocessor (juce::StringArray& problems);
+
+        /** The processed text of the file, lines separated by "\n"; empty when it cannot be
+            read (the reason noted). */
+        juce::String process (const juce::File& sfzFile);
+
+        /** The file name and line a line of the processed text (counted from 1) came from,
+            as "name:line", for messages. */
+        juce::String describeLine (int lineNumber) const;
+
+        static constexpr int maxIncludeDepth = 16;
+        static constexpr int maxIncludes = 1000;
+        static constexpr juce::int64 maxFileSize = (juce::int64) 16 << 20;
+        static constexpr juce::int64 maxTotalSize = (juce::int64) 64 << 20;
+        /** Problems noted at most; a file of nonsense would otherwise list every line. */
+        static constexpr int maxProblems = 200;
+
+        /** The text of a file: UTF-8 (without its byte-order mark) or else Latin-1. False with
+            the reason when it is missing, too large or not text. */
+        static bool readText (const juce::File& file, juce::String& text, juce::String& error);
+
+    private:
+        void appendFile (const juce::File& file, int depth);
+        void appendLines (juce::String text, const juce::File& file, int depth);
+        void handleDirective (const juce::String& line, const juce::File& file, int lineNumber, int depth);
+        juce::String substitute (const juce::String& text, const juce::File& file, int lineNumber);
+        void appendLine (const juce::String& line, const juce::File& file, int lineNumber);
+        void note (const juce::File& file, int lineNumber, const juce::String& message);
+
+        juce::StringArray& problems;
+        juce::File folder;
+        juce::Array<juce::File> includeStack;
+        std::map<juce::String, juce::String> defines;
+        juce::StringArray undefinedNames;
+        std::vector<std::pair<juce::String, int>> origins;
+        juce::MemoryOutputStream output;
+        int includes = 0;
+        bool full = false;
+    };
+}
