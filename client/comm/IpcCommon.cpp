@@ -1,8 +1,27 @@
 #include "client/comm/IpcCommon.h"
 
+#include "client/model/DBConnector.h"
+#include "client/model/DBWrapper.h"
+#include "client/model/IUserDataManager.h"
 #include "client/model/KVUser.h"
 
 #include <cstring>
+
+namespace
+{
+    /** Where the image cache keeps the user's avatar, as the logged-in user's database
+        records it; empty when it has none. */
+    juce::String cachedAvatarPath (juce::int64 userId)
+    {
+        const auto misc = IUserDataManager::getManager()->GetMiscDirectory();
+        if (! juce::File::isAbsolutePath (misc))
+            return {};
+
+        const auto file = juce::File (misc).getChildFile ("korvanthell.sqlite");
+        auto* connection = DBConnector::getInstance()->add_connection (file.getFullPathName().toStdString());
+        return connection != nullptr ? DBWrapper (connection).getAvatarCachePathForUserWithID (userId) : juce::String();
+    }
+}
 
 namespace IpcCommon
 {
@@ -40,8 +59,7 @@ namespace IpcCommon
         writeText (nick, sizeof (nick), juce::String::fromUTF8 (user.GetUserNik().c_str()));
         writeText (firstName, sizeof (firstName), juce::String::fromUTF8 (user.GetFirstName().c_str()));
         writeText (lastName, sizeof (lastName), juce::String::fromUTF8 (user.GetLastName().c_str()));
-        // The cached avatar's path comes with the image cache's index; until then none.
-        writeText (avatarPath, sizeof (avatarPath), {});
+        writeText (avatarPath, sizeof (avatarPath), cachedAvatarPath (user.GetId()));
     }
 
     juce::MemoryBlock makeLoginRecord (juce::int64 userId, const juce::String& nick,

@@ -192,6 +192,46 @@ void KVIpcServer::broadcastContacts()
     }
 }
 
+void KVIpcServer::sendToPeers (const juce::MemoryBlock& record) const
+{
+    const juce::ScopedLock guard (connectionsLock);
+
+    for (auto* connection : connections)
+        connection->sendMessage (record);
+}
+
+namespace
+{
+    /** A zero-filled record of the size whose first integers are the values. */
+    juce::MemoryBlock numberRecord (size_t size, std::initializer_list<int> values)
+    {
+        juce::MemoryBlock record (size, true);
+        size_t offset = 0;
+        for (const int value : values)
+        {
+            const auto little = juce::ByteOrder::swapIfBigEndian ((juce::uint32) value);
+            record.copyFrom (&little, (int) offset, sizeof (little));
+            offset += sizeof (little);
+        }
+        return record;
+    }
+}
+
+void KVIpcServer::sendLoadProgressMessage (int number, double progress) const
+{
+    sendToPeers (numberRecord (8, { number, (int) (progress * 100.0) }));
+}
+
+void KVIpcServer::sendLoadMessage (int number)
+{
+    sendToPeers (numberRecord (84, { number }));
+}
+
+void KVIpcServer::sendNumTasksMessage (int count)
+{
+    sendToPeers (numberRecord (24, { count }));
+}
+
 void KVIpcServer::removeConnection (IpcServer* connection)
 {
     {

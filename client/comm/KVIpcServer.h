@@ -38,6 +38,14 @@ public:
         least one plug-in is connected. */
     void broadcastContacts();
 
+    /** The progress of a download the plug-ins know by the number: the 8-byte record of the
+        number and the percentage done. */
+    void sendLoadProgressMessage (int number, double progress) const;
+    /** The 84-byte record telling the plug-ins that the download of the number has ended. */
+    void sendLoadMessage (int number);
+    /** The 24-byte record with the number of running media-library transfer tasks. */
+    void sendNumTasksMessage (int count);
+
     /** Removes a closed connection and destroys it (on the message thread). */
     void removeConnection (IpcServer* connection);
 
@@ -48,6 +56,8 @@ private:
 
     void run() override;
     static bool isPeerOfSameUser (int socketHandle);
+    /** Sends the same bytes to every connection, in connection order. */
+    void sendToPeers (const juce::MemoryBlock& record) const;
 
     std::unique_ptr<juce::StreamingSocket> listener;
     mutable juce::CriticalSection connectionsLock;

@@ -4,6 +4,7 @@
 
 class KVMediaLibFile;
 class KVMediaLibTag;
+class MediaLibPullTask;
 
 /**
     How the rest of the desktop client reaches the media-library service: the library tree,
@@ -35,4 +36,16 @@ public:
     /** The recorded place on disk of a file added into a folder from outside the library,
         or empty text. */
     virtual juce::String getLocalPath (int parentId, juce::String const& name) = 0;
+
+    /** Prepares the transfers of one item's files that are missing on disk; false when the
+        server refused the item (the rest of a selection is then not asked for). */
+    virtual bool downloadFile (KVMediaLibFile* item, MediaLibPullTask* task) = 0;
+
+    /** The download task's work, on its worker: fetches the items' missing files, at most
+        seven at once, and ends the task when all transfers have ended. */
+    virtual void downloadFileSelection (juce::Array<KVMediaLibFile*> items, MediaLibPullTask* task) = 0;
+
+    /** The node with the id; with the owner id -223 by id alone (a user's item before a
+        factory item), else the id, owner id and name must all match. Null when none does. */
+    virtual KVMediaLibFile* getFileByID (int id, int ownerID, juce::String const& name) = 0;
 };

@@ -58,6 +58,15 @@ MediaLibManager::MediaLibManager()
     }
 
     database = std::make_unique<DBWrapper> (connection);
+
+    // The recorded places of files added from elsewhere, and the items that so far exist
+    // only here, each root under the id of the server folder that holds it.
+    database->getMediaLocalPath (localPaths);
+
+    const auto offlineRoots = database->getMediaLibOfflineTree();
+    if (auto* list = offlineRoots.getArray())
+        for (const auto& root : *list)
+            offlineTree[(int) root.getProperty ("parentId", -1)].append (root);
 }
 
 MediaLibManager::~MediaLibManager() = default;

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 class DBWrapper;
+class MediaLibPullTask;
 
 /** The names of the library's well-known folders on disk. */
 struct MediaLibFoldersName
@@ -39,6 +40,22 @@ public:
     KVMediaLibTag* accessTagByID (int id) override;
     void syncTagsWithServer() override;
     juce::String getLocalPath (int parentId, juce::String const& name) override;
+    bool downloadFile (KVMediaLibFile* item, MediaLibPullTask* task) override;
+    void downloadFileSelection (juce::Array<KVMediaLibFile*> items, MediaLibPullTask* task) override;
+    KVMediaLibFile* getFileByID (int id, int ownerID, juce::String const& name) override;
+
+    /** The content type of a file extension, given with or without its dot; any thread. */
+    static juce::String getContentType (const juce::String& extension);
+
+    /** The running transfer tasks; the plug-ins are told their number at every change. */
+    void addTask (MediaLibPullTask* task);
+    /** Takes the task out of the list, tells the plug-ins and deletes the task. */
+    void abortTask (MediaLibPullTask* task);
+    int getNumTasks() const;
+
+    /** Whether the logged-in user may change the item: a factory item only with permissions
+        2, any other item only its owner. */
+    bool checkCreatorFilePermissions (KVMediaLibFile* item);
 
     /** Records the node of an item that exists only locally. */
     void addOfflineFile (KVMediaLibFile* item);
@@ -49,6 +66,13 @@ public:
 
 private:
     MediaLibManager();
+
+    /** Prepares the transfers of one reply entry (a file, or a folder's content). */
+    void parseGetResponseAndStartDownloading (juce::var& json, KVMediaLibFile* item, MediaLibPullTask* task,
+                                              juce::String const& path);
+
+    juce::CriticalSection tasksLock;
+    juce::Array<MediaLibPullTask*> tasks;
 
     juce::Array<KVMediaLibFile*> roots;
     std::unordered_map<int, juce::var> offlineTree;

@@ -1,17 +1,20 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
 class KVMediaLibFile;
 class KVMediaLibTag;
+class GenericProject;
 
 /**
     Every SQL statement of the local database, run on one borrowed connection of the
@@ -55,6 +58,69 @@ public:
     int addMediaLibFilesToDB (juce::Array<KVMediaLibFile*> const& items) const;
     void syncLib();
 
+    // Offline library items, their tag bindings and the recorded places of files on disk
+    /** Parent folder id, then file name, to the file's full path. */
+    using LocalPathMap = std::unordered_map<int, std::unordered_map<std::string, juce::String>>;
+
+    /** The new row's id (the item's local id), or 0 when nothing was written. */
+    int addOfflineFile (KVMediaLibFile* item, KVMediaLibFile* parent);
+    void moveOfflineFile (KVMediaLibFile* item, KVMediaLibFile* newParent);
+    void favOfflineFile (KVMediaLibFile* item, bool faved);
+    void deleteOfflineFile (KVMediaLibFile* item);
+    /** The offline items whose parent is a server folder, each with its subtree; void when
+        there is none. */
+    juce::var getMediaLibOfflineTree();
+    juce::var getSubTree (int localID);
+    void bindTagOffline (KVMediaLibFile* item, KVMediaLibTag* tag);
+    void unbindTagOffline (KVMediaLibFile* item, KVMediaLibTag* tag);
+    std::vector<Row> getOfflineTags();
+    juce::var getOfflineTagsForItem (int itemID, bool local);
+    void insertLocalPath (int parentID, juce::String name, juce::String path);
+    void getMediaLocalPath (LocalPathMap& paths);
+    void deleteLocalPath (juce::File const& file);
+    bool isFileExist (juce::File const& file);
+    KVMediaLibFile* fileAtLocalPath (juce::String const& path, bool takeFirstRow);
+
+    // Image-cache index
+    void addImageInfoToDB (juce::Image& image, juce::String const& url, juce::ImageFileFormat* format);
+    juce::Image getImageWithURL (juce::String const& url, juce::File& file);
+    std::map<std::string, juce::Image> getAllImages();
+    void clearOldImages();
+    juce::String getAvatarCachePathForUserWithID (long long userID);
+
+    // Favourite folders of the sound library's side bar
+    std::vector<Row> getLeftPanelIDs();
+    bool addtoLeftPanel (KVMediaLibFile* item, int position);
+    void removeFromLeftPanel (KVMediaLibFile* item);
+    void swapFilesonLeftMenu (KVMediaLibFile* first, KVMediaLibFile* second);
+
+    // Project tracking: tracked folders, revision history, found projects and scan folders
+    void trackRev (const GenericProject& revision, const juce::String& metadata, bool autoPush);
+    void addToAutoPush (const GenericProject& revision);
+    void stopAutoPush (const GenericProject& revision);
+    void stopAutoPush (int branchId, int softwareId);
+    juce::StringArray getAutoPush (bool all);
+    juce::String getExistingPathForRevision (const GenericProject& revision);
+    juce::String getExistingMetaForRevision (const GenericProject& revision);
+    std::vector<Row> getHashAndPath (const GenericProject& revision);
+    void revisionLost (const GenericProject& revision);
+    void revisionLost (int revisionId);
+    /** False also when the table cannot be read: a folder is never taken as free on a guess. */
+    bool isFreePath (const juce::String& path);
+    std::vector<Row> getRevisionIDByPath (const juce::String& path);
+    std::vector<Row> getTrackedRevisions();
+    void untrackPath (const juce::String& path);
+    /** The history entry of a folder, or an empty record (id 0). */
+    GenericProject isHistoryTrack (const juce::String& path);
+    GenericProject isHistoryTrack (int revisionId, int softwareId);
+    void addHistoryTrack (const GenericProject& revision);
+    void deleteHistory (const juce::String& path);
+    std::vector<Row> getHistoryRevisions();
+    void addScanned (const juce::String& path, int softwareId);
+    std::vector<Row> getScanned();
+    void syncScanDirs (juce::Array<juce::File> folders);
+    std::vector<Row> getScanDirs();
+
 private:
     /** One value of a statement's parameter list. */
     struct Value
@@ -75,6 +141,19 @@ private:
 
     /** Runs a constant statement text; false when it failed. */
     bool exec (const char* sql) const;
+
+    /** Runs one reading statement with its parameters and returns its rows, collected as
+        select_callback collects them; no rows when it failed. */
+    std::vector<Row> select (const char* sql, const std::vector<Value>& values) const;
+
+    /** The item objects of offline rows, folders with their content; `expanding` holds the
+        folders being listed further up, whose content is not listed again. */
+    juce::var offlineItemsOf (std::vector<Row> found, bool roots, std::vector<int>& expanding);
+
+    /** Runs one statement with its parameters; false when it failed. Collects the rows and
+        SQLite's error text of that very statement when asked. */
+    bool runCollecting (const char* sql, const std::vector<Value>& values,
+                        std::vector<Row>* rowsOut, juce::String* errorText) const;
 
     std::vector<Row> rows;
     sqlite3* connection = nullptr;

@@ -30,6 +30,11 @@ public:
     juce::String getExecutablePath() const        { return executable.getFullPathName(); }
     void setID (long long newId)                  { id = newId; }
 
+    /** The local picture chosen for a program the user describes before the server knows
+        it; empty for every program that came from the server. */
+    juce::String getIconFile() const              { return iconFile; }
+    void setIconFile (const juce::String& path)   { iconFile = path; }
+
     /** The id of the program whose pattern list holds the pattern (compared after
         lower-casing the pattern), narrowed to 32 bits; 0 when none does. */
     static int getIdByWildCard (const juce::String& pattern);
@@ -44,6 +49,7 @@ private:
     juce::String ignored;
     juce::StringArray patternList;
     juce::File executable;
+    juce::String iconFile;
 };
 
 /** The process-wide reference lists, filled by the loaders after the login. */

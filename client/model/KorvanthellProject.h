@@ -70,6 +70,16 @@ public:
     juce::String key;
     int tempo = 0;
 
+    // What the new-project wizard adds for the creation of a project on the server.
+    bool commercial = false;
+    bool terms = false;
+    bool shared = false;
+    std::vector<juce::int64> talentIds;
+    std::vector<juce::int64> styleIds;
+    std::vector<juce::int64> invitedUserIds;
+    juce::int64 budgetHigh = 0;
+    juce::int64 budgetLow = 0;
+
 private:
     int id = 0;
     juce::int64 ownerId = 0;

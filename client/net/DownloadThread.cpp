@@ -1,5 +1,6 @@
 #include "client/net/DownloadThread.h"
 
+#include "client/library/MediaLibManager.h"
 #include "client/model/MissingFolders.h"
 #include "client/net/CommonHelpers.h"
 #include "client/net/IDownloader.h"
@@ -157,6 +158,12 @@ bool DownloadThread::upload()
 
     const int maxAttempts = retryAttempts.load();
 
+    // The storage keeps the type the file is declared with, the media library's type of its
+    // extension; every attempt sends the same single header line.
+    const std::unique_ptr<curl_slist, decltype (&curl_slist_free_all)>
+        headers (curl_slist_append (nullptr, ("Content-Type: " + MediaLibManager::getContentType (file.getFileExtension())).toRawUTF8()),
+                 &curl_slist_free_all);
+
     for (int attempt = 1;; ++attempt)
     {
         CURL* handle = curl_easy_init();
@@ -177,6 +184,7 @@ bool DownloadThread::upload()
         WEB::limitToWebProtocols (handle);
         curl_easy_setopt (handle, CURLOPT_READDATA, source.get());
         curl_easy_setopt (handle, CURLOPT_INFILESIZE_LARGE, size);
+        curl_easy_setopt (handle, CURLOPT_HTTPHEADER, headers.get());
         curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT, 1200L);
         curl_easy_setopt (handle, CURLOPT_ERRORBUFFER, errorBuffer);
 

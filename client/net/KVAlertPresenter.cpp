@@ -1,6 +1,7 @@
 #include "client/net/KVAlertPresenter.h"
 
 #include <atomic>
+#include <memory>
 
 namespace
 {
@@ -18,6 +19,54 @@ namespace
 
     WindowPresenter windowPresenter;
     std::atomic<KVAlertPresenter*> installed { nullptr };
+}
+
+int KVAlertPresenter::ask (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                           const juce::StringArray& buttons)
+{
+    struct Answer
+    {
+        juce::WaitableEvent given;
+        std::atomic<int> button { -1 };
+    };
+
+    auto answer = std::make_shared<Answer>();
+
+    auto show = [icon, title, text, buttons, answer]
+    {
+        auto* box = new juce::AlertWindow (title, text, icon);
+
+        // The escape key dismisses the box: that is no answer (-1).
+        for (int i = 0; i < buttons.size(); ++i)
+            box->addButton (buttons[i], i + 1, i == 0 ? juce::KeyPress (juce::KeyPress::returnKey) : juce::KeyPress());
+
+        box->enterModalState (true, juce::ModalCallbackFunction::create ([answer] (int result)
+        {
+            answer->button = result - 1;
+            answer->given.signal();
+        }), true);
+    };
+
+    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+    {
+        show();
+
+        // The message thread runs the box's own loop until it is answered.
+        while (! answer->given.wait (0))
+            if (! juce::MessageManager::getInstance()->runDispatchLoopUntil (20))
+                break;
+
+        return answer->button;
+    }
+
+    juce::MessageManager::callAsync (show);
+
+    // A worker that is told to stop gives the question up rather than keep its owner waiting.
+    while (! answer->given.wait (50))
+        if (juce::Thread::currentThreadShouldExit())
+            return -1;
+
+    return answer->button;
 }
 
 KVAlertPresenter& KVAlertPresenter::get()

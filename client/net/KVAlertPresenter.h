@@ -18,6 +18,13 @@ public:
     /** Shows a box with one "OK" button; callable from any thread, never waits for the user. */
     virtual void showMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) = 0;
 
+    /** Asks a question with the given buttons and waits for the answer: the index of the
+        button chosen (0 for the first), or -1 when the box was dismissed or the asking thread
+        was told to stop while it waited. Asked on the message thread; a worker waits for the
+        answer, the message thread itself never waits on a worker meanwhile. */
+    virtual int ask (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                     const juce::StringArray& buttons);
+
     /** The presenter in use: the one installed last, or the framework's alert windows. */
     static KVAlertPresenter& get();
 

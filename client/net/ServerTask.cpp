@@ -8,6 +8,9 @@
 
 #include <atomic>
 
+const juce::String pushDefString ("Push");
+const juce::String pullDefString ("Pull");
+
 namespace
 {
     // Tasks are made on the message thread and on workers alike, so each number is taken and

@@ -8,6 +8,11 @@ class ChatTreeViewItem;
 class TaskComponent;
 class ThreadPassingAnyFunction;
 
+/** The first status texts of the transfer tasks' rows: "Push" for tasks that send files,
+    "Pull" for tasks that fetch them. */
+extern const juce::String pushDefString;
+extern const juce::String pullDefString;
+
 /**
     A long operation that the user sees as a row of the task panel and can cancel.
 

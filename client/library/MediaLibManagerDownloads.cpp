@@ -1,0 +1,144 @@
+// Bringing the files of library items that exist only on the server onto this computer: the
+// work of a download task, run on the task's worker.
+
+#include "client/library/MediaLibManager.h"
+
+#include "client/comm/KVIpcServer.h"
+#include "client/library/KVMediaLibFile.h"
+#include "client/model/KVJson.h"
+#include "client/net/CommonHelpers.h"
+#include "client/net/DownloadThread.h"
+#include "client/net/KVAlertPresenter.h"
+#include "client/net/MediaLibPullTask.h"
+#include "client/net/Web.h"
+
+void MediaLibManager::downloadFileSelection (juce::Array<KVMediaLibFile*> items, MediaLibPullTask* task)
+{
+    if (task == nullptr)
+        return;
+
+    for (auto* item : items)
+    {
+        if (juce::Thread::currentThreadShouldExit())
+            return;
+
+        if (item == nullptr || item->GetItemAsFile (false).exists())
+            continue;
+
+        // A refused item stops the selection; what was prepared before still runs.
+        if (! downloadFile (item, task))
+            break;
+    }
+
+    if (task->getNumPendingTransfers() > 0)
+    {
+        task->setMessage ("Downloading...");
+        task->startPendingTransfers (MediaLibPullTask::maxRunningTransfers);
+    }
+
+    // The task starts the next waiting transfer whenever one ends and wakes this thread.
+    while (task->hasTransfers())
+    {
+        if (juce::Thread::currentThreadShouldExit())
+            return;   // cancelled: the task is being ended already
+
+        if (auto* self = juce::Thread::getCurrentThread())
+            self->wait (200);
+        else
+            juce::Thread::sleep (200);
+    }
+
+    if (! juce::Thread::currentThreadShouldExit())
+        task->triggerAsyncUpdate();
+}
+
+bool MediaLibManager::downloadFile (KVMediaLibFile* item, MediaLibPullTask* task)
+{
+    if (item == nullptr)
+        return true;
+
+    try
+    {
+        auto reply = juce::JSON::parse (WEB::GET (URL_BASE() + "/media/" + std::to_string (item->getID()),
+                                                  Api::username(), Api::password(), 30));
+
+        if (KVJson::largeInteger (reply, "id") == 0)
+        {
+            if (auto* link = KVIpcServer::getInstance())
+                link->sendLoadProgressMessage (item->getID(), 0.0);
+
+            KVAlertPresenter::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Media library error!",
+                                                 KVJson::text (reply, "error"));
+            if (task != nullptr)
+                task->setMessage ("Failed");
+            return false;
+        }
+
+        parseGetResponseAndStartDownloading (reply, item, task, {});
+    }
+    catch (WEB::Exception& e)
+    {
+        WEB::Exception::handleException (e);
+    }
+    catch (...)
+    {
+    }
+
+    return true;
+}
+
+void MediaLibManager::parseGetResponseAndStartDownloading (juce::var& json, KVMediaLibFile* item,
+                                                          MediaLibPullTask* task, juce::String const& path)
+{
+    if (task == nullptr)
+        return;
+
+    if (item != nullptr)
+    {
+        // Each entry of the content goes to the node at the same place, or, past the node's
+        // children, beside the item under the server's name.
+        if (auto* content = KVJson::elements (KVJson::value (json, "content")))
+        {
+            auto& children = item->getItemContent();
+
+            for (int i = 0; i < content->size(); ++i)
+            {
+                auto entry = content->getReference (i);
+                auto* child = i < children.size() ? children[i] : nullptr;
+                juce::String target;
+
+                if (child == nullptr)
+                {
+                    // A server name is used only as one plain name inside the item's folder.
+                    const auto name = KVJson::text (entry, "name");
+                    const auto folder = item->GetItemAsFile (false).getParentDirectory();
+                    if (! isSinglePathComponent (name) || item->GetItemAsFile (false) == juce::File())
+                        continue;
+                    target = folder.getChildFile (name).getFullPathName();
+                }
+
+                parseGetResponseAndStartDownloading (entry, child, task, target);
+            }
+        }
+
+        // Folders are never downloaded themselves.
+        if (item->isFolder())
+            return;
+    }
+    else if (path.isEmpty())
+    {
+        return;
+    }
+
+    const auto target = item != nullptr ? item->GetItemAsFile (false) : juce::File (path);
+    if (target == juce::File() || target.exists())
+        return;
+
+    auto* transfer = new DownloadThread (KVJson::utf8 (json, "url"), target.getFullPathName().toStdString(),
+                                         task, "down", task);
+    if (item != nullptr)
+        task->addFile (item);
+
+    task->downloadTotal += (double) KVJson::largeInteger (json, "size");
+    task->addPendingTransfer (transfer);
+}

@@ -1,0 +1,275 @@
+#include "client/net/MediaLibPullTask.h"
+
+#include "client/comm/KVIpcServer.h"
+#include "client/library/IMediaLibManager.h"
+#include "client/library/KVMediaLibFile.h"
+#include "client/library/MediaLibManager.h"
+#include "client/net/DownloadThread.h"
+#include "client/net/TaskComponent.h"
+#include "client/net/TaskPanel.h"
+#include "client/net/ThreadPassingAnyFunction.h"
+
+namespace
+{
+    /** 17 x 17: a pair of quavers, the icon of every media-library task. */
+    juce::Image melodyIcon()
+    {
+        static const juce::Image image = []
+        {
+            juce::Image picture (juce::Image::ARGB, 17, 17, true);
+            juce::Graphics g (picture);
+            g.setColour (juce::Colour (0xff5b6b78));
+            g.fillEllipse (1.0f, 11.0f, 5.0f, 4.0f);
+            g.fillEllipse (10.0f, 9.0f, 5.0f, 4.0f);
+            g.fillRect (5, 3, 1, 10);
+            g.fillRect (14, 1, 1, 10);
+            g.drawLine (5.5f, 3.5f, 14.5f, 1.5f, 2.0f);
+            return picture;
+        }();
+        return image;
+    }
+}
+
+MediaLibPullTask::MediaLibPullTask (juce::Array<KVMediaLibFile*>& selection, bool notifyOnEnd, int number)
+    : ServerTask (pullDefString, downloadProgress, nullptr, {}, -1)
+{
+    files = selection;
+    notifyPluginsOnEnd = notifyOnEnd;
+
+    // The plug-ins know a download by the number they asked under, or by its first item.
+    pluginItemId = number != 0 ? number
+                               : (! files.isEmpty() && files.getFirst() != nullptr ? files.getFirst()->getID() : 0);
+
+    const auto selectionCopy = files;
+    worker = new ThreadPassingAnyFunction ([this, selectionCopy]
+                                           {
+                                               if (auto* service = IMediaLibManager::GetManager())
+                                                   service->downloadFileSelection (selectionCopy, this);
+                                           },
+                                           "MediaLibDownLoadThread" + juce::Uuid().toString(), false);
+
+    icon = melodyIcon();
+
+    row = new TaskComponent (this);
+    row->setName (worker->getThreadName());
+
+    if (auto* service = MediaLibManager::getInstance())
+        service->addTask (this);
+
+    TaskPanel::getInstance()->addTask (row);
+}
+
+MediaLibPullTask::~MediaLibPullTask()
+{
+    cancelPendingUpdate();
+
+    if (notifyPluginsOnEnd)
+        if (auto* link = KVIpcServer::getInstance(); link != nullptr && link->hasPeers())
+            link->sendLoadMessage (pluginItemId);
+
+    // Normally abort() has emptied the lists already; whatever is left is stopped and joined.
+    juce::Array<DownloadThread*> left;
+    {
+        const juce::ScopedLock guard (listsLock);
+        left.addArray (pendingTransfers);
+        left.addArray (activeUploads);
+        left.addArray (activeDownloads);
+        pendingTransfers.clear();
+        activeUploads.clear();
+        activeDownloads.clear();
+    }
+    stopAndRelease (left, this);
+    finishedTransfers.clear();
+}
+
+void MediaLibPullTask::actionListenerCallback (const juce::String& message)
+{
+    juce::Array<DownloadThread*> candidates;
+    {
+        const juce::ScopedLock guard (listsLock);
+
+        // Only the first word found counts, in this order.
+        if (message.contains ("ThreadDownloadEnd"))
+            candidates = activeDownloads;
+        else if (message.contains ("ThreadUploadEnd") || message.contains ("ThreadUploadFail"))
+            candidates = activeUploads;
+        else if (message.contains ("ThreadDownloadFail"))
+            candidates = activeDownloads;
+    }
+
+    // A failed transfer ends like a finished one; whether its file arrived is for the
+    // service's work to find out.
+    for (auto* transfer : candidates)
+        if (message.contains (transfer->getThreadName()))
+            handleDownload (transfer);
+}
+
+void MediaLibPullTask::handleDownload (DownloadThread* transfer)
+{
+    if (transfer == nullptr)
+        return;
+
+    const bool download = transfer->getMode() == "down";
+
+    {
+        const juce::ScopedLock guard (listsLock);
+        auto& running = download ? activeDownloads : activeUploads;
+        if (! running.contains (transfer))
+            return;
+        running.removeAllInstancesOf (transfer);
+    }
+
+    if (download)
+        setMessage ("Downloading " + transfer->getFile().getFileName());
+
+    // The transfer has sent its end message and is leaving its run: a short wait lets it go;
+    // if it has not gone by then, it is joined when the task is deleted.
+    transfer->signalThreadShouldExit();
+    transfer->notify();
+    transfer->waitForThreadToExit (200);
+
+    if (! download)
+        setMessage ("Uploading " + transfer->getFile().getFileName());
+
+    {
+        const juce::ScopedLock guard (listsLock);
+        finishedTransfers.add (transfer);
+
+        // One ended, the oldest waiting one takes its place.
+        if (! pendingTransfers.isEmpty() && activeDownloads.size() + activeUploads.size() < maxRunningTransfers)
+        {
+            auto* next = pendingTransfers.removeAndReturn (0);
+            (next->getMode() == "down" ? activeDownloads : activeUploads).add (next);
+            next->startThread();
+        }
+    }
+
+    if (worker != nullptr)
+        worker->notify();
+}
+
+void MediaLibPullTask::handleProgress (double value)
+{
+    // The transfer threads report under the process-wide transfer lock, one at a time.
+    if (value == 0.0 || value - lastReportedProgress.load() <= 0.05)
+        return;
+
+    lastReportedProgress.store (value);
+
+    if (auto* link = KVIpcServer::getInstance())
+        link->sendLoadProgressMessage (pluginItemId, value);
+}
+
+void MediaLibPullTask::handleAsyncUpdate()
+{
+    abort();
+}
+
+void MediaLibPullTask::abort()
+{
+    // The worker first: it may still be creating and starting transfers. It leaves its
+    // waiting as soon as it is asked to stop; a REST call it is inside of ends with its
+    // time-out, and the join waits for that rather than leaving a thread behind that uses
+    // the deleted task.
+    if (worker != nullptr && juce::Thread::getCurrentThread() != worker)
+    {
+        worker->signalThreadShouldExit();
+        worker->notify();
+        worker->waitForThreadToExit (1000);
+        delete worker;
+        worker = nullptr;
+    }
+
+    juce::Array<DownloadThread*> waiting, uploads, downloads;
+    {
+        const juce::ScopedLock guard (listsLock);
+        waiting.swapWith (pendingTransfers);
+        uploads.swapWith (activeUploads);
+        downloads.swapWith (activeDownloads);
+    }
+
+    stopAndRelease (waiting, this);
+    stopAndRelease (uploads, this);
+    stopAndRelease (downloads, this);
+
+    if (auto* service = MediaLibManager::getInstance())
+        service->abortTask (this);   // deletes this task
+    else
+        delete this;
+}
+
+void MediaLibPullTask::stopAndRelease (juce::Array<DownloadThread*>& transfers, IDownloader* listener)
+{
+    // Every transfer is asked to stop first, so they wind down together; then each is
+    // joined (a cancelled transfer leaves libcurl at its next progress report, within about
+    // a second) and deleted.
+    for (auto* transfer : transfers)
+    {
+        transfer->removeActionListener (listener);
+        transfer->cancelCurlOperation();
+        transfer->signalThreadShouldExit();
+    }
+
+    for (auto* transfer : transfers)
+    {
+        transfer->waitForThreadToExit (2000);
+        delete transfer;
+    }
+
+    transfers.clear();
+}
+
+void MediaLibPullTask::addPendingTransfer (DownloadThread* transfer)
+{
+    if (transfer == nullptr)
+        return;
+
+    const juce::ScopedLock guard (listsLock);
+    pendingTransfers.add (transfer);
+}
+
+int MediaLibPullTask::startPendingTransfers (int maxRunning)
+{
+    const juce::ScopedLock guard (listsLock);
+
+    int started = 0;
+    while (! pendingTransfers.isEmpty() && activeDownloads.size() + activeUploads.size() < maxRunning)
+    {
+        auto* next = pendingTransfers.removeAndReturn (0);
+        (next->getMode() == "down" ? activeDownloads : activeUploads).add (next);
+        next->startThread();
+        ++started;
+    }
+
+    return started;
+}
+
+bool MediaLibPullTask::hasTransfers() const
+{
+    const juce::ScopedLock guard (listsLock);
+    return ! (pendingTransfers.isEmpty() && activeDownloads.isEmpty() && activeUploads.isEmpty());
+}
+
+int MediaLibPullTask::getNumRunningTransfers() const
+{
+    const juce::ScopedLock guard (listsLock);
+    return activeDownloads.size() + activeUploads.size();
+}
+
+int MediaLibPullTask::getNumPendingTransfers() const
+{
+    const juce::ScopedLock guard (listsLock);
+    return pendingTransfers.size();
+}
+
+void MediaLibPullTask::addFile (KVMediaLibFile* item)
+{
+    const juce::ScopedLock guard (listsLock);
+    files.add (item);
+}
+
+juce::Array<KVMediaLibFile*> MediaLibPullTask::getFiles() const
+{
+    const juce::ScopedLock guard (listsLock);
+    return files;
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "client/net/IDownloader.h"
+#include "client/net/ServerTask.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+
+class DownloadThread;
+class KVMediaLibFile;
+
+/**
+    The server task of the media library's transfers: a selection of library items fetched
+    from the cloud into the local library folder.
+
+    The work belongs to the media-library service and runs on the task's worker: it creates
+    the transfers, hands them to the task as waiting ones and starts the first few. The task
+    starts the next waiting transfer whenever one ends, so no more than maxRunningTransfers
+    run at once; it reports its progress to the connected plug-ins, and ends itself on the
+    message thread when the service triggers its asynchronous update.
+
+    Every task is registered with the service for its whole life; the service deletes it
+    when abort() hands it back.
+*/
+class MediaLibPullTask : public IDownloader,
+                         public ServerTask,
+                         public juce::AsyncUpdater
+{
+public:
+    /** Downloads the selection. Progress and end are reported to the plug-ins under
+        pluginItemId, or the first item's id when it is 0; the end only with notifyPluginsOnEnd. */
+    MediaLibPullTask (juce::Array<KVMediaLibFile*>& files, bool notifyPluginsOnEnd, int pluginItemId);
+
+    ~MediaLibPullTask() override;
+
+    /** The end messages of the task's transfers, on the message thread. */
+    void actionListenerCallback (const juce::String& message) override;
+    /** A transfer has ended, well or not: it is retired and the next waiting one starts. */
+    void handleDownload (DownloadThread* transfer) override;
+    /** The task's progress, from the transfer threads: the plug-ins hear of steps above 0.05. */
+    void handleProgress (double value) override;
+    /** The service's work is over: the task ends. */
+    void handleAsyncUpdate() override;
+    /** Stops the worker and every transfer and has the service delete the task. */
+    void abort() override;
+
+    /** Most transfers of one task that run at once. */
+    static constexpr int maxRunningTransfers = 7;
+
+    // What the service's work uses. Every change of the lists is made under the task's lock.
+    /** Files a transfer the service made for this task; the task owns it from now on. */
+    void addPendingTransfer (DownloadThread* transfer);
+    /** Starts waiting transfers, oldest first, until maxRunning run; how many it started. */
+    int startPendingTransfers (int maxRunning = maxRunningTransfers);
+    /** Whether any transfer is still running or waiting. */
+    bool hasTransfers() const;
+    int getNumRunningTransfers() const;
+    int getNumPendingTransfers() const;
+    /** Notes a library item whose files the task brings. */
+    void addFile (KVMediaLibFile* item);
+    juce::Array<KVMediaLibFile*> getFiles() const;
+
+    int getPluginItemId() const           { return pluginItemId; }
+    bool getNotifyPluginsOnEnd() const    { return notifyPluginsOnEnd; }
+    double getLastReportedProgress() const { return lastReportedProgress.load(); }
+
+    /** Files the service's work failed to add, and files to add; counted by the service. */
+    std::atomic<int> failedCount { 0 };
+    std::atomic<int> fileCount { 0 };
+
+private:
+    static void stopAndRelease (juce::Array<DownloadThread*>& transfers, IDownloader* listener);
+
+    mutable juce::CriticalSection listsLock;
+    juce::Array<DownloadThread*> activeDownloads;      // owned
+    juce::Array<DownloadThread*> activeUploads;        // owned
+    juce::OwnedArray<DownloadThread> finishedTransfers;
+    bool notifyPluginsOnEnd = false;
+    int pluginItemId = 0;
+    juce::Array<KVMediaLibFile*> files;                // not owned
+    std::atomic<double> lastReportedProgress { 0.0 };
+
+    JUCE_DECLARE_NON_COPYABLE (MediaLibPullTask)
+};

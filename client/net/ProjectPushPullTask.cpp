@@ -1,0 +1,346 @@
+#include "client/net/ProjectPushPullTask.h"
+
+#include "client/comm/KVNotificationCenter.h"
+#include "client/net/DownloadThread.h"
+#include "client/net/TaskComponent.h"
+#include "client/net/TaskPanel.h"
+#include "client/net/ThreadPassingAnyFunction.h"
+#include "client/projects/ProjectManager.h"
+
+#include <cstdint>
+
+namespace
+{
+    juce::Image iconOfSoftware (long long softwareId, const KVSoftware& given)
+    {
+        return softwareId != 0 ? KVSoftware::getSoftwareById ((long) softwareId).getLoadedThumbnail()
+                                : given.getLoadedThumbnail();
+    }
+
+    juce::String workerName (const juce::String& name, const juce::String& folder)
+    {
+        return "ProjectPushPullTask Thread - \"" + name + folder + "\"";
+    }
+}
+
+ProjectPushPullTask* ProjectPushPullTask::RunProjectPushPullTask (GenericProject& revision, bool autoPush, KVSoftware& software)
+{
+    return new ProjectPushPullTask (revision, autoPush, software);
+}
+
+ProjectPushPullTask::ProjectPushPullTask (GenericProject& pushed, bool push, KVSoftware& program)
+    : ServerTask (pushDefString, uploadProgress, nullptr, iconOfSoftware (pushed.getSoftwareID(), program), -1),
+      mode ("push"),
+      software (program),
+      revision (pushed)
+{
+    autoPush = push;
+    revision.setAutoPush (push);
+
+    setUpWorkerAndRow ([this] { IProjectManager::GetManager()->scanWorkingCopyOfLocalProject (&revision, this, juce::var()); },
+                       workerName (pushed.getName(), pushed.getDirectory()));
+}
+
+ProjectPushPullTask::ProjectPushPullTask (GenericProject& pulled, const juce::String& target, bool useTrackedFolder,
+                                          bool stems, ChatTreeViewItem* chatRow, int attachment)
+    : ServerTask (pullDefString, downloadProgress, chatRow,
+                  KVSoftware::getSoftwareById (pulled.getSoftwareID()).getLoadedThumbnail(), attachment),
+      mode ("pull"),
+      revision (pulled),
+      folder (target)
+{
+    stemsOnly = stems;
+
+    // The bound call keeps copies of its own: the service may change the task's record
+    // while it works.
+    setUpWorkerAndRow ([this, pulledCopy = pulled, folderCopy = target, useTrackedFolder, stems]() mutable
+                       {
+                           ProjectManager::getInstance()->pullRevision (pulledCopy, folderCopy, this, useTrackedFolder, stems);
+                       },
+                       "PULL" + juce::Uuid().toString());
+}
+
+ProjectPushPullTask::ProjectPushPullTask (const KorvanthellProject& project, juce::String recipientsMessage,
+                                          const juce::String& preview, const juce::String& source, KVSoftware& program,
+                                          bool push)
+    : ServerTask (pushDefString, uploadProgress, nullptr, iconOfSoftware (project.softwareId, program), -1),
+      mode ("push"),
+      audioPreview (preview),
+      software (program),
+      remoteProject (project),
+      folder (source)
+{
+    autoPush = push;
+
+    setUpWorkerAndRow ([this, projectCopy = project, recipientsMessage, preview]
+                       {
+                           IProjectManager::GetManager()->createRemoteProject (projectCopy, recipientsMessage, preview, this);
+                       },
+                       workerName (project.getName(), source));
+}
+
+void ProjectPushPullTask::setUpWorkerAndRow (std::function<void()> work, const juce::String& threadName)
+{
+    IProjectManager::GetManager()->addActionListener (this);
+
+    worker = new ThreadPassingAnyFunction (std::move (work), threadName, false);
+
+    row = new TaskComponent (this);
+    row->setName (threadName);
+
+    // Last: the panel may start the worker at once, and everything it reads is in place.
+    TaskPanel::getInstance()->addTask (row);
+}
+
+ProjectPushPullTask::~ProjectPushPullTask()
+{
+    if (auto* service = ProjectManager::getInstanceWithoutCreating())
+        service->removeActionListener (this);
+
+    // The work reads and writes the task's members: it has to be over before they go. A worker
+    // waiting for the message thread or for an answer gives that wait up once told to stop.
+    if (worker != nullptr && juce::Thread::getCurrentThread() != worker)
+    {
+        worker->signalThreadShouldExit();
+        worker->notify();
+        worker->waitForThreadToExit (-1);
+    }
+
+    juce::Array<DownloadThread*> waiting, running;
+    {
+        const juce::ScopedLock guard (lock);
+        waiting.swapWith (pendingTransfers);
+        running.swapWith (activeTransfers);
+    }
+
+    for (auto* transfer : waiting)
+        delete transfer;
+    for (auto* transfer : running)
+        delete transfer;
+}
+
+juce::String ProjectPushPullTask::getAddressText() const
+{
+    return juce::String ((juce::int64) reinterpret_cast<std::intptr_t> (this));
+}
+
+//==============================================================================
+void ProjectPushPullTask::actionListenerCallback (const juce::String& message)
+{
+    {
+        const std::lock_guard<std::mutex> guard (lifeLock);
+        if (ending)
+            return;
+    }
+
+    auto handleActive = [this] (std::function<bool (DownloadThread*)> matches, bool firstOnly)
+    {
+        juce::Array<DownloadThread*> ended;
+        {
+            const juce::ScopedLock guard (lock);
+            for (auto* transfer : activeTransfers)
+            {
+                if (matches (transfer))
+                {
+                    ended.add (transfer);
+                    if (firstOnly)
+                        break;
+                }
+            }
+        }
+
+        for (auto* transfer : ended)
+            runOnShortLivedThread ("handleUpload", [this, transfer] { handleDownload (transfer); });
+    };
+
+    if (message.contains ("ThreadUploadEnd"))
+    {
+        const auto rest = message.replace ("ThreadUploadEnd ", "");
+        handleActive ([rest] (DownloadThread* t) { return t->getThreadName() == rest; }, false);
+    }
+    else if (message.contains ("ThreadUploadFail"))
+    {
+        // A failed upload ends like a finished one; its failure is counted when it is handled.
+        handleActive ([message] (DownloadThread* t) { return message.contains (t->getThreadName()); }, true);
+    }
+    else if (message.contains ("ThreadDownloadEnd"))
+    {
+        const auto rest = message.replace ("ThreadDownloadEnd ", "");
+        handleActive ([rest] (DownloadThread* t) { return t->getThreadName() == rest; }, false);
+    }
+    else if (message.contains ("ThreadDownloadFail"))
+    {
+        // A failed download is handled too, so that the pull ends as failed instead of waiting
+        // for it for ever.
+        const auto rest = message.replace ("ThreadDownloadFail ", "");
+        handleActive ([rest] (DownloadThread* t) { return t->getThreadName() == rest; }, false);
+    }
+    else if (message.contains ("CancelledPull "))
+    {
+        if (message.fromFirstOccurrenceOf (" ", false, false) == getAddressText())
+        {
+            KVNotificationCenter::displayMessage ("Cancelled!", "Pull cancelled since local revision push failed", {}, 0);
+            abort();
+        }
+    }
+    else if (message.contains ("CancelledPush ") || message.contains ("PullExistLocal "))
+    {
+        if (message.fromFirstOccurrenceOf (" ", false, false) == getAddressText())
+            abort();
+    }
+    else if (message.contains ("Uploaded and registered"))
+    {
+        if (message.replace ("Uploaded and registered ", "") == juce::String (taskNumber))
+            abort();
+    }
+    else if (message.contains ("TaskFinished"))
+    {
+        if (message.substring (12).getLargeIntValue() == (juce::int64) taskNumber)
+            runOnShortLivedThread ("finalizePull", [this] { finalizePull(); });
+    }
+}
+
+void ProjectPushPullTask::runOnShortLivedThread (const juce::String& name, std::function<void()> function)
+{
+    {
+        const std::lock_guard<std::mutex> guard (lifeLock);
+        if (ending)
+            return;
+        ++shortLivedThreads;
+    }
+
+    auto* thread = new ThreadPassingAnyFunction ([this, function]
+                                                 {
+                                                     function();
+                                                     leaveShortLivedThread();
+                                                 },
+                                                 name, true);
+    thread->startThread();
+}
+
+void ProjectPushPullTask::leaveShortLivedThread()
+{
+    bool deleteNow = false;
+    {
+        const std::lock_guard<std::mutex> guard (lifeLock);
+        --shortLivedThreads;
+        deleteNow = released && shortLivedThreads == 0;
+    }
+
+    if (deleteNow)
+        destroy();
+}
+
+void ProjectPushPullTask::destroy()
+{
+    // Deleted on the message thread only: the row's button and the messages are handled there,
+    // so none of them can meet a task half way through its destruction.
+    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+        delete this;
+    else
+        juce::MessageManager::callAsync ([this] { delete this; });
+}
+
+void ProjectPushPullTask::release()
+{
+    if (auto* service = ProjectManager::getInstanceWithoutCreating())
+        service->removeActionListener (this);
+
+    bool deleteNow = false;
+    {
+        const std::lock_guard<std::mutex> guard (lifeLock);
+        ending = true;
+        released = true;
+        deleteNow = shortLivedThreads == 0;
+    }
+
+    if (deleteNow)
+        destroy();
+}
+
+//==============================================================================
+void ProjectPushPullTask::abort()
+{
+    {
+        const std::lock_guard<std::mutex> guard (lifeLock);
+        if (ending)
+            return;
+        ending = true;
+    }
+
+    juce::Array<DownloadThread*> waiting, running;
+    {
+        const juce::ScopedLock guard (lock);
+        aborted = true;
+        waiting.swapWith (pendingTransfers);
+        running.swapWith (activeTransfers);
+    }
+
+    // Waiting transfers never ran.
+    for (auto* transfer : waiting)
+        delete transfer;
+
+    for (auto* transfer : running)
+    {
+        transfer->cancelCurlOperation();
+        transfer->signalThreadShouldExit();
+        transfer->notify();
+        transfer->removeActionListener (this);
+        transfer->waitForThreadToExit (-1);
+        delete transfer;
+    }
+
+    // The service ends the task: nothing of it may be touched after this.
+    ProjectManager::getInstance()->abortTask (this);
+}
+
+//==============================================================================
+GenericProject ProjectPushPullTask::getRevision() const
+{
+    const std::lock_guard<std::mutex> guard (revisionLock);
+    return revision;
+}
+
+void ProjectPushPullTask::setRevision (const GenericProject& newRevision)
+{
+    const std::lock_guard<std::mutex> guard (revisionLock);
+    revision = newRevision;
+}
+
+juce::String ProjectPushPullTask::getWorkFolder() const
+{
+    const std::lock_guard<std::mutex> guard (revisionLock);
+    return mode == "pull" ? folder : revision.getDirectory();
+}
+
+juce::String ProjectPushPullTask::getFolder() const
+{
+    const std::lock_guard<std::mutex> guard (revisionLock);
+    return folder;
+}
+
+void ProjectPushPullTask::setFolder (const juce::String& newFolder)
+{
+    const std::lock_guard<std::mutex> guard (revisionLock);
+    folder = newFolder;
+}
+
+void ProjectPushPullTask::resetProgress()
+{
+    if (mode == "pull")
+    {
+        ServerTask::writeValue (downloadTotal, 0);
+        ServerTask::writeValue (downloadProgress, 0);
+    }
+    else
+    {
+        ServerTask::writeValue (uploadTotal, 0);
+        ServerTask::writeValue (uploadProgress, 0);
+    }
+}
+
+void ProjectPushPullTask::addToByteTotal (double bytes)
+{
+    auto& total = mode == "pull" ? downloadTotal : uploadTotal;
+    ServerTask::writeValue (total, ServerTask::readValue (total) + bytes);
+}

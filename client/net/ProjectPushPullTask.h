@@ -1,0 +1,144 @@
+#pragma once
+
+#include "client/model/GenericProject.h"
+#include "client/model/KVSoftware.h"
+#include "client/model/KorvanthellProject.h"
+#include "client/net/IDownloader.h"
+#include "client/net/ServerTask.h"
+
+#include <atomic>
+#include <mutex>
+
+class DownloadThread;
+
+/**
+    The task of the three project operations: push a local folder as a new revision, pull a
+    revision into a folder, and create a cloud project from a folder and push its first
+    revision.
+
+    The work belongs to the project service and runs on the task's worker thread; the task
+    carries what that work needs and produces, keeps the number of running transfers steady
+    by starting one waiting transfer whenever one ends, has the revision registered after the
+    last upload, and records a pulled revision after the last download. It ends by abort(),
+    which hands it to the service.
+
+    A finished transfer is handled on a short-lived thread of its own. The service's end of
+    the task waits for such threads: the task is deleted only once none of them runs, and
+    always on the message thread, so no thread ever works on a deleted task.
+*/
+class ProjectPushPullTask : public IDownloader,
+                            public ServerTask
+{
+public:
+    /** Makes a push task; the project service deletes it when it ends. */
+    static ProjectPushPullTask* RunProjectPushPullTask (GenericProject& revision, bool autoPush, KVSoftware& software);
+
+    /** Push: the folder of the revision goes to the cloud. */
+    ProjectPushPullTask (GenericProject& revision, bool autoPush, KVSoftware& software);
+
+    /** Pull: the revision comes into the folder. */
+    ProjectPushPullTask (GenericProject& revision, const juce::String& folder, bool useTrackedFolder, bool stemsOnly,
+                         ChatTreeViewItem* chatItem, int attachmentId);
+
+    /** Create and push: the folder becomes a new cloud project. */
+    ProjectPushPullTask (const KorvanthellProject& project, juce::String recipientsMessage, const juce::String& audioPreview,
+                         const juce::String& folder, KVSoftware& software, bool autoPush);
+
+    ~ProjectPushPullTask() override;
+
+    void actionListenerCallback (const juce::String& message) override;
+    void handleDownload (DownloadThread* transfer) override;
+    void handleProgress (double) override {}
+
+    /** Cancels the transfers and has the service end the task; nothing of the task may be
+        touched after it. Calling it again while the task ends does nothing. */
+    void abort() override;
+
+    /** Records a pulled revision, tells the views and ends the task. */
+    void finalizePull();
+
+    /** The backup push this pull waits for. */
+    void waitForPush (ProjectPushPullTask* push)  { pushToWaitFor = push; }
+
+    /** The task's address as the service's messages name it: signed 64-bit decimal. */
+    juce::String getAddressText() const;
+
+    /** A transfer created for this task, not started yet; the task owns it from now on. */
+    void addPendingTransfer (DownloadThread* transfer);
+
+    /** Starts waiting transfers from the front of the list until `limit` of them run. */
+    int startPendingTransfers (int limit);
+
+    int getNumPendingTransfers() const;
+    int getNumActiveTransfers() const;
+
+    /** The revision record, read and replaced whole (the worker changes it while other
+        threads ask which folder the task works on). */
+    GenericProject getRevision() const;
+    void setRevision (const GenericProject& newRevision);
+
+    /** The folder the task works on: a pull's target folder, else its revision's folder. */
+    juce::String getWorkFolder() const;
+
+    /** A pull's target folder, or the folder a project is created from. */
+    juce::String getFolder() const;
+    void setFolder (const juce::String& newFolder);
+
+    /** Zeroes the progress the row shows and the byte total it is taken from. */
+    void resetProgress();
+    void addToByteTotal (double bytes);
+
+    /** The service's end of the task: it stops hearing messages and is deleted as soon as
+        no short-lived thread of it runs any more. */
+    void release();
+
+    /** "push" for push and create-and-push, "pull" for pull. */
+    juce::String mode;
+    /** The revision description the push sends, and sends again when it registers. */
+    juce::String revisionInfo;
+    /** The server's description of the pulled revision (JSON text). */
+    juce::String pulledRevision;
+    /** The audio preview given to create-and-push. */
+    juce::String audioPreview;
+    /** The music program of the revision (an empty record for a pull); one with a name is
+        registered with the server before the push. */
+    KVSoftware software;
+    /** The project given to create-and-push. */
+    KorvanthellProject remoteProject { 0, juce::String() };
+    /** Why the push failed before anything was sent (the file that could not be read, for
+        one); empty while nothing failed. */
+    juce::String failure;
+
+    std::atomic<bool> aborted { false };
+    std::atomic<bool> autoPush { false };
+    std::atomic<ProjectPushPullTask*> pushToWaitFor { nullptr };
+    std::atomic<bool> waitedPushRegistered { false };
+    std::atomic<bool> registered { false };
+
+private:
+    void setUpWorkerAndRow (std::function<void()> work, const juce::String& threadName);
+
+    /** Runs the function on a short-lived thread that keeps the task alive meanwhile. */
+    void runOnShortLivedThread (const juce::String& name, std::function<void()> function);
+    void leaveShortLivedThread();
+    void destroy();
+
+    /** After the last transfer: register the push or record the pull, unless a transfer
+        failed, which fails the task instead. */
+    void allTransfersEnded (bool uploads, int failed);
+
+    GenericProject revision;
+    juce::String folder;
+    mutable std::mutex revisionLock;    // guards revision and folder
+
+    juce::Array<DownloadThread*> activeTransfers;   // owned
+    int failedTransfers = 0;
+    juce::CriticalSection lock;                      // guards both transfer lists
+
+    std::mutex lifeLock;
+    int shortLivedThreads = 0;
+    bool ending = false;
+    bool released = false;
+
+    JUCE_DECLARE_NON_COPYABLE (ProjectPushPullTask)
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "client/model/GenericProject.h"
+#include "client/model/KVBranch.h"
+#include "client/model/KorvanthellProject.h"
+#include "client/projects/IGetProjectsArg.h"
+
+#include <juce_events/juce_events.h>
+
+#include <memory>
+#include <vector>
+
+class ProjectPushPullTask;
+
+/**
+    How the rest of the desktop client reaches the project service: the user's cloud projects
+    with their branches and revisions, the running push and pull tasks, and the project
+    operations (queries, push, creation, hashing).
+
+    The service is also the broadcaster through which the project engine tells the views and
+    the tasks what happened; its listeners hear the messages on the message thread.
+
+    The project list is published as an immutable snapshot: a lookup that returns a project
+    hands out shared ownership of a record the service never changes again, so a record stays
+    valid for its holder after the list has been refreshed.
+*/
+class IProjectManager : public juce::ActionBroadcaster
+{
+public:
+    using ProjectPtr = std::shared_ptr<KorvanthellProject>;
+
+    ~IProjectManager() override = default;
+
+    /** The project service, created on first use; call it after the login. */
+    static IProjectManager* GetManager();
+
+    // The project list
+    virtual void updateProjectsInfo() = 0;
+    virtual void addNewProjectToList (KorvanthellProject& project) = 0;
+    virtual void addNewBranchToList (KVBranch& branch) = 0;
+    /** A copy of the whole list. */
+    virtual std::vector<KorvanthellProject> accessProjectList() = 0;
+    virtual std::vector<KorvanthellProject> getProjectList() = 0;
+    virtual KorvanthellProject getProjectByName (juce::String name) = 0;
+    virtual ProjectPtr getProjectByID (juce::int64 id) = 0;
+    virtual KVBranch getBranchById (juce::int64 branchId, juce::int64 projectId) = 0;
+    virtual GenericProject getRevisionByIdAndBranchID (juce::int64 revisionId, juce::int64 branchId, juce::int64 projectId) = 0;
+    virtual juce::String getNameOfProjectByID (juce::int64 id) = 0;
+    virtual void getProjectDetail (KorvanthellProject& project) = 0;
+    virtual void getProjectBranches (KorvanthellProject& project) = 0;
+    virtual void getBranchProjects (KVBranch& branch) = 0;
+    virtual KVBranch getBranchByName (juce::String name, int projectId) = 0;
+    virtual ProjectPtr getProjectByRoomId (juce::int64 roomId) = 0;
+
+    // Folders in the user's Documents folder
+    virtual juce::OwnedArray<GenericProject> GetLocalProjectList() const = 0;
+    virtual std::unique_ptr<GenericProject> GetProjectByLocalPath (const std::string& path) const = 0;
+    virtual bool IsServerProject (GenericProject project) const = 0;
+    virtual juce::Array<GenericProject*> GetLocalProjects() const = 0;
+    virtual std::unique_ptr<GenericProject> CreateNewLocalProject() const = 0;
+    virtual void CreateNewProjectVersionForProjectStartingFromVersion (GenericProject* project, const std::string& version) const = 0;
+    virtual void MutateLocalProjectToServer (GenericProject project) const = 0;
+
+    // Push, branches, last-used lists, default folders, tasks
+    virtual void scanWorkingCopyOfLocalProject (GenericProject* revision, ProjectPushPullTask* task, juce::var fileList) = 0;
+    virtual int createBranch (const juce::String& name, juce::int64 projectId) = 0;
+    virtual void serializeStringArray (juce::StringArray& texts, const juce::String& fileName) = 0;
+    virtual juce::StringArray getLastUsedPaths (const juce::String& fileName) = 0;
+    virtual juce::File getDefaultPullDirectory() = 0;
+    virtual juce::File getDefaultPushDirectory() = 0;
+    virtual bool doesTaskNeedAbortion (ProjectPushPullTask* task) = 0;
+    virtual bool isBeingPulledToDir (const juce::String& folder) = 0;
+    virtual juce::int64 getNewestRevIDForSoftware (long projectId, long branchId, long softwareId) = 0;
+    virtual juce::int64 createRemoteProject (const KorvanthellProject& project, juce::String inviteMessage,
+                                             const juce::String& previewFile, ProjectPushPullTask* task) = 0;
+    virtual std::unique_ptr<IGetProjectsArg> CreateGetProjectsArg() const = 0;
+    virtual std::unique_ptr<IGetProjectsResult> GetProjects (const IGetProjectsArg& arguments) = 0;
+    virtual std::vector<KorvanthellProject> getOpenSoundsProjects() = 0;
+
+    // Revision hashing
+    virtual GenericProject checkPathInDB (juce::String& path) = 0;
+    virtual juce::String hashDirectory (const juce::String& folder, juce::int64 softwareId, ProjectPushPullTask* task) = 0;
+    virtual juce::var hashDirectoryVar (const juce::String& folder, juce::int64 softwareId, ProjectPushPullTask* task) = 0;
+    virtual GenericProject checkPathForBeingRevision (const juce::String& folder, juce::int64 softwareId, juce::String& hash) = 0;
+};

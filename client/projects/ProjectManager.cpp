@@ -1,0 +1,369 @@
+#include "client/projects/ProjectManager.h"
+
+#include "client/model/DBConnector.h"
+#include "client/model/DBWrapper.h"
+#include "client/model/IUserDataManager.h"
+#include "client/net/ProjectPushPullTask.h"
+#include "client/projects/FileSystemWatcher.h"
+
+#include <algorithm>
+
+ProjectManager* ProjectManager::instance = nullptr;
+std::recursive_mutex ProjectManager::singletonLock;
+bool ProjectManager::constructing = false;
+
+IProjectManager* IProjectManager::GetManager()
+{
+    return ProjectManager::getInstance();
+}
+
+ProjectManager* ProjectManager::getInstance()
+{
+    std::lock_guard<std::recursive_mutex> guard (singletonLock);
+
+    if (instance == nullptr && ! constructing)
+    {
+        constructing = true;
+        auto* made = new ProjectManager();
+        constructing = false;
+        instance = made;
+    }
+
+    return instance;
+}
+
+ProjectManager* ProjectManager::getInstanceWithoutCreating()
+{
+    std::lock_guard<std::recursive_mutex> guard (singletonLock);
+    return instance;
+}
+
+void ProjectManager::deleteInstance()
+{
+    ProjectManager* going = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> guard (singletonLock);
+        going = instance;
+    }
+
+    // The instance stays reachable while its tasks end, since they hand themselves to it.
+    delete going;
+}
+
+ProjectManager::ProjectManager()
+    : projects (std::make_shared<const ProjectList>())
+{
+    // Before anybody has logged in there is no user folder, and so no database to open.
+    auto* users = IUserDataManager::getManager();
+    sqlite3* connection = nullptr;
+
+    if (users->GetUserDirrectory().isNotEmpty())
+    {
+        const auto file = juce::File (users->GetMiscDirectory()).getChildFile ("korvanthell.sqlite");
+        connection = DBConnector::getInstance()->add_connection (file.getFullPathName().toStdString());
+    }
+
+    db = std::make_unique<DBWrapper> (connection);
+}
+
+ProjectManager::~ProjectManager()
+{
+    publish (std::make_shared<const ProjectList>());
+
+    // Each abort takes its task out of the list.
+    for (;;)
+    {
+        ProjectPushPullTask* task = nullptr;
+        {
+            std::lock_guard<std::mutex> guard (tasksLock);
+            if (tasks.empty())
+                break;
+            task = tasks.front();
+        }
+
+        task->abort();
+
+        // A task that was ending already is no longer the service's to end.
+        std::lock_guard<std::mutex> guard (tasksLock);
+        tasks.erase (std::remove (tasks.begin(), tasks.end(), task), tasks.end());
+    }
+
+    removeAllActionListeners();
+
+    std::lock_guard<std::recursive_mutex> guard (singletonLock);
+    if (instance == this)
+        instance = nullptr;
+}
+
+//==============================================================================
+std::shared_ptr<const ProjectManager::ProjectList> ProjectManager::snapshot() const
+{
+    std::lock_guard<std::mutex> guard (projectsLock);
+    return projects;
+}
+
+void ProjectManager::publish (std::shared_ptr<const ProjectList> list)
+{
+    std::lock_guard<std::mutex> guard (projectsLock);
+    projects = std::move (list);
+}
+
+void ProjectManager::changeList (const std::function<void (ProjectList&)>& change)
+{
+    std::lock_guard<std::mutex> guard (projectsLock);
+    auto copy = std::make_shared<ProjectList> (*projects);
+    change (*copy);
+    projects = std::move (copy);
+}
+
+IProjectManager::ProjectPtr ProjectManager::getProjectByID (juce::int64 id)
+{
+    const auto list = snapshot();
+    for (const auto& project : *list)
+        if (project->getUuid() == id)
+            return project;
+
+    return nullptr;
+}
+
+IProjectManager::ProjectPtr ProjectManager::getProjectByRoomId (juce::int64 roomId)
+{
+    const auto list = snapshot();
+    for (const auto& project : *list)
+        if (project->getChatRoomID() == roomId)
+            return project;
+
+    return nullptr;
+}
+
+juce::String ProjectManager::getNameOfProjectByID (juce::int64 id)
+{
+    const auto project = getProjectByID (id);
+    return project != nullptr ? project->getTitle() : juce::String();
+}
+
+KorvanthellProject ProjectManager::getProjectByName (juce::String name)
+{
+    const auto list = snapshot();
+    for (const auto& project : *list)
+        if (project->getTitle() == name)
+            return *project;
+
+    return KorvanthellProject (0, juce::String());
+}
+
+KVBranch ProjectManager::getBranchById (juce::int64 branchId, juce::int64 projectId)
+{
+    const auto list = snapshot();
+    for (const auto& project : *list)
+    {
+        if (projectId != 0 && project->getUuid() != projectId)
+            continue;
+
+        for (const auto& branch : project->getBranches())
+            if (branch.getID() == branchId)
+                return branch;
+    }
+
+    return KVBranch (0, "Not exists");
+}
+
+GenericProject ProjectManager::getRevisionByIdAndBranchID (juce::int64 revisionId, juce::int64 branchId, juce::int64 projectId)
+{
+    const auto branch = getBranchById (branchId, projectId);
+
+    for (const auto& revision : branch.getRevisions())
+        if (revision.getID() == revisionId)
+            return revision;
+
+    return {};
+}
+
+KVBranch ProjectManager::getBranchByName (juce::String name, int projectId)
+{
+    const auto list = snapshot();
+    for (const auto& project : *list)
+    {
+        if (project->getUuid() != projectId)
+            continue;
+
+        for (const auto& branch : project->getBranches())
+            if (branch.getName() == name)
+                return branch;
+    }
+
+    return KVBranch (0, juce::String());
+}
+
+std::vector<KorvanthellProject> ProjectManager::accessProjectList()
+{
+    std::vector<KorvanthellProject> copy;
+    const auto list = snapshot();
+    for (const auto& project : *list)
+        copy.push_back (*project);
+    return copy;
+}
+
+void ProjectManager::addNewProjectToList (KorvanthellProject& project)
+{
+    auto added = std::make_shared<KorvanthellProject> (project);
+    changeList ([&added] (ProjectList& list) { list.push_back (added); });
+}
+
+void ProjectManager::addNewBranchToList (KVBranch& branch)
+{
+    changeList ([&branch] (ProjectList& list)
+    {
+        for (auto& project : list)
+        {
+            if (project->getUuid() != branch.getProjectID())
+                continue;
+
+            // Published records are never changed: the project is replaced by a changed copy.
+            auto changed = std::make_shared<KorvanthellProject> (*project);
+            changed->addBranch (branch);
+            project = std::move (changed);
+        }
+    });
+}
+
+void ProjectManager::addRevisionToList (const GenericProject& revision)
+{
+    changeList ([&revision] (ProjectList& list)
+    {
+        for (auto& project : list)
+        {
+            if (project->getUuid() != revision.getProjectID())
+                continue;
+
+            const auto& branches = project->getBranches();
+            const auto found = std::find_if (branches.begin(), branches.end(),
+                                             [&revision] (const KVBranch& b) { return b.getID() == revision.getBranchID(); });
+            if (found == branches.end())
+                continue;
+
+            auto changed = std::make_shared<KorvanthellProject> (*project);
+            changed->getBranches()[(size_t) (found - branches.begin())].addRevision (revision);
+            project = std::move (changed);
+            return;
+        }
+    });
+}
+
+juce::int64 ProjectManager::getNewestRevIDForSoftware (long projectId, long branchId, long softwareId)
+{
+    juce::int64 newest = 0;
+
+    const auto list = snapshot();
+    for (const auto& project : *list)
+    {
+        if (project->getUuid() != (int) projectId)
+            continue;
+
+        for (const auto& branch : project->getBranches())
+        {
+            if (branch.getID() != (int) branchId)
+                continue;
+
+            for (const auto& revision : branch.getRevisions())
+                if (revision.getSoftwareID() == (int) softwareId)
+                    newest = juce::jmax (newest, (juce::int64) revision.getID());
+        }
+    }
+
+    return newest;
+}
+
+//==============================================================================
+void ProjectManager::addTask (ProjectPushPullTask* task)
+{
+    if (task == nullptr)
+        return;
+
+    std::lock_guard<std::mutex> guard (tasksLock);
+    tasks.push_back (task);
+}
+
+bool ProjectManager::doesTaskNeedAbortion (ProjectPushPullTask* task)
+{
+    std::lock_guard<std::mutex> guard (tasksLock);
+    return std::find (tasks.begin(), tasks.end(), task) != tasks.end();
+}
+
+bool ProjectManager::isBeingPulledToDir (const juce::String& folder)
+{
+    std::lock_guard<std::mutex> guard (tasksLock);
+
+    for (auto* task : tasks)
+        if (task->getWorkFolder() == folder)
+            return true;
+
+    return false;
+}
+
+void ProjectManager::abortTask (ProjectPushPullTask* task)
+{
+    {
+        std::lock_guard<std::mutex> guard (tasksLock);
+
+        for (auto* waiting : tasks)
+        {
+            if (waiting->pushToWaitFor.load() == task)
+            {
+                waiting->waitedPushRegistered = task->registered.load();
+                waiting->pushToWaitFor = nullptr;
+                break;
+            }
+        }
+    }
+
+    FileSystemWatcher::getInstance()->update();
+
+    {
+        std::lock_guard<std::mutex> guard (tasksLock);
+        tasks.erase (std::remove (tasks.begin(), tasks.end(), task), tasks.end());
+    }
+
+    task->aborted = true;
+    task->release();
+}
+
+//==============================================================================
+juce::File ProjectManager::getDefaultPullDirectory()
+{
+    return juce::File (IUserDataManager::getManager()->GetUserDirrectory()).getChildFile ("Projects");
+}
+
+juce::File ProjectManager::getDefaultPushDirectory()
+{
+    return juce::File (IUserDataManager::getManager()->GetUserDirrectory()).getChildFile ("default_push");
+}
+
+juce::OwnedArray<GenericProject> ProjectManager::GetLocalProjectList() const
+{
+    juce::OwnedArray<GenericProject> found;
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+
+    for (const auto& entry : juce::RangedDirectoryIterator (documents, false, "*", juce::File::findDirectories))
+        found.add (new GenericProject (entry.getFile()));
+
+    return found;
+}
+
+std::unique_ptr<GenericProject> ProjectManager::GetProjectByLocalPath (const std::string& path) const
+{
+    const auto wanted = juce::String::fromUTF8 (path.c_str());
+
+    for (auto* project : GetLocalProjectList())
+        if (project->getDirectory() == wanted)
+            return std::make_unique<GenericProject> (*project);
+
+    return nullptr;
+}
+
+std::unique_ptr<GenericProject> ProjectManager::CreateNewLocalProject() const
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("NewProject");
+    folder.createDirectory();
+    return std::make_unique<GenericProject> (folder);
+}

@@ -1,0 +1,184 @@
+#pragma once
+
+#include "client/net/IDownloader.h"
+#include "client/projects/IProjectManager.h"
+#include "client/projects/RevisionFileList.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class DBWrapper;
+class KVSoftware;
+
+/** The first entry of the file list whose "hash" is the given text; the text " " when none. */
+juce::var FileWithHashAndFilesJSON (juce::String hash, juce::var fileList);
+
+/**
+    The project service: the user's cloud projects with their branches and revisions, the
+    running push and pull tasks, and every project operation of the client.
+
+    The project list is replaced as a whole by a refresh and grows by copy: each change
+    publishes a new list, and the records of a published list are never changed again. The
+    task list is guarded by a lock of its own. A task stands in the task list while it is
+    wanted; the long operations look their task up there between steps and stop when it is
+    gone.
+*/
+class ProjectManager : public IProjectManager,
+                       public IDownloader
+{
+public:
+    /** The service, created on first use; the user's folders must be known by then. */
+    static ProjectManager* getInstance();
+    /** The service if it exists, without making one. */
+    static ProjectManager* getInstanceWithoutCreating();
+    static void deleteInstance();
+
+    ~ProjectManager() override;
+
+    // The project list (lookups, additions and queries)
+    void updateProjectsInfo() override;
+    void addNewProjectToList (KorvanthellProject& project) override;
+    void addNewBranchToList (KVBranch& branch) override;
+    std::vector<KorvanthellProject> accessProjectList() override;
+    std::vector<KorvanthellProject> getProjectList() override;
+    KorvanthellProject getProjectByName (juce::String name) override;
+    ProjectPtr getProjectByID (juce::int64 id) override;
+    KVBranch getBranchById (juce::int64 branchId, juce::int64 projectId) override;
+    GenericProject getRevisionByIdAndBranchID (juce::int64 revisionId, juce::int64 branchId, juce::int64 projectId) override;
+    juce::String getNameOfProjectByID (juce::int64 id) override;
+    void getProjectDetail (KorvanthellProject& project) override;
+    void getProjectBranches (KorvanthellProject& project) override;
+    void getBranchProjects (KVBranch& branch) override;
+    KVBranch getBranchByName (juce::String name, int projectId) override;
+    ProjectPtr getProjectByRoomId (juce::int64 roomId) override;
+
+    /** Appends the revision to its branch in the list, when the list has that branch. */
+    void addRevisionToList (const GenericProject& revision);
+
+    // Folders in the user's Documents folder
+    juce::OwnedArray<GenericProject> GetLocalProjectList() const override;
+    std::unique_ptr<GenericProject> GetProjectByLocalPath (const std::string& path) const override;
+    bool IsServerProject (GenericProject) const override { return false; }
+    juce::Array<GenericProject*> GetLocalProjects() const override { return {}; }
+    std::unique_ptr<GenericProject> CreateNewLocalProject() const override;
+    void CreateNewProjectVersionForProjectStartingFromVersion (GenericProject*, const std::string&) const override {}
+    void MutateLocalProjectToServer (GenericProject) const override {}
+
+    // Push and registration
+    void scanWorkingCopyOfLocalProject (GenericProject* revision, ProjectPushPullTask* task, juce::var fileList) override;
+    int createBranch (const juce::String& name, juce::int64 projectId) override;
+
+    /** Posts the revision description and starts the uploads of the files the server wants
+        (the mix-down first, alone). */
+    void postRevisionInfo (GenericProject* revision, const juce::var& fileList, ProjectPushPullTask* task);
+
+    /** Registers the pushed revision; true when a new revision was registered. */
+    bool registerRevision (GenericProject revision, const juce::String& description, ProjectPushPullTask* task);
+
+    // Pull (the task's mechanics; the pull work itself comes with the revision pull)
+    void pullRevision (GenericProject& revision, juce::String& folder, ProjectPushPullTask* task,
+                       bool useTrackedFolder, bool stemsOnly);
+
+    // Music programs the server does not know yet
+    bool createNewDT (KVSoftware& software, ProjectPushPullTask* task);
+    juce::String uploadIconForDT (const juce::String& iconFile, ProjectPushPullTask* task);
+
+    // Creation, queries
+    juce::int64 createRemoteProject (const KorvanthellProject& project, juce::String inviteMessage,
+                                     const juce::String& previewFile, ProjectPushPullTask* task) override;
+    std::unique_ptr<IGetProjectsArg> CreateGetProjectsArg() const override;
+    std::unique_ptr<IGetProjectsResult> GetProjects (const IGetProjectsArg& arguments) override;
+    std::vector<KorvanthellProject> getOpenSoundsProjects() override;
+    juce::int64 getNewestRevIDForSoftware (long projectId, long branchId, long softwareId) override;
+    bool rateOpenSourceProject (juce::uint64 projectId, unsigned rate);
+
+    // Hashing and small lists
+    GenericProject checkPathInDB (juce::String& path) override;
+    juce::String hashDirectory (const juce::String& folder, juce::int64 softwareId, ProjectPushPullTask* task) override;
+    juce::var hashDirectoryVar (const juce::String& folder, juce::int64 softwareId, ProjectPushPullTask* task) override;
+    GenericProject checkPathForBeingRevision (const juce::String& folder, juce::int64 softwareId, juce::String& hash) override;
+    void serializeStringArray (juce::StringArray& texts, const juce::String& fileName) override;
+    juce::StringArray getLastUsedPaths (const juce::String& fileName) override;
+
+    // Default folders (not created here)
+    juce::File getDefaultPullDirectory() override;
+    juce::File getDefaultPushDirectory() override;
+
+    // Tasks
+    /** Lists the task as wanted (again, when it is listed already). */
+    void addTask (ProjectPushPullTask* task);
+    bool doesTaskNeedAbortion (ProjectPushPullTask* task) override;
+    bool isBeingPulledToDir (const juce::String& folder) override;
+    /** Ends a task: a pull waiting for it learns whether it registered, the folder watcher
+        recomputes its folders, and the task leaves the list and is deleted. */
+    void abortTask (ProjectPushPullTask* task);
+
+    // The transfer listener part: the transfers report to their tasks, not here.
+    void handleDownload (DownloadThread*) override {}
+    void handleProgress (double) override {}
+    void actionListenerCallback (const juce::String&) override {}
+
+    DBWrapper* getDatabase() const  { return db.get(); }
+
+    /** How a new project's first branch is awaited: this many requests at most, with this
+        pause between two of them. */
+    struct BranchPollPolicy
+    {
+        int maxTries = 30;
+        int pauseMs = 1000;
+    };
+    static void setBranchPollPolicy (BranchPollPolicy policy);
+    static BranchPollPolicy getBranchPollPolicy();
+
+    /** Opens a web page in the user's browser; replaceable so that tests see the address
+        instead. Null restores the desktop's opener. */
+    using WebPageOpener = std::function<void (const juce::String& address)>;
+    static void setWebPageOpener (WebPageOpener opener);
+
+private:
+    ProjectManager();
+
+    using ProjectList = std::vector<ProjectPtr>;
+
+    /** The published list. A walk keeps the returned pointer in a variable for its whole
+        length: iterating *snapshot() directly would let the list go after the first step. */
+    std::shared_ptr<const ProjectList> snapshot() const;
+    void publish (std::shared_ptr<const ProjectList> list);
+    /** Copies the list, lets the function change the copy and publishes it. */
+    void changeList (const std::function<void (ProjectList&)>& change);
+
+    /** The folder's file list, or why there is none; the task's status follows the hashing. */
+    RevisionFileList::Result hashFolder (const juce::String& folder, juce::int64 softwareId, ProjectPushPullTask* task);
+
+    /** Ends a push as failed: status "Failed" (with the reason), and the broadcast. */
+    void failPush (ProjectPushPullTask* task, const juce::String& reason);
+
+    /** Asks about the full cloud; true when the user chose "Upgrade" (the pricing page is
+        then opened). */
+    bool askAboutStorage (const juce::String& title, const juce::String& text);
+    static void openWebPage (const juce::String& address);
+
+    /** Records a revision the server has already: tracked locally and in the history. */
+    void recordExistingRevision (const GenericProject& existing, const juce::String& metadata, bool autoPush);
+
+    /** Uploads the mix-down alone and waits for it; true when the storage took it. */
+    bool uploadAndWait (const std::string& address, const juce::File& file, ProjectPushPullTask* task);
+
+    void postRevision (GenericProject revision, const juce::var& fileList, ProjectPushPullTask* task, bool retried);
+
+    mutable std::mutex projectsLock;
+    std::shared_ptr<const ProjectList> projects;
+
+    std::mutex tasksLock;
+    std::vector<ProjectPushPullTask*> tasks;
+
+    std::unique_ptr<DBWrapper> db;
+
+    static ProjectManager* instance;
+    static std::recursive_mutex singletonLock;
+    static bool constructing;
+
+    JUCE_DECLARE_NON_COPYABLE (ProjectManager)
+};

@@ -1,0 +1,132 @@
+// The registration of a pushed revision, after its last upload (or at once when the server
+// wanted no file), and the web pages the push may open.
+
+#include "client/projects/ProjectManager.h"
+
+#include "client/comm/KVNotificationCenter.h"
+#include "client/model/DBWrapper.h"
+#include "client/model/KVJson.h"
+#include "client/net/ProjectPushPullTask.h"
+#include "client/net/Web.h"
+#include "client/projects/FileSystemWatcher.h"
+#include "client/projects/ProjectScanner.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <thread>
+
+extern char** environ;
+
+namespace
+{
+    std::mutex openerLock;
+    ProjectManager::WebPageOpener webPageOpener;
+}
+
+bool ProjectManager::registerRevision (GenericProject revision, const juce::String& description, ProjectPushPullTask* task)
+{
+    if (task == nullptr)
+        return false;
+
+    task->setMessage ("Registering revision...");
+
+    const auto taskNumber = juce::String (task->getTaskNumber());
+    juce::String reply;
+    bool requestFailed = false;
+
+    try
+    {
+        reply = WEB::PUT (URL_BASE() + "/projects/" + std::to_string (revision.getProjectID()) + "/branches/"
+                              + std::to_string (revision.getBranchID()),
+                          description.toStdString(), Api::username(), Api::password(), 30);
+    }
+    catch (WEB::Exception& e)
+    {
+        WEB::Exception::handleException (e);
+        requestFailed = true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+
+    if (! requestFailed && reply.contains ("success") && reply.contains ("true"))
+    {
+        revision.setID (KVJson::integer (juce::JSON::parse (reply), "id"));
+        revision.setHash (KVJson::text (juce::JSON::parse (description), "hash"));
+
+        db->trackRev (revision, description, false);
+        db->addHistoryTrack (revision);
+        addRevisionToList (revision);
+        task->setRevision (revision);
+
+        task->setMessage ("Successfully finished");
+        if (task->autoPush)
+            db->addToAutoPush (revision);
+
+        KVNotificationCenter::displayMessage ("Success!", "New revision is registered", {}, 0);
+        task->registered = true;
+        ProjectScanner::getInstance()->canScanning();
+        FileSystemWatcher::getInstance()->update();
+        sendActionMessage ("Uploaded and registered " + taskNumber);
+        return true;
+    }
+
+    if (! requestFailed && reply.contains ("Duplicate entry") && reply.contains ("'hash_UNIQUE'"))
+    {
+        // The server has this revision already: the folder is tracked as that revision.
+        auto hash = KVJson::text (juce::JSON::parse (description), "hash");
+        const auto existing = checkPathForBeingRevision (revision.getDirectory(), revision.getSoftwareID(), hash);
+        if (existing.getID() != 0)
+            recordExistingRevision (existing, description, task->autoPush);
+
+        KVNotificationCenter::displayMessage ("Info!", "This revision is tracked, no need to push!", {}, 0);
+        sendActionMessage ("Uploaded and registered " + taskNumber);
+        return false;
+    }
+
+    const auto error = KVJson::text (juce::JSON::parse (reply), "errorDescription");
+    if (! requestFailed && error.contains ("You have no enough space"))
+    {
+        if (askAboutStorage ("No more available storage space",
+                             "Your cloud is full, in order to upload new files you will need to upgrade or delete some datas."))
+        {
+            // The pricing page is open; the row stays, marked as failed, until the user closes it.
+            task->setMessage ("Failed");
+            return false;
+        }
+    }
+
+    sendActionMessage ("Failed to push revision");
+    KVNotificationCenter::displayMessage ("Oops!", "Something went wrong creating your revision, please try again, it'll work for sure :)", {}, 0);
+    task->setMessage ("Failed");
+    return false;
+}
+
+void ProjectManager::setWebPageOpener (WebPageOpener opener)
+{
+    std::lock_guard<std::mutex> guard (openerLock);
+    webPageOpener = std::move (opener);
+}
+
+void ProjectManager::openWebPage (const juce::String& address)
+{
+    {
+        std::lock_guard<std::mutex> guard (openerLock);
+        if (webPageOpener)
+        {
+            webPageOpener (address);
+            return;
+        }
+    }
+
+    // The desktop's opener, started with an argument list (never through a shell); a thread
+    // of its own collects it when it ends.
+    const auto text = address.toStdString();
+    char* arguments[] = { const_cast<char*> ("xdg-open"), const_cast<char*> (text.c_str()), nullptr };
+
+    pid_t child = -1;
+    if (posix_spawnp (&child, "xdg-open", nullptr, nullptr, arguments, environ) == 0)
+        std::thread ([child] { int status = 0; waitpid (child, &status, 0); }).detach();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+/**
+    The description of a revision by its files: one entry per file with the SHA-256 of its
+    content, its extension, its path relative to the revision's folder ("/" separators), its
+    size and its content type; and the revision hash, the SHA-256 of that list written as the
+    framework's multi-line JSON text.
+
+    The entries are sorted by relative path (bytewise over UTF-8), so the same content gives
+    the same revision hash on every machine whatever order the file system lists it in. The
+    files are hashed on all cores, each streamed through a small buffer, so memory stays the
+    same whatever their sizes. A file that cannot be read fails the whole list, naming the
+    file: a revision is never described with a hash that is not its content's.
+*/
+class RevisionFileList
+{
+public:
+    struct Result
+    {
+        /** The array of entries, or void when there was nothing to list (and on failure). */
+        juce::var files;
+        bool cancelled = false;
+        /** The relative path of the first file that could not be read, and why. */
+        juce::String unreadableFile;
+        juce::String reason;
+
+        bool failed() const { return cancelled || unreadableFile.isNotEmpty(); }
+    };
+
+    /** Called on the calling thread before any file is read and then every few tens of
+        milliseconds, with the name of the file begun last; returning false cancels. */
+    using Poll = std::function<bool (const juce::String& currentFileName)>;
+
+    /** Every file below the folder, recursively, hidden ones included, except those whose own
+        name matches one of the skip patterns (compared without regard to case). Relative
+        paths are taken from root. threads 0 means one per core. */
+    static Result ofFolder (const juce::File& folder, const juce::File& root, const juce::StringArray& skipPatterns,
+                            const Poll& poll = {}, int threads = 0);
+
+    /** A revision that is a single file: one entry named by the file's name. */
+    static Result ofFile (const juce::File& file);
+
+    /** The SHA-256 of the list's multi-line JSON text, 64 lower-case hexadecimal digits. A void
+        list hashes the text null. */
+    static juce::String revisionHash (const juce::var& files);
+
+    /** The skip patterns of a pattern text: split at ";" and "," (quoted parts kept together),
+        trimmed, empty ones dropped. */
+    static juce::StringArray parsePatterns (const juce::String& text);
+
+    /** Whether a file name matches one of the patterns, without regard to case. */
+    static bool matchesAny (const juce::String& fileName, const juce::StringArray& patterns);
+
+    /** One entry, keys in the order the revision hash is taken over. */
+    static juce::var makeEntry (const juce::String& hash, const juce::File& file, const juce::String& relativePath,
+                                juce::int64 size);
+};
