@@ -17,7 +17,7 @@ dbus-run-session -- bash -c '
     keyring=$!
     sleep 1
     status=0
-    xvfb-run -a -s "-screen 0 1920x1080x24" ctest $KV_CTEST_ARGS || status=$?
+    xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest $KV_CTEST_ARGS || status=$?
     kill $keyring 2>/dev/null || true
     exit $status
 '

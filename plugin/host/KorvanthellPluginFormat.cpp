@@ -4,6 +4,7 @@
 #include "plugin/effects/ReverbAudioProcessor.h"
 #include "plugin/effects/analogue/AnalogueLpAudioProcessor.h"
 #include "plugin/host/PluginsManager.h"
+#include "plugin/virorov/VirorovAudioProcessor.h"
 
 namespace
 {
@@ -40,12 +41,12 @@ juce::PluginDescription KorvanthellPluginFormat::getSamplerDescription()
 
 const std::vector<KorvanthellPluginFormat::BuiltIn>& KorvanthellPluginFormat::getBuiltIns()
 {
-    // Matching order. The sampler's processor is made by the sampler's own build; until then
-    // its description is listed but creates nothing. (The parametric EQ, the pitch shifter and
-    // the hybrid and convolution reverbs join here as their processors are built.)
+    // Matching order. A sampler made here belongs to an effect chain and renders no previews.
+    // (The parametric EQ, the pitch shifter and the hybrid and convolution reverbs join here as
+    // their processors are built.)
     static const std::vector<BuiltIn> builtIns
     {
-        { getSamplerDescription,                          nullptr,                                   true },
+        { getSamplerDescription,                          make<KVVirorov::VirorovAudioProcessor> (false), true },
         { DelayAudioProcessor::getPluginDescription,      make<DelayAudioProcessor> (2, 1.0f),       true },
         { AnalogueLpAudioProcessor::getPluginDescription, make<AnalogueLpAudioProcessor> (2),        true },
         { ReverbAudioProcessor::getPluginDescription,     make<ReverbAudioProcessor>(),              true },

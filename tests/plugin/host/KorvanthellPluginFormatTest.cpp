@@ -60,8 +60,10 @@ TEST (KorvanthellPluginFormat, OtherDescriptionsGoOnToTheOtherFormats)
     ASSERT_NE (builtIn, nullptr) << error;
     EXPECT_EQ (builtIn->getName(), "Delay");
 
-    // The sampler is listed; its processor comes with the sampler's own build.
-    EXPECT_EQ (KorvanthellPluginFormat::createBuiltIn (KorvanthellPluginFormat::getSamplerDescription(), 44100.0, 512), nullptr);
+    // The sampler is listed and made like the effects.
+    auto sampler = KorvanthellPluginFormat::createBuiltIn (KorvanthellPluginFormat::getSamplerDescription(), 44100.0, 512);
+    ASSERT_NE (sampler, nullptr);
+    EXPECT_EQ (sampler->getName(), "Lumri Virorov");
 
     KorvanthellPluginFormat format;
     EXPECT_TRUE (format.fileMightContainThisPluginType ("IntRv"));

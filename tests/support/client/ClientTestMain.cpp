@@ -9,9 +9,14 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <csignal>
+
 int main (int argc, char** argv)
 {
     testing::InitGoogleMock (&argc, argv);
+
+    // A peer that closes a socket or pipe early must give an error, not end the program.
+    std::signal (SIGPIPE, SIG_IGN);
     kvtest::createWindowManagerAtoms();
     juce::ScopedJuceInitialiser_GUI framework;
     WEB::globalInit();

@@ -1,0 +1,10 @@
+#include "plugin/presets/VirorovInstrumentList.h"
+
+#include "plugin/virorov/VirorovAudioProcessor.h"
+
+namespace
+{
+    const juce::PluginDescription virorovDesc = KVVirorov::VirorovAudioProcessor::getPluginDescription();
+}
+
+const juce::PluginDescription* const VirorovInstrumentList::virorovDescr = &virorovDesc;

@@ -1,0 +1,34 @@
+#pragma once
+
+// The sampler's main editor. So far it is the frame the processor creates and the way the
+// processor hands it an instrument to load; the waveform, mapping, keyboard and effect views
+// come with the editor's own work.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+class PresetFile;
+
+namespace KVVirorov
+{
+    class VirorovAudioProcessor;
+
+    class VirorovMainEditor : public juce::AudioProcessorEditor
+    {
+    public:
+        explicit VirorovMainEditor (VirorovAudioProcessor& processor);
+        ~VirorovMainEditor() override;
+
+        /** Loads the record's instrument when its file is here; otherwise asks the processor,
+            which requests the download. Nothing for null. */
+        void loadAudio (std::shared_ptr<PresetFile> record);
+
+        void paint (juce::Graphics&) override;
+
+    private:
+        VirorovAudioProcessor& processor;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VirorovMainEditor)
+    };
+}
