@@ -47,17 +47,8 @@ void MediaLibManager::deleteInstance()
 
 MediaLibManager::MediaLibManager()
 {
-    // Before anybody has logged in there is no user folder, and so no database to open.
-    auto* users = IUserDataManager::getManager();
-    sqlite3* connection = nullptr;
-
-    if (users->GetUserDirrectory().isNotEmpty())
-    {
-        const auto file = juce::File (users->GetMiscDirectory()).getChildFile ("korvanthell.sqlite");
-        connection = DBConnector::getInstance()->add_connection (file.getFullPathName().toStdString());
-    }
-
-    database = std::make_unique<DBWrapper> (connection);
+    // Before anybody has logged in there is no database, and the wrapper works on none.
+    database = std::make_unique<DBWrapper> (DBConnector::getInstance()->userConnection());
 
     // The recorded places of files added from elsewhere, and the items that so far exist
     // only here, each root under the id of the server folder that holds it.

@@ -1,5 +1,6 @@
 #include "client/model/DBConnector.h"
 
+#include "client/model/IUserDataManager.h"
 #include "client/model/MissingFolders.h"
 
 #include <sqlite3.h>
@@ -55,6 +56,17 @@ const std::vector<DBConnector::TableDefinition>& DBConnector::tables()
         { "SETTINGS", "CREATE TABLE IF NOT EXISTS SETTINGS (scanProjects integer not null, autoLogin integer not null, uploadMedia integer not null, PRIMARY KEY(scanProjects, autoLogin, uploadMedia)); INSERT INTO SETTINGS VALUES(0, 1, 1);", 3 },
     };
     return definitions;
+}
+
+sqlite3* DBConnector::userConnection()
+{
+    auto* users = IUserDataManager::getManager();
+
+    if (users->GetUserDirrectory().isEmpty())
+        return nullptr;
+
+    const auto file = juce::File (users->GetMiscDirectory()).getChildFile ("korvanthell.sqlite");
+    return add_connection (file.getFullPathName().toStdString());
 }
 
 sqlite3* DBConnector::add_connection (const std::string& path)

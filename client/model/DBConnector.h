@@ -34,6 +34,11 @@ public:
         database; see lastError() for why. The connection belongs to the cache. */
     sqlite3* add_connection (const std::string& path);
 
+    /** The logged-in user's database ("korvanthell.sqlite" in the user's misc folder), opened
+        through the cache; null before anybody has logged in, when there is no user folder and
+        so no database to open. */
+    sqlite3* userConnection();
+
     /** Why the last add_connection that failed did so; empty after a success. */
     juce::String lastError() const;
 

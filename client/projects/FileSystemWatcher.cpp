@@ -2,7 +2,6 @@
 
 #include "client/model/DBConnector.h"
 #include "client/model/DBWrapper.h"
-#include "client/model/IUserDataManager.h"
 
 FileSystemWatcher* FileSystemWatcher::instance = nullptr;
 std::mutex FileSystemWatcher::singletonLock;
@@ -24,17 +23,8 @@ void FileSystemWatcher::deleteInstance()
 
 FileSystemWatcher::FileSystemWatcher()
 {
-    // Before anybody has logged in there is no user folder, and so no database to open.
-    auto* users = IUserDataManager::getManager();
-    sqlite3* connection = nullptr;
-
-    if (users->GetUserDirrectory().isNotEmpty())
-    {
-        const auto file = juce::File (users->GetMiscDirectory()).getChildFile ("korvanthell.sqlite");
-        connection = DBConnector::getInstance()->add_connection (file.getFullPathName().toStdString());
-    }
-
-    database = std::make_unique<DBWrapper> (connection);
+    // Before anybody has logged in there is no database, and the wrapper works on none.
+    database = std::make_unique<DBWrapper> (DBConnector::getInstance()->userConnection());
 }
 
 FileSystemWatcher::~FileSystemWatcher() = default;

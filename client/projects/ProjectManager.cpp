@@ -53,17 +53,8 @@ void ProjectManager::deleteInstance()
 ProjectManager::ProjectManager()
     : projects (std::make_shared<const ProjectList>())
 {
-    // Before anybody has logged in there is no user folder, and so no database to open.
-    auto* users = IUserDataManager::getManager();
-    sqlite3* connection = nullptr;
-
-    if (users->GetUserDirrectory().isNotEmpty())
-    {
-        const auto file = juce::File (users->GetMiscDirectory()).getChildFile ("korvanthell.sqlite");
-        connection = DBConnector::getInstance()->add_connection (file.getFullPathName().toStdString());
-    }
-
-    db = std::make_unique<DBWrapper> (connection);
+    // Before anybody has logged in there is no database, and the wrapper works on none.
+    db = std::make_unique<DBWrapper> (DBConnector::getInstance()->userConnection());
 }
 
 ProjectManager::~ProjectManager()

@@ -41,20 +41,7 @@ DelayAudioProcessor::~DelayAudioProcessor() = default;
 
 juce::PluginDescription DelayAudioProcessor::getPluginDescription()
 {
-    juce::PluginDescription description;
-    description.name = "Delay";
-    description.descriptiveName = "Standard Tarvo delay fx";
-    description.pluginFormatName = "BuiltIn";
-    description.category = "Effect";
-    description.manufacturerName = "Korvanthell";
-    description.version = "2.0";
-    description.fileOrIdentifier = "IntDl";
-    description.uniqueId = 3;
-    description.deprecatedUid = 3;
-    description.isInstrument = false;
-    description.numInputChannels = 2;
-    description.numOutputChannels = 2;
-    return description;
+    return makeDescription ("Delay", "Standard Tarvo delay fx", "2.0", "IntDl", 3);
 }
 
 void DelayAudioProcessor::fillInPluginDescription (juce::PluginDescription& description) const

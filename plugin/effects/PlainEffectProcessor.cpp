@@ -95,6 +95,26 @@ float PlainEffectProcessor::getStoredValue (int index) const noexcept
                                                            : 0.0f;
 }
 
+juce::PluginDescription PlainEffectProcessor::makeDescription (const juce::String& name, const juce::String& descriptiveName,
+                                                               const juce::String& version, const juce::String& identifier,
+                                                               int uid)
+{
+    juce::PluginDescription description;
+    description.name = name;
+    description.descriptiveName = descriptiveName;
+    description.pluginFormatName = "BuiltIn";
+    description.category = "Effect";
+    description.manufacturerName = "Korvanthell";
+    description.version = version;
+    description.fileOrIdentifier = identifier;
+    description.uniqueId = uid;
+    description.deprecatedUid = uid;
+    description.isInstrument = false;
+    description.numInputChannels = 2;
+    description.numOutputChannels = 2;
+    return description;
+}
+
 void PlainEffectProcessor::setParameter (int index, float value)
 {
     auto* info = getParameterInfo (index);

@@ -108,6 +108,12 @@ protected:
 
     float getStoredValue (int index) const noexcept;
 
+    /** The description every built-in effect shares (the built-in format, an effect, stereo in
+        and out), with the effect's own names, version, identifier and id. */
+    static juce::PluginDescription makeDescription (const juce::String& name, const juce::String& descriptiveName,
+                                                    const juce::String& version, const juce::String& identifier,
+                                                    int uid);
+
 private:
     const ParameterInfo* table;
     int numParameters;

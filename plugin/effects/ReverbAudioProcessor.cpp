@@ -35,20 +35,7 @@ ReverbAudioProcessor::~ReverbAudioProcessor() = default;
 
 juce::PluginDescription ReverbAudioProcessor::getPluginDescription()
 {
-    juce::PluginDescription description;
-    description.name = "Reverb";
-    description.descriptiveName = "Standard Korvanthell Reverb FX";
-    description.pluginFormatName = "BuiltIn";
-    description.category = "Effect";
-    description.manufacturerName = "Korvanthell";
-    description.version = "V1";
-    description.fileOrIdentifier = "IntRv";
-    description.uniqueId = 5;
-    description.deprecatedUid = 5;
-    description.isInstrument = false;
-    description.numInputChannels = 2;
-    description.numOutputChannels = 2;
-    return description;
+    return makeDescription ("Reverb", "Standard Korvanthell Reverb FX", "V1", "IntRv", 5);
 }
 
 void ReverbAudioProcessor::fillInPluginDescription (juce::PluginDescription& description) const

@@ -30,6 +30,16 @@ namespace FX
         return slot;
     }
 
+    void appendEmptySlots (juce::ValueTree& chain, int numSlots)
+    {
+        for (int uid = 1; uid <= numSlots; ++uid)
+        {
+            auto slot = createDefaultFXTree();
+            slot.setProperty (Ids::uid, uid, nullptr);
+            chain.appendChild (slot, nullptr);
+        }
+    }
+
     void setDefaultFxProperties (juce::ValueTree slot, bool editorVisible)
     {
         slot.setProperty (Ids::editorVisible, editorVisible, nullptr);

@@ -36,6 +36,9 @@ namespace FX
     /** A fresh, empty slot: "uid" -1, nothing bypassed or shown, positions 0, output gain 1. */
     juce::ValueTree createDefaultFXTree();
 
+    /** Appends numSlots fresh slots to the chain, with "uid" 1..numSlots: a new chain's slots. */
+    void appendEmptySlots (juce::ValueTree& chain, int numSlots);
+
     /** Resets the mixing and view flags of a slot that has just received a plug-in; "mute" stays. */
     void setDefaultFxProperties (juce::ValueTree slot, bool editorVisible);
 

@@ -104,12 +104,7 @@ namespace KVVirorov
 
     void VirorovAudioProcessor::setupFXChainTree (juce::ValueTree& tree)
     {
-        for (int uid = 1; uid <= Preset::numFxSlots; ++uid)
-        {
-            auto slot = FX::createDefaultFXTree();
-            slot.setProperty (FX::Ids::uid, uid, nullptr);
-            tree.appendChild (slot, nullptr);
-        }
+        FX::appendEmptySlots (tree, Preset::numFxSlots);
     }
 
     const juce::XmlElement* VirorovAudioProcessor::getDefaultFilterGraph()

@@ -31,20 +31,7 @@ AnalogueLpAudioProcessor::~AnalogueLpAudioProcessor() = default;
 
 juce::PluginDescription AnalogueLpAudioProcessor::getPluginDescription()
 {
-    juce::PluginDescription description;
-    description.name = "Analogue Filter";
-    description.descriptiveName = "Standard Tarvo analogue filter fx";
-    description.pluginFormatName = "BuiltIn";
-    description.category = "Effect";
-    description.manufacturerName = "Korvanthell";
-    description.version = "V1";
-    description.fileOrIdentifier = "IntAnalLP";
-    description.uniqueId = 9;
-    description.deprecatedUid = 9;
-    description.isInstrument = false;
-    description.numInputChannels = 2;
-    description.numOutputChannels = 2;
-    return description;
+    return makeDescription ("Analogue Filter", "Standard Tarvo analogue filter fx", "V1", "IntAnalLP", 9);
 }
 
 void AnalogueLpAudioProcessor::fillInPluginDescription (juce::PluginDescription& description) const

@@ -1,6 +1,7 @@
 #include "client/comm/IpcCommon.h"
 #include "client/model/KVUser.h"
 #include "support/client/ClientSession.h"
+#include "support/client/RecordingPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,30 +9,10 @@
 
 namespace
 {
-    // A plug-in process on the link: it records every message the desktop sends.
-    class PluginPeer : public juce::InterprocessConnection
+    // A plug-in process on the link that also asks for the contact list.
+    class PluginPeer : public kvtest::RecordingPeer
     {
     public:
-        PluginPeer() : juce::InterprocessConnection (false, IpcCommon::magicNumber) {}
-        ~PluginPeer() override { disconnect(); }
-
-        bool connect() { return connectToSocket ("127.0.0.1", KVIpcServer::getInstance()->getBoundPort(), 1000); }
-
-        void connectionMade() override {}
-        void connectionLost() override {}
-
-        void messageReceived (const juce::MemoryBlock& message) override
-        {
-            std::lock_guard<std::mutex> guard (lock);
-            messages.push_back (message);
-        }
-
-        std::vector<juce::MemoryBlock> received()
-        {
-            std::lock_guard<std::mutex> guard (lock);
-            return messages;
-        }
-
         /** The messages of one length. */
         std::vector<juce::MemoryBlock> ofSize (size_t size)
         {
@@ -48,10 +29,6 @@ namespace
             IpcCommon::writeText (request.nick, sizeof (request.nick), "REQCONTACTS");
             sendMessage (juce::MemoryBlock (&request, sizeof (request)));
         }
-
-    private:
-        std::mutex lock;
-        std::vector<juce::MemoryBlock> messages;
     };
 
     std::vector<std::string> nicksIn (const juce::MemoryBlock& records)

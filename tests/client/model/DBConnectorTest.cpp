@@ -1,12 +1,15 @@
 #include "client/model/DBConnector.h"
 #include "client/model/MissingFolders.h"
 #include "support/KVTestUtils.h"
+#include "support/client/RawDb.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 namespace
 {
+    using kvtest::RawDb;
+
     const std::vector<std::string> allTables { "VERSION", "IMAGES", "MEDIA", "MEDIA_OFFLINE", "TAGS", "MEDIATAGS",
         "MEDIATAGS_OFFLINE", "SOFTWARES", "TRACKEDBRANCHES", "HISTORYTRACKED", "SCANNED", "SCANDIR", "MEDIALEFT",
         "TIPS", "PLUGINS", "MEDIALOCALPATH", "SOFTWARESALL", "SOFTWARES_OSFILTER", "FULLBACKUP", "SETTINGS" };
@@ -38,41 +41,6 @@ namespace
         { "SOFTWARES_OSFILTER", "INSERT INTO SOFTWARES_OSFILTER VALUES(1)" },
         { "FULLBACKUP", "INSERT INTO FULLBACKUP VALUES(1,1)" },
         { "SETTINGS", "INSERT INTO SETTINGS VALUES(1,0,0)" },
-    };
-
-    // A plain connection of the test's own, outside the connector's cache.
-    class RawDb
-    {
-    public:
-        explicit RawDb (const juce::File& file) { sqlite3_open (file.getFullPathName().toRawUTF8(), &db); }
-        ~RawDb() { sqlite3_close (db); }
-
-        int exec (const std::string& sql) { return sqlite3_exec (db, sql.c_str(), nullptr, nullptr, nullptr); }
-
-        std::vector<std::vector<std::string>> rows (const std::string& sql)
-        {
-            std::vector<std::vector<std::string>> out;
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2 (db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
-                while (sqlite3_step (st) == SQLITE_ROW)
-                {
-                    std::vector<std::string> row;
-                    for (int i = 0; i < sqlite3_column_count (st); ++i)
-                    {
-                        auto* text = sqlite3_column_text (st, i);
-                        row.push_back (text != nullptr ? (const char*) text : "NULL");
-                    }
-                    out.push_back (row);
-                }
-            sqlite3_finalize (st);
-            return out;
-        }
-
-        bool hasTable (const std::string& name) { return ! rows ("SELECT name FROM sqlite_master WHERE type='table' AND name='" + name + "'").empty(); }
-        long count (const std::string& table) { auto r = rows ("SELECT count(*) FROM " + table); return r.empty() ? -1 : std::stol (r[0][0]); }
-
-    private:
-        sqlite3* db = nullptr;
     };
 
     // Each test gets a connector of its own, as each process has one.

@@ -12,8 +12,7 @@ namespace
         void SetUp() override
         {
             ASSERT_TRUE (session.logIn ("jdoe", 1));
-            const auto file = juce::File (UserInfoManager::getInstance()->GetMiscDirectory()).getChildFile ("korvanthell.sqlite");
-            auto* connection = DBConnector::getInstance()->add_connection (file.getFullPathName().toStdString());
+            auto* connection = session.userDatabase();
             ASSERT_NE (connection, nullptr);
             db = std::make_unique<DBWrapper> (connection);
         }

@@ -3,13 +3,14 @@
 #include "client/model/DBWrapper.h"
 #include "client/model/KVMediaLibTag.h"
 #include "support/client/ClientSession.h"
+#include "support/client/RawDb.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 namespace
 {
-    using Rows = std::vector<std::vector<std::string>>;
+    using Rows = kvtest::RawDb::Rows;
 
     // The offline library of a logged-in user's database file, read back through the same
     // connection.
@@ -18,33 +19,15 @@ namespace
         void SetUp() override
         {
             ASSERT_TRUE (session.logIn ("jdoe", 1));
-            const auto file = juce::File (UserInfoManager::getInstance()->GetMiscDirectory()).getChildFile ("korvanthell.sqlite");
-            connection = DBConnector::getInstance()->add_connection (file.getFullPathName().toStdString());
+            connection = session.userDatabase();
             ASSERT_NE (connection, nullptr);
             db = std::make_unique<DBWrapper> (connection);
             drums = node (R"({"id":12,"type":"folder","name":"Drums","owner":1})");
         }
 
-        Rows rows (const std::string& sql)
-        {
-            Rows out;
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2 (connection, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
-                while (sqlite3_step (st) == SQLITE_ROW)
-                {
-                    std::vector<std::string> row;
-                    for (int i = 0; i < sqlite3_column_count (st); ++i)
-                    {
-                        auto* text = sqlite3_column_text (st, i);
-                        row.push_back (text != nullptr ? (const char*) text : "NULL");
-                    }
-                    out.push_back (row);
-                }
-            sqlite3_finalize (st);
-            return out;
-        }
+        Rows rows (const std::string& sql) { return kvtest::RawDb (connection).rows (sql); }
 
-        void exec (const std::string& sql) { ASSERT_EQ (sqlite3_exec (connection, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+        void exec (const std::string& sql) { ASSERT_EQ (kvtest::RawDb (connection).exec (sql), SQLITE_OK) << sql; }
 
         KVMediaLibFile* node (const std::string& json, KVMediaLibFile* parent = nullptr)
         {

@@ -1,13 +1,14 @@
 #include "client/model/DBWrapper.h"
 #include "client/model/GenericProject.h"
 #include "support/client/ClientSession.h"
+#include "support/client/RawDb.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 namespace
 {
-    using Rows = std::vector<std::vector<std::string>>;
+    using Rows = kvtest::RawDb::Rows;
 
     // The tracking tables of a logged-in user's database, read back through the same connection.
     struct Tracking : public ::testing::Test
@@ -15,30 +16,12 @@ namespace
         void SetUp() override
         {
             ASSERT_TRUE (session.logIn ("jdoe"));
-            const auto file = juce::File (UserInfoManager::getInstance()->GetMiscDirectory()).getChildFile ("korvanthell.sqlite");
-            connection = DBConnector::getInstance()->add_connection (file.getFullPathName().toStdString());
+            connection = session.userDatabase();
             ASSERT_NE (connection, nullptr);
             db = std::make_unique<DBWrapper> (connection);
         }
 
-        Rows rows (const std::string& sql)
-        {
-            Rows out;
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2 (connection, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
-                while (sqlite3_step (st) == SQLITE_ROW)
-                {
-                    std::vector<std::string> row;
-                    for (int i = 0; i < sqlite3_column_count (st); ++i)
-                    {
-                        auto* text = sqlite3_column_text (st, i);
-                        row.push_back (text != nullptr ? (const char*) text : "NULL");
-                    }
-                    out.push_back (row);
-                }
-            sqlite3_finalize (st);
-            return out;
-        }
+        Rows rows (const std::string& sql) { return kvtest::RawDb (connection).rows (sql); }
 
         juce::String folder (const juce::String& name) const { return session.home().getChildFile (name).getFullPathName(); }
 

@@ -4,6 +4,7 @@
 #include "client/net/ServerTask.h"
 #include "support/KVTestUtils.h"
 #include "support/client/FakeService.h"
+#include "support/client/RecordedAlerts.h"
 
 #include <gtest/gtest.h>
 
@@ -34,27 +35,7 @@ namespace
         std::atomic<int> progressReports { 0 };
     };
 
-    // Collects what would have been shown to the user.
-    struct RecordedAlerts : public KVAlertPresenter
-    {
-        RecordedAlerts() { install (this); }
-        ~RecordedAlerts() override { install (nullptr); }
-
-        void showMessage (juce::MessageBoxIconType, const juce::String& title, const juce::String& text) override
-        {
-            std::lock_guard<std::mutex> guard (lock);
-            shown.add (title + "|" + text);
-        }
-
-        juce::StringArray all()
-        {
-            std::lock_guard<std::mutex> guard (lock);
-            return shown;
-        }
-
-        std::mutex lock;
-        juce::StringArray shown;
-    };
+    using kvtest::RecordedAlerts;
 
     // Keeps a request open until the test lets it go, so a transfer is in flight for as long
     // as the test needs; released before the service shuts down.

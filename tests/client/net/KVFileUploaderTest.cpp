@@ -5,6 +5,7 @@
 #include "client/net/Web.h"
 #include "support/KVTestUtils.h"
 #include "support/client/FakeService.h"
+#include "support/client/RecordedAlerts.h"
 
 #include <gtest/gtest.h>
 
@@ -13,28 +14,7 @@
 
 namespace
 {
-    struct RecordedAlerts : public KVAlertPresenter
-    {
-        RecordedAlerts() { install (this); }
-        ~RecordedAlerts() override { install (nullptr); }
-
-        void showMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override
-        {
-            std::lock_guard<std::mutex> guard (lock);
-            shown.add (title + "|" + text);
-            icons.push_back (icon);
-        }
-
-        juce::StringArray all()
-        {
-            std::lock_guard<std::mutex> guard (lock);
-            return shown;
-        }
-
-        std::mutex lock;
-        juce::StringArray shown;
-        std::vector<juce::MessageBoxIconType> icons;
-    };
+    using kvtest::RecordedAlerts;
 
     // A listener that shows the transfers filed with it.
     struct Listener : public IDownloader

@@ -7,6 +7,8 @@
 #include "client/net/TaskPanel.h"
 #include "client/ui/kit/ProgressBarPanel.h"
 #include "support/client/ClientSession.h"
+#include "support/client/RecordedAlerts.h"
+#include "support/client/RecordingPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -17,30 +19,15 @@
 
 namespace
 {
-    // A plug-in process on the link, recording the records the desktop sends.
-    class PluginPeer : public juce::InterprocessConnection
+    // A plug-in process on the link, reading back the records the desktop sends.
+    class PluginPeer : public kvtest::RecordingPeer
     {
     public:
-        PluginPeer() : juce::InterprocessConnection (false, IpcCommon::magicNumber) {}
-        ~PluginPeer() override { disconnect(); }
-
-        bool connect() { return connectToSocket ("127.0.0.1", KVIpcServer::getInstance()->getBoundPort(), 1000); }
-
-        void connectionMade() override {}
-        void connectionLost() override {}
-
-        void messageReceived (const juce::MemoryBlock& message) override
-        {
-            std::lock_guard<std::mutex> guard (lock);
-            messages.push_back (message);
-        }
-
         /** The leading integers of every record of the size, in arrival order. */
         std::vector<std::vector<int>> records (size_t size, int integers)
         {
-            std::lock_guard<std::mutex> guard (lock);
             std::vector<std::vector<int>> found;
-            for (auto& m : messages)
+            for (auto& m : received())
             {
                 if (m.getSize() != size)
                     continue;
@@ -50,32 +37,9 @@ namespace
             }
             return found;
         }
-
-    private:
-        std::mutex lock;
-        std::vector<juce::MemoryBlock> messages;
     };
 
-    struct RecordedAlerts : public KVAlertPresenter
-    {
-        RecordedAlerts() { install (this); }
-        ~RecordedAlerts() override { install (nullptr); }
-
-        void showMessage (juce::MessageBoxIconType, const juce::String& title, const juce::String& text) override
-        {
-            std::lock_guard<std::mutex> guard (lock);
-            shown.add (title + "|" + text);
-        }
-
-        juce::StringArray all()
-        {
-            std::lock_guard<std::mutex> guard (lock);
-            return shown;
-        }
-
-        std::mutex lock;
-        juce::StringArray shown;
-    };
+    using kvtest::RecordedAlerts;
 
     // Storage downloads that wait until the test lets each of them go, so the test sees how
     // many run at once and in which order they start.

@@ -12,13 +12,7 @@ namespace
     {
         ProjectManager& service() { return *kvtest::ProjectSession::service(); }
 
-        ProjectPushPullTask* pull (const juce::String& folderName, bool stems = false)
-        {
-            GenericProject revision (s.folder (folderName), 3, 10, 0, 7, "h");
-            auto* task = new ProjectPushPullTask (revision, s.folder (folderName).getFullPathName(), false, stems, nullptr, -1);
-            EXPECT_TRUE (kvtest::pumpUntil ([this, task] { return service().doesTaskNeedAbortion (task); }));
-            return task;
-        }
+        ProjectPushPullTask* pull (const juce::String& folderName, bool stems = false) { return s.pull (folderName, stems); }
 
         bool alive (ProjectPushPullTask* task) { return service().doesTaskNeedAbortion (task); }
 

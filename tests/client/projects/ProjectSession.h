@@ -14,9 +14,9 @@
 #include "client/projects/ProjectScanner.h"
 #include "support/client/ClientSession.h"
 #include "support/client/FakeProjects.h"
+#include "support/client/RawDb.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <deque>
 #include <mutex>
@@ -120,25 +120,19 @@ namespace kvtest
         }
 
         /** The rows of a table of the user's database, each as its texts. */
-        std::vector<std::vector<std::string>> rows (const std::string& sql) const
+        RawDb::Rows rows (const std::string& sql) const
         {
-            std::vector<std::vector<std::string>> out;
-            const auto file = juce::File (UserInfoManager::getInstance()->GetMiscDirectory()).getChildFile ("korvanthell.sqlite");
-            auto* connection = DBConnector::getInstance()->add_connection (file.getFullPathName().toStdString());
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2 (connection, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
-                while (sqlite3_step (st) == SQLITE_ROW)
-                {
-                    std::vector<std::string> row;
-                    for (int i = 0; i < sqlite3_column_count (st); ++i)
-                    {
-                        auto* value = sqlite3_column_text (st, i);
-                        row.push_back (value != nullptr ? (const char*) value : "NULL");
-                    }
-                    out.push_back (row);
-                }
-            sqlite3_finalize (st);
-            return out;
+            return RawDb (ClientSession::userDatabase()).rows (sql);
+        }
+
+        /** A pull task of a revision into the folder; until the pull work proper runs it only
+            lists itself with the service and waits. */
+        ProjectPushPullTask* pull (const juce::String& folderName, bool stems = false)
+        {
+            GenericProject revision (folder (folderName), 3, 10, 0, 7, "h");
+            auto* task = new ProjectPushPullTask (revision, folder (folderName).getFullPathName(), false, stems, nullptr, -1);
+            EXPECT_TRUE (pumpUntil ([task] { return service()->doesTaskNeedAbortion (task); }));
+            return task;
         }
 
         static int numRows() { return TaskPanel::getInstance()->getNumRows(); }

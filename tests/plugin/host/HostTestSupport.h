@@ -195,13 +195,7 @@ namespace kvtest
         if (withOutputGain)
             chain.setProperty (FX::Ids::outputGain, 1.0, nullptr);
 
-        for (int i = 0; i < numSlots; ++i)
-        {
-            auto slot = FX::createDefaultFXTree();
-            slot.setProperty (FX::Ids::uid, i + 1, nullptr);
-            chain.appendChild (slot, nullptr);
-        }
-
+        FX::appendEmptySlots (chain, numSlots);
         return chain;
     }
 

@@ -80,6 +80,28 @@ namespace sampler
         return raw;
     }
 
+    /** A sound with one sine sample and a preset of one region on it (root key 69), with the
+        test chain as the preset's effect chain. By default a second of 441 Hz at 44.1 kHz:
+        441 Hz has a period of exactly 100 frames there, so loops of whole periods join without
+        a phase jump. */
+    struct Instrument
+    {
+        DefaultGraph graph;
+        Sound sound;
+        Sample* sample = nullptr;
+        Preset* preset = nullptr;
+
+        explicit Instrument (int numFrames = 44100, double sampleRate = 44100.0, double hz = 441.0)
+        {
+            sample = addSine (sound, "0", hz, sampleRate, numFrames);
+            preset = &addPreset (sound, "Test", sample, 69);
+        }
+
+        Region& region() const { return *preset->getRegion (0); }
+        TypedParamArray& regionParams() const { return region().getParams(); }
+        TypedParamArray& presetParams() const { return preset->getParams(); }
+    };
+
     /** The preset as its file would hold it. */
     inline juce::String xmlOf (const Preset& preset)
     {

@@ -14,21 +14,8 @@ namespace
     constexpr double rate = 44100.0;
     constexpr double sampleHz = 441.0;
 
-    struct Instrument
-    {
-        DefaultGraph graph;
-        Sound sound;
-        Sample* sample = nullptr;
-        Preset* preset = nullptr;
-
-        explicit Instrument (int numFrames = 2 * (int) rate)
-        {
-            sample = addSine (sound, "0", sampleHz, rate, numFrames);
-            preset = &addPreset (sound, "Test", sample, 69);
-        }
-
-        TypedParamArray& params() const { return preset->getParams(); }
-    };
+    // Two seconds of the sample, so that held and returning notes never run out of it.
+    constexpr int sampleFrames = 2 * (int) rate;
 
     double hz (int note) { return sampleHz * std::pow (2.0, (note - 69) / 12.0); }
 
@@ -52,8 +39,8 @@ namespace
 
 TEST (Synthesizer, MonophonicReturnsToTheHeldKeyWhenTheLastIsReleased)
 {
-    Instrument inst;
-    inst.params().setParamValue<bool> (Preset::polyphony, false);
+    Instrument inst (sampleFrames);
+    inst.presetParams().setParamValue<bool> (Preset::polyphony, false);
 
     Renderer renderer (*inst.preset);
     juce::MidiBuffer events;
@@ -77,8 +64,8 @@ TEST (Synthesizer, MonophonicReturnsToTheHeldKeyWhenTheLastIsReleased)
 
 TEST (Synthesizer, MonophonicReleaseOfAnEarlierKeyReplaysNothing)
 {
-    Instrument inst;
-    inst.params().setParamValue<bool> (Preset::polyphony, false);
+    Instrument inst (sampleFrames);
+    inst.presetParams().setParamValue<bool> (Preset::polyphony, false);
 
     Renderer renderer (*inst.preset);
     juce::MidiBuffer events;
@@ -92,9 +79,9 @@ TEST (Synthesizer, MonophonicReleaseOfAnEarlierKeyReplaysNothing)
 
 TEST (Synthesizer, LegatoContinuesTheSoundingNoteWithoutRestartingIt)
 {
-    Instrument inst;
-    inst.params().setParamValue<bool> (Preset::polyphony, false);
-    inst.params().setParamValue<bool> (Preset::legato, true);
+    Instrument inst (sampleFrames);
+    inst.presetParams().setParamValue<bool> (Preset::polyphony, false);
+    inst.presetParams().setParamValue<bool> (Preset::legato, true);
     inst.preset->getRegion (0)->getParams().setParamValue<float> (Region::attackTime_sec, 0.5f);
 
     Renderer renderer (*inst.preset);
@@ -112,9 +99,9 @@ TEST (Synthesizer, LegatoContinuesTheSoundingNoteWithoutRestartingIt)
 
 TEST (Synthesizer, PortamentoGlidesFromTheHeldKeyToTheNewOne)
 {
-    Instrument inst;
-    inst.params().setParamValue<bool> (Preset::portamento, true);
-    inst.params().setParamValue<float> (Preset::portamentoAttackTime, 0.3f);   // normalised 0.51: a glide of 0.1 s
+    Instrument inst (sampleFrames);
+    inst.presetParams().setParamValue<bool> (Preset::portamento, true);
+    inst.presetParams().setParamValue<float> (Preset::portamentoAttackTime, 0.3f);   // normalised 0.51: a glide of 0.1 s
 
     // 81 comes while 69 is held (legato): it glides from 69. The first note's release
     // is over before the pitch is measured.
@@ -135,7 +122,7 @@ TEST (Synthesizer, PortamentoGlidesFromTheHeldKeyToTheNewOne)
 
 TEST (Synthesizer, APolyphonicNoteWithoutPortamentoStartsAtItsOwnPitch)
 {
-    Instrument inst;
+    Instrument inst (sampleFrames);
     Renderer renderer (*inst.preset);
     juce::MidiBuffer events;
     noteOn (events, 0, 69);
@@ -148,7 +135,7 @@ TEST (Synthesizer, APolyphonicNoteWithoutPortamentoStartsAtItsOwnPitch)
 
 TEST (Synthesizer, HeldNotesKeepReleasedKeysForATenthOfASecond)
 {
-    Instrument inst;
+    Instrument inst (sampleFrames);
     Renderer renderer (*inst.preset);
     juce::MidiBuffer events;
     noteOn (events, 0, 60);
@@ -164,7 +151,7 @@ TEST (Synthesizer, HeldNotesKeepReleasedKeysForATenthOfASecond)
 
 TEST (Synthesizer, SeventeenNotesStealTheOldestUnprotectedVoice)
 {
-    Instrument inst;
+    Instrument inst (sampleFrames);
     Renderer renderer (*inst.preset);
     juce::MidiBuffer events;
 
@@ -190,7 +177,7 @@ TEST (Synthesizer, SeventeenNotesStealTheOldestUnprotectedVoice)
 
 TEST (Synthesizer, ElevenRegionsOnOneKeySoundTheFirstTen)
 {
-    Instrument inst;
+    Instrument inst (sampleFrames);
     auto preset = std::make_unique<Preset> (inst.sound);
 
     for (int i = 0; i < 11; ++i)
@@ -215,7 +202,7 @@ TEST (Synthesizer, ElevenRegionsOnOneKeySoundTheFirstTen)
 
 TEST (Synthesizer, NotesWithoutAPresetOrARegionStartNothing)
 {
-    Instrument inst;
+    Instrument inst (sampleFrames);
     Renderer renderer (*inst.preset);
     juce::AudioBuffer<float> out (2, 512);
     out.clear();
@@ -237,8 +224,8 @@ TEST (Synthesizer, NotesWithoutAPresetOrARegionStartNothing)
 
 TEST (Synthesizer, PlayingLeavesThePresetAsItWas)
 {
-    Instrument inst;
-    auto& p = inst.params();
+    Instrument inst (sampleFrames);
+    auto& p = inst.presetParams();
     inst.preset->addRegion (regionFor (inst.sample, 72, 70, 127));
     inst.preset->setParameterRouted (Preset::filterCutoff, Preset::LFO1, true);
     inst.preset->setParameterRouted (Preset::filterResonance, Preset::Velocity, true);
@@ -274,7 +261,7 @@ TEST (Synthesizer, PlayingLeavesThePresetAsItWas)
 
 TEST (Synthesizer, AVelocityRoutedParameterFollowsEachNotesOwnVelocity)
 {
-    Instrument inst;
+    Instrument inst (sampleFrames);
     inst.preset->setParameterRouted (Preset::volume, Preset::Velocity, true);
     Renderer renderer (*inst.preset);
     juce::MidiBuffer events;
@@ -283,18 +270,18 @@ TEST (Synthesizer, AVelocityRoutedParameterFollowsEachNotesOwnVelocity)
 
     // Velocity 0.5 twice: squared into the gain and again as the volume.
     EXPECT_NEAR (tone::rms (out, 0, (int) (0.1 * rate), (int) (0.3 * rate)), 0.125 * 0.5 / std::sqrt (2.0), 0.005);
-    EXPECT_FLOAT_EQ (inst.params().getParamValue<float> (Preset::volume), 1.0f);
+    EXPECT_FLOAT_EQ (inst.presetParams().getParamValue<float> (Preset::volume), 1.0f);
 }
 
 TEST (Synthesizer, RenderingAllocatesNothing)
 {
     for (const auto preserve : { false, true })
     {
-        Instrument inst;
-        inst.params().setParamValue<bool> (Preset::preserveSampleLength, preserve);
+        Instrument inst (sampleFrames);
+        inst.presetParams().setParamValue<bool> (Preset::preserveSampleLength, preserve);
         inst.preset->setParameterRouted (Preset::filterCutoff, Preset::LFO1, true);
-        inst.params().setParamValue<int> (Preset::filterMode, 1);
-        inst.params().setParamValue<bool> (Preset::portamento, true);
+        inst.presetParams().setParamValue<int> (Preset::filterMode, 1);
+        inst.presetParams().setParamValue<bool> (Preset::portamento, true);
         inst.preset->getRegion (0)->setLoopMode (Region::Continuous);
         inst.preset->getRegion (0)->getParams().setParamValue<uint> (Region::loopEnd, 30000);
 

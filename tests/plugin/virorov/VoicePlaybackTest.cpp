@@ -15,24 +15,6 @@ namespace
     // without a phase jump.
     constexpr double sampleHz = 441.0;
 
-    struct Instrument
-    {
-        DefaultGraph graph;
-        Sound sound;
-        Sample* sample = nullptr;
-        Preset* preset = nullptr;
-
-        explicit Instrument (int numFrames = (int) rate, double sampleRate = rate, double hz = sampleHz)
-        {
-            sample = addSine (sound, "0", hz, sampleRate, numFrames);
-            preset = &addPreset (sound, "Test", sample, 69);
-        }
-
-        Region& region() const { return *preset->getRegion (0); }
-        TypedParamArray& regionParams() const { return region().getParams(); }
-        TypedParamArray& presetParams() const { return preset->getParams(); }
-    };
-
     double expectedHz (int note) { return sampleHz * std::pow (2.0, (note - 69) / 12.0); }
 
     struct LoopCase

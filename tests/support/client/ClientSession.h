@@ -54,6 +54,15 @@ namespace kvtest
             return UserInfoManager::getInstance()->TryLogIn (nick, password);
         }
 
+        /** The logged-in user's database ("korvanthell.sqlite" in the misc folder), through the
+            connector's cache, so the test reads what the services wrote; null when it cannot
+            be opened. */
+        static sqlite3* userDatabase()
+        {
+            const auto file = juce::File (UserInfoManager::getInstance()->GetMiscDirectory()).getChildFile ("korvanthell.sqlite");
+            return DBConnector::getInstance()->add_connection (file.getFullPathName().toStdString());
+        }
+
         TempFolder homeFolder;
         ScopedEnv homeEnv { "HOME", homeFolder.get().getFullPathName().toRawUTF8() };
         FakeService service;
