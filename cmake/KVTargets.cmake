@@ -1,7 +1,8 @@
-# A static library made of every source file below the given folders.
+# A code base's static library: every source file below the given folders, plus the Linux
+# layers of platform/, which each code base compiles against its own JUCE build.
 function(kv_add_source_library name)
-    cmake_parse_arguments(ARG "" "" "FOLDERS;LIBRARIES" ${ARGN})
-    set(sources)
+    cmake_parse_arguments(ARG "" "" "FOLDERS;LIBRARIES;DEFINITIONS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/*.cpp)
     foreach(folder ${ARG_FOLDERS})
         file(GLOB_RECURSE found CONFIGURE_DEPENDS
             ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
@@ -10,6 +11,7 @@ function(kv_add_source_library name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_LIBRARIES})
+    target_compile_definitions(${name} PUBLIC ${ARG_DEFINITIONS})
     target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
 

@@ -2,7 +2,7 @@
 #include "client/model/DBWrapper.h"
 #include "client/model/KVUser.h"
 #include "support/client/ClientSession.h"
-#include "support/client/RawDb.h"
+#include "support/client/UserDatabaseTest.h"
 
 #include <gtest/gtest.h>
 #include <juce_cryptography/juce_cryptography.h>
@@ -10,11 +10,9 @@
 
 namespace
 {
-    using Rows = kvtest::RawDb::Rows;
-
     // The image-cache index of a logged-in user's database, with the pictures in its
     // IMGSCACHE folder.
-    struct ImageIndex : public ::testing::Test
+    struct ImageIndex : public kvtest::UserDatabaseTest
     {
         void SetUp() override
         {
@@ -23,15 +21,9 @@ namespace
             session.users.addAccount ("jdoe", "secret", juce::JSON::toString (self, true).toStdString());
             ASSERT_TRUE (UserInfoManager::getInstance()->TryLogIn ("jdoe", "secret"));
 
-            connection = session.userDatabase();
-            ASSERT_NE (connection, nullptr);
-            db = std::make_unique<DBWrapper> (connection);
+            ASSERT_TRUE (openDatabase());
             images = juce::File (UserInfoManager::getInstance()->getImagesDirectory());
         }
-
-        Rows rows (const std::string& sql) { return kvtest::RawDb (connection).rows (sql); }
-
-        void exec (const std::string& sql) { ASSERT_EQ (kvtest::RawDb (connection).exec (sql), SQLITE_OK) << sql; }
 
         static juce::Image picture (juce::Colour colour)
         {
@@ -54,9 +46,6 @@ namespace
                   + url.toStdString() + "'");
         }
 
-        kvtest::ClientSession session;
-        sqlite3* connection = nullptr;
-        std::unique_ptr<DBWrapper> db;
         juce::File images;
         juce::PNGImageFormat png;
     };

@@ -1,20 +1,18 @@
 #include "client/library/KVMediaLibFile.h"
 #include "client/model/DBWrapper.h"
-#include "support/client/ClientSession.h"
+#include "support/client/UserDatabaseTest.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
     // The side bar's favourite folders in a logged-in user's database file.
-    struct SideBar : public ::testing::Test
+    struct SideBar : public kvtest::UserDatabaseTest
     {
         void SetUp() override
         {
             ASSERT_TRUE (session.logIn ("jdoe", 1));
-            auto* connection = session.userDatabase();
-            ASSERT_NE (connection, nullptr);
-            db = std::make_unique<DBWrapper> (connection);
+            ASSERT_TRUE (openDatabase());
         }
 
         KVMediaLibFile* folder (int id, const juce::String& name)
@@ -36,9 +34,6 @@ namespace
 
         using Entries = std::vector<std::pair<std::string, int>>;
 
-        kvtest::ClientSession session;
-        std::unique_ptr<DBWrapper> db;
-        std::vector<std::unique_ptr<KVMediaLibFile>> nodes;
     };
 }
 

@@ -3,35 +3,20 @@
 #include "client/model/DBWrapper.h"
 #include "client/model/KVMediaLibTag.h"
 #include "support/client/ClientSession.h"
-#include "support/client/RawDb.h"
+#include "support/client/UserDatabaseTest.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 namespace
 {
-    using Rows = kvtest::RawDb::Rows;
-
     // The library mirror of a logged-in user's database, read back through the same connection.
-    struct MediaMirror : public ::testing::Test
+    struct MediaMirror : public kvtest::UserDatabaseTest
     {
         void SetUp() override
         {
             ASSERT_TRUE (session.logIn ("jdoe"));
-            connection = session.userDatabase();
-            ASSERT_NE (connection, nullptr);
-            db = std::make_unique<DBWrapper> (connection);
-        }
-
-        Rows rows (const std::string& sql) { return kvtest::RawDb (connection).rows (sql); }
-
-        void exec (const std::string& sql) { ASSERT_EQ (kvtest::RawDb (connection).exec (sql), SQLITE_OK) << sql; }
-
-        KVMediaLibFile* node (const std::string& json, KVMediaLibFile* parent = nullptr)
-        {
-            auto object = juce::JSON::parse (json);
-            items.push_back (std::make_unique<KVMediaLibFile> (object, parent, nullptr));
-            return items.back().get();
+            ASSERT_TRUE (openDatabase());
         }
 
         void serveTags (const std::string& json)
@@ -40,10 +25,6 @@ namespace
             MediaLibManager::getInstance()->syncTagsWithServer();
         }
 
-        kvtest::ClientSession session;
-        sqlite3* connection = nullptr;
-        std::unique_ptr<DBWrapper> db;
-        std::vector<std::unique_ptr<KVMediaLibFile>> items;
     };
 }
 

@@ -3,37 +3,22 @@
 #include "client/model/DBWrapper.h"
 #include "client/model/KVMediaLibTag.h"
 #include "support/client/ClientSession.h"
-#include "support/client/RawDb.h"
+#include "support/client/UserDatabaseTest.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 namespace
 {
-    using Rows = kvtest::RawDb::Rows;
-
     // The offline library of a logged-in user's database file, read back through the same
     // connection.
-    struct OfflineLibrary : public ::testing::Test
+    struct OfflineLibrary : public kvtest::UserDatabaseTest
     {
         void SetUp() override
         {
             ASSERT_TRUE (session.logIn ("jdoe", 1));
-            connection = session.userDatabase();
-            ASSERT_NE (connection, nullptr);
-            db = std::make_unique<DBWrapper> (connection);
+            ASSERT_TRUE (openDatabase());
             drums = node (R"({"id":12,"type":"folder","name":"Drums","owner":1})");
-        }
-
-        Rows rows (const std::string& sql) { return kvtest::RawDb (connection).rows (sql); }
-
-        void exec (const std::string& sql) { ASSERT_EQ (kvtest::RawDb (connection).exec (sql), SQLITE_OK) << sql; }
-
-        KVMediaLibFile* node (const std::string& json, KVMediaLibFile* parent = nullptr)
-        {
-            auto object = juce::JSON::parse (juce::String::fromUTF8 (json.c_str()));
-            nodes.push_back (std::make_unique<KVMediaLibFile> (object, parent, nullptr));
-            return nodes.back().get();
         }
 
         /** An item that so far exists only here, added under the parent; its local id. */
@@ -70,10 +55,6 @@ namespace
             return nullptr;
         }
 
-        kvtest::ClientSession session;
-        sqlite3* connection = nullptr;
-        std::unique_ptr<DBWrapper> db;
-        std::vector<std::unique_ptr<KVMediaLibFile>> nodes;
         KVMediaLibFile* drums = nullptr;
     };
 }

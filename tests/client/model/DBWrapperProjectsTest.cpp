@@ -1,27 +1,21 @@
 #include "client/model/DBWrapper.h"
 #include "client/model/GenericProject.h"
 #include "support/client/ClientSession.h"
-#include "support/client/RawDb.h"
+#include "support/client/UserDatabaseTest.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 namespace
 {
-    using Rows = kvtest::RawDb::Rows;
-
     // The tracking tables of a logged-in user's database, read back through the same connection.
-    struct Tracking : public ::testing::Test
+    struct Tracking : public kvtest::UserDatabaseTest
     {
         void SetUp() override
         {
             ASSERT_TRUE (session.logIn ("jdoe"));
-            connection = session.userDatabase();
-            ASSERT_NE (connection, nullptr);
-            db = std::make_unique<DBWrapper> (connection);
+            ASSERT_TRUE (openDatabase());
         }
-
-        Rows rows (const std::string& sql) { return kvtest::RawDb (connection).rows (sql); }
 
         juce::String folder (const juce::String& name) const { return session.home().getChildFile (name).getFullPathName(); }
 
@@ -31,9 +25,6 @@ namespace
             return GenericProject (juce::File (folder (name)), project, revisionId, software, branch, hash);
         }
 
-        kvtest::ClientSession session;
-        sqlite3* connection = nullptr;
-        std::unique_ptr<DBWrapper> db;
     };
 }
 
