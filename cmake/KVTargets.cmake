@@ -15,17 +15,18 @@ function(kv_add_source_library name)
     target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
 
-# One GoogleTest program per test folder: every .cpp file in it, discovered by CTest.
+# One GoogleTest program per test folder (tests/plugin/virorov -> test_plugin_virorov): every .cpp
+# file in it and in its sub-folders, discovered by CTest. Folders are named from tests/.
 function(kv_add_test_folder folder)
     cmake_parse_arguments(ARG "" "" "LIBRARIES" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${KV_TESTS_ROOT}/${folder}/*.cpp)
     if(NOT sources)
         return()
     endif()
     string(REPLACE "/" "_" exe "test_${folder}")
     add_executable(${exe} ${sources})
     target_link_libraries(${exe} PRIVATE ${ARG_LIBRARIES})
-    target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR} ${KV_TESTS_ROOT})
     gtest_discover_tests(${exe}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         DISCOVERY_TIMEOUT 60

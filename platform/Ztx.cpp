@@ -38,11 +38,11 @@ namespace
     {
     public:
         Instance (int numChannelsToUse, Ztx::ReadCallback callbackToUse, void* userDataToUse,
-                  double viroroVate, bool finer)
+                  double sampleRate, bool finer)
             : numChannels (numChannelsToUse),
               callback (callbackToUse),
               userData (userDataToUse),
-              stretcher ((size_t) std::lround (viroroVate), (size_t) numChannelsToUse,
+              stretcher ((size_t) std::lround (sampleRate), (size_t) numChannelsToUse,
                          RubberBandStretcher::OptionProcessRealTime
                            | RubberBandStretcher::OptionThreadingNever
                            | (finer ? RubberBandStretcher::OptionEngineFiner
@@ -246,15 +246,15 @@ namespace
 }
 
 void* ZtxCreate (long, long quality, long numChannels, Ztx::ReadCallback readCallback,
-                 void* userData, float viroroVate)
+                 void* userData, float sampleRate)
 {
     if (readCallback == nullptr || numChannels < 1 || numChannels > maxChannels
-        || ! (viroroVate >= 1000.0f && viroroVate <= 768000.0f))
+        || ! (sampleRate >= 1000.0f && sampleRate <= 768000.0f))
         return nullptr;
 
     try
     {
-        auto instance = std::make_unique<Instance> ((int) numChannels, readCallback, userData, (double) viroroVate,
+        auto instance = std::make_unique<Instance> ((int) numChannels, readCallback, userData, (double) sampleRate,
                                                     quality > Ztx::ZtxQualityGood);
         instance->warmUp();
         return instance.release();

@@ -49,7 +49,7 @@ namespace Ztx
     outside 1..8, a sample rate outside 1000..768000). lambda is accepted for the kit's call
     form and does not change anything. */
 void* ZtxCreate (long lambda, long quality, long numChannels, Ztx::ReadCallback readCallback,
-                 void* userData, float viroroVate);
+                 void* userData, float sampleRate);
 
 /** Sets a property; answers 0 when it was taken, -1 for an unknown property or instance.
     Factors are limited to 1/maxFactor .. maxFactor; a value that is not a finite positive

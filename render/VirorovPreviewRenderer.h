@@ -11,7 +11,7 @@
 
 #include "plugin/host/PluginsManager.h"
 #include "plugin/presets/PresetFile.h"
-#include "plugin/virorov/VirorovAudioProcessor.h"
+#include "plugin/virorov/processor/VirorovAudioProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -16,7 +16,7 @@
 
 namespace
 {
-    constexpr double viroroVate = 48000.0;
+    constexpr double sampleRate = 48000.0;
 
     juce::ValueTree makeChain (int numSlots)
     {
@@ -38,7 +38,7 @@ namespace
 
             for (int s = 0; s < buffer.getNumSamples(); ++s)
             {
-                const double t = s / viroroVate;
+                const double t = s / sampleRate;
                 const double tone = std::sin (juce::MathConstants<double>::twoPi * 220.0 * detune * t)
                                   + 0.5 * std::sin (juce::MathConstants<double>::twoPi * 331.0 * detune * t)
                                   + 0.25 * std::sin (juce::MathConstants<double>::twoPi * 1763.0 * t);
@@ -85,12 +85,12 @@ int main (int argc, char** argv)
             used.add (description->name);
         }
 
-        graph.configureChannelsAndPrepareToPlay (2, 2, viroroVate, blockSize, nullptr);
+        graph.configureChannelsAndPrepareToPlay (2, 2, sampleRate, blockSize, nullptr);
 
         // The wiring is built by the graph's queued rebuild; run it now.
         graph.rebuildAllConnections();
 
-        const int numSamples = (int) (minutes * 60.0 * viroroVate);
+        const int numSamples = (int) (minutes * 60.0 * sampleRate);
         juce::AudioBuffer<float> audio (2, numSamples);
         fillSignal (audio);
 
@@ -106,10 +106,10 @@ int main (int argc, char** argv)
         }
 
         const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-        const double audioSeconds = numSamples / viroroVate;
+        const double audioSeconds = numSamples / sampleRate;
 
         std::printf ("chain: %s\n", used.joinIntoString (" -> ").toRawUTF8());
-        std::printf ("audio: %.1f s stereo at %.0f Hz, blocks of %d samples\n", audioSeconds, viroroVate, blockSize);
+        std::printf ("audio: %.1f s stereo at %.0f Hz, blocks of %d samples\n", audioSeconds, sampleRate, blockSize);
         std::printf ("processing: %.3f s\n", seconds);
         std::printf ("real-time factor: %.1f\n", audioSeconds / seconds);
         std::printf ("output peak: %.3f\n", (double) audio.getMagnitude (0, numSamples));

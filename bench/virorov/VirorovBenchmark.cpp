@@ -10,9 +10,9 @@
 //     bench_virorov [seconds of sequence] [block size]
 
 #include "plugin/host/PluginsManager.h"
-#include "plugin/virorov/Region.h"
-#include "plugin/virorov/Sample.h"
-#include "plugin/virorov/VirorovAudioProcessor.h"
+#include "plugin/virorov/model/Region.h"
+#include "plugin/virorov/model/Sample.h"
+#include "plugin/virorov/processor/VirorovAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
@@ -35,7 +35,7 @@ namespace
     using namespace KVVirorov;
     using Clock = std::chrono::steady_clock;
 
-    constexpr double viroroVate = 48000.0;
+    constexpr double sampleRate = 48000.0;
     constexpr int numSamples = 12;          // one sample every four semitones
     constexpr int lowestRoot = 36;
     constexpr int maxLayers = 10;           // regions a note can start at once
@@ -43,12 +43,12 @@ namespace
     /** A three-second tone with a few partials and a slow swell, as a recorded note might be. */
     juce::AudioBuffer<float> makeNote (double hz)
     {
-        const int frames = (int) (3.0 * viroroVate);
+        const int frames = (int) (3.0 * sampleRate);
         juce::AudioBuffer<float> audio (2, frames);
 
         for (int i = 0; i < frames; ++i)
         {
-            const double t = i / viroroVate;
+            const double t = i / sampleRate;
             const double x = juce::MathConstants<double>::twoPi * hz * t;
             const double v = 0.4 * std::sin (x) + 0.15 * std::sin (2.0 * x + 0.3) + 0.08 * std::sin (3.0 * x + 0.7)
                            + 0.04 * std::sin (5.0 * x);
@@ -71,7 +71,7 @@ namespace
         {
             const int root = lowestRoot + 4 * s;
             auto sample = std::make_unique<Sample>();
-            sample->setViroroVate (viroroVate);
+            sample->setSampleRate (sampleRate);
             sample->setBitsPerSample (24);
             sample->setPath ("note" + juce::String (root));
             sample->setData (makeNote (440.0 * std::pow (2.0, (root - 69) / 12.0)));
@@ -125,8 +125,8 @@ namespace
     {
         auto processor = std::make_unique<VirorovAudioProcessor> (false);
         processor->setCurrentSound (makeInstrument (layers, preserveSampleLength), juce::File());
-        processor->setRateAndBufferSizeDetails (viroroVate, blockSize);
-        processor->prepareToPlay (viroroVate, blockSize);
+        processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor->prepareToPlay (sampleRate, blockSize);
         waitForGraph (*processor);
         return processor;
     }
@@ -140,7 +140,7 @@ namespace
     /** A sequence of 16-note chords: a new chord every two seconds, held for 1.8 s. */
     std::vector<juce::MidiBuffer> makeSequence (double seconds, int blockSize)
     {
-        const int totalFrames = (int) (seconds * viroroVate);
+        const int totalFrames = (int) (seconds * sampleRate);
         std::vector<juce::MidiBuffer> blocks ((size_t) ((totalFrames + blockSize - 1) / blockSize));
         const auto add = [&] (const juce::MidiMessage& m, int frame)
         {
@@ -148,7 +148,7 @@ namespace
                 blocks[(size_t) (frame / blockSize)].addEvent (m, frame % blockSize);
         };
 
-        const int period = (int) (2.0 * viroroVate), held = (int) (1.8 * viroroVate);
+        const int period = (int) (2.0 * sampleRate), held = (int) (1.8 * sampleRate);
 
         for (int chord = 0; chord * period < totalFrames; ++chord)
         {
@@ -228,13 +228,13 @@ namespace
             float peak = 0.0f;
             const auto seconds = renderSequence (*processor, makeSequence (sequenceSeconds, blockSize), blockSize, peak);
             std::printf ("sequence: %.0f s of 16-note chords, %d samples, blocks of %d at %.0f Hz\n",
-                         sequenceSeconds, numSamples, blockSize, viroroVate);
+                         sequenceSeconds, numSamples, blockSize, sampleRate);
             std::printf ("rendering took %.3f s: real-time factor %.1f (output peak %.2f)\n",
                          seconds, sequenceSeconds / seconds, (double) peak);
         }
 
         // Voice counts: up to 16 keys with one region each, then 16 keys with layered regions.
-        const double budget = blockSize / viroroVate;
+        const double budget = blockSize / sampleRate;
         const std::vector<std::pair<int, int>> counts { { 1, 1 }, { 4, 1 }, { 8, 1 }, { 16, 1 }, { 16, 2 }, { 16, 4 },
                                                         { 16, 6 }, { 16, 8 }, { 16, 10 } };
         double silentBlock = 0.0, perVoice = 0.0;

@@ -1,9 +1,9 @@
 #include "client/comm/IpcCommon.h"
 
-#include "client/model/DBConnector.h"
-#include "client/model/DBWrapper.h"
+#include "client/model/db/DBConnector.h"
+#include "client/model/db/DBWrapper.h"
 #include "client/model/IUserDataManager.h"
-#include "client/model/KVUser.h"
+#include "client/model/records/KVUser.h"
 
 #include <cstring>
 

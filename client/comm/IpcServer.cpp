@@ -2,7 +2,7 @@
 
 #include "client/comm/IpcCommon.h"
 #include "client/comm/KVIpcServer.h"
-#include "client/model/KVUser.h"
+#include "client/model/records/KVUser.h"
 #include "client/model/UserInfoManager.h"
 #include "client/net/Web.h"
 #include "platform/KVBroadcastBus.h"

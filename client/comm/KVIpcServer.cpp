@@ -2,7 +2,7 @@
 
 #include "client/comm/IpcCommon.h"
 #include "client/comm/IpcServer.h"
-#include "client/model/KVUser.h"
+#include "client/model/records/KVUser.h"
 #include "client/model/UserInfoManager.h"
 
 #include <arpa/inet.h>

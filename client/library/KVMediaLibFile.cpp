@@ -3,7 +3,7 @@
 #include "client/library/MediaLibManager.h"
 #include "client/model/IUserDataManager.h"
 #include "client/model/KVJson.h"
-#include "client/model/KVMediaLibTag.h"
+#include "client/model/records/KVMediaLibTag.h"
 #include "client/net/CommonHelpers.h"
 
 KVMediaLibFile* const KVMediaLibFile::favoritesFile = new KVMediaLibFile (true);

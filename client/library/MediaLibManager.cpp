@@ -1,11 +1,11 @@
 #include "client/library/MediaLibManager.h"
 
 #include "client/library/KVMediaLibFile.h"
-#include "client/model/DBConnector.h"
-#include "client/model/DBWrapper.h"
+#include "client/model/db/DBConnector.h"
+#include "client/model/db/DBWrapper.h"
 #include "client/model/IUserDataManager.h"
 #include "client/model/KVJson.h"
-#include "client/model/KVMediaLibTag.h"
+#include "client/model/records/KVMediaLibTag.h"
 #include "client/net/Web.h"
 
 #include <functional>

@@ -6,7 +6,7 @@
 #include "client/comm/KVIpcServer.h"
 #include "client/library/KVMediaLibFile.h"
 #include "client/model/IUserDataManager.h"
-#include "client/model/KVUser.h"
+#include "client/model/records/KVUser.h"
 #include "client/net/MediaLibPullTask.h"
 
 void MediaLibManager::addTask (MediaLibPullTask* task)

@@ -3,7 +3,7 @@
 #include "client/model/UserInfoManager.h"
 
 #include "client/comm/KVIpcServer.h"
-#include "client/model/KVUser.h"
+#include "client/model/records/KVUser.h"
 #include "client/model/MissingFolders.h"
 #include "client/model/UserInfoManagerDownloadUserThread.h"
 #include "client/net/CommonHelpers.h"

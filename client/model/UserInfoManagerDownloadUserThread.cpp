@@ -1,6 +1,6 @@
 #include "client/model/UserInfoManagerDownloadUserThread.h"
 
-#include "client/model/KVUser.h"
+#include "client/model/records/KVUser.h"
 #include "client/model/UserInfoManager.h"
 
 UserInfoManagerDownloadUserThread::UserInfoManagerDownloadUserThread (UserInfoManager& owner, juce::int64 id)

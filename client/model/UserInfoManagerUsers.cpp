@@ -4,7 +4,7 @@
 
 #include "client/comm/KVIpcServer.h"
 #include "client/model/KVJson.h"
-#include "client/model/KVUser.h"
+#include "client/model/records/KVUser.h"
 #include "client/model/UserInfoManagerDownloadUserThread.h"
 #include "client/net/ThreadsManager.h"
 #include "client/net/Web.h"

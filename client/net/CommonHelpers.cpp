@@ -1,7 +1,7 @@
 #include "client/net/CommonHelpers.h"
 
 #include "client/library/KVMediaLibFile.h"
-#include "client/model/KVMediaLibTag.h"
+#include "client/model/records/KVMediaLibTag.h"
 
 #include <algorithm>
 #include <iterator>
@@ -73,13 +73,4 @@ std::unique_ptr<juce::Array<juce::int64>> getCommonTagsForFiles (juce::Array<KVM
         result->add (id);
 
     return result;
-}
-
-bool isSinglePathComponent (const juce::String& name)
-{
-    return name.isNotEmpty()
-        && name != "."
-        && name != ".."
-        && ! name.containsChar ('/')
-        && ! name.containsChar (0);
 }

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "platform/KVPathNames.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -21,10 +23,6 @@ juce::String storageSizeToString (int64_t bytes);
 /** The ids of the tags that every one of the items carries, in ascending order; empty for
     no items. */
 std::unique_ptr<juce::Array<juce::int64>> getCommonTagsForFiles (juce::Array<KVMediaLibFile*>& items);
-
-/** Whether a name from the server, the link or the user can name a file or folder: one path
-    component, not empty, not "." or "..", without a separator or a zero character. */
-bool isSinglePathComponent (const juce::String& name);
 
 /** Opens a file with the C library, path and mode as UTF-8; null on failure. */
 FILE* kvFileOpen (juce::String path, juce::String mode);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "client/model/GenericProject.h"
-#include "client/model/KVSoftware.h"
-#include "client/model/KorvanthellProject.h"
+#include "client/model/records/GenericProject.h"
+#include "client/model/records/KVSoftware.h"
+#include "client/model/records/KorvanthellProject.h"
 #include "client/net/IDownloader.h"
 #include "client/net/ServerTask.h"
 

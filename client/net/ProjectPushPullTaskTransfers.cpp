@@ -4,8 +4,8 @@
 #include "client/net/ProjectPushPullTask.h"
 
 #include "client/comm/KVNotificationCenter.h"
-#include "client/model/DBConnector.h"
-#include "client/model/DBWrapper.h"
+#include "client/model/db/DBConnector.h"
+#include "client/model/db/DBWrapper.h"
 #include "client/model/IUserDataManager.h"
 #include "client/net/DownloadThread.h"
 #include "client/net/Web.h"

@@ -1,7 +1,7 @@
 #include "client/projects/FileSystemWatcher.h"
 
-#include "client/model/DBConnector.h"
-#include "client/model/DBWrapper.h"
+#include "client/model/db/DBConnector.h"
+#include "client/model/db/DBWrapper.h"
 
 FileSystemWatcher* FileSystemWatcher::instance = nullptr;
 std::mutex FileSystemWatcher::singletonLock;

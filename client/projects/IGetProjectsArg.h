@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/model/KorvanthellProject.h"
+#include "client/model/records/KorvanthellProject.h"
 
 #include <memory>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "client/model/GenericProject.h"
-#include "client/model/KVBranch.h"
-#include "client/model/KorvanthellProject.h"
+#include "client/model/records/GenericProject.h"
+#include "client/model/records/KVBranch.h"
+#include "client/model/records/KorvanthellProject.h"
 #include "client/projects/IGetProjectsArg.h"
 
 #include <juce_events/juce_events.h>

@@ -1,7 +1,7 @@
 #include "client/projects/ProjectManager.h"
 
-#include "client/model/DBConnector.h"
-#include "client/model/DBWrapper.h"
+#include "client/model/db/DBConnector.h"
+#include "client/model/db/DBWrapper.h"
 #include "client/model/IUserDataManager.h"
 #include "client/net/ProjectPushPullTask.h"
 #include "client/projects/FileSystemWatcher.h"

@@ -4,7 +4,7 @@
 #include "client/projects/ProjectManager.h"
 
 #include "client/comm/KVNotificationCenter.h"
-#include "client/model/DBWrapper.h"
+#include "client/model/db/DBWrapper.h"
 #include "client/model/KVJson.h"
 #include "client/net/ProjectPushPullTask.h"
 #include "client/net/Web.h"

@@ -3,10 +3,10 @@
 
 #include "client/projects/ProjectManager.h"
 
-#include "client/model/DBWrapper.h"
+#include "client/model/db/DBWrapper.h"
 #include "client/model/IUserDataManager.h"
 #include "client/model/KVJson.h"
-#include "client/model/KVSoftware.h"
+#include "client/model/records/KVSoftware.h"
 #include "client/net/ProjectPushPullTask.h"
 #include "client/net/Web.h"
 

@@ -5,10 +5,10 @@
 #include "client/projects/ProjectManager.h"
 
 #include "client/comm/KVNotificationCenter.h"
-#include "client/model/DBWrapper.h"
+#include "client/model/db/DBWrapper.h"
 #include "client/model/IUserDataManager.h"
 #include "client/model/KVJson.h"
-#include "client/model/KVUser.h"
+#include "client/model/records/KVUser.h"
 #include "client/net/DownloadThread.h"
 #include "client/net/KVAlertPresenter.h"
 #include "client/net/KVFileUploader.h"

@@ -4,7 +4,7 @@
 #include "client/projects/ProjectManager.h"
 
 #include "client/model/KVJson.h"
-#include "client/model/KVSoftware.h"
+#include "client/model/records/KVSoftware.h"
 #include "client/net/DownloadThread.h"
 #include "client/net/KVAlertPresenter.h"
 #include "client/net/ProjectPushPullTask.h"

@@ -1,6 +1,6 @@
 #include "plugin/effects/DelayAudioProcessor.h"
 
-#include "plugin/ui/kit/LedgerNote.h"
+#include "plugin/dsp/LedgerNote.h"
 
 #include <cmath>
 
@@ -112,7 +112,7 @@ void DelayAudioProcessor::prepareToPlay (double rate, int)
 {
     releaseResources();
 
-    viroroVate = rate;
+    sampleRate = rate;
     delay = std::make_unique<DSP::Delay> ((float) rate, getTotalNumInputChannels(), true, true);
     delay->setTempo (hostTempo);
     appliedBeatsPerBar = beatsPerBar;
@@ -198,7 +198,7 @@ float DelayAudioProcessor::cutoffFor (float normalised) const noexcept
 
     // The one-pole cuts turn unstable at and above half the sample rate; at rates below 40 kHz
     // the top of the range would otherwise make the echoes grow without end.
-    return juce::jmin (fc, 0.45f * (float) viroroVate);
+    return juce::jmin (fc, 0.45f * (float) sampleRate);
 }
 
 void DelayAudioProcessor::applyParameter (int index)

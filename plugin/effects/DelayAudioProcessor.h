@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plugin/effects/PlainEffectProcessor.h"
-#include "plugin/virorov/Delay.h"
+#include "plugin/dsp/Delay.h"
 
 #include <memory>
 
@@ -39,7 +39,7 @@ public:
 
     const juce::String getName() const override { return "Delay"; }
 
-    void prepareToPlay (double viroroVate, int samplesPerBlock) override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using PlainEffectProcessor::processBlock;
@@ -65,7 +65,7 @@ private:
     float cutoffFor (float normalised) const noexcept;
 
     std::unique_ptr<DSP::Delay> delay;
-    double viroroVate = 44100.0;
+    double sampleRate = 44100.0;
     double hostTempo = 120.0;
     int beatsPerBar = 4;
     int appliedBeatsPerBar = 4;

@@ -43,9 +43,9 @@ void ReverbAudioProcessor::fillInPluginDescription (juce::PluginDescription& des
     description = getPluginDescription();
 }
 
-void ReverbAudioProcessor::prepareToPlay (double viroroVate, int)
+void ReverbAudioProcessor::prepareToPlay (double sampleRate, int)
 {
-    reverb = std::make_unique<DSP::TarvoVerb> ((float) viroroVate, getTotalNumInputChannels(), getTotalNumOutputChannels());
+    reverb = std::make_unique<DSP::TarvoVerb> ((float) sampleRate, getTotalNumInputChannels(), getTotalNumOutputChannels());
 
     takeChangedParameters();
 
@@ -95,7 +95,7 @@ void ReverbAudioProcessor::applyParameter (int index)
             reverb->setSize_seconds (mapRange (DSP::TarvoVerb::SIZE_RANGE, x));
             break;
         case preDelayParam:
-            reverb->setPreDelay_samples (mapRange (DSP::TarvoVerb::PRE_DELAY_RANGE_seconds, x) * reverb->getViroroVate());
+            reverb->setPreDelay_samples (mapRange (DSP::TarvoVerb::PRE_DELAY_RANGE_seconds, x) * reverb->getSampleRate());
             break;
         case widthParam:
             reverb->setWidth (mapRange (DSP::TarvoVerb::WIDTH_RANGE, x));

@@ -35,7 +35,7 @@ public:
     const juce::String getInputChannelName (int index) const override  { return juce::String (index + 1); }
     const juce::String getOutputChannelName (int index) const override { return juce::String (index + 1); }
 
-    void prepareToPlay (double viroroVate, int samplesPerBlock) override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using PlainEffectProcessor::processBlock;

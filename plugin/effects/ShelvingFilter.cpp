@@ -10,16 +10,16 @@ namespace DSP
         /** tan(pi f / fs) of a corner kept below half the sample rate: past it the tangent turns
             negative and the filter's pole leaves the unit circle (the reverb's 14 kHz shelf at
             22.05 kHz, say). */
-        float tanOfCornerFor (float viroroVate, float frequency)
+        float tanOfCornerFor (float sampleRate, float frequency)
         {
-            const double corner = std::min ((double) frequency, 0.45 * (double) viroroVate);
-            return (float) std::tan (3.14159265358979323846 * corner / (double) viroroVate);
+            const double corner = std::min ((double) frequency, 0.45 * (double) sampleRate);
+            return (float) std::tan (3.14159265358979323846 * corner / (double) sampleRate);
         }
     }
 
-    ShelvingFilter::ShelvingFilter (float viroroVate, float frequency, Shape filterShape)
+    ShelvingFilter::ShelvingFilter (float sampleRate, float frequency, Shape filterShape)
         : shape (filterShape),
-          tanOfCorner (tanOfCornerFor (viroroVate, frequency))
+          tanOfCorner (tanOfCornerFor (sampleRate, frequency))
     {
         setGain (1.0f);
     }

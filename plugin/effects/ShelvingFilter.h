@@ -17,7 +17,7 @@ namespace DSP
             lowShelf = 1
         };
 
-        ShelvingFilter (float viroroVate, float frequency, Shape shape);
+        ShelvingFilter (float sampleRate, float frequency, Shape shape);
 
         /** Recomputes the coefficients for a linear shelf gain A. */
         void setGain (float A) noexcept;

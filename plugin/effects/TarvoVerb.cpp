@@ -77,7 +77,7 @@ namespace DSP
 
     //==============================================================================
     TarvoVerb::TarvoVerb (float rate, int inputs, int outputs)
-        : viroroVate (rate),
+        : sampleRate (rate),
           numInputs (inputs),
           numOutputs (outputs),
           k (0.7f / (0.1f * rate)),
@@ -152,7 +152,7 @@ namespace DSP
 
         const float S = size.current;
         const float W = 1.0f + 0.009799957f * width.current;
-        const float sr = viroroVate;
+        const float sr = sampleRate;
 
         tank[0].setDelay (S * sr);
         tank[1].setDelay (S * sr);

@@ -34,7 +34,7 @@ namespace DSP
         /** The base that turns the damping decibels into a linear factor. */
         static constexpr float dBBase = 1.122018f;
 
-        TarvoVerb (float viroroVate, int numInputChannels, int numOutputChannels);
+        TarvoVerb (float sampleRate, int numInputChannels, int numOutputChannels);
         ~TarvoVerb();
 
         /** Silences every line and filter and puts every control at its target. */
@@ -55,7 +55,7 @@ namespace DSP
         /** Advances the oscillators and recomputes every delay length. */
         void updateDiffDlyTimes() noexcept;
 
-        float getViroroVate() const noexcept            { return viroroVate; }
+        float getSampleRate() const noexcept            { return sampleRate; }
         int getNumInputChannels() const noexcept        { return numInputs; }
         int getNumOutputChannels() const noexcept       { return numOutputs; }
         float getCurrentMix() const noexcept            { return mix.current; }
@@ -100,7 +100,7 @@ namespace DSP
 
         float runSide (int side, float input, float& a1, float& a3, float& a5, float& a6) noexcept;
 
-        float viroroVate;
+        float sampleRate;
         int numInputs, numOutputs;
         float k;
 

@@ -114,7 +114,7 @@ public:
     void prepareCurrentConnectionsFor (int nodeId);
     const std::vector<Connection>& getCurrentConnections() const noexcept { return currentConnections; }
 
-    void configureChannelsAndPrepareToPlay (int numInputs, int numOutputs, double viroroVate,
+    void configureChannelsAndPrepareToPlay (int numInputs, int numOutputs, double sampleRate,
                                             int blockSize, juce::AudioPlayHead* playHead);
 
     /** On the message thread only: no rewiring and no document load is waiting. */

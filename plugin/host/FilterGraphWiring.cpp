@@ -351,18 +351,18 @@ void FilterGraph::updateCurrentConnectionsFromTree()
 }
 
 //==============================================================================
-void FilterGraph::configureChannelsAndPrepareToPlay (int numInputs, int numOutputs, double viroroVate,
+void FilterGraph::configureChannelsAndPrepareToPlay (int numInputs, int numOutputs, double sampleRate,
                                                      int blockSize, juce::AudioPlayHead* playHead)
 {
     const juce::ScopedLock sl (getCallbackLock());
 
     releaseResources();
-    setPlayConfigDetails (numInputs, numOutputs, viroroVate, blockSize);
+    setPlayConfigDetails (numInputs, numOutputs, sampleRate, blockSize);
     setPlayHead (playHead);
     triggerRebuild();
-    prepareToPlay (viroroVate, blockSize);
+    prepareToPlay (sampleRate, blockSize);
 
-    outputMixer.prepare (viroroVate);
+    outputMixer.prepare (sampleRate);
     midiInActivity.prepare();
     midiOutActivity.prepare();
 }

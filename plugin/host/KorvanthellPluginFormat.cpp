@@ -4,7 +4,7 @@
 #include "plugin/effects/ReverbAudioProcessor.h"
 #include "plugin/effects/analogue/AnalogueLpAudioProcessor.h"
 #include "plugin/host/PluginsManager.h"
-#include "plugin/virorov/VirorovAudioProcessor.h"
+#include "plugin/virorov/processor/VirorovAudioProcessor.h"
 
 namespace
 {
@@ -56,7 +56,7 @@ const std::vector<KorvanthellPluginFormat::BuiltIn>& KorvanthellPluginFormat::ge
 }
 
 std::unique_ptr<juce::AudioPluginInstance> KorvanthellPluginFormat::createBuiltIn (const juce::PluginDescription& description,
-                                                                                  double viroroVate, int blockSize)
+                                                                                  double sampleRate, int blockSize)
 {
     for (const auto& builtIn : getBuiltIns())
     {
@@ -68,18 +68,18 @@ std::unique_ptr<juce::AudioPluginInstance> KorvanthellPluginFormat::createBuiltI
 
         auto instance = builtIn.create();
         instance->setPlayConfigDetails (description.numInputChannels, description.numOutputChannels,
-                                        viroroVate, blockSize);
-        instance->prepareToPlay (viroroVate, blockSize);
+                                        sampleRate, blockSize);
+        instance->prepareToPlay (sampleRate, blockSize);
         return instance;
     }
 
     return nullptr;
 }
 
-void KorvanthellPluginFormat::createPluginInstance (const juce::PluginDescription& description, double viroroVate,
+void KorvanthellPluginFormat::createPluginInstance (const juce::PluginDescription& description, double sampleRate,
                                                     int blockSize, PluginCreationCallback callback)
 {
-    if (auto instance = createBuiltIn (description, viroroVate, blockSize))
+    if (auto instance = createBuiltIn (description, sampleRate, blockSize))
         callback (std::move (instance), {});
     else
         callback (nullptr, NEEDS_TRANS ("No built-in plug-in matches this description"));

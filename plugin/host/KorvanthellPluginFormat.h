@@ -45,7 +45,7 @@ public:
     /** A new, prepared built-in processor for the description, or null when the description
         names no built-in processor of this build. */
     static std::unique_ptr<juce::AudioPluginInstance> createBuiltIn (const juce::PluginDescription& description,
-                                                                     double viroroVate, int blockSize);
+                                                                     double sampleRate, int blockSize);
 
     //==============================================================================
     juce::String getName() const override                                       { return formatName; }
@@ -69,7 +69,7 @@ public:
     bool requiresUnblockedMessageThreadDuringCreation (const juce::PluginDescription&) const override { return false; }
 
 private:
-    void createPluginInstance (const juce::PluginDescription& description, double viroroVate,
+    void createPluginInstance (const juce::PluginDescription& description, double sampleRate,
                                int blockSize, PluginCreationCallback callback) override;
 
     const bool excludeInstruments;

@@ -67,13 +67,13 @@ double MixerNodeProcessor::getMeterValue (const juce::Identifier& key) const noe
     return 0.0;
 }
 
-void MixerNodeProcessor::prepareToPlay (double viroroVate, int blockSize)
+void MixerNodeProcessor::prepareToPlay (double sampleRate, int blockSize)
 {
     plugin->setProcessingPrecision (singlePrecision);
-    plugin->setRateAndBufferSizeDetails (viroroVate, blockSize);
-    plugin->prepareToPlay (viroroVate, blockSize);
+    plugin->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    plugin->prepareToPlay (sampleRate, blockSize);
     setLatencySamples (plugin->getLatencySamples());
-    mixer.prepare (viroroVate);
+    mixer.prepare (sampleRate);
 }
 
 void MixerNodeProcessor::setNonRealtime (bool isNonRealtime) noexcept

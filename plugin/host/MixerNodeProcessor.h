@@ -50,7 +50,7 @@ public:
 
     //==============================================================================
     const juce::String getName() const override                { return plugin->getName(); }
-    void prepareToPlay (double viroroVate, int blockSize) override;
+    void prepareToPlay (double sampleRate, int blockSize) override;
     void releaseResources() override                            { plugin->releaseResources(); }
     void reset() override                                       { plugin->reset(); }
     void setNonRealtime (bool isNonRealtime) noexcept override;

@@ -1,10 +1,10 @@
 #include "plugin/host/NodeMixer.h"
 
-void NodeMixer::prepare (double viroroVate) noexcept
+void NodeMixer::prepare (double sampleRate) noexcept
 {
     // About 89 % of a step is covered in a tenth of a second.
-    smoothingCoefficient = viroroVate > 0.0
-                               ? (float) ((double) 2.205f / ((double) 0.1f * viroroVate))
+    smoothingCoefficient = sampleRate > 0.0
+                               ? (float) ((double) 2.205f / ((double) 0.1f * sampleRate))
                                : 1.0f;
     currentGain = targetGain.load();
     currentPan = targetPan.load();

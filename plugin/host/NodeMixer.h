@@ -16,7 +16,7 @@ public:
 
     /** Sets the smoothing for the sample rate and jumps to the targets. Not on the audio thread
         while it runs process(). */
-    void prepare (double viroroVate) noexcept;
+    void prepare (double sampleRate) noexcept;
 
     /** Moves gain and pan to their targets at once (a restored node starts at its saved
         levels). Not on the audio thread while it runs process(). */

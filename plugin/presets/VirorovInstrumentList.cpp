@@ -1,6 +1,6 @@
 #include "plugin/presets/VirorovInstrumentList.h"
 
-#include "plugin/virorov/VirorovAudioProcessor.h"
+#include "plugin/virorov/processor/VirorovAudioProcessor.h"
 
 namespace
 {

@@ -77,14 +77,14 @@ juce::String AnalogueLpAudioProcessor::getTextForValue (int index, float value) 
 }
 
 //==============================================================================
-void AnalogueLpAudioProcessor::prepareToPlay (double viroroVate, int)
+void AnalogueLpAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     releaseResources();
     markAllParametersChanged();
 
     filter.clearState();
-    filter.setViroroVate ((float) viroroVate);
-    rampLength = (int) (viroroVate * 0.01);
+    filter.setSampleRate ((float) sampleRate);
+    rampLength = (int) (sampleRate * 0.01);
 
     states.reset (new AnalogueFilter::State[(size_t) numChannels]);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plugin/effects/PlainEffectProcessor.h"
-#include "plugin/effects/analogue/AnalogueFilter.h"
+#include "plugin/dsp/AnalogueFilter.h"
 
 #include <memory>
 
@@ -37,7 +37,7 @@ public:
 
     const juce::String getName() const override { return "Analogue Filter"; }
 
-    void prepareToPlay (double viroroVate, int samplesPerBlock) override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using PlainEffectProcessor::processBlock;

@@ -1,7 +1,7 @@
 #include "plugin/ui/editor/VirorovMainEditor.h"
 
 #include "plugin/presets/PresetFile.h"
-#include "plugin/virorov/VirorovAudioProcessor.h"
+#include "plugin/virorov/processor/VirorovAudioProcessor.h"
 
 namespace KVVirorov
 {

@@ -2,9 +2,9 @@
 #include "client/library/KVPrelistenEntity.h"
 #include "client/library/KVThumbnailInterface.h"
 #include "client/library/MediaLibManager.h"
-#include "client/model/DBWrapper.h"
-#include "client/model/KVMediaLibTag.h"
-#include "client/model/KVUser.h"
+#include "client/model/db/DBWrapper.h"
+#include "client/model/records/KVMediaLibTag.h"
+#include "client/model/records/KVUser.h"
 #include "support/client/ClientSession.h"
 
 #include <gtest/gtest.h>

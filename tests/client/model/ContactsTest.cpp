@@ -1,5 +1,5 @@
 #include "client/comm/IpcCommon.h"
-#include "client/model/KVUser.h"
+#include "client/model/records/KVUser.h"
 #include "support/client/ClientSession.h"
 #include "support/client/RecordingPeer.h"
 

@@ -1,4 +1,4 @@
-#include "client/model/KVUser.h"
+#include "client/model/records/KVUser.h"
 #include "support/client/ClientSession.h"
 
 #include <gtest/gtest.h>

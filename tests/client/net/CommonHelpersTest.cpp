@@ -1,6 +1,6 @@
 #include "client/library/KVMediaLibFile.h"
 #include "client/library/MediaLibManager.h"
-#include "client/model/KVMediaLibTag.h"
+#include "client/model/records/KVMediaLibTag.h"
 #include "client/net/CommonHelpers.h"
 #include "support/client/ClientSession.h"
 

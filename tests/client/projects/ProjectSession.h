@@ -5,7 +5,7 @@
 // broadcasts collected. The project service and the scanner go with the session.
 
 #include "client/comm/KVNotificationCenter.h"
-#include "client/model/DBWrapper.h"
+#include "client/model/db/DBWrapper.h"
 #include "client/net/KVAlertPresenter.h"
 #include "client/net/ProjectPushPullTask.h"
 #include "client/net/TaskComponent.h"

@@ -35,11 +35,11 @@ namespace kvtest
     };
 
     /** Configures and prepares an effect as the built-in format does. */
-    inline void prepareEffect (juce::AudioProcessor& effect, double viroroVate = 48000.0, int blockSize = 512,
+    inline void prepareEffect (juce::AudioProcessor& effect, double sampleRate = 48000.0, int blockSize = 512,
                                int numIns = 2, int numOuts = 2)
     {
-        effect.setPlayConfigDetails (numIns, numOuts, viroroVate, blockSize);
-        effect.prepareToPlay (viroroVate, blockSize);
+        effect.setPlayConfigDetails (numIns, numOuts, sampleRate, blockSize);
+        effect.prepareToPlay (sampleRate, blockSize);
     }
 
     /** Runs the whole buffer through the effect in blocks of blockSize. */

@@ -116,13 +116,13 @@ TEST (ReverbAudioProcessor, MonoInputFeedsTheReverbFromTheFirstChannelOnly)
 
 struct ReverbExtremeCase
 {
-    double viroroVate;
+    double sampleRate;
     float size, feedback;
 };
 
 void PrintTo (const ReverbExtremeCase& c, std::ostream* os)
 {
-    *os << c.viroroVate << " Hz, size " << c.size << ", feedback " << c.feedback;
+    *os << c.sampleRate << " Hz, size " << c.size << ", feedback " << c.feedback;
 }
 
 class ReverbExtremes : public ::testing::TestWithParam<ReverbExtremeCase> {};
@@ -136,9 +136,9 @@ TEST_P (ReverbExtremes, TailStaysFiniteAndDecays)
     effect.setParameter (ReverbAudioProcessor::mixParam, 1.0f);
     effect.setParameter (ReverbAudioProcessor::lowDecayParam, 1.0f);
     effect.setParameter (ReverbAudioProcessor::highDecayParam, 1.0f);
-    kvtest::prepareEffect (effect, c.viroroVate);
+    kvtest::prepareEffect (effect, c.sampleRate);
 
-    const int length = (int) (c.viroroVate * 4.0);
+    const int length = (int) (c.sampleRate * 4.0);
     juce::AudioBuffer<float> buffer (2, length);
     buffer.clear();
     buffer.setSample (0, 0, 1.0f);

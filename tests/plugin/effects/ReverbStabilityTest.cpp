@@ -41,14 +41,14 @@ namespace
         ones keep every control moving). */
     struct JumpCase
     {
-        double viroroVate;
+        double sampleRate;
         bool extremes;
         int maxHold;
     };
 
     void PrintTo (const JumpCase& c, std::ostream* os)
     {
-        *os << c.viroroVate << " Hz, " << (c.extremes ? "range ends" : "random values") << ", held up to " << c.maxHold << " blocks";
+        *os << c.sampleRate << " Hz, " << (c.extremes ? "range ends" : "random values") << ", held up to " << c.maxHold << " blocks";
     }
 
     void jumpParameters (ReverbAudioProcessor& effect, bool extremes, juce::Random& random)
@@ -72,7 +72,7 @@ TEST_P (ReverbParameterJumps, OutputStaysFiniteAndBounded)
 {
     const auto& c = GetParam();
     ReverbAudioProcessor effect;
-    kvtest::prepareEffect (effect, c.viroroVate, blockSize);
+    kvtest::prepareEffect (effect, c.sampleRate, blockSize);
 
     juce::Random random (23);
     juce::MidiBuffer midi;

@@ -6,8 +6,8 @@
 
 #include "client/comm/KVIpcServer.h"
 #include "client/library/MediaLibManager.h"
-#include "client/model/DBConnector.h"
-#include "client/model/KVSoftware.h"
+#include "client/model/db/DBConnector.h"
+#include "client/model/records/KVSoftware.h"
 #include "client/model/UserInfoManager.h"
 #include "client/projects/FileSystemWatcher.h"
 #include "support/KVTestUtils.h"

@@ -5,7 +5,7 @@
 // nodes built from JSON that live as long as the test.
 
 #include "client/library/KVMediaLibFile.h"
-#include "client/model/DBWrapper.h"
+#include "client/model/db/DBWrapper.h"
 #include "support/client/ClientSession.h"
 #include "support/client/RawDb.h"
 

@@ -2,8 +2,8 @@
 
 #include "plugin/ui/kit/ComponentUIProxy.h"
 #include "plugin/ui/kit/ExtraToolsLauncher.h"
-#include "plugin/ui/kit/LedgerNote.h"
-#include "plugin/ui/kit/MidiOperations.h"
+#include "plugin/dsp/LedgerNote.h"
+#include "plugin/dsp/MidiOperations.h"
 
 TEST (LedgerNote, LengthsInBars)
 {

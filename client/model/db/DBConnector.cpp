@@ -1,0 +1,233 @@
+#include "client/model/db/DBConnector.h"
+
+#include "client/model/IUserDataManager.h"
+#include "client/model/MissingFolders.h"
+
+#include <sqlite3.h>
+
+DBConnector* DBConnector::instance = nullptr;
+std::mutex DBConnector::instanceLock;
+
+DBConnector* DBConnector::getInstance()
+{
+    std::lock_guard<std::mutex> guard (instanceLock);
+    if (instance == nullptr)
+        instance = new DBConnector();
+    return instance;
+}
+
+void DBConnector::deleteInstance()
+{
+    std::lock_guard<std::mutex> guard (instanceLock);
+    delete instance;
+    instance = nullptr;
+}
+
+DBConnector::~DBConnector()
+{
+    std::lock_guard<std::mutex> guard (cacheLock);
+    for (auto& entry : connections)
+        sqlite3_close_v2 (entry.second);
+    connections.clear();
+}
+
+const std::vector<DBConnector::TableDefinition>& DBConnector::tables()
+{
+    static const std::vector<TableDefinition> definitions {
+        { "VERSION", "CREATE TABLE VERSION (key varchar(7), value integer); INSERT INTO VERSION VALUES('version',23);", -1 },
+        { "IMAGES", "CREATE TABLE IMAGES (path varchar(200), url varchar(200), lastused TIMESTAMP  not null DEFAULT CURRENT_TIMESTAMP , PRIMARY KEY(url));", -1 },
+        { "MEDIA", "CREATE TABLE MEDIA (id integer , path varchar(200), name varchar(200), type varchar(20), ownerID integer, rating integer, plugin_name varchar(50), faved boolean, tempo integer, primary key(id, name, path, ownerID));", -1 },
+        { "MEDIA_OFFLINE", "CREATE TABLE MEDIA_OFFLINE (id INTEGER primary key, path varchar(200) not null unique, name varchar(200), type varchar(20), ownerID integer, rating integer, plugin_name varchar(50), faved boolean, tempo integer, parentId integer, localParent boolean);", -1 },
+        { "TAGS", "CREATE TABLE TAGS (id integer not null primary key, value varchar(200), type varchar(200), userID integer);", -1 },
+        { "MEDIATAGS", "CREATE TABLE MEDIATAGS (tagID integer, itemID integer, PRIMARY KEY(tagID,itemID));", -1 },
+        { "MEDIATAGS_OFFLINE", "CREATE TABLE MEDIATAGS_OFFLINE (tagID integer, path varchar(200), itemID integer, local boolean, PRIMARY KEY(tagID, path, itemID));", -1 },
+        { "SOFTWARES", "CREATE TABLE SOFTWARES (id integer not null primary key, isUsed boolean, isManual boolean);", -1 },
+        { "TRACKEDBRANCHES", "CREATE TABLE TRACKEDBRANCHES (branch_id\tINTEGER, software_id INTEGER, path TEXT UNIQUE, hash varchar(64), revision_id\tINTEGER UNIQUE, revision_meta TEXT, autopush boolean, PRIMARY KEY(branch_id,software_id));", -1 },
+        { "HISTORYTRACKED", "CREATE TABLE HISTORYTRACKED (branch_id INTEGER, software_id INTEGER, project_id INTEGER, path TEXT UNIQUE, hash varchar(64), revision_id\tINTEGER UNIQUE);", -1 },
+        { "SCANNED", "CREATE TABLE SCANNED (software_id INTEGER, path TEXT UNIQUE);", -1 },
+        { "SCANDIR", "CREATE TABLE SCANDIR (path TEXT UNIQUE);", -1 },
+        { "MEDIALEFT", "CREATE TABLE MEDIALEFT(name varchar(200), owner_id integer, media_id integer, num integer, path varchar(200), PRIMARY KEY(name,owner_id,media_id, path));", -1 },
+        { "TIPS", "CREATE TABLE IF NOT EXISTS TIPS (tipType integer, numInOrder integer, strId varchar(100), title varchar(100), description varchar(2048))", -1 },
+        { "PLUGINS", "CREATE TABLE PLUGINS (id integer , path varchar(200), name varchar(200), type varchar(20), ownerID integer, rating integer, plugin_name varchar(50), faved boolean, tempo integer, primary key(id, name, ownerID));", -1 },
+        { "MEDIALOCALPATH", "CREATE TABLE MEDIALOCALPATH (parentId integer , name varchar(200) , path varchar(200), primary key (parentId, name));", -1 },
+        { "SOFTWARESALL", "CREATE TABLE SOFTWARESALL (id integer , name varchar(200), patterns varchar(200), ignored varchar(200), path varchar(200), imageUrl varchar(200), primary key (id));", -1 },
+        { "SOFTWARES_OSFILTER", "CREATE TABLE IF NOT EXISTS SOFTWARES_OSFILTER (id integer not null primary key)", -1 },
+        { "FULLBACKUP", "CREATE TABLE IF NOT EXISTS FULLBACKUP (enabled integer not null primary key, enabledNew integer not null)", -1 },
+        { "SETTINGS", "CREATE TABLE IF NOT EXISTS SETTINGS (scanProjects integer not null, autoLogin integer not null, uploadMedia integer not null, PRIMARY KEY(scanProjects, autoLogin, uploadMedia)); INSERT INTO SETTINGS VALUES(0, 1, 1);", 3 },
+    };
+    return definitions;
+}
+
+sqlite3* DBConnector::userConnection()
+{
+    auto* users = IUserDataManager::getManager();
+
+    if (users->GetUserDirrectory().isEmpty())
+        return nullptr;
+
+    const auto file = juce::File (users->GetMiscDirectory()).getChildFile ("korvanthell.sqlite");
+    return add_connection (file.getFullPathName().toStdString());
+}
+
+sqlite3* DBConnector::add_connection (const std::string& path)
+{
+    juce::File file (juce::String::fromUTF8 (path.c_str()));
+    if (juce::File::isAbsolutePath (file.getFullPathName()))
+        WEB::createMissingFolders (file);
+
+    std::lock_guard<std::mutex> guard (cacheLock);
+
+    const auto cached = connections.find (path);
+    if (cached != connections.end())
+        return cached->second;
+
+    sqlite3* connection = nullptr;
+    if (sqlite3_open_v2 (path.c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    {
+        lastErrorText = "Cannot open the database \"" + juce::String::fromUTF8 (path.c_str()) + "\": "
+                        + (connection != nullptr ? juce::String::fromUTF8 (sqlite3_errmsg (connection)) : juce::String ("out of memory"));
+        sqlite3_close_v2 (connection);
+        return nullptr;
+    }
+
+    // Opening is lazy: a file that is not a database (or is damaged) only shows it on the first
+    // read. Such a file is left exactly as it is and no connection is handed out, so the
+    // callers fall back to their defaults instead of writing into it.
+    const int probe = sqlite3_exec (connection, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (probe == SQLITE_NOTADB || probe == SQLITE_CORRUPT)
+    {
+        lastErrorText = "The database \"" + juce::String::fromUTF8 (path.c_str()) + "\" cannot be used: "
+                        + juce::String::fromUTF8 (sqlite3_errmsg (connection));
+        juce::Logger::writeToLog (lastErrorText);
+        sqlite3_close_v2 (connection);
+        return nullptr;
+    }
+
+    lastErrorText.clear();
+    connections[path] = connection;
+
+    checkVersion (connection);
+
+    for (const auto& table : tables())
+    {
+        createTableIfNotExist (connection, table.creation, table.name, table.keyColumnCount);
+
+        // Every process that opens the file starts with an empty software filter.
+        if (juce::String (table.name) == "SOFTWARES_OSFILTER")
+            sqlite3_exec (connection, "DELETE FROM SOFTWARES_OSFILTER", nullptr, nullptr, nullptr);
+    }
+
+    return connection;
+}
+
+juce::String DBConnector::lastError() const
+{
+    return lastErrorText;
+}
+
+std::vector<DBConnector::Row> DBConnector::query (sqlite3* connection, const std::string& sql)
+{
+    std::vector<Row> result;
+    sqlite3_exec (connection, sql.c_str(), &DBConnector::select_callback, &result, nullptr);
+    return result;
+}
+
+void DBConnector::checkVersion (sqlite3* connection)
+{
+    std::vector<Row> versionRows;
+    const int rc = sqlite3_exec (connection, "SELECT * FROM VERSION", &DBConnector::select_callback, &versionRows, nullptr);
+
+    // A file locked by the other program says nothing about its version: dropping tables then
+    // would throw away a good mirror, so the check waits for the next start.
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return;
+
+    if (! versionRows.empty())
+    {
+        const auto value = versionRows.front().find ("value");
+        if (value != versionRows.front().end() && value->second.toString() == juce::String (schemaVersion))
+            return;
+    }
+
+    // SQLite stops the batch at the first statement that fails, so a missing table keeps the
+    // ones behind it; the next process to open the file drops them.
+    sqlite3_exec (connection,
+                  "DROP TABLE IMAGES; DROP TABLE MEDIA; DROP TABLE TAGS; DROP TABLE MEDIA_OFFLINE; "
+                  "DROP TABLE MEDIALOCALPATH; DROP TABLE MEDIATAGS; DROP TABLE VERSION; DROP TABLE SOFTWARES; "
+                  "DROP TABLE TIPS; DROP TABLE SOFTWARES_OSFILTER",
+                  nullptr, nullptr, nullptr);
+}
+
+void DBConnector::createTableIfNotExist (sqlite3* connection, const std::string& creation,
+                                         const std::string& table, int keyColumnCount)
+{
+    // Table names come from this program's own list, never from outside; they are still bound
+    // or quoted so that a name can never change what the statement does.
+    std::vector<Row> found;
+
+    if (keyColumnCount < 0)
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2 (connection, "SELECT name FROM sqlite_master WHERE name=?", -1, &statement, nullptr) == SQLITE_OK)
+        {
+            sqlite3_bind_text (statement, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+            while (sqlite3_step (statement) == SQLITE_ROW)
+                found.push_back ({ { "name", juce::String::fromUTF8 ((const char*) sqlite3_column_text (statement, 0)) } });
+        }
+        sqlite3_finalize (statement);
+    }
+    else
+    {
+        char* quoted = sqlite3_mprintf ("pragma table_info(%Q)", table.c_str());
+        found = query (connection, quoted);
+        sqlite3_free (quoted);
+
+        int keyColumns = 0;
+        for (const auto& row : found)
+        {
+            const auto pk = row.find ("pk");
+            if (pk != row.end() && pk->second.toString().getIntValue() > 0)
+                ++keyColumns;
+        }
+
+        if (keyColumns != keyColumnCount)
+        {
+            char* drop = sqlite3_mprintf ("DROP TABLE %Q", table.c_str());
+            sqlite3_exec (connection, drop, nullptr, nullptr, nullptr);
+            sqlite3_free (drop);
+            sqlite3_exec (connection, creation.c_str(), nullptr, nullptr, nullptr);
+            return;
+        }
+    }
+
+    if (found.empty())
+        sqlite3_exec (connection, creation.c_str(), nullptr, nullptr, nullptr);
+}
+
+int DBConnector::select_callback (void* userData, int columnCount, char** values, char** columnNames)
+{
+    Row row;
+    for (int i = 0; i < columnCount; ++i)
+        row[juce::String::fromUTF8 (columnNames[i])] = values[i] != nullptr ? juce::var (juce::String::fromUTF8 (values[i]))
+                                                                            : juce::var();
+
+    if (userData != nullptr)
+    {
+        static_cast<std::vector<Row>*> (userData)->push_back (std::move (row));
+    }
+    else
+    {
+        auto* connector = getInstance();
+        std::lock_guard<std::mutex> guard (connector->rowsLock);
+        connector->rows.push_back (std::move (row));
+    }
+
+    return 0;
+}
+
+void DBConnector::clear_old_rows()
+{
+    std::lock_guard<std::mutex> guard (rowsLock);
+    rows.clear();
+}

@@ -1,0 +1,167 @@
+// The index of the image cache (IMAGES): which file in the images folder holds the picture
+// downloaded from which address, and when it was last used.
+
+#include "client/model/db/DBWrapper.h"
+
+#include "client/model/IUserDataManager.h"
+#include "client/model/records/KVUser.h"
+#include "client/model/MissingFolders.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+#include <sqlite3.h>
+
+namespace
+{
+    juce::var cell (const DBWrapper::Row& row, const char* column)
+    {
+        const auto found = row.find (column);
+        return found != row.end() ? found->second : juce::var();
+    }
+
+    /** The images folder of the logged-in user; none before a login. */
+    juce::File imagesFolder()
+    {
+        const auto path = IUserDataManager::getManager()->getImagesDirectory();
+        return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    }
+}
+
+void DBWrapper::addImageInfoToDB (juce::Image& image, juce::String const& url, juce::ImageFileFormat* format)
+{
+    if (format == nullptr || ! image.isValid())
+        return;
+
+    const auto folder = imagesFolder();
+    if (folder == juce::File())
+        return;
+
+    // A format that cannot write (GIF) gives no bytes: no file and no row, so the picture is
+    // simply fetched again next time.
+    juce::MemoryOutputStream encoded;
+    if (! format->writeImageToStream (image, encoded) || encoded.getDataSize() == 0)
+        return;
+
+    // The file is named by the digest of its bytes, so addresses of the same picture share it.
+    const auto digest = juce::SHA256 (encoded.getData(), encoded.getDataSize()).toHexString();
+    auto file = folder.getChildFile (digest + "." + format->getFormatName().toLowerCase());
+
+    WEB::createMissingFolders (file);
+
+    // Written beside its place and moved there whole: a reader never finds half a picture.
+    juce::TemporaryFile partial (file, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (partial.getFile(), 32768);
+        if (! out.openedOk() || ! out.write (encoded.getData(), encoded.getDataSize()))
+            return;
+        out.flush();
+        if (out.getStatus().failed())
+            return;
+    }
+
+    if (! partial.overwriteTargetFileWithTemporary())
+        return;
+
+    run ("INSERT OR REPLACE INTO IMAGES (path, url) VALUES(?1,?2)", { file.getFullPathName(), url });
+}
+
+juce::Image DBWrapper::getImageWithURL (juce::String const& url, juce::File& file)
+{
+    for (const auto& row : select ("SELECT * FROM IMAGES WHERE url=?1;", { url }))
+    {
+        if (cell (row, "url").toString() != url)
+            continue;
+
+        const auto path = cell (row, "path").toString();
+        if (! juce::File::isAbsolutePath (path))
+            return {};
+
+        file = juce::File (path);
+        auto image = juce::ImageCache::getFromFile (file);
+        run ("UPDATE IMAGES SET lastused=CURRENT_TIMESTAMP WHERE url =?1;", { url });
+        return image;
+    }
+
+    return {};
+}
+
+std::map<std::string, juce::Image> DBWrapper::getAllImages()
+{
+    std::map<std::string, juce::Image> images;
+
+    std::lock_guard<std::recursive_mutex> guard (statementLock);
+
+    const auto found = select ("SELECT * FROM IMAGES;", {});
+    if (found.empty())
+        return images;
+
+    // Only a transaction begun here is committed here: another one open on the shared
+    // connection belongs to its own writer.
+    const bool ownTransaction = exec ("BEGIN TRANSACTION");
+
+    for (const auto& row : found)
+    {
+        const auto path = cell (row, "path").toString();
+        if (! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
+            continue;
+
+        const auto url = cell (row, "url").toString();
+        images[url.toStdString()] = juce::ImageCache::getFromFile (juce::File (path));
+        run ("UPDATE IMAGES SET lastused=CURRENT_TIMESTAMP WHERE url =?1;", { url });
+    }
+
+    if (ownTransaction)
+        exec ("COMMIT TRANSACTION");
+
+    return images;
+}
+
+void DBWrapper::clearOldImages()
+{
+    const auto folder = imagesFolder();
+
+    for (const auto& row : select ("SELECT * FROM IMAGES WHERE lastused < datetime('now', '-7 days');", {}))
+    {
+        run ("DELETE FROM IMAGES WHERE url=?1;", { cell (row, "url").toString() });
+
+        // The path comes from a file that the plug-in shares: only a picture file of the
+        // images folder itself is ever deleted.
+        const auto path = cell (row, "path").toString();
+        if (folder == juce::File() || ! juce::File::isAbsolutePath (path))
+            continue;
+
+        const juce::File file (path);
+        if (file.getParentDirectory() == folder && file.existsAsFile())
+            file.deleteFile();
+    }
+}
+
+juce::String DBWrapper::getAvatarCachePathForUserWithID (long long userID)
+{
+    // The picture of a user the client knows (the logged-in user or a contact) is indexed
+    // under the address of the user's avatar.
+    auto* users = IUserDataManager::getManager();
+    juce::String address;
+
+    if (auto* self = users->GetSelf(); self != nullptr && self->GetId() == userID)
+        address = self->getThumbnailURL();
+
+    if (address.isEmpty())
+        for (auto* contact : users->AccessContactList())
+            if (contact != nullptr && contact->GetId() == userID)
+            {
+                address = contact->getThumbnailURL();
+                break;
+            }
+
+    if (address.trim().isEmpty())
+        return {};
+
+    for (const auto& row : select ("SELECT path FROM IMAGES WHERE url=?1;", { address }))
+    {
+        const auto path = cell (row, "path").toString();
+        if (path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile())
+            return path;
+    }
+
+    return {};
+}

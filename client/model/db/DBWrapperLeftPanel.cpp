@@ -1,0 +1,79 @@
+// The favourite folders of the sound library's side bar (MEDIALEFT), in their order. An entry
+// is known by the item's name, owner id and item id.
+
+#include "client/model/db/DBWrapper.h"
+
+#include "client/library/KVMediaLibFile.h"
+
+namespace
+{
+    juce::var cell (const DBWrapper::Row& row, const char* column)
+    {
+        const auto found = row.find (column);
+        return found != row.end() ? found->second : juce::var();
+    }
+}
+
+std::vector<DBWrapper::Row> DBWrapper::getLeftPanelIDs()
+{
+    return select ("SELECT * FROM MEDIALEFT ORDER BY num;", {});
+}
+
+bool DBWrapper::addtoLeftPanel (KVMediaLibFile* item, int position)
+{
+    if (item == nullptr)
+        return false;
+
+    std::lock_guard<std::recursive_mutex> guard (statementLock);
+
+    if (position < 0)
+    {
+        // Appended after the last entry; an empty side bar gives NULL, read as 0.
+        if (connection == nullptr)
+            return false;
+
+        const auto found = select ("SELECT MAX(num) as max FROM MEDIALEFT;", {});
+        if (found.empty())
+            return false;
+
+        position = cell (found.front(), "max").toString().getIntValue() + 1;
+    }
+    else
+    {
+        run ("UPDATE MEDIALEFT SET num = num + 1 WHERE num >= ?1", { position });
+    }
+
+    return run ("INSERT INTO MEDIALEFT VALUES(?1,?2,?3,?4,?5);",
+                { item->getName (false), item->getOwnerID(), item->getID(), position, item->GetItemAsFile (false).getFullPathName() });
+}
+
+void DBWrapper::removeFromLeftPanel (KVMediaLibFile* item)
+{
+    if (item != nullptr)
+        run ("DELETE FROM MEDIALEFT WHERE name=?1 AND owner_id=?2 AND media_id=?3;",
+             { item->getName (false), item->getOwnerID(), item->getID() });
+}
+
+void DBWrapper::swapFilesonLeftMenu (KVMediaLibFile* first, KVMediaLibFile* second)
+{
+    if (first == nullptr || second == nullptr)
+        return;
+
+    std::lock_guard<std::recursive_mutex> guard (statementLock);
+
+    const char* positionOf = "SELECT num FROM MEDIALEFT WHERE name=?1 AND owner_id=?2 AND media_id=?3;";
+    const auto firstRows = select (positionOf, { first->getName (false), first->getOwnerID(), first->getID() });
+    const auto secondRows = select (positionOf, { second->getName (false), second->getOwnerID(), second->getID() });
+
+    // Both must be on the side bar: a swap with a missing entry would leave the other one
+    // without a place.
+    if (firstRows.empty() || secondRows.empty())
+        return;
+
+    const int firstPosition = cell (firstRows.front(), "num").toString().getIntValue();
+    const int secondPosition = cell (secondRows.front(), "num").toString().getIntValue();
+
+    const char* move = "UPDATE MEDIALEFT SET num=?1 WHERE name=?2 AND owner_id=?3 AND media_id=?4;";
+    run (move, { secondPosition, first->getName (false), first->getOwnerID(), first->getID() });
+    run (move, { firstPosition, second->getName (false), second->getOwnerID(), second->getID() });
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <vector>
+
+namespace DSP
+{
+    /**
+        One-pole zero-delay-feedback filter (topology-preserving transform) with one state
+        value per channel. The low-pass and high-pass outputs always sum to the input; the
+        all-pass output (their difference) has unit gain at every frequency.
+    */
+    class VAFilter
+    {
+    public:
+        enum FilterType
+        {
+            lowPass = 0,
+            highPass = 1,
+            allPass = 2
+        };
+
+        VAFilter (float sampleRate, int numChannels, FilterType type);
+
+        /** Sets the cut-off; the analogue prototype's frequency is pre-warped so that the
+            digital response is -3 dB exactly at fc. */
+        void setFc_Hz (float fc);
+
+        void resetDelayRegisters();
+        void reset() { resetDelayRegisters(); }
+
+        /** Filters one sample of one channel. A channel past those the filter was built for
+            gets a state of its own on first use. */
+        float tick (float x, int channel);
+
+        float getG() const noexcept           { return G; }
+        int getNumChannels() const noexcept   { return numChannels; }
+        FilterType getType() const noexcept   { return type; }
+
+    private:
+        int numChannels;
+        float sampleRate;
+        float G = 0.0f;
+        FilterType type;
+        std::vector<float> state;
+    };
+}

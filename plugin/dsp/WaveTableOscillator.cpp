@@ -1,0 +1,146 @@
+#include "plugin/dsp/WaveTableOscillator.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace DSP
+{
+    WaveTableOscillator::WaveTableOscillator (float rate) : sampleRate (rate)
+    {
+        for (int i = 0; i < tableSize; ++i)
+        {
+            sineTable[i] = std::sin ((float) i * (1.0f / 1024.0f) * 6.2831855f);
+
+            // A trapezoid with 32-sample edges; played negated it starts at 0, rises to +1
+            // and falls to -1 around the middle of the cycle.
+            const float fi = (float) i;
+            if (i < 32)         squareTable[i] = -fi / 32.0f;
+            else if (i < 480)   squareTable[i] = -1.0f;
+            else if (i < 512)   squareTable[i] = (fi - 480.0f) / 32.0f - 1.0f;
+            else if (i < 544)   squareTable[i] = (fi - 512.0f) / 32.0f;
+            else if (i < 992)   squareTable[i] = 1.0f;
+            else                squareTable[i] = 1.0f - (fi - 992.0f) / 32.0f;
+
+            // A rising ramp with a 64-sample fall at the end, so the reset does not click.
+            sawTable[i] = i < 960 ? fi / 512.0f - 1.0f
+                                  : 1.0f - (fi - 960.0f) / 32.0f;
+        }
+
+        phaseIncrement = frequency / sampleRate * (float) tableSize;
+        setDepth (1.0f);
+    }
+
+    void WaveTableOscillator::setSampleRate (float rate)
+    {
+        sampleRate = rate;
+        phaseIncrement = frequency / sampleRate * (float) tableSize;
+    }
+
+    void WaveTableOscillator::setFrequency (float hz)
+    {
+        if (hz == frequency)
+            return;
+
+        frequency = hz;
+        phaseIncrement = frequency / sampleRate * (float) tableSize;
+    }
+
+    void WaveTableOscillator::setDepth (float d)
+    {
+        if (d == depth.current)
+            return;
+
+        depth.target = d;
+        const auto length = (uint32_t) (sampleRate * 0.01f);
+
+        if (length != 0)
+        {
+            depth.step = (d - depth.current) / (float) length;
+            depth.remaining = length;
+        }
+        else
+        {
+            depth.current = d;
+            depth.step = 0.0f;
+            depth.remaining = 0;
+        }
+    }
+
+    void WaveTableOscillator::setWaveForm (int w)
+    {
+        if (w == waveForm)
+            return;
+
+        waveForm = w;
+        phase = 0.0f;
+    }
+
+    float WaveTableOscillator::tick() noexcept
+    {
+        const int k = (int) phase;
+        const int k2 = k <= tableSize - 2 ? k + 1 : 0;
+        const float t = phase - (float) k;
+
+        float value = 0.0f;
+
+        switch (waveForm)
+        {
+            case sine:
+                value = (1.0f - t) * sineTable[k] + t * sineTable[k2];
+                break;
+
+            case triangle:
+                if (k <= 255)       value = 4.0f * phase / 1024.0f;
+                else if (k <= 768)  value = 2.0f - 4.0f * phase / 1024.0f;
+                else                value = 4.0f * phase / 1024.0f - 4.0f;
+                break;
+
+            case saw:
+                value = (1.0f - t) * sawTable[k] + t * sawTable[k2];
+                break;
+
+            case square:
+                value = -((1.0f - t) * squareTable[k] + t * squareTable[k2]);
+                break;
+
+            default:
+                break;
+        }
+
+        phase += phaseIncrement;
+
+        if (phase >= (float) tableSize)
+            phase = std::max (0.0f, phase - (float) tableSize);
+
+        // One subtraction per tick keeps the phase in the tables only while the frequency
+        // stays below the sample rate; anything else (a rate too high, a negative rate, a
+        // value that is not a number) must still not read outside them.
+        if (! (phase >= 0.0f && phase < (float) tableSize))
+            phase = 0.0f;
+
+        return std::clamp (value * depth.advance(), -1.0f, 1.0f);
+    }
+
+    void WaveTableOscillator::processAudioBuffer (float* out, int numSamples) noexcept
+    {
+        for (int k = 0; k < numSamples; ++k)
+            out[k] = tick();
+    }
+
+    //==============================================================================
+    TempoSyncedWaveTableOscillator::TempoSyncedWaveTableOscillator (float rate)
+        : WaveTableOscillator (rate)
+    {
+    }
+
+    void TempoSyncedWaveTableOscillator::setRateByNoteValue (float beats)
+    {
+        noteValue = beats;
+        setFrequency ((float) getRate_Hz ((double) beats));
+    }
+
+    void TempoSyncedWaveTableOscillator::tempoChanged (double)
+    {
+        setFrequency ((float) getRate_Hz ((double) noteValue));
+    }
+}

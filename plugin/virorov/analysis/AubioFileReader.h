@@ -1,0 +1,41 @@
+#pragma once
+
+// Streams an audio file through aubio in hops of 256 frames at the file's own sample rate, for
+// the onset, note and pitch detectors; and gives an in-memory buffer the same treatment by
+// writing it to a temporary 16-bit WAV file first.
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+#include <aubio/aubio.h>
+
+#include <functional>
+
+class AubioFileReader
+{
+public:
+    static constexpr uint_t hopSize = 256;
+
+    /** Opens the file; when it is missing or aubio cannot read it, the reader is not open and
+        "Failed opening: " and the path have gone to standard output. */
+    explicit AubioFileReader (const juce::File& file);
+    ~AubioFileReader();
+
+    bool isOpen() const noexcept            { return source != nullptr && input != nullptr && sampleRate > 0; }
+    uint_t getSampleRate() const noexcept   { return sampleRate; }
+
+    /** Hands every block to analyse, up to and including the first one shorter than a hop. */
+    void forEachHop (const std::function<void (const fvec_t& block)>& analyse);
+
+    /** Writes the buffer to a temporary WAV file (16 bits, labelled with sampleRate) and runs
+        analyse on it; false when no WAV writer could be made. The file is deleted after. */
+    static bool analyseBuffer (const juce::AudioBuffer<float>& buffer, double sampleRate,
+                               const std::function<bool (const juce::File&)>& analyse);
+
+private:
+    aubio_source_t* source = nullptr;
+    fvec_t* input = nullptr;
+    uint_t sampleRate = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (AubioFileReader)
+};

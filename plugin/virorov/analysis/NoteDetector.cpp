@@ -1,0 +1,63 @@
+#include "plugin/virorov/analysis/NoteDetector.h"
+
+#include "plugin/virorov/analysis/AubioFileReader.h"
+
+#include <cmath>
+
+const juce::StringArray& NoteDetector::getDependancyPaths() const
+{
+    static const juce::StringArray none;
+    return none;
+}
+
+bool NoteDetector::detectNotes (const juce::File& file)
+{
+    AubioFileReader reader (file);
+
+    if (! reader.isOpen())
+        return false;
+
+    const uint_t rate = reader.getSampleRate();
+    auto* detector = new_aubio_notes ("default", 512, AubioFileReader::hopSize, rate);
+
+    if (detector == nullptr)
+        return false;
+
+    auto* output = new_fvec (3); // new note pitch, velocity, released note pitch
+    std::vector<NoteInfo> found;
+    double framesRead = 0.0, lastStart = 0.0;
+    int lastNote = 0;
+
+    reader.forEachHop ([&] (const fvec_t& block)
+    {
+        const double t = framesRead / rate;
+        const double shifted = t > 0.05 ? t - 0.05 : t;
+
+        aubio_notes_do (detector, &block, output);
+
+        if (output->data[2] != 0)
+            found.push_back ({ lastStart, shifted, lastNote });
+
+        if (output->data[0] != 0)
+        {
+            lastStart = shifted;
+            lastNote = (int) std::floor (output->data[0]);
+        }
+
+        framesRead += AubioFileReader::hopSize;
+    });
+
+    found.push_back ({ lastStart, framesRead / rate, lastNote });
+
+    del_fvec (output);
+    del_aubio_notes (detector);
+
+    notes = std::move (found);
+    return true;
+}
+
+bool NoteDetector::detectNotes (const juce::AudioBuffer<float>& buffer, double sampleRate)
+{
+    return AubioFileReader::analyseBuffer (buffer, sampleRate,
+                                           [this] (const juce::File& f) { return detectNotes (f); });
+}

@@ -1,0 +1,103 @@
+#include "plugin/virorov/analysis/PitchDetector.h"
+
+#include "plugin/virorov/analysis/AubioFileReader.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <cmath>
+
+const juce::StringArray& PitchDetector::getDependancyPaths() const
+{
+    static const juce::StringArray none;
+    return none;
+}
+
+int PitchDetector::detectMidiPitchOfMonophonicSample (const juce::File& file)
+{
+    AubioFileReader reader (file);
+
+    if (! reader.isOpen())
+        return -1;
+
+    auto* pitch = new_aubio_pitch ("default", 2048, AubioFileReader::hopSize, reader.getSampleRate());
+
+    if (pitch == nullptr)
+        return -1;
+
+    aubio_pitch_set_unit (pitch, "midi");
+    auto* output = new_fvec (1);
+    std::vector<int> frameNotes;
+
+    reader.forEachHop ([&] (const fvec_t& block)
+    {
+        aubio_pitch_do (pitch, &block, output);
+        // Frames without a pitch (0) count like any other; ties round to even.
+        frameNotes.push_back ((int) std::nearbyint (output->data[0]));
+    });
+
+    del_fvec (output);
+    del_aubio_pitch (pitch);
+
+    return mostFrequentNote (std::move (frameNotes));
+}
+
+int PitchDetector::mostFrequentNote (std::vector<int> frameNotes)
+{
+    if (frameNotes.empty())
+        return -1;
+
+    int result = frameNotes.back();
+
+    if (frameNotes.size() >= 3)
+    {
+        std::sort (frameNotes.begin(), frameNotes.end());
+        size_t bestLength = 0;
+
+        for (size_t start = 0; start < frameNotes.size();)
+        {
+            size_t end = start;
+            while (end < frameNotes.size() && frameNotes[end] == frameNotes[start])
+                ++end;
+
+            if (end - start > bestLength)
+            {
+                bestLength = end - start;
+                result = frameNotes[start];
+            }
+
+            start = end;
+        }
+    }
+
+    return juce::jlimit (0, 127, result);
+}
+
+int PitchDetector::rootNoteFromMetadata (const juce::StringPairArray& metadata)
+{
+    const auto& keys = metadata.getAllKeys();
+    juce::String value;
+
+    if (keys.contains (juce::AiffAudioFormat::appleRootNote))
+        value = metadata[juce::AiffAudioFormat::appleRootNote];
+    else if (keys.contains (juce::WavAudioFormat::acidRootNote))
+        value = metadata[juce::WavAudioFormat::acidRootNote];
+
+    if (value.isEmpty())
+        return -1;
+
+    return juce::jlimit (0, 127, value.getIntValue());
+}
+
+int PitchDetector::attemptToReadRootNoteFromMetadata (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+    if (reader == nullptr)
+        return -1;
+
+    return rootNoteFromMetadata (reader->metadataValues);
+}

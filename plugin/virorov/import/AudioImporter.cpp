@@ -1,0 +1,359 @@
+#include "plugin/virorov/import/AudioImporter.h"
+
+#include "plugin/virorov/import/KeyMapper.h"
+#include "plugin/virorov/analysis/PitchDetector.h"
+#include "plugin/virorov/import/SampleFileNames.h"
+#include "plugin/virorov/import/SfzParser.h"
+
+#include <algorithm>
+#include <map>
+
+namespace KVVirorov
+{
+    namespace
+    {
+        using Region = Preset::Region;
+        using uchar = unsigned char;
+        using uint = unsigned int;
+
+        void setRootAndKeys (Region& region, int key)
+        {
+            const auto limited = (uchar) juce::jlimit (0, 127, key);
+
+            for (auto index : { Region::rootKey, Region::keyLow, Region::keyHigh })
+                region.getParams().setParamValue<uchar> (index, limited);
+        }
+
+        /** Hands a layer's sample to the sound and its region to the preset. A file given
+            twice (say, by itself and inside a given folder) is one sample of the sound: its
+            second region plays the sample the sound kept. */
+        void adopt (Sound& sound, Preset& preset, SSampleInfo& layer)
+        {
+            const auto path = layer.sample->getPath();
+
+            if (! sound.addSample (std::move (layer.sample)))
+                layer.region->setSample (sound.getSample (path));
+
+            preset.addRegion (std::move (layer.region));
+        }
+    }
+
+    struct AudioImporter::ReadFile
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader;
+        std::unique_ptr<Sample> sample;
+        std::unique_ptr<Region> region;
+    };
+
+    AudioImporter::AudioImporter (SoundReceiver receiver)
+        : setCurrentSound (std::move (receiver))
+    {
+    }
+
+    const juce::StringArray& AudioImporter::importPatterns()
+    {
+        static const auto patterns = juce::StringArray::fromTokens ("*.aif *.aiff *.mp3 *.sfz *.wav", false);
+        return patterns;
+    }
+
+    bool AudioImporter::isValidFileExtension (const juce::String& extension)
+    {
+        if (extension.isEmpty())
+            return false;
+
+        for (const auto& pattern : importPatterns())
+            if (pattern.substring (1).equalsIgnoreCase (extension))
+                return true;
+
+        return false;
+    }
+
+    void AudioImporter::getSupportedFilesFromFolder (const juce::File& folder, std::vector<juce::File>& result)
+    {
+        // The framework matches wildcards case-sensitively where the file system is, so the
+        // extensions are compared here, ignoring case as on the systems the names come from.
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
+            if (isValidFileExtension (entry.getFile().getFileExtension()))
+                result.push_back (entry.getFile());
+    }
+
+    std::unique_ptr<Sample> AudioImporter::initNewSample (juce::AudioFormatReader* reader, const juce::File& file)
+    {
+        if (reader == nullptr)
+            return nullptr;
+
+        juce::String error;
+        auto sample = SampleFileReader::readSample (*reader, file.getFullPathName(), error);
+
+        if (sample == nullptr)
+            problems.add (file.getFullPathName() + ": " + error);
+
+        return sample;
+    }
+
+    std::unique_ptr<Preset::Region> AudioImporter::initNewRegion (const Sample* sample)
+    {
+        if (sample == nullptr)
+            return nullptr;
+
+        auto region = std::make_unique<Region>();
+        region->setSample (sample);
+
+        const juce::int64 length = sample->getNumFrames();
+        const auto loopStart = length > 0 ? juce::jmin (length / 3, length - 1) : (juce::int64) 0;
+        const auto loopEnd = length > 0 ? juce::jmin (2 * loopStart, length - 1) : (juce::int64) 0;
+
+        auto& p = region->getParams();
+        p.setParamValue<uint> (Region::end, (uint) length);
+        p.setParamValue<uint> (Region::loopStart, (uint) loopStart);
+        p.setParamValue<uint> (Region::loopEnd, (uint) loopEnd);
+
+        region->checkSampleBounds();
+        region->updateWaveformZoomInfo();
+        return region;
+    }
+
+    bool AudioImporter::readFile (const juce::File& file, ReadFile& result)
+    {
+        juce::String error;
+        result.reader = sampleReader.createReaderFor (file, error);
+
+        if (result.reader == nullptr)
+        {
+            problems.add (file.getFullPathName() + ": " + error);
+            return false;
+        }
+
+        result.sample = initNewSample (result.reader.get(), file);
+        result.region = initNewRegion (result.sample.get());
+        return result.region != nullptr;
+    }
+
+    int AudioImporter::findRootKey (juce::AudioFormatReader& reader, const juce::File& file) const
+    {
+        const auto fromMetadata = PitchDetector::rootNoteFromMetadata (reader.metadataValues);
+
+        if (fromMetadata >= 0)
+            return fromMetadata;
+
+        PitchDetector detector;
+        const auto detected = detector.detectMidiPitchOfMonophonicSample (file);
+        return detected >= 0 ? detected : 60;
+    }
+
+    bool AudioImporter::importAudio (const juce::File& file)
+    {
+        problems.clear();
+        ReadFile read;
+
+        if (! readFile (file, read))
+            return false;
+
+        auto sound = std::make_unique<Sound>();
+        auto preset = std::make_unique<Preset> (*sound);
+        preset->setName (file.getFileNameWithoutExtension());
+
+        const auto root = (uchar) juce::jlimit (0, 127, findRootKey (*read.reader, file));
+        read.region->getParams().setParamValue<uchar> (Region::rootKey, root);
+
+        auto* sample = read.sample.get();
+        sound->addSample (std::move (read.sample));
+        read.region->setSample (sample);
+        preset->addRegion (std::move (read.region));
+
+        sound->addPreset (std::move (preset));
+        setCurrentSound (std::move (sound), file);
+        return true;
+    }
+
+    void AudioImporter::addLayersOfKey (int rootKey, std::vector<SSampleInfo>& layers, Sound& sound, Preset& preset)
+    {
+        if (layers.size() == 1)
+        {
+            auto& p = layers.front().region->getParams();
+            p.setParamValue<uchar> (Region::velocityLow, p.getTypedParam<uchar> (Region::velocityLow).getRange().getStart());
+            p.setParamValue<uchar> (Region::velocityHigh, 127);
+            adopt (sound, preset, layers.front());
+            return;
+        }
+
+        std::stable_sort (layers.begin(), layers.end(), [] (const SSampleInfo& a, const SSampleInfo& b)
+                          { return a.velocityIndex < b.velocityIndex; });
+
+        const auto n = (juce::int64) layers.size();
+        const auto spacing = 127 / n;
+        const auto step = spacing + 1;
+
+        for (juce::int64 k = 0; k < n; ++k)
+        {
+            const auto low = juce::jmin ((juce::int64) 127, k * step);
+            const auto high = juce::jmin (spacing + k * step, (juce::int64) 127);
+            auto& p = layers[(size_t) k].region->getParams();
+            p.setParamValue<uchar> (Region::velocityLow, (uchar) low);
+            p.setParamValue<uchar> (Region::velocityHigh, (uchar) high);
+            adopt (sound, preset, layers[(size_t) k]);
+
+            if (high == 127)
+            {
+                if (k + 1 < n)
+                    problems.add (juce::String (n - k - 1) + " velocity layers of key " + juce::String (rootKey)
+                                  + " were left out: the velocity range has no room for them");
+                break;
+            }
+        }
+    }
+
+    bool AudioImporter::importAudios (const std::vector<juce::File>& files)
+    {
+        problems.clear();
+
+        std::vector<juce::File> expanded;
+        juce::String importName;
+        bool named = false;
+
+        for (const auto& item : files)
+        {
+            if (! item.exists())
+                continue;
+
+            if (! named)
+            {
+                importName = item.getFileNameWithoutExtension();
+                named = true;
+            }
+
+            if (item.isDirectory())
+                getSupportedFilesFromFolder (item, expanded);
+            else if (isValidFileExtension (item.getFileExtension()))
+                expanded.push_back (item);
+        }
+
+        auto sound = std::make_unique<Sound>();
+        auto preset = std::make_unique<Preset> (*sound);
+
+        // The working tables: velocity layers by root key, files by base name.
+        std::map<int, std::vector<SSampleInfo>> layersByKey;
+        std::map<juce::String, std::vector<SFileInfo>> filesByBaseName;
+        juce::File firstImported;
+        int imported = 0;
+
+        for (const auto& file : expanded)
+        {
+            if (! file.existsAsFile())
+                continue;   // gone since the folder was searched
+
+            ReadFile read;
+
+            if (! readFile (file, read))
+                return false;
+
+            const auto name = file.getFileNameWithoutExtension();
+            const auto baseName = removeVelocityIndexFromFileName (name);
+
+            // A note in the name wins; only without one are the metadata and the detector asked.
+            int root = 0;
+
+            if (! getNoteFromBaseName (baseName, root))
+                root = findRootKey (*read.reader, file);
+
+            root = juce::jlimit (0, 127, root);
+            setRootAndKeys (*read.region, root);
+
+            SSampleInfo layer;
+            layer.region = std::move (read.region);
+            layer.sample = std::move (read.sample);
+
+            const auto folderName = file.getParentDirectory().getFileName();
+
+            if ((folderName.isNotEmpty() && folderName.containsOnly ("0123456789"))
+                 || fileNameContainsVelocityPattern (folderName))
+            {
+                layer.velocityIndex = extractVelocityIndexFromFileName (folderName);
+                layersByKey[root].push_back (std::move (layer));
+            }
+            else if (fileNameContainsVelocityPattern (name))
+            {
+                layer.velocityIndex = extractVelocityIndexFromFileName (name);
+                filesByBaseName[baseName].push_back ({ root, std::move (layer) });
+            }
+            else
+            {
+                adopt (*sound, *preset, layer);
+            }
+
+            if (imported++ == 0)
+            {
+                preset->setName (importName);
+                firstImported = file;
+            }
+        }
+
+        // Layers named alike should share a root: when most of them (70 %) agree on one, the
+        // few that the detector heard differently follow it.
+        for (auto& [baseName, group] : filesByBaseName)
+        {
+            const auto size = group.size();
+
+            if (size >= 3)
+            {
+                const auto needed = (7 * size) / 10;
+
+                for (const auto& member : group)
+                {
+                    const auto agreeing = (size_t) std::count_if (group.begin(), group.end(), [&] (const SFileInfo& other)
+                                                                  { return other.rootKey == member.rootKey; });
+                    if (agreeing >= needed)
+                    {
+                        const auto agreed = member.rootKey;
+
+                        for (auto& other : group)
+                        {
+                            if (other.rootKey != agreed)
+                            {
+                                other.rootKey = agreed;
+                                setRootAndKeys (*other.layer.region, agreed);
+                            }
+                        }
+
+                        break;
+                    }
+                }
+            }
+
+            for (auto& member : group)
+                layersByKey[member.rootKey].push_back (std::move (member.layer));
+        }
+
+        for (auto& [rootKey, layers] : layersByKey)
+            addLayersOfKey (rootKey, layers, *sound, *preset);
+
+        if (imported == 0)
+        {
+            problems.add ("No audio file was found to import");
+            return false;
+        }
+
+        KeyMapper::fillInPlayableRangeKeyboardGaps (*preset);
+        sound->addPreset (std::move (preset));
+        setCurrentSound (std::move (sound), firstImported);
+        return true;
+    }
+
+    bool AudioImporter::importSfz (const juce::File& sfzFile)
+    {
+        problems.clear();
+
+        SfzParser parser;
+        auto sound = parser.load (sfzFile);
+        problems = parser.getProblems();
+
+        if (sound == nullptr)
+            return false;
+
+        if (auto* preset = sound->getActivePreset())
+            preset->getParams().setParamValue<int> (Preset::lfo2SyncType, 1);
+
+        setCurrentSound (std::move (sound), sfzFile);
+        return true;
+    }
+}

@@ -1,0 +1,75 @@
+#include "plugin/virorov/model/Sample.h"
+
+#include "plugin/virorov/model/SampleWaveData.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace KVVirorov
+{
+    Sample::Sample() = default;
+    Sample::~Sample() = default;
+
+    void Sample::setData (const juce::AudioBuffer<float>& audio)
+    {
+        data.makeCopyOf (audio);
+        reversedData.makeCopyOf (audio);
+        reversedData.reverse (0, reversedData.getNumSamples());
+    }
+
+    void Sample::writeToXml (juce::XmlElement* element)
+    {
+        if (element == nullptr)
+            return;
+
+        element->setAttribute ("viroroVate", sampleRate);
+
+        const auto depths = juce::FlacAudioFormat().getPossibleBitDepths();
+
+        if (! depths.contains (bitsPerSample))
+            bitsPerSample = depths.isEmpty() ? 24 : depths.getLast();
+
+        element->setAttribute ("bitsPerSample", bitsPerSample);
+        element->setAttribute ("path", path);
+
+        juce::String waveData;
+
+        if (SampleWaveData::encode (data, sampleRate, bitsPerSample, waveData))
+            element->setAttribute ("waveData", waveData);
+    }
+
+    std::unique_ptr<Sample> Sample::readFromXml (const juce::XmlElement& element)
+    {
+        juce::String error;
+        return readFromXml (element, error);
+    }
+
+    std::unique_ptr<Sample> Sample::readFromXml (const juce::XmlElement& element, juce::String& error)
+    {
+        for (auto* attribute : { "viroroVate", "bitsPerSample", "waveData", "path" })
+        {
+            if (! element.hasAttribute (attribute))
+            {
+                error = "The sample has no \"" + juce::String (attribute) + "\".";
+                return nullptr;
+            }
+        }
+
+        auto sample = std::make_unique<Sample>();
+        sample->sampleRate = element.getDoubleAttribute ("viroroVate");
+        sample->bitsPerSample = element.getIntAttribute ("bitsPerSample");
+        sample->path = element.getStringAttribute ("path");
+
+        juce::AudioBuffer<float> audio;
+        const auto decoded = SampleWaveData::decode (element.getStringAttribute ("waveData"), audio);
+
+        if (decoded.failed())
+        {
+            error = "The audio of sample \"" + sample->path + "\" cannot be read: " + decoded.getErrorMessage() + ".";
+            return nullptr;
+        }
+
+        sample->setData (audio);
+        error.clear();
+        return sample;
+    }
+}

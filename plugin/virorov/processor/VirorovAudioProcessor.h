@@ -1,0 +1,266 @@
+#pragma once
+
+#include "plugin/host/FilterGraph.h"
+#include "plugin/host/PluginsManager.h"
+#include "plugin/virorov/model/Preset.h"
+#include "plugin/virorov/model/Sound.h"
+#include "plugin/virorov/voice/SynthesizerWithLegatoDetection.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class PresetFile;
+
+namespace KVVirorov
+{
+    class VirorovPreviewRenderer;
+
+    /**
+        The sampler instrument "Lumri Virorov" as an audio plug-in processor.
+
+        It owns the current instrument (a Sound), holds the active preset as a copy of its own,
+        plays MIDI through the legato synthesiser and sends the result through the preset's
+        effect chain. The host sees 20 parameters, each a view of one preset parameter, and
+        saves a small XML state that names the instrument file and carries the active preset.
+
+        Threads: processBlock runs on the audio thread; everything else on the message thread.
+        Every change of sound, active preset, synthesiser sounds or time-stretch instances is
+        made with processing suspended. The audio thread reads the active preset through its own
+        copy of a shared pointer for the length of a block; a replaced preset is kept until no
+        reader is left and then released on the message thread, never on the audio thread.
+        processBlock allocates nothing and takes no lock the message thread holds for long.
+    */
+    class VirorovAudioProcessor : public juce::AudioPluginInstance,
+                                  public juce::ValueTree::Listener,
+                                  public PluginsManager::Listener
+    {
+    public:
+        using Record = std::shared_ptr<PresetFile>;
+
+        static constexpr int numHostParameters = 20;
+
+        /** With withPreviewRenderer, the processor can render previews of its instrument (the
+            plug-in's processor); the render process builds one without. */
+        explicit VirorovAudioProcessor (bool withPreviewRenderer = true);
+        ~VirorovAudioProcessor() override;
+
+        static juce::PluginDescription getPluginDescription();
+        static juce::String getStaticName()                     { return "Lumri Virorov"; }
+
+        /** The default effect chain of new presets, as a preset stores it ("filterGraphData"
+            around a "FILTERGRAPH"): a delay and a reverb, both bypassed. Built on the first call
+            (message thread) and kept for the life of the process. */
+        static const juce::XmlElement* getDefaultFilterGraph();
+
+        /** Appends five empty effect slots with "uid" 1 to 5. */
+        static void setupFXChainTree (juce::ValueTree& tree);
+
+        //==============================================================================
+        // AudioProcessor.
+        const juce::String getName() const override             { return getStaticName(); }
+        void fillInPluginDescription (juce::PluginDescription& d) const override { d = getPluginDescription(); }
+
+        void prepareToPlay (double sampleRate, int blockSize) override;
+        void releaseResources() override;
+        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+        using juce::AudioPluginInstance::processBlock;
+
+        const juce::String getInputChannelName (int) const override     { return {}; }
+        const juce::String getOutputChannelName (int) const override    { return {}; }
+        bool isInputChannelStereoPair (int) const override              { return true; }
+        bool isOutputChannelStereoPair (int) const override             { return true; }
+        bool silenceInProducesSilenceOut() const                        { return true; }
+        double getTailLengthSeconds() const override                    { return 0.0; }
+        bool acceptsMidi() const override                               { return true; }
+        bool producesMidi() const override                              { return false; }
+
+        juce::AudioProcessorEditor* createEditor() override;
+        bool hasEditor() const override                                 { return true; }
+
+        int getNumPrograms() override                                   { return 1; }
+        int getCurrentProgram() override                                { return 0; }
+        void setCurrentProgram (int) override                           {}
+        const juce::String getProgramName (int) override                { return {}; }
+        void changeProgramName (int, const juce::String&) override      {}
+
+        void getStateInformation (juce::MemoryBlock& destination) override;
+        void setStateInformation (const void* data, int sizeInBytes) override;
+
+        //==============================================================================
+        // Host parameters: host index h shows preset parameter getSoundParamForAutomatableParam (h).
+
+        /** The host parameter that shows preset parameter p (0..19), or -1. */
+        static int getAutomatableParamForSoundParam (int p) noexcept;
+        /** The preset parameter host parameter h (0..19) shows, or -1. */
+        static int getSoundParamForAutomatableParam (int h) noexcept;
+        /** The host's name of parameter h, or empty text. */
+        static juce::String getHostParameterName (int h);
+
+        /** The normalised value of host parameter h in the active preset; 0 without one or
+            outside 0..19. */
+        float getHostParameterValue (int h) const;
+        /** Stores the normalised value (limited to the parameter's range) in the active preset
+            and lets every sounding voice re-read its parameters; nothing without a preset or
+            outside 0..19. */
+        void setHostParameterValue (int h, float value);
+
+        /** The root element of the saved state: "LumriVirorov-state". */
+        static juce::String getStateHeader();
+        static juce::String getActivePresetXMLTag()                     { return "activePreset"; }
+
+        //==============================================================================
+        // Playback.
+        juce::MidiKeyboardState& getKeyboardState() noexcept            { return keyboardState; }
+        SynthesizerWithLegatoDetection& getSynth() noexcept             { return synth; }
+
+        /** The editor's mod wheel (0..1): the voices take it at their next block. */
+        void setCurrentModWheelValue (float value);
+        float getCurrentModWheelValue() const;
+
+        /** Audio thread, after the mod wheel moved: the voices re-read the parameters routed to
+            it and the host is told (from the message thread) to refresh its display. The
+            preset's stored values stay as they are: the wheel modulates inside the voices. */
+        void processModWheelAssignments();
+
+        void smoothParameterChanged()                                   { synth.smoothParameterChanged(); }
+
+        /** The playhead of the region shown in the editor, as a fraction of its sample, or -1. */
+        void updateDisplayedPlaybackPosition();
+        float getDisplayedPlaybackPosition() const noexcept             { return displayedPlaybackPosition.load(); }
+        Preset::Region* getDisplayedRegion() const;
+
+        static int getTremoloNotePowerOf2 (float x) noexcept;
+
+        //==============================================================================
+        // Sound and preset (message thread).
+
+        /** Takes the sound over when it has an active preset (otherwise nothing happens and the
+            sound is dropped) and activates that preset. */
+        void setCurrentSound (std::unique_ptr<Sound> sound, const juce::File& file);
+
+        bool setActivePreset (int index);
+        /** Activates a copy of the given preset (the preset stays with its owner). */
+        bool setActivePreset (const Preset* preset);
+        bool setActivePreset (const juce::String& name);
+
+        void addNewPresetAndSetToActive (const juce::String& name, bool copyCurrent);
+        void saveActivePresetToSound();
+        void updateSynth();
+        void createOrDestroyZtxInstancesIfNeeded();
+
+        /** Loads the built-in instrument "First Synth". */
+        bool loadDefaultSound();
+        bool loadSound (const juce::File& file);
+        /** Loads the record's file, or asks for its download (the sound is loaded when the
+            download has finished). */
+        bool loadSound (Record record);
+        PresetFile* getCurrentClientPresetFile() const noexcept         { return currentClientPresetFile.get(); }
+
+        Sound* getSound() const noexcept                                { return sound.get(); }
+        const juce::File& getSoundFile() const noexcept                 { return soundFile; }
+
+        /** The active preset; the copy keeps it alive while it is used. */
+        std::shared_ptr<Preset> getActivePreset() const;
+
+        bool saveCurrentPreset (const juce::String& unused);
+        bool saveCurrentSound (const juce::String& name);
+        bool saveCurrentSound (const juce::File& file);
+
+        juce::File getLocalInstrumentsPath() const;
+        juce::File getSharedInstrumentsPath() const                     { return getLocalInstrumentsPath(); }
+
+        const juce::StringArray& getImportPatterns() const noexcept     { return importPatterns; }
+
+        //==============================================================================
+        // Effect chain.
+        bool isFxGraphBypassed() const;
+        bool fxGraphIsReadyForProcessing() const                        { return graph->isReadyForProcessing(); }
+        FilterGraph& getGraph() noexcept                                { return *graph; }
+        juce::ValueTree& getFxChainTree() noexcept                      { return fxChainTree; }
+
+        /** Under the graph's lock, the processor of the node with that id, or null. */
+        static juce::AudioProcessor* getPluginProcessorForId (unsigned nodeId, FilterGraph& graph);
+
+        //==============================================================================
+        // Previews.
+        VirorovPreviewRenderer* getPreviewRenderer() const noexcept     { return previewRenderer.get(); }
+        void showPreviewRenderingOptions();
+        bool renderPreview();
+
+        //==============================================================================
+        // PluginsManager::Listener (message thread).
+        void downloadFinished (int id) override;
+
+        // ValueTree::Listener: only a reordering of the effect slots matters here.
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override {}
+        void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override {}
+        void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override {}
+        void valueTreeChildOrderChanged (juce::ValueTree& tree, int oldIndex, int newIndex) override;
+        void valueTreeParentChanged (juce::ValueTree&) override {}
+
+    private:
+        class HostParameter;
+        class MessageThreadChores;
+
+        /** Suspends processing for its lifetime and restores the earlier state afterwards. */
+        struct ScopedSuspend
+        {
+            explicit ScopedSuspend (juce::AudioProcessor& p) : processor (p), wasSuspended (p.isSuspended())
+            {
+                processor.suspendProcessing (true);
+            }
+
+            ~ScopedSuspend() { processor.suspendProcessing (wasSuspended); }
+
+            juce::AudioProcessor& processor;
+            const bool wasSuspended;
+        };
+
+        void addHostedParameters();
+        void updateDisplayedPlaybackPosition (const Preset& preset);
+        void replaceActivePreset (std::shared_ptr<Preset> next);
+        void releaseRetiredPresets();
+        void saveFxGraphState (Preset& preset);
+        void updateGraph (const Preset& preset);
+        void applyPendingState();
+        bool saveSoundForState();
+        /** A new instrument file in a new folder of the instruments folder, both named after
+            name (numbered when taken); none when the folder is not known. */
+        juce::File makeNewInstrumentFile (const juce::String& name) const;
+        void announceNewInstrument (const juce::File& file);
+        void setRecordState (Record record);
+
+        juce::MidiKeyboardState keyboardState;
+        SynthesizerWithLegatoDetection synth;
+        juce::StringArray importPatterns;
+
+        juce::File soundFile;
+        std::unique_ptr<Sound> sound;
+
+        // Written on the message thread, read by the audio thread and the host's threads
+        // through std::atomic_load/atomic_store (C++17's atomic shared-pointer access).
+        std::shared_ptr<Preset> activePreset;
+        // Replaced presets wait here until no reader holds them, then go on the message thread.
+        std::vector<std::shared_ptr<Preset>> retiredPresets;
+
+        juce::MemoryBlock deferredState;
+
+        juce::ValueTree fxChainTree;
+        std::unique_ptr<FilterGraph> graph;
+        bool graphLoadPending = false;
+
+        Record currentClientPresetFile, stateClientPresetFile;
+        std::unique_ptr<juce::XmlElement> pendingState;
+
+        std::atomic<float> displayedPlaybackPosition { -1.0f };
+        std::atomic<bool> hostDisplayChanged { false };
+
+        std::unique_ptr<VirorovPreviewRenderer> previewRenderer;
+        std::unique_ptr<MessageThreadChores> chores;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VirorovAudioProcessor)
+    };
+}

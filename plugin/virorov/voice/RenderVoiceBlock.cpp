@@ -1,0 +1,333 @@
+// The render voice's block: modulation, pitch and glide, the source, filter, envelope,
+// spread and volume, sub-block by sub-block.
+
+#include "plugin/virorov/voice/RenderVoice.h"
+
+#include "platform/Ztx.h"
+#include "plugin/dsp/LedgerNote.h"
+#include "plugin/virorov/voice/NoteVoice.h"
+#include "plugin/virorov/model/Region.h"
+#include "plugin/virorov/model/Sample.h"
+#include "plugin/virorov/voice/SynthesizerWithLegatoDetection.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace KVVirorov
+{
+    namespace
+    {
+        using P = Preset;
+        using R = Preset::Region;
+        using uchar = unsigned char;
+        using uint = unsigned int;
+
+        float regionFloat (const R& region, int index) noexcept
+        {
+            return region.getParams().getParamValue<float> (index);
+        }
+    }
+
+    //==============================================================================
+    void RenderVoice::updatePortamento (bool noteStart)
+    {
+        const auto glides = voiceParams.getBool (P::portamento)
+                         && (voiceParams.getBool (P::polyphony) || ! voiceParams.getBool (P::portamentoFingered) || nextNoteOnIsLegato);
+
+        if (! glides)
+        {
+            currentPitch = targetPitch;
+
+            if (noteStart)
+                portamentoOccured = false;
+
+            return;
+        }
+
+        const auto up = targetPitch > currentPitch;
+        const auto timeParam = up ? P::portamentoAttackTime : P::portamentoReleaseTime;
+        const auto curveParam = up ? P::portamentoAttackCurve : P::portamentoReleaseCurve;
+        const auto t = std::pow (10.0f, 2.0f * voiceParams.getNormalised (timeParam) - 2.0f);
+        const auto samples = t * (float) getSampleRate();
+
+        portamentoRate = voiceParams.getBool (P::portamentoIsFixedTime) ? std::abs (currentPitch - targetPitch) / samples
+                                                                         : 12.0f / samples;
+
+        const auto time = voiceParams.get (timeParam);
+        const auto curve = voiceParams.get (curveParam);
+
+        if (noteStart)
+        {
+            portamentoEnvelope.startAttackPhase (time, curve);
+            portamentoOccured = true;
+        }
+        else if (portamentoOccured && ! portamentoEnvelope.isReleasing())
+        {
+            portamentoEnvelope.startRelease (time, curve);
+        }
+    }
+
+    void RenderVoice::updatePitchWheelFactor (int v)
+    {
+        float bend = 0.0f;
+
+        if (v >= 8193)
+            bend = (float) (v - 8192) / 8191.0f * regionFloat (*region, R::bendUp);
+        else if (v <= 8191)
+            bend = (float) (8192 - v) / 8192.0f * regionFloat (*region, R::bendDown);
+
+        const auto octaves = (int) voiceParams.get (P::transposeOctave);
+        pitchWheelFactor = std::pow (2.0, bend / 12.0 + octaves);
+    }
+
+    void RenderVoice::cookSpreadValues()
+    {
+        float x = 0.0f;
+
+        switch (voiceParams.getInt (P::spreadMode))
+        {
+            case 0:     x = (float) (currentNote - 60) / 50.0f; break;
+            case 1:     x = (float) (currentNote % 12) * 2.0f / 11.0f - 1.0f; break;
+            default:    break;
+        }
+
+        spreadValue = 3.0f * x;
+        panner.setPan (spreadValue * voiceParams.get (P::spread));
+    }
+
+    float RenderVoice::getCurrLfo1Depth() const noexcept
+    {
+        const auto low = voiceParams.get (P::lfo1LowDepth);
+        return low + (voiceParams.get (P::lfo1HighDepth) - low) * voiceParams.get (P::lfo1LowHighMix);
+    }
+
+    float RenderVoice::getNumNotesValueFromLfo (int syncTypeParam, int rateParam) const
+    {
+        const auto s = voiceParams.getInt (syncTypeParam);
+        const auto power = getTremoloNotePowerOf2 (voiceParams.getNormalised (rateParam));
+        return (float) (LedgerNote::getLengthInBars (power, s == 2, s == 3) * 4.0);
+    }
+
+    void RenderVoice::updateLfo (DSP::TempoSyncedWaveTableOscillator& lfo, int syncTypeParam, int rateParam,
+                                 int depthParam, int waveformParam)
+    {
+        if (voiceParams.getInt (syncTypeParam) != 0)
+        {
+            lfo.setRateByNoteValue (getNumNotesValueFromLfo (syncTypeParam, rateParam));
+            lfo.setShouldBeTempoSynced (true);
+        }
+        else
+        {
+            lfo.setFrequency (voiceParams.get (rateParam));
+            lfo.setShouldBeTempoSynced (false);
+        }
+
+        lfo.setDepth (voiceParams.get (depthParam));
+        lfo.setWaveForm (voiceParams.getInt (waveformParam));
+    }
+
+    void RenderVoice::updateLfos()
+    {
+        updateLfo (lfo2, P::lfo2SyncType, P::lfo2Rate, P::lfo2Depth, P::lfo2Waveform);
+
+        const auto mix = voiceParams.get (P::lfo1LowHighMix);
+
+        if (voiceParams.getBool (P::syncLfo1FrequencyToLfo2Frequency))
+        {
+            lfo1.setFrequency (lfo2.getFrequency());
+        }
+        else if (voiceParams.getBool (P::syncLfo1RateModeToLfo2RateMode))
+        {
+            const auto lo = getNumNotesValueFromLfo (P::lfo1SyncType, P::lfo1LowRate);
+            const auto hi = getNumNotesValueFromLfo (P::lfo1SyncType, P::lfo1HighRate);
+            lfo1.setShouldBeTempoSynced (true);
+            lfo1.setRateByNoteValue (lo + mix * (hi - lo));
+        }
+        else
+        {
+            const auto lo = voiceParams.get (P::lfo1LowRate);
+            lfo1.setShouldBeTempoSynced (false);
+            lfo1.setFrequency (lo + mix * (voiceParams.get (P::lfo1HighRate) - lo));
+        }
+
+        lfo1.setDepth (getCurrLfo1Depth());
+        lfo1.setWaveForm (voiceParams.getInt (P::lfoWaveForm));
+    }
+
+    void RenderVoice::applyModulation (float y1, float y2)
+    {
+        bool modWheelMoved = false;
+        const auto wheel = synth != nullptr ? synth->getModWheelValue (modWheelMoved) : 0.0f;
+
+        for (int p = 0; p < P::numRoutableParams; ++p)
+        {
+            bool changed = false;
+
+            // An LFO moves all the time: its parameters are re-read every sub-block.
+            if (voiceParams.isRouted (p, P::LFO1))
+                changed = (voiceParams.modulate (p, y1 * 0.5f + 0.5f), true);
+            else if (voiceParams.isRouted (p, P::LFO2))
+                changed = (voiceParams.modulate (p, y2 * 0.5f + 0.5f), true);
+            else if (voiceParams.isRouted (p, P::ModWheel) && modWheelMoved)
+                changed = voiceParams.modulate (p, wheel);
+            else if (voiceParams.isRouted (p, P::Velocity))
+                changed = voiceParams.modulate (p, noteVelocity);
+            else
+                changed = voiceParams.unmodulate (p);
+
+            parametersChanged = parametersChanged || changed;
+        }
+    }
+
+    void RenderVoice::readSmoothedParameters()
+    {
+        const auto length = (uint32_t) smoothingLength;
+        const auto& rp = region->getParams();
+        auto& ladder = filter.ladder;
+
+        amplitudeEnvelope.sustainLevel.setValue (rp.getParamValue<float> (R::sustainLevel), length);
+        pitchEnvelope.sustainLevel.setValue (rp.getParamValue<float> (R::pitchSustainLevel), length);
+        ladder.cutoff.setValue (voiceParams.get (P::filterCutoff), length);
+        ladder.resonance.setValue (4.0f * voiceParams.get (P::filterResonance), length);
+        ladder.drive.setValue (std::pow (10.0f, 2.0f * voiceParams.get (P::filterSaturation) - 1.0f), length);
+        ladder.envelopeAmount.setValue (voiceParams.get (P::filterEnvelopeAmount), length);
+        filter.envelope.sustainLevel.setValue (voiceParams.get (P::filterSustainLevel), length);
+        filter.envelope.decayTime.setValue (voiceParams.get (P::filterDecayTime), 0);
+        filter.envelope.decayCurve.setValue (voiceParams.get (P::filterDecayCurve), 0);
+        ladder.outputGain.setValue (voiceParams.get (P::filterGain), length);
+        ladder.mode = voiceParams.getInt (P::filterMode);
+        ladder.mix = voiceParams.get (P::filterMix);
+        panner.setPan (voiceParams.get (P::spread) * spreadValue);
+        parametersChanged = false;
+    }
+
+    float RenderVoice::modulatedPitch() const noexcept
+    {
+        // "Pitch" means something only while a source moves it.
+        return voiceParams.isRoutedToAny (P::pitch) ? voiceParams.get (P::pitch) : 0.0f;
+    }
+
+    //==============================================================================
+    void RenderVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+    {
+        if (amplitudeEnvelope.isIdle() && pendingNote)
+            startNote (pendingNoteNumber, pendingVelocity, pendingSound, 0);
+
+        if (region == nullptr || preset == nullptr)
+            return;
+
+        updateLfos();
+
+        const auto numOutputChannels = output.getNumChannels();
+        auto position = startSample;
+        auto remaining = numSamples;
+
+        while (remaining > 0 && region != nullptr && preset != nullptr)
+        {
+            const auto n = std::min (remaining, subBlockSize);
+
+            lfo1.setDepth (getCurrLfo1Depth());
+            lfo1.setWaveForm (voiceParams.getInt (P::lfoWaveForm));
+            updatePitchWheelFactor (Preset::pitchWheelValue.load (std::memory_order_relaxed));
+            lfo1.processAudioBuffer (lfo1Values, n);
+            lfo2.processAudioBuffer (lfo2Values, n);
+
+            applyModulation (lfo1Values[n - 1], lfo2Values[n - 1]);
+
+            if (parametersChanged)
+                readSmoothedParameters();
+
+            // Pitch of this sub-block.
+            previousPitchWheelFactor = pitchWheelFactor;
+            const auto factor = portamentoPitchFactor * staticPitchFactor * pitchWheelFactor
+                              * std::pow (2.0, modulatedPitch() / 12.0);
+
+            if (ztxInstance != nullptr)
+            {
+                // The stretcher reads the sample at its own rate: the rate difference is part
+                // of the pitch it must make.
+                const auto ztxPitch = (long double) (factor * basePitchFactor);
+
+                if (ZtxGetProperty (Ztx::ZtxPropertyPitchFactor, ztxInstance) != ztxPitch)
+                    ZtxSetProperty (Ztx::ZtxPropertyPitchFactor, ztxInstance, ztxPitch);
+            }
+
+            setPitchFactor ((float) factor);
+
+            // Glide; the new factor takes effect from the next sub-block.
+            for (int i = 0; i < n; ++i)
+                portamentoEnvelope.nextEnvelopeValue();
+
+            if (currentPitch != targetPitch)
+            {
+                const auto gliding = portamentoEnvelope.stage == Envelope::attack || portamentoEnvelope.stage == Envelope::release;
+                const auto step = (float) n * portamentoRate * (gliding ? portamentoEnvelope.value : 1.0f);
+
+                if (std::abs (targetPitch - currentPitch) <= step)
+                    currentPitch = targetPitch;
+                else
+                    currentPitch += targetPitch > currentPitch ? step : -step;
+
+                portamentoPitchFactor = std::pow (2.0, currentPitch / 12.0);
+            }
+
+            // Source.
+            int produced = 0;
+            float* channels[2] = { block[0], block[1] };
+
+            if (voiceParams.getBool (P::preserveSampleLength) && ztxInstance != nullptr)
+                produced = (int) std::clamp (ZtxProcess (channels, n, ztxInstance), 0L, (long) n);
+            else
+                produced = std::clamp (readWithPitchShift (channels, n), 0, n);
+
+            for (int c = 0; c < 2; ++c)
+                std::fill (block[c] + produced, block[c] + subBlockSize, 0.0f);
+
+            if (produced > 0)
+            {
+                filter.process (block, (unsigned int) produced);
+
+                const auto gain = regionFloat (*region, R::gain);
+
+                for (int i = 0; i < produced; ++i)
+                {
+                    pitchEnvelope.nextEnvelopeValue();
+                    const auto a = amplitudeEnvelope.nextEnvelopeValue() * gain;
+                    block[0][i] *= a;
+                    block[1][i] *= a;
+                }
+
+                if (numOutputChannels == 2)
+                    panner.processStereo (block[0], block[1], n);
+
+                if (voiceParams.isRoutedToAny (P::volume))
+                {
+                    const auto onLfo1 = voiceParams.isRouted (P::volume, P::LFO1);
+                    const auto onLfo2 = voiceParams.isRouted (P::volume, P::LFO2);
+                    const auto fixed = voiceParams.get (P::volume);
+
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const auto f = onLfo1 ? lfo1Values[i] + 1.0f - lfo1.getDepth().current
+                                     : onLfo2 ? lfo2Values[i] + 1.0f - lfo2.getDepth().current
+                                              : fixed;
+                        block[0][i] *= f;
+                        block[1][i] *= f;
+                    }
+                }
+
+                if (numOutputChannels > 0)
+                    output.addFrom (0, position, block[0], n, velocityGain);
+
+                if (numOutputChannels > 1)
+                    output.addFrom (1, position, block[1], n, velocityGain);
+            }
+
+            if (produced < n)
+                clearVoice();   // the sample is over
+
+            position += n;
+            remaining -= n;
+        }
+    }
+}

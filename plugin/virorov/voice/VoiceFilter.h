@@ -1,0 +1,70 @@
+#pragma once
+
+#include "plugin/dsp/AnalogueFilter.h"
+#include "plugin/dsp/Envelope.h"
+
+namespace KVVirorov
+{
+    /**
+        The filter of one render voice: the analogue ladder with its own envelope, driven a
+        block at a time. Per frame the filter's ramps and the envelope's ramps move one sample
+        on, the envelope gives its next value, the cut-off moves with it by the envelope
+        amount, and both channels pass the ladder unless the mode is off (mode 1 low-pass,
+        2 high-pass, 3 neither response). With the mode off the envelope still runs, so
+        switching the filter on mid-note continues it where it is.
+
+        Allocates nothing; lives on the audio thread.
+    */
+    class VoiceFilter
+    {
+    public:
+        explicit VoiceFilter (float sampleRate) : ladder (sampleRate)
+        {
+            envelope.setSampleRate (sampleRate);
+        }
+
+        /** The sample rate of the ladder and of the envelope. */
+        void setSampleRate (float sampleRate) noexcept
+        {
+            ladder.setSampleRate (sampleRate);
+            envelope.setSampleRate (sampleRate);
+        }
+
+        void clearState() noexcept { ladder.clearState(); }
+
+        template <int blockSize>
+        void process (float (&block)[2][blockSize], unsigned int numSamples) noexcept
+        {
+            if (numSamples == 0 || envelope.sampleRate == 0.0f)
+                return;
+
+            if (numSamples > (unsigned int) blockSize)
+                numSamples = (unsigned int) blockSize;
+
+            for (unsigned int i = 0; i < numSamples; ++i)
+            {
+                ladder.cutoff.advance();
+                ladder.resonance.advance();
+                ladder.drive.advance();
+                ladder.envelopeAmount.advance();
+                envelope.advanceRamps();
+                ladder.outputGain.advance();
+
+                const auto g = ladder.coefficient (envelope.nextEnvelopeValue());
+                const auto mode = ladder.mode;
+
+                if (mode != 0)
+                {
+                    const auto gain = ladder.outputGain.current;
+                    const auto highPassWeight = mode == 2 ? gain : 0.0f;
+                    const auto lowPassWeight = mode == 1 ? gain : 0.0f;
+                    ladder.processSample (highPassWeight, lowPassWeight, block[0][i], g, ladder.channelStates[0]);
+                    ladder.processSample (highPassWeight, lowPassWeight, block[1][i], g, ladder.channelStates[1]);
+                }
+            }
+        }
+
+        AnalogueFilter ladder;
+        Envelope envelope;
+    };
+}

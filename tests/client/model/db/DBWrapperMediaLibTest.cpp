@@ -1,0 +1,211 @@
+#include "client/library/KVMediaLibFile.h"
+#include "client/library/MediaLibManager.h"
+#include "client/model/db/DBWrapper.h"
+#include "client/model/records/KVMediaLibTag.h"
+#include "support/client/ClientSession.h"
+#include "support/client/UserDatabaseTest.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace
+{
+    // The library mirror of a logged-in user's database, read back through the same connection.
+    struct MediaMirror : public kvtest::UserDatabaseTest
+    {
+        void SetUp() override
+        {
+            ASSERT_TRUE (session.logIn ("jdoe"));
+            ASSERT_TRUE (openDatabase());
+        }
+
+        void serveTags (const std::string& json)
+        {
+            session.service.on ("GET", "/api/media/tags", FakeReply::json (json));
+            MediaLibManager::getInstance()->syncTagsWithServer();
+        }
+
+    };
+}
+
+TEST_F (MediaMirror, RowsCollectNullAsUndefinedAndTheLaterOfTwoSameNamedColumns)
+{
+    char* error = nullptr;
+    ASSERT_EQ (sqlite3_exec (connection, "SELECT NULL AS gone, 'first' AS twice, 'second' AS twice, 'x''y' AS quoted",
+                             DBWrapper::select_callback, db.get(), &error), SQLITE_OK);
+    sqlite3_free (error);
+
+    const auto taken = db->takeRows();
+    ASSERT_EQ (taken.size(), 1u);
+    const auto& row = taken[0];
+    EXPECT_EQ (row.size(), 3u);
+    EXPECT_EQ (row.at ("gone").toString(), "undefined");
+    EXPECT_EQ ((int) row.at ("gone"), 0);
+    EXPECT_EQ (row.at ("twice").toString(), "second");
+    EXPECT_EQ (row.at ("quoted").toString(), "x'y");
+    EXPECT_TRUE (db->takeRows().empty());
+}
+
+TEST_F (MediaMirror, SingleTagStatementsKeepApostrophesAndIgnoreDuplicates)
+{
+    KVMediaLibTag rock (5, "genre", "Rock 'n' Roll", 7);
+    KVMediaLibTag clash (5, "mood", "other", 8);
+    KVMediaLibTag quote (6, "it's", "'; DROP TABLE TAGS; --", 7);
+
+    db->addTagToMediaLib (&rock);
+    db->addTagToMediaLib (&clash);     // same id: refused, the stored row stays
+    db->addTagToMediaLib (&quote);
+
+    EXPECT_EQ (rows ("SELECT id, value, type, userID FROM TAGS ORDER BY id"),
+               (Rows { { "5", "Rock 'n' Roll", "genre", "7" }, { "6", "'; DROP TABLE TAGS; --", "it's", "7" } }));
+
+    db->removeTagFromMediaLib (5);
+    db->removeTagFromMediaLib (99);
+    EXPECT_EQ (rows ("SELECT id FROM TAGS"), (Rows { { "6" } }));
+}
+
+TEST_F (MediaMirror, ItemStatementsChangeOnlyTheRowsTheyName)
+{
+    exec ("INSERT INTO MEDIA VALUES(11,'/p','a.wav','file',1,2,'',0,0)");
+    auto* item = node (R"({"id":11,"type":"file","name":"a.wav","tempo":128})");
+
+    db->setRatingToItem (item, 4);
+    db->setItemFaved (11, true);
+    db->setItemFaved (404, true);      // not in the table: nothing happens
+    db->setTempoForItem (item);
+
+    EXPECT_EQ (rows ("SELECT id, rating, faved, tempo FROM MEDIA"), (Rows { { "11", "4", "1", "128" } }));
+
+    KVMediaLibTag tag (3, "genre", "rock", 1);
+    db->bindTagToItem (&tag, item);
+    db->bindTagToItem (&tag, item);    // already bound: refused quietly
+    EXPECT_EQ (rows ("SELECT tagID, itemID FROM MEDIATAGS"), (Rows { { "3", "11" } }));
+
+    db->unBindTagToItem (&tag, item);
+    EXPECT_TRUE (rows ("SELECT * FROM MEDIATAGS").empty());
+
+    db->setItemFaved (11, false);
+    EXPECT_EQ (rows ("SELECT faved FROM MEDIA"), (Rows { { "0" } }));
+}
+
+TEST_F (MediaMirror, BulkTagInsertKeepsTheFirstOfTwoTagsWithOneId)
+{
+    KVMediaLibTag a (1, "genre", "first", 7), b (1, "genre", "second", 7), c (2, "mood", "it's", 7);
+    EXPECT_EQ (db->addTagsToMediaLib ({ &a, nullptr, &b, &c }), SQLITE_OK);
+    EXPECT_EQ (rows ("SELECT id, value FROM TAGS ORDER BY id"), (Rows { { "1", "first" }, { "2", "it's" } }));
+}
+
+TEST_F (MediaMirror, SyncTagsReplacesTheTableWithTheServiceTagList)
+{
+    exec ("INSERT INTO TAGS VALUES(99,'old','genre',1)");
+    serveTags (R"([{"id":1,"type":"genre","value":"Rock 'n' Roll","user_id":7},
+                   {"id":1,"type":"genre","value":"dup","user_id":7},
+                   {"id":2,"value":"no type"}])");
+
+    db->syncTags();
+    EXPECT_EQ (rows ("SELECT id, value, type, userID FROM TAGS ORDER BY id"),
+               (Rows { { "1", "Rock 'n' Roll", "genre", "7" }, { "2", "no type", " ", "0" } }));
+
+    serveTags ("[]");
+    db->syncTags();
+    EXPECT_TRUE (rows ("SELECT * FROM TAGS").empty());
+}
+
+TEST_F (MediaMirror, SyncTagsLeavesTheTableWhenItsTransactionCannotBegin)
+{
+    exec ("INSERT INTO TAGS VALUES(99,'old','genre',1)");
+    serveTags (R"([{"id":1,"type":"genre","value":"new","user_id":7}])");
+
+    exec ("BEGIN TRANSACTION");
+    db->syncTags();
+    exec ("ROLLBACK");
+    EXPECT_EQ (rows ("SELECT id FROM TAGS"), (Rows { { "99" } }));
+}
+
+TEST_F (MediaMirror, LibraryRowsCarryTheItemValuesAndTheirTagLinks)
+{
+    serveTags (R"([{"id":1,"type":"genre","value":"rock","user_id":7},{"id":2,"type":"mood","value":"dark","user_id":7}])");
+
+    auto* root = node (R"({"id":3,"type":"folder","name":"Drummer's Kits","content":[
+        {"id":4,"type":"file","name":"Joe's kick.wav","rating":3.7,"favourite":true,"tempo":90,
+         "tags":[1,2,42],"plugins":[{"plugin_name":"Comp"}]},
+        {"id":5,"type":"file","name":"offline.wav","local":true}]})");
+
+    juce::Array<KVMediaLibFile*> list;
+    list.add (nullptr);
+    for (auto* child : root->getItemContent())
+        list.add (child);
+    list.add (root);
+
+    EXPECT_EQ (db->addMediaLibFilesToDB (list), SQLITE_OK);
+
+    const auto library = juce::File (UserInfoManager::getInstance()->GetUserDirrectory()).getChildFile ("Sound library");
+    const auto folder = library.getChildFile ("Drummer's Kits");
+
+    EXPECT_EQ (rows ("SELECT id, path, name, type, ownerID, rating, plugin_name, faved, tempo FROM MEDIA ORDER BY id"),
+               (Rows {
+                   { "-1005", folder.getChildFile ("offline.wav").getFullPathName().toStdString(), "offline.wav", "file", "0", "0", "\" \"", "0", "0" },
+                   { "3", folder.getFullPathName().toStdString(), "Drummer's Kits", "folder", "0", "0", "\" \"", "0", "0" },
+                   { "4", folder.getChildFile ("Joe's kick.wav").getFullPathName().toStdString(), "Joe's kick.wav", "file", "0", "3",
+                     R"([{"plugin_name": "Comp"}])", "1", "90" },
+               }));
+
+    // The unknown tag id 42 is a null entry of the item and gets no link.
+    EXPECT_EQ (rows ("SELECT tagID, itemID FROM MEDIATAGS ORDER BY tagID"), (Rows { { "1", "4" }, { "2", "4" } }));
+
+    // A second write of the same rows is skipped: the first stays.
+    EXPECT_EQ (db->addMediaLibFilesToDB (list), SQLITE_OK);
+    EXPECT_EQ (rows ("SELECT count(*) FROM MEDIA"), (Rows { { "3" } }));
+}
+
+TEST_F (MediaMirror, SyncLibRewritesTheMirrorFromTheServiceTreeInOneTransaction)
+{
+    exec ("INSERT INTO MEDIA VALUES(1,'/old','old.wav','file',1,0,'',0,0)");
+    exec ("INSERT INTO MEDIATAGS VALUES(1,1)");
+
+    // With a transaction already open on the connection the mirror is left as it was.
+    exec ("BEGIN TRANSACTION");
+    db->syncLib();
+    exec ("ROLLBACK");
+    EXPECT_EQ (rows ("SELECT count(*) FROM MEDIA"), (Rows { { "1" } }));
+
+    // The service has no tree before its first synchronisation: the mirror is emptied.
+    db->syncLib();
+    EXPECT_EQ (rows ("SELECT count(*) FROM MEDIA"), (Rows { { "0" } }));
+    EXPECT_EQ (rows ("SELECT count(*) FROM MEDIATAGS"), (Rows { { "0" } }));
+}
+
+TEST_F (MediaMirror, AWrapperWithoutAConnectionWritesNothingAndDoesNotFail)
+{
+    DBWrapper none (nullptr);
+    KVMediaLibTag tag (1, "genre", "rock", 1);
+    none.addTagToMediaLib (&tag);
+    none.setItemFaved (1, true);
+    EXPECT_EQ (none.addTagsToMediaLib ({ &tag }), SQLITE_OK);
+    none.syncTags();
+    none.syncLib();
+    EXPECT_TRUE (none.takeRows().empty());
+}
+
+TEST (MediaLibTag, ReadsItsFourKeysWithDefaults)
+{
+    struct Case { const char* json; int id; const char* type; const char* value; int user; };
+    const std::vector<Case> cases {
+        { R"({"id":4,"type":"genre","value":"Rock 'n' Roll","user_id":9})", 4, "genre", "Rock 'n' Roll", 9 },
+        { R"({"type":"mood","value":"dark"})", 0, "mood", "dark", 0 },
+        { R"({"id":"12","user_id":"3"})", 12, " ", " ", 3 },
+        { R"({"id":null,"type":null,"value":null,"user_id":null})", 0, "", "", 0 },
+        { R"({"id":[1],"type":5,"value":{"a":1}})", 0, "5", "", 0 },
+        { R"([1,2,3])", 0, " ", " ", 0 },
+        { R"("text")", 0, " ", " ", 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const KVMediaLibTag tag (juce::JSON::parse (c.json));
+        EXPECT_EQ (tag.getIdent(), c.id) << c.json;
+        EXPECT_EQ (tag.getType(), c.type) << c.json;
+        EXPECT_EQ (tag.getValue(), c.value) << c.json;
+        EXPECT_EQ (tag.getUserID(), c.user) << c.json;
+    }
+}
