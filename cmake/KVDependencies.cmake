@@ -3,6 +3,8 @@ find_package(JUCE 7.0.5 EXACT CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SQLite3 REQUIRED)
+# Cryptography comes from OpenSSL's libcrypto rather than hand-written code.
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 
 # Debian strips the codecs JUCE bundles; JUCE's modules link these instead.
 pkg_check_modules(KV_JUCE_SYS REQUIRED IMPORTED_TARGET

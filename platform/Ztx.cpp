@@ -12,7 +12,7 @@ namespace
 {
     using RubberBand::RubberBandStretcher;
 
-    constexpr int maxChannels = 8;
+    constexpr int maxChannels = (int) Ztx::ZtxMaxChannels;
 
     // Input is handed to the stretcher, and output taken from it, in blocks of at most this
     // many frames; the stretcher is told so at creation.
@@ -248,8 +248,8 @@ namespace
 void* ZtxCreate (long, long quality, long numChannels, Ztx::ReadCallback readCallback,
                  void* userData, float sampleRate)
 {
-    if (readCallback == nullptr || numChannels < 1 || numChannels > maxChannels
-        || ! (sampleRate >= 1000.0f && sampleRate <= 768000.0f))
+    if (readCallback == nullptr || numChannels < Ztx::ZtxMinChannels || numChannels > Ztx::ZtxMaxChannels
+        || ! (sampleRate >= Ztx::ZtxMinSampleRate && sampleRate <= Ztx::ZtxMaxSampleRate))
         return nullptr;
 
     try

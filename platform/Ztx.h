@@ -43,10 +43,29 @@ namespace Ztx
 
     /** The largest pitch or time factor an instance takes; larger values are limited. */
     constexpr double maxFactor = 16.0;
+
+    /** ZtxCreate's lambda, as the sampler passes it. The kit's call form has the argument;
+        this layer takes it and ignores it. */
+    constexpr long ZtxLambdaDefault = 201;
+
+    /** The channel counts ZtxCreate accepts, and the sampler's: left and right. */
+    constexpr long ZtxMinChannels = 1;
+    constexpr long ZtxMaxChannels = 8;
+    constexpr long ZtxStereoChannels = 2;
+
+    /** The sample rates ZtxCreate accepts, in Hz. */
+    constexpr float ZtxMinSampleRate = 1000.0f;
+    constexpr float ZtxMaxSampleRate = 768000.0f;
+
+    /** ZtxReset's clear argument: forget all buffered input and output, so that the next
+        output starts from silence as after creation. This layer resets that way whatever the
+        argument. */
+    constexpr long ZtxResetClear = 1;
 }
 
 /** A new instance, or null when the arguments are unusable (no callback, a channel count
-    outside 1..8, a sample rate outside 1000..768000). lambda is accepted for the kit's call
+    outside ZtxMinChannels..ZtxMaxChannels (1..8), a sample rate outside
+    ZtxMinSampleRate..ZtxMaxSampleRate (1000..768000)). lambda is accepted for the kit's call
     form and does not change anything. */
 void* ZtxCreate (long lambda, long quality, long numChannels, Ztx::ReadCallback readCallback,
                  void* userData, float sampleRate);
@@ -63,8 +82,8 @@ long double ZtxGetProperty (long property, void* instance);
     asked only once the source has ended and everything it gave has come out. */
 long ZtxProcess (float** output, long numFrames, void* instance);
 
-/** Forgets all buffered input and output and starts anew; with clear set the next output
-    starts from silence as after creation. */
+/** Forgets all buffered input and output and starts anew: the next output starts from
+    silence as after creation. The sampler passes Ztx::ZtxResetClear. */
 void ZtxReset (long clear, void* instance);
 
 /** Destroys the instance; null is ignored. */

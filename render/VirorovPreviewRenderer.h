@@ -11,7 +11,8 @@
 
 #include "plugin/host/PluginsManager.h"
 #include "plugin/presets/PresetFile.h"
-#include "plugin/virorov/processor/VirorovAudioProcessor.h"
+#include "plugin/virorov/model/Preset.h"
+#include "render/PreviewSource.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,7 +25,7 @@ namespace KVVirorov
     public:
         /** With the default preview MIDI files, when the folder exists: all of them, or only
             "C3" when it is among them. */
-        explicit VirorovPreviewRenderer (VirorovAudioProcessor& p) : processor (p)
+        explicit VirorovPreviewRenderer (PreviewSource& p) : processor (p)
         {
             const auto folder = PluginsManager::getMiscFolder().getChildFile ("Preview Rendering")
                                                                .getChildFile ("Default Midi Files");
@@ -150,7 +151,7 @@ namespace KVVirorov
         const juce::Array<int>& getSequence() const noexcept            { return sequence; }
 
     private:
-        VirorovAudioProcessor& processor;
+        PreviewSource& processor;
         juce::Array<juce::File> midiFiles;
         juce::Array<int> sequence;
 

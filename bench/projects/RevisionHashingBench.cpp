@@ -9,10 +9,9 @@
 // files, once in one process and once split over as many processes as there are cores. All
 // runs read from the page cache the generation filled. Peak memory is printed before and after
 // the hashing: streamed hashing keeps it flat whatever the file sizes. For comparison it also
-// times the hashing on one core, and on all cores without the processor's SHA instructions.
+// times the hashing on one core.
 // A generated folder is deleted at the end unless --keep is given.
 
-#include "client/projects/KVSha256.h"
 #include "client/projects/RevisionFileList.h"
 
 #include <fcntl.h>
@@ -20,6 +19,8 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <openssl/crypto.h>
 
 #include <chrono>
 #include <cstdio>
@@ -204,8 +205,7 @@ int main (int argc, char** argv)
 
     const double megabytes = (double) totalBytes / (1024.0 * 1024.0);
     const unsigned cores = juce::jmax (1u, std::thread::hardware_concurrency());
-    std::printf ("%d files, %.0f MB, %u cores, SHA instructions: %s\n", files.size(), megabytes, cores,
-                 KVSha256::usesShaInstructions() ? "yes" : "no");
+    std::printf ("%d files, %.0f MB, %u cores, %s\n", files.size(), megabytes, cores, OpenSSL_version (OPENSSL_VERSION));
 
     const long rssBefore = peakResidentKB();
 
@@ -229,7 +229,7 @@ int main (int argc, char** argv)
 
     const long rssAfter = peakResidentKB();
 
-    // For comparison: one core only, and all cores without the SHA instructions.
+    // For comparison: one core only.
     auto timeOnce = [&folder] (int threads)
     {
         const auto start = Clock::now();
@@ -240,9 +240,6 @@ int main (int argc, char** argv)
     };
 
     const double oneCore = timeOnce (1);
-    KVSha256::allowShaInstructions (false);
-    const double plain = timeOnce (0);
-    KVSha256::allowShaInstructions (true);
 
     const double single = timeSha256sum (files, 1, scratch);
     const double parallel = timeSha256sum (files, (int) cores, scratch);
@@ -250,11 +247,12 @@ int main (int argc, char** argv)
     std::printf ("revision hashing (all cores): %8.0f MB/s  (%.2f s, best of 3; revision %s)\n",
                  megabytes / best, best, revisionHash.substring (0, 12).toRawUTF8());
     std::printf ("revision hashing (one core):  %8.0f MB/s  (%.2f s)\n", megabytes / oneCore, oneCore);
-    std::printf ("  without SHA instructions:   %8.0f MB/s  (%.2f s, all cores)\n", megabytes / plain, plain);
     if (single > 0)
         std::printf ("sha256sum (one process):     %8.0f MB/s  (%.2f s)\n", megabytes / single, single);
     if (parallel > 0)
         std::printf ("sha256sum (%2u processes):     %8.0f MB/s  (%.2f s)\n", cores, megabytes / parallel, parallel);
+    if (parallel > 0)
+        std::printf ("revision hashing is %.2f times as fast as sha256sum in %u processes\n", parallel / best, cores);
     std::printf ("peak memory: %ld MB before hashing, %ld MB after\n", rssBefore / 1024, rssAfter / 1024);
 
     if (! (generated && keep))

@@ -2,8 +2,8 @@
 
 #include "client/comm/IpcCommon.h"
 #include "client/comm/KVIpcServer.h"
+#include "client/model/IUserDataManager.h"
 #include "client/model/records/KVUser.h"
-#include "client/model/UserInfoManager.h"
 #include "client/net/Web.h"
 #include "platform/KVBroadcastBus.h"
 
@@ -53,7 +53,7 @@ void IpcServer::sendUserName (bool force)
     if (! connected && ! force)
         return;
 
-    auto* users = UserInfoManager::getInstance();
+    auto* users = IUserDataManager::getManager();
     auto* user = users->GetSelf();
     const auto nick = juce::String::fromUTF8 (user->GetUserNik().c_str());
 
@@ -103,7 +103,7 @@ void IpcServer::messageReceived (const juce::MemoryBlock& message)
         case sizeof (IpcCommon::UserData):
         {
             if (IpcCommon::readText (bytes + 4, 256) == "REQCONTACTS")
-                UserInfoManager::getInstance()->contactsRequested();
+                IUserDataManager::getManager()->contactsRequested();
             break;
         }
 

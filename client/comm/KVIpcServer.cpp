@@ -2,8 +2,8 @@
 
 #include "client/comm/IpcCommon.h"
 #include "client/comm/IpcServer.h"
+#include "client/model/IUserDataManager.h"
 #include "client/model/records/KVUser.h"
-#include "client/model/UserInfoManager.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -170,7 +170,7 @@ void KVIpcServer::broadcastContacts()
     if (connections.isEmpty())
         return;
 
-    const auto contacts = UserInfoManager::getInstance()->AccessContactList();
+    const auto contacts = IUserDataManager::getManager()->AccessContactList();
 
     IpcCommon::UserData header {};
     header.id = (int32_t) juce::ByteOrder::swapIfBigEndian ((juce::uint32) contacts.size());

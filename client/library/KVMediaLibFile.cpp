@@ -4,7 +4,11 @@
 #include "client/model/IUserDataManager.h"
 #include "client/model/KVJson.h"
 #include "client/model/records/KVMediaLibTag.h"
-#include "client/net/CommonHelpers.h"
+#include "platform/KVPathNames.h"
+
+#include <algorithm>
+#include <iterator>
+#include <set>
 
 KVMediaLibFile* const KVMediaLibFile::favoritesFile = new KVMediaLibFile (true);
 
@@ -207,4 +211,39 @@ juce::String KVMediaLibFile::getName (bool sqlQuoted) const
 juce::File KVMediaLibFile::GetItemAsFile (bool sqlQuoted) const
 {
     return sqlQuoted ? juce::File (doubledQuotes (localFile.getFullPathName())) : localFile;
+}
+
+std::unique_ptr<juce::Array<juce::int64>> getCommonTagsForFiles (juce::Array<KVMediaLibFile*>& items)
+{
+    auto result = std::make_unique<juce::Array<juce::int64>>();
+    std::set<juce::int64> common;
+    bool first = true;
+
+    for (auto* item : items)
+    {
+        std::set<juce::int64> ids;
+
+        if (item != nullptr)
+            for (auto* tag : item->getTags())
+                if (tag != nullptr)
+                    ids.insert ((juce::int64) tag->getIdent());
+
+        if (first)
+        {
+            common = std::move (ids);
+            first = false;
+        }
+        else
+        {
+            std::set<juce::int64> both;
+            std::set_intersection (common.begin(), common.end(), ids.begin(), ids.end(),
+                                   std::inserter (both, both.begin()));
+            common = std::move (both);
+        }
+    }
+
+    for (auto id : common)
+        result->add (id);
+
+    return result;
 }

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
 class KVMediaLibTag;
 class KVTreeViewItem;
 class KVUser;
@@ -101,3 +103,7 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (KVMediaLibFile)
 };
+
+/** The ids of the tags that every one of the items carries, in ascending order; empty for
+    no items. */
+std::unique_ptr<juce::Array<juce::int64>> getCommonTagsForFiles (juce::Array<KVMediaLibFile*>& items);

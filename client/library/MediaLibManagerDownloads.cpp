@@ -6,11 +6,11 @@
 #include "client/comm/KVIpcServer.h"
 #include "client/library/KVMediaLibFile.h"
 #include "client/model/KVJson.h"
-#include "client/net/CommonHelpers.h"
 #include "client/net/DownloadThread.h"
 #include "client/net/KVAlertPresenter.h"
 #include "client/net/MediaLibPullTask.h"
 #include "client/net/Web.h"
+#include "platform/KVPathNames.h"
 
 void MediaLibManager::downloadFileSelection (juce::Array<KVMediaLibFile*> items, MediaLibPullTask* task)
 {

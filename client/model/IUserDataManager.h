@@ -62,4 +62,8 @@ public:
     virtual void contactsRequested() = 0;
     virtual juce::Image& getDefaulfUserImage() = 0;
     virtual void updateVector (std::vector<KVUser*>& users) = 0;
+
+    /** Sends a user-related message ("StorageInfoUpdated", ...) to the manager's listeners,
+        on the message thread. */
+    virtual void announce (const juce::String& message) = 0;
 };

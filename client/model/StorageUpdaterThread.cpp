@@ -1,7 +1,7 @@
 #include "client/model/StorageUpdaterThread.h"
 
+#include "client/model/IUserDataManager.h"
 #include "client/model/KVJson.h"
-#include "client/model/UserInfoManager.h"
 #include "client/net/Web.h"
 
 StorageUpdaterThread::~StorageUpdaterThread()
@@ -49,7 +49,7 @@ void StorageUpdaterThread::hiResTimerCallback()
                     *target = figures;
             }
 
-            UserInfoManager::getInstance()->sendActionMessage ("StorageInfoUpdated");
+            IUserDataManager::getManager()->announce ("StorageInfoUpdated");
         }
     }
     catch (WEB::Exception& e)

@@ -6,10 +6,10 @@
 #include "client/model/records/KVUser.h"
 #include "client/model/MissingFolders.h"
 #include "client/model/UserInfoManagerDownloadUserThread.h"
-#include "client/net/CommonHelpers.h"
 #include "client/net/ThreadsManager.h"
 #include "client/net/Web.h"
 #include "client/projects/FileSystemWatcher.h"
+#include "platform/KVPathNames.h"
 
 UserInfoManager* UserInfoManager::instance = nullptr;
 std::recursive_mutex UserInfoManager::singletonLock;

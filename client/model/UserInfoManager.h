@@ -68,6 +68,7 @@ public:
     void contactsRequested() override;
     juce::Image& getDefaulfUserImage() override  { return defaultUserImage; }
     void updateVector (std::vector<KVUser*>& users) override;
+    void announce (const juce::String& message) override  { sendActionMessage (message); }
 
     /** Called on the message thread when a download of a cached user has ended. */
     void userDownloaded (UserInfoManagerDownloadUserThread* thread, juce::int64 userId, const KVUser& user);

@@ -2,13 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-#include "platform/KVPathNames.h"
-
 #include <cstdint>
 #include <cstdio>
-#include <memory>
-
-class KVMediaLibFile;
 
 namespace WEB
 {
@@ -19,10 +14,6 @@ namespace WEB
 
 /** A byte count as a number directly followed by "B", "KB", "MB" or "GB". */
 juce::String storageSizeToString (int64_t bytes);
-
-/** The ids of the tags that every one of the items carries, in ascending order; empty for
-    no items. */
-std::unique_ptr<juce::Array<juce::int64>> getCommonTagsForFiles (juce::Array<KVMediaLibFile*>& items);
 
 /** Opens a file with the C library, path and mode as UTF-8; null on failure. */
 FILE* kvFileOpen (juce::String path, juce::String mode);

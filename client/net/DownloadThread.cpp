@@ -46,13 +46,6 @@ namespace
         return std::fwrite (buffer, size, count, static_cast<FILE*> (file));
     }
 
-    // Storage addresses come from server replies; only the web's own schemes are followed.
-    bool isWebAddress (const std::string& address)
-    {
-        const auto lower = juce::String (address).toLowerCase();
-        return lower.startsWith ("http://") || lower.startsWith ("https://");
-    }
-
     void setProgressReports (CURL* handle, DownloadThread* transfer)
     {
         curl_easy_setopt (handle, CURLOPT_XFERINFOFUNCTION, progress_callback);
@@ -149,7 +142,7 @@ bool DownloadThread::upload()
     if (task != nullptr)
         task->setMessage ("Uploading " + file.getFileName());
 
-    if (! isWebAddress (url))
+    if (! WEB::isWebAddress (url))
         return false;
 
     OpenFile source (kvFileOpen (localPath, "rb"));
@@ -237,7 +230,7 @@ bool DownloadThread::download()
     if (task != nullptr)
         task->setMessage ("Downloading " + target.getFileName());
 
-    if (! isWebAddress (url))
+    if (! WEB::isWebAddress (url))
     {
         curl_easy_cleanup (handle);
         return false;

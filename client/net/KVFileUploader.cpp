@@ -18,12 +18,6 @@ namespace
             return listener.*(&PendingTransfers::pendingTransfers);
         }
     };
-
-    bool isWebAddress (const juce::String& address)
-    {
-        const auto lower = address.toLowerCase();
-        return lower.startsWith ("http://") || lower.startsWith ("https://");
-    }
 }
 
 KVFileUploader::KVFileUploader (IDownloader* listener) : downloader (listener) {}
@@ -68,7 +62,7 @@ std::string KVFileUploader::get_link (const std::string& file_name, const std::s
         // Without a storage address of the web's own schemes there is nothing to send the
         // bytes to: the upload fails here instead of trying an address that cannot work.
         const auto url = reply.getProperty ("url", juce::var()).toString();
-        if (! isWebAddress (url))
+        if (! WEB::isWebAddress (url))
         {
             src.clear();
             return {};

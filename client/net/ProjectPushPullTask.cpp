@@ -5,7 +5,7 @@
 #include "client/net/TaskComponent.h"
 #include "client/net/TaskPanel.h"
 #include "client/net/ThreadPassingAnyFunction.h"
-#include "client/projects/ProjectManager.h"
+#include "client/projects/IProjectManager.h"
 
 #include <cstdint>
 
@@ -55,7 +55,7 @@ ProjectPushPullTask::ProjectPushPullTask (GenericProject& pulled, const juce::St
     // while it works.
     setUpWorkerAndRow ([this, pulledCopy = pulled, folderCopy = target, useTrackedFolder, stems]() mutable
                        {
-                           ProjectManager::getInstance()->pullRevision (pulledCopy, folderCopy, this, useTrackedFolder, stems);
+                           IProjectManager::GetManager()->pullRevision (pulledCopy, folderCopy, this, useTrackedFolder, stems);
                        },
                        "PULL" + juce::Uuid().toString());
 }
@@ -94,7 +94,7 @@ void ProjectPushPullTask::setUpWorkerAndRow (std::function<void()> work, const j
 
 ProjectPushPullTask::~ProjectPushPullTask()
 {
-    if (auto* service = ProjectManager::getInstanceWithoutCreating())
+    if (auto* service = IProjectManager::GetManagerIfExists())
         service->removeActionListener (this);
 
     // The work reads and writes the task's members: it has to be over before they go. A worker
@@ -243,7 +243,7 @@ void ProjectPushPullTask::destroy()
 
 void ProjectPushPullTask::release()
 {
-    if (auto* service = ProjectManager::getInstanceWithoutCreating())
+    if (auto* service = IProjectManager::GetManagerIfExists())
         service->removeActionListener (this);
 
     bool deleteNow = false;
@@ -291,7 +291,7 @@ void ProjectPushPullTask::abort()
     }
 
     // The service ends the task: nothing of it may be touched after this.
-    ProjectManager::getInstance()->abortTask (this);
+    IProjectManager::GetManager()->abortTask (this);
 }
 
 //==============================================================================

@@ -9,7 +9,7 @@
 #include "client/model/IUserDataManager.h"
 #include "client/net/DownloadThread.h"
 #include "client/net/Web.h"
-#include "client/projects/ProjectManager.h"
+#include "client/projects/IProjectManager.h"
 
 void ProjectPushPullTask::addPendingTransfer (DownloadThread* transfer)
 {
@@ -104,12 +104,12 @@ void ProjectPushPullTask::allTransfersEnded (bool uploads, int failed)
         // Nothing that lacks files is registered or recorded; the row stays until the user
         // closes it.
         if (uploads)
-            ProjectManager::getInstance()->sendActionMessage ("Failed to push revision");
+            IProjectManager::GetManager()->sendActionMessage ("Failed to push revision");
         return;
     }
 
     if (uploads)
-        ProjectManager::getInstance()->registerRevision (getRevision(), revisionInfo, this);
+        IProjectManager::GetManager()->registerRevision (getRevision(), revisionInfo, this);
     else
         finalizePull();
 }
@@ -151,7 +151,7 @@ void ProjectPushPullTask::finalizePull()
     IProjectManager::GetManager()->updateProjectsInfo();
 
     KVNotificationCenter::displayMessage ("Success!", "Revision pulled", {}, 0);
-    ProjectManager::getInstance()->sendActionMessage ("RevisionJustPulled");
+    IProjectManager::GetManager()->sendActionMessage ("RevisionJustPulled");
 
     abort();
 }

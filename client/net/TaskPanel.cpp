@@ -3,7 +3,6 @@
 #include "client/app/StatusItem.h"
 #include "client/net/ServerTask.h"
 #include "client/net/TaskComponent.h"
-#include "client/ui/kit/ProgressBarPanel.h"
 
 JUCE_IMPLEMENT_SINGLETON (TaskPanel)
 
@@ -26,6 +25,9 @@ TaskPanel::TaskPanel()
 
 TaskPanel::~TaskPanel()
 {
+    if (auto* indicator = ProgressBarPanel::getInstanceWithoutCreating())
+        indicator->forgetTasks (*this);
+
     viewport.setViewedComponent (nullptr, false);
     clearSingletonInstance();
 }
@@ -58,7 +60,7 @@ void TaskPanel::addTask (TaskComponent* row)
     content.addAndMakeVisible (row);
 
     // The indicator follows the first row, so the row is listed before it is told.
-    ProgressBarPanel::getInstance()->beginOne();
+    ProgressBarPanel::getInstance()->beginOne (*this);
 
     // The popup lays the panel out when it changes size; a new row is placed at once as well.
     resized();
@@ -90,7 +92,7 @@ void TaskPanel::taskEnded (TaskComponent* row)
     }
 
     // The indicator rebinds to the new first row, so the ended row is gone before it is told.
-    ProgressBarPanel::getInstance()->endOne();
+    ProgressBarPanel::getInstance()->endOne (*this);
 
     resized();
 }
@@ -100,6 +102,11 @@ void TaskPanel::endFirstOne()
     if (auto* first = rows.getFirst())
         if (auto* task = first->getTask())
             task->abort();
+}
+
+double& TaskPanel::getFirstProgress() const
+{
+    return *rows.getFirst()->getTask()->getProgress();
 }
 
 int TaskPanel::calculateHeight() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/ui/kit/ProgressBarPanel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class ServerTask;
@@ -14,8 +16,11 @@ class TaskComponent;
 
     The lists and the children are touched only with the message-thread lock held, since tasks
     are added and ended from workers as well as from the message thread.
+
+    The header's task indicator learns of each change with the panel itself as its task list.
 */
-class TaskPanel : public juce::Component
+class TaskPanel : public juce::Component,
+                  public ProgressBarPanel::TaskList
 {
 public:
     TaskPanel();
@@ -33,12 +38,14 @@ public:
     void taskEnded (TaskComponent* row);
 
     /** Cancels the task of the first row, if there is one. */
-    void endFirstOne();
+    void endFirstOne() override;
 
     /** The height the panel asks for: one row height per row, at most three rows. */
     int calculateHeight() const;
 
-    int getNumRows() const { return rows.size(); }
+    int getNumRows() const override { return rows.size(); }
+    /** The progress value of the first row's task; there must be a row. */
+    double& getFirstProgress() const override;
     TaskComponent* getRow (int index) const { return rows[index]; }
     bool isRunning (ServerTask* task) const { return runningTasks.contains (task); }
     bool isQueued (ServerTask* task) const { return queuedTasks.contains (task); }

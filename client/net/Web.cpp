@@ -189,6 +189,12 @@ namespace WEB
 
         return juce::String::fromUTF8 (clean.data(), (int) clean.size());
     }
+
+    bool isWebAddress (const juce::String& address)
+    {
+        const auto lower = address.toLowerCase();
+        return lower.startsWith ("http://") || lower.startsWith ("https://");
+    }
 }
 
 void Api::set_username (const std::string& userName) { IUserDataManager::getManager()->setUN (userName); }
@@ -234,6 +240,16 @@ std::string Api::escape (const std::string& text)
     }
 
     return out;
+}
+
+std::string Api::escape (const juce::String& text)
+{
+    return escape (text.toStdString());
+}
+
+std::string Api::escape (const char* text)
+{
+    return escape (std::string (text != nullptr ? text : ""));
 }
 
 std::vector<std::string>& split (const std::string& text, char separator, std::vector<std::string>& pieces)

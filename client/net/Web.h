@@ -49,6 +49,11 @@ namespace WEB
     /** Decodes reply bytes as UTF-8; a byte that is not part of a valid sequence becomes U+FFFD,
         so a reply in another encoding never breaks the caller. */
     juce::String decodeReply (const std::string& bytes);
+
+    /** Whether an address speaks the web's own schemes: it begins with "http://" or
+        "https://", in any case. Storage addresses come from server replies, and only these
+        are followed. */
+    bool isWebAddress (const juce::String& address);
 }
 
 /** Credentials and address helpers of the REST calls; the values live in the user-data manager. */
@@ -63,8 +68,11 @@ struct Api
     /** The address with key=escaped value appended after "?" or "&". */
     static std::string query_param (const std::string& url, const std::string& key, const std::string& value);
 
-    /** Percent-encodes every byte but ASCII letters, digits and "-._~". */
+    /** Percent-encodes every byte but ASCII letters, digits and "-._~": a form or query value
+        that can add no field. Text of the framework is encoded as its UTF-8 bytes. */
     static std::string escape (const std::string& text);
+    static std::string escape (const juce::String& text);
+    static std::string escape (const char* text);
 };
 
 /** Cuts the text at every separator; a trailing separator adds no empty piece. */

@@ -28,7 +28,7 @@ juce::String CGetProjectsArg::toQuery() const
     // The user's text is escaped, so a blank or "&" in it cannot cut the query short or add
     // parameters of its own.
     if (query.has_value() && query->isNotEmpty())
-        parts.add ("query=" + juce::String (Api::escape (query->toStdString())));
+        parts.add ("query=" + juce::String (Api::escape (*query)));
 
     if (rating.has_value())
         parts.add ("rating=" + juce::String (*rating));

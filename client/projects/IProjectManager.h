@@ -33,6 +33,8 @@ public:
 
     /** The project service, created on first use; call it after the login. */
     static IProjectManager* GetManager();
+    /** The project service if it exists, without making one (for those that end after it). */
+    static IProjectManager* GetManagerIfExists();
 
     // The project list
     virtual void updateProjectsInfo() = 0;
@@ -70,6 +72,14 @@ public:
     virtual juce::File getDefaultPushDirectory() = 0;
     virtual bool doesTaskNeedAbortion (ProjectPushPullTask* task) = 0;
     virtual bool isBeingPulledToDir (const juce::String& folder) = 0;
+    /** Ends a task: it leaves the list and is deleted; nothing of it may be touched after. */
+    virtual void abortTask (ProjectPushPullTask* task) = 0;
+    /** Registers a pushed revision after its last upload; true when a new revision was
+        registered. */
+    virtual bool registerRevision (GenericProject revision, const juce::String& description, ProjectPushPullTask* task) = 0;
+    /** The pull work of a pull task, run on the task's worker. */
+    virtual void pullRevision (GenericProject& revision, juce::String& folder, ProjectPushPullTask* task,
+                               bool useTrackedFolder, bool stemsOnly) = 0;
     virtual juce::int64 getNewestRevIDForSoftware (long projectId, long branchId, long softwareId) = 0;
     virtual juce::int64 createRemoteProject (const KorvanthellProject& project, juce::String inviteMessage,
                                              const juce::String& previewFile, ProjectPushPullTask* task) = 0;

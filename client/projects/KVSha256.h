@@ -2,21 +2,28 @@
 
 #include <juce_core/juce_core.h>
 
+#include <openssl/types.h>
+
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 /**
     SHA-256 fed piece by piece, so a file of any size is hashed through one small buffer.
 
-    Revision hashing reads every byte of a project folder on each push; where the processor has
-    the SHA instructions they do the block work, otherwise a plain implementation does. Both
-    give the same digest.
+    The digest comes from OpenSSL's libcrypto, which uses the processor's SHA instructions
+    where it has them. Each object owns its own digest context, so objects on different threads
+    share nothing.
 */
 class KVSha256
 {
 public:
     KVSha256();
+    ~KVSha256();
+
+    KVSha256 (KVSha256&&) noexcept;
+    KVSha256& operator= (KVSha256&&) noexcept;
 
     void update (const void* data, size_t size);
 
@@ -45,18 +52,14 @@ public:
     static FileDigest ofFile (const juce::File& file, const std::atomic<bool>* stop = nullptr,
                               size_t bufferSize = 1 << 20);
 
-    /** Whether the processor's SHA instructions are in use. */
-    static bool usesShaInstructions();
-
-    /** Switches the SHA instructions off (or back on, where the processor has them), so the
-        two implementations can be compared. */
-    static void allowShaInstructions (bool allowed);
-
 private:
-    void compress (const std::uint8_t* blocks, size_t count);
+    struct ContextDeleter
+    {
+        void operator() (EVP_MD_CTX*) const noexcept;
+    };
 
-    std::uint32_t state[8];
-    std::uint8_t pending[64];
-    size_t pendingSize = 0;
-    std::uint64_t totalBytes = 0;
+    std::unique_ptr<EVP_MD_CTX, ContextDeleter> context;
+
+    /** Set when libcrypto refused a step, so a file is never reported with a wrong digest. */
+    bool failed = false;
 };

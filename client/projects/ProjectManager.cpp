@@ -17,6 +17,11 @@ IProjectManager* IProjectManager::GetManager()
     return ProjectManager::getInstance();
 }
 
+IProjectManager* IProjectManager::GetManagerIfExists()
+{
+    return ProjectManager::getInstanceWithoutCreating();
+}
+
 ProjectManager* ProjectManager::getInstance()
 {
     std::lock_guard<std::recursive_mutex> guard (singletonLock);

@@ -75,11 +75,11 @@ public:
     void postRevisionInfo (GenericProject* revision, const juce::var& fileList, ProjectPushPullTask* task);
 
     /** Registers the pushed revision; true when a new revision was registered. */
-    bool registerRevision (GenericProject revision, const juce::String& description, ProjectPushPullTask* task);
+    bool registerRevision (GenericProject revision, const juce::String& description, ProjectPushPullTask* task) override;
 
     // Pull (the task's mechanics; the pull work itself comes with the revision pull)
     void pullRevision (GenericProject& revision, juce::String& folder, ProjectPushPullTask* task,
-                       bool useTrackedFolder, bool stemsOnly);
+                       bool useTrackedFolder, bool stemsOnly) override;
 
     // Music programs the server does not know yet
     bool createNewDT (KVSoftware& software, ProjectPushPullTask* task);
@@ -113,7 +113,7 @@ public:
     bool isBeingPulledToDir (const juce::String& folder) override;
     /** Ends a task: a pull waiting for it learns whether it registered, the folder watcher
         recomputes its folders, and the task leaves the list and is deleted. */
-    void abortTask (ProjectPushPullTask* task);
+    void abortTask (ProjectPushPullTask* task) override;
 
     // The transfer listener part: the transfers report to their tasks, not here.
     void handleDownload (DownloadThread*) override {}
@@ -155,18 +155,38 @@ private:
     /** Ends a push as failed: status "Failed" (with the reason), and the broadcast. */
     void failPush (ProjectPushPullTask* task, const juce::String& reason);
 
-    /** Asks about the full cloud; true when the user chose "Upgrade" (the pricing page is
-        then opened). */
+    /** Asks, with this title and text, whether to upgrade the storage ("Upgrade" or
+        "Cancel"); true when the user chose "Upgrade" (the pricing page is then opened). */
     bool askAboutStorage (const juce::String& title, const juce::String& text);
+    /** The question every refusal for want of space asks: the cloud is full, "Upgrade" or
+        "Cancel"; true for "Upgrade". */
+    bool askAboutFullCloud();
     static void openWebPage (const juce::String& address);
 
     /** Records a revision the server has already: tracked locally and in the history. */
     void recordExistingRevision (const GenericProject& existing, const juce::String& metadata, bool autoPush);
 
+    /** Posts the revision's description to its branch and acts on the answer; `retried` after
+        the move to the user's own branch. */
+    void postRevision (GenericProject revision, const juce::var& fileList, ProjectPushPullTask* task, bool retried);
+
+    /** Sends the description text to the revision's branch; false (and the push failed) when
+        the request failed. */
+    bool postDescription (const GenericProject& revision, const juce::String& text, juce::String& reply,
+                          ProjectPushPullTask* task);
+
+    /** After the server took the description: the mix-down first and alone, then the files the
+        server asked for, and the registration (at once when it asked for none). */
+    void uploadRequestedFiles (const GenericProject& revision, const juce::DynamicObject::Ptr& description,
+                               juce::String text, const juce::var& answer, const juce::var& files,
+                               const juce::File& mixdown, ProjectPushPullTask* task);
+
     /** Uploads the mix-down alone and waits for it; true when the storage took it. */
     bool uploadAndWait (const std::string& address, const juce::File& file, ProjectPushPullTask* task);
 
-    void postRevision (GenericProject revision, const juce::var& fileList, ProjectPushPullTask* task, bool retried);
+    /** The server refused the branch: the revision goes to the user's own branch (found or
+        made), once. */
+    void retryOnOwnBranch (GenericProject revision, const juce::var& fileList, ProjectPushPullTask* task, bool retried);
 
     mutable std::mutex projectsLock;
     std::shared_ptr<const ProjectList> projects;

@@ -16,24 +16,19 @@ namespace
     std::atomic<int> branchPollTries { ProjectManager::BranchPollPolicy().maxTries };
     std::atomic<int> branchPollPauseMs { ProjectManager::BranchPollPolicy().pauseMs };
 
-    std::string escaped (const juce::String& text)
-    {
-        return Api::escape (text.toStdString());
-    }
-
     std::string flag (bool on) { return on ? "1" : "0"; }
 
     std::string creationForm (const KorvanthellProject& project, const juce::String& inviteMessage)
     {
-        std::string form = "type=" + escaped (juce::String (project.type))
-                         + "&title_job=" + escaped (project.title);
+        std::string form = "type=" + Api::escape (juce::String (project.type))
+                         + "&title_job=" + Api::escape (project.title);
 
         if (project.description.isNotEmpty())
-            form += "&text_job=" + escaped (project.description);
+            form += "&text_job=" + Api::escape (project.description);
 
         form += "&software=" + std::to_string (project.softwareId)
               + "&tempo=" + std::to_string (project.tempo)
-              + "&key=" + escaped ("E-sharp")
+              + "&key=" + Api::escape ("E-sharp")
               + "&active=" + std::to_string (project.active)
               + "&open_sounds=" + std::to_string (project.openSounds)
               + "&commercial=" + flag (project.commercial)
@@ -48,7 +43,7 @@ namespace
             form += "&invited_users[]=" + std::to_string (id);
 
         if (inviteMessage.isNotEmpty())
-            form += "&invite_message=" + escaped (inviteMessage);
+            form += "&invite_message=" + Api::escape (inviteMessage);
 
         form += "&budget[high]=" + std::to_string (project.budgetHigh)
               + "&budget[low]=" + std::to_string (project.budgetLow);
@@ -172,8 +167,7 @@ juce::int64 ProjectManager::createRemoteProject (const KorvanthellProject& proje
         error = KVJson::text (answer, "error").trim();
 
     if (error.contains ("You have no enough space")
-        && ! askAboutStorage ("No more available storage space",
-                              "Your cloud is full, in order to upload new files you will need to upgrade or delete some datas."))
+        && ! askAboutFullCloud())
     {
         // The row stays until the user closes it.
         task->setMessage ("Failed");

@@ -9,16 +9,7 @@
 #include "client/model/records/KVSoftware.h"
 #include "client/net/ProjectPushPullTask.h"
 #include "client/net/Web.h"
-
-namespace
-{
-    /** A file name of the misc folder: one path component, nothing that leads elsewhere. */
-    bool isPlainFileName (const juce::String& name)
-    {
-        return name.isNotEmpty() && name != "." && name != ".." && ! name.containsAnyOf ("/\\")
-            && ! name.containsChar (0);
-    }
-}
+#include "platform/KVPathNames.h"
 
 juce::var FileWithHashAndFilesJSON (juce::String hash, juce::var fileList)
 {
@@ -100,7 +91,7 @@ GenericProject ProjectManager::checkPathForBeingRevision (const juce::String& fo
     try
     {
         Api::set_url (URL_BASE());
-        reply = WEB::GET (URL_BASE() + "/projects/checkrevision?hash=" + Api::escape (hash.toStdString()),
+        reply = WEB::GET (URL_BASE() + "/projects/checkrevision?hash=" + Api::escape (hash),
                           Api::username(), Api::password(), 30);
     }
     catch (WEB::Exception& e)
@@ -127,7 +118,7 @@ GenericProject ProjectManager::checkPathInDB (juce::String& path)
 
 void ProjectManager::serializeStringArray (juce::StringArray& texts, const juce::String& fileName)
 {
-    if (texts.isEmpty() || ! isPlainFileName (fileName))
+    if (texts.isEmpty() || ! isSinglePathComponent (fileName))
         return;
 
     juce::Array<juce::var> list;
@@ -150,7 +141,7 @@ void ProjectManager::serializeStringArray (juce::StringArray& texts, const juce:
 juce::StringArray ProjectManager::getLastUsedPaths (const juce::String& fileName)
 {
     juce::StringArray paths;
-    if (! isPlainFileName (fileName))
+    if (! isSinglePathComponent (fileName))
         return paths;
 
     const auto file = juce::File (IUserDataManager::getManager()->GetUserDirrectory()).getChildFile (".misc").getChildFile (fileName);

@@ -1,5 +1,5 @@
 // The registration of a pushed revision, after its last upload (or at once when the server
-// wanted no file), and the web pages the push may open.
+// wanted no file).
 
 #include "client/projects/ProjectManager.h"
 
@@ -10,19 +10,6 @@
 #include "client/net/Web.h"
 #include "client/projects/FileSystemWatcher.h"
 #include "client/projects/ProjectScanner.h"
-
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <thread>
-
-extern char** environ;
-
-namespace
-{
-    std::mutex openerLock;
-    ProjectManager::WebPageOpener webPageOpener;
-}
 
 bool ProjectManager::registerRevision (GenericProject revision, const juce::String& description, ProjectPushPullTask* task)
 {
@@ -89,8 +76,7 @@ bool ProjectManager::registerRevision (GenericProject revision, const juce::Stri
     const auto error = KVJson::text (juce::JSON::parse (reply), "errorDescription");
     if (! requestFailed && error.contains ("You have no enough space"))
     {
-        if (askAboutStorage ("No more available storage space",
-                             "Your cloud is full, in order to upload new files you will need to upgrade or delete some datas."))
+        if (askAboutFullCloud())
         {
             // The pricing page is open; the row stays, marked as failed, until the user closes it.
             task->setMessage ("Failed");
@@ -102,31 +88,4 @@ bool ProjectManager::registerRevision (GenericProject revision, const juce::Stri
     KVNotificationCenter::displayMessage ("Oops!", "Something went wrong creating your revision, please try again, it'll work for sure :)", {}, 0);
     task->setMessage ("Failed");
     return false;
-}
-
-void ProjectManager::setWebPageOpener (WebPageOpener opener)
-{
-    std::lock_guard<std::mutex> guard (openerLock);
-    webPageOpener = std::move (opener);
-}
-
-void ProjectManager::openWebPage (const juce::String& address)
-{
-    {
-        std::lock_guard<std::mutex> guard (openerLock);
-        if (webPageOpener)
-        {
-            webPageOpener (address);
-            return;
-        }
-    }
-
-    // The desktop's opener, started with an argument list (never through a shell); a thread
-    // of its own collects it when it ends.
-    const auto text = address.toStdString();
-    char* arguments[] = { const_cast<char*> ("xdg-open"), const_cast<char*> (text.c_str()), nullptr };
-
-    pid_t child = -1;
-    if (posix_spawnp (&child, "xdg-open", nullptr, nullptr, arguments, environ) == 0)
-        std::thread ([child] { int status = 0; waitpid (child, &status, 0); }).detach();
 }

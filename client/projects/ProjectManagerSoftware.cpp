@@ -6,17 +6,8 @@
 #include "client/model/KVJson.h"
 #include "client/model/records/KVSoftware.h"
 #include "client/net/DownloadThread.h"
-#include "client/net/KVAlertPresenter.h"
 #include "client/net/ProjectPushPullTask.h"
 #include "client/net/Web.h"
-
-namespace
-{
-    std::string escaped (const juce::String& text)
-    {
-        return Api::escape (text.toStdString());
-    }
-}
 
 bool ProjectManager::createNewDT (KVSoftware& software, ProjectPushPullTask* task)
 {
@@ -31,10 +22,10 @@ bool ProjectManager::createNewDT (KVSoftware& software, ProjectPushPullTask* tas
     try
     {
         // The values come from the user and are escaped, so none of them can add a field.
-        const auto form = "name=" + escaped (software.GetName())
-                        + "&project_patterns=" + escaped (software.GetPatterns())
-                        + "&ignored_patterns=" + escaped (software.GetIgnored())
-                        + "&icon=" + escaped (icon);
+        const auto form = "name=" + Api::escape (software.GetName())
+                        + "&project_patterns=" + Api::escape (software.GetPatterns())
+                        + "&ignored_patterns=" + Api::escape (software.GetIgnored())
+                        + "&icon=" + Api::escape (icon);
 
         Api::set_url (URL_BASE());
         const auto reply = WEB::POST (URL_BASE() + "/software", form, Api::username(), Api::password(), 30);
@@ -63,8 +54,8 @@ juce::String ProjectManager::uploadIconForDT (const juce::String& iconFile, Proj
     try
     {
         const juce::File icon (iconFile);
-        const auto form = "file_name=" + escaped (icon.getFileName())
-                        + "&content_type=image/" + escaped (icon.getFileExtension().removeCharacters ("."))
+        const auto form = "file_name=" + Api::escape (icon.getFileName())
+                        + "&content_type=image/" + Api::escape (icon.getFileExtension().removeCharacters ("."))
                         + "&file_size=" + std::to_string (icon.getSize());
 
         Api::set_url (URL_BASE());
@@ -95,7 +86,7 @@ juce::String ProjectManager::uploadIconForDT (const juce::String& iconFile, Proj
         }
 
         const auto src = KVJson::text (answer, "src");
-        const auto confirmed = juce::JSON::parse (WEB::PUT (URL_BASE() + "/files", "src=" + escaped (src),
+        const auto confirmed = juce::JSON::parse (WEB::PUT (URL_BASE() + "/files", "src=" + Api::escape (src),
                                                             Api::username(), Api::password(), 30));
 
         return KVJson::truth (confirmed, "success") ? src : juce::String();

@@ -47,8 +47,8 @@ void AnalogueFilter::processSample (float hp, float lp, float& sample, float g, 
 
     for (int n = 0; n < 4; ++n)
     {
-        y[n] = state.stages[n].out + g * (saturate (input) - state.stages[n].sat);
-        s[n] = saturate (y[n]);
+        y[n] = state.stages[n].out + g * (DSP::saturate (input) - state.stages[n].sat);
+        s[n] = DSP::saturate (y[n]);
         input = y[n];
     }
 
@@ -60,9 +60,9 @@ void AnalogueFilter::processSample (float hp, float lp, float& sample, float g, 
 
     for (int n = 0; n < 4; ++n)
     {
-        const float yn = y[n] + g * (saturate (input) - s[n]);
+        const float yn = y[n] + g * (DSP::saturate (input) - s[n]);
         state.stages[n].out = yn;
-        state.stages[n].sat = saturate (yn);
+        state.stages[n].sat = DSP::saturate (yn);
         input = yn;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/dsp/LinearRamp.h"
+#include "plugin/dsp/Saturation.h"
 
 /**
     A four-stage transistor-ladder model: a saturation between the stages, resonance fed back
@@ -52,13 +53,6 @@ public:
 
     /** Zeroes both inline channel states. */
     void clearState() noexcept;
-
-    /** Saturation v (v^2 + 27) / (9 v^2 + 27), a soft clip that keeps small signals as they are. */
-    static float saturate (float v) noexcept
-    {
-        const double d = (double) v;
-        return (float) (d * (d * d + 27.0) / (9.0 * d * d + 27.0));
-    }
 
     LinearRamp cutoff;              // Hz
     LinearRamp resonance;           // feedback factor k, 0 to 4

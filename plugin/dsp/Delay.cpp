@@ -1,5 +1,8 @@
 #include "plugin/dsp/Delay.h"
 
+#include "plugin/dsp/Crossfade.h"
+#include "plugin/dsp/Saturation.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -107,10 +110,8 @@ namespace DSP
 
                 if (useSaturation)
                 {
-                    const float u = w * (1.0f + 1.5999999f * s);
-                    const double ud = (double) u;
-                    const float y = (float) (ud * (ud * ud + 27.0) / (9.0 * ud * ud + 27.0));
-                    w = (2.0f - s) * s * y + (1.0f + s) * (1.0f - s) * w;
+                    // The saturation knob fades from the clean echo to the clipped one.
+                    w = crossfade (w, saturate (w * (1.0f + 1.5999999f * s)), s);
                 }
 
                 if (useFilters)
@@ -122,7 +123,7 @@ namespace DSP
                 ring[p] = w * fb + x;
                 channel.writePosition = (p + 1) & ringMask;
 
-                channels[j][i] = (2.0f - m) * m * w + (1.0f + m) * (1.0f - m) * x;
+                channels[j][i] = crossfade (x, w, m);
             }
         }
     }

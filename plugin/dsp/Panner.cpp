@@ -1,5 +1,7 @@
 #include "plugin/dsp/Panner.h"
 
+#include "plugin/dsp/PanLaw.h"
+
 #include <algorithm>
 
 namespace DSP
@@ -14,12 +16,6 @@ namespace DSP
         pan.setValue (value, rampLength);
     }
 
-    void Panner::getPlacementGains (float c, float& leftGain, float& rightGain) noexcept
-    {
-        leftGain = 0.75f - 0.5f * c - 0.25f * c * c;
-        rightGain = 0.75f + 0.5f * c - 0.25f * c * c;
-    }
-
     void Panner::processStereo (float* left, float* right, int numSamples) noexcept
     {
         for (int i = 0; i < numSamples; ++i)
@@ -28,14 +24,13 @@ namespace DSP
             const float c0 = std::clamp (2.0f * p - 1.0f, -1.0f, 1.0f);
             const float c1 = std::clamp (2.0f * p + 1.0f, -1.0f, 1.0f);
 
-            float l0, r0, l1, r1;
-            getPlacementGains (c0, l0, r0);
-            getPlacementGains (c1, l1, r1);
+            const auto fromLeft = panLaw (c0);
+            const auto fromRight = panLaw (c1);
 
             const float inL = left[i];
             const float inR = right[i];
-            left[i] = inL * l0 + inR * l1;
-            right[i] = inL * r0 + inR * r1;
+            left[i] = inL * fromLeft.left + inR * fromRight.left;
+            right[i] = inL * fromLeft.right + inR * fromRight.right;
         }
     }
 }

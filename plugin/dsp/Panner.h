@@ -23,14 +23,9 @@ namespace DSP
         float getTargetPan() const noexcept   { return pan.target; }
         uint32_t getRampLength() const noexcept { return rampLength; }
 
-        /** The gains with which a signal placed at c (-1 left .. 1 right) reaches the two
-            sides: 0.75 - 0.5c - 0.25c^2 and 0.75 + 0.5c - 0.25c^2 (1 and 0 at the side it is
-            placed on, 0.75 each in the middle). */
-        static void getPlacementGains (float c, float& leftGain, float& rightGain) noexcept;
-
         /** Spreads a stereo pair in place, advancing the ramp once per sample: the left input
             is placed at clamp(2p - 1) and the right input at clamp(2p + 1), and the two
-            contributions are summed per side. */
+            contributions are summed per side, each placed by the pan law (panLaw). */
         void processStereo (float* left, float* right, int numSamples) noexcept;
 
     private:

@@ -1,5 +1,6 @@
 #include "plugin/effects/DelayAudioProcessor.h"
 
+#include "plugin/dsp/Decibels.h"
 #include "plugin/dsp/LedgerNote.h"
 
 #include <cmath>
@@ -32,7 +33,7 @@ namespace
 }
 
 DelayAudioProcessor::DelayAudioProcessor (int numChannels, float)
-    : PlainEffectProcessor (numChannels, delayParameters, numParams)
+    : PlainEffectProcessor (numChannels, delayParameters, numParams, getPluginDescription)
 {
     loadDefaults();
 }
@@ -42,11 +43,6 @@ DelayAudioProcessor::~DelayAudioProcessor() = default;
 juce::PluginDescription DelayAudioProcessor::getPluginDescription()
 {
     return makeDescription ("Delay", "Standard Tarvo delay fx", "2.0", "IntDl", 3);
-}
-
-void DelayAudioProcessor::fillInPluginDescription (juce::PluginDescription& description) const
-{
-    description = getPluginDescription();
 }
 
 //==============================================================================
@@ -193,8 +189,8 @@ void DelayAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
 float DelayAudioProcessor::cutoffFor (float normalised) const noexcept
 {
-    const float fc = std::pow (10.0f, (DSP::Delay::FILTER_RANGE_LOG.getStart()
-                                       + DSP::Delay::FILTER_RANGE_LOG.getLength() * normalised) / 20.0f);
+    const float fc = DSP::decibelsToGain (DSP::Delay::FILTER_RANGE_LOG.getStart()
+                                          + DSP::Delay::FILTER_RANGE_LOG.getLength() * normalised);
 
     // The one-pole cuts turn unstable at and above half the sample rate; at rates below 40 kHz
     // the top of the range would otherwise make the echoes grow without end.

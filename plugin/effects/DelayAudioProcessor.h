@@ -35,7 +35,6 @@ public:
     ~DelayAudioProcessor() override;
 
     static juce::PluginDescription getPluginDescription();
-    void fillInPluginDescription (juce::PluginDescription& description) const override;
 
     const juce::String getName() const override { return "Delay"; }
 

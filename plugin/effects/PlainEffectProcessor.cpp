@@ -33,10 +33,12 @@ namespace
     }
 }
 
-PlainEffectProcessor::PlainEffectProcessor (int numChannels, const ParameterInfo* parameterTable, int count)
+PlainEffectProcessor::PlainEffectProcessor (int numChannels, const ParameterInfo* parameterTable, int count,
+                                            juce::PluginDescription (*describeEffect)())
     : AudioPluginInstance (BusesProperties()
                                .withInput ("Input", juce::AudioChannelSet::canonicalChannelSet (juce::jmax (1, numChannels)))
                                .withOutput ("Output", juce::AudioChannelSet::canonicalChannelSet (juce::jmax (1, numChannels)))),
+      describe (describeEffect),
       table (parameterTable),
       numParameters (count),
       values (new std::atomic<float>[(size_t) count])
@@ -93,6 +95,11 @@ float PlainEffectProcessor::getStoredValue (int index) const noexcept
 {
     return juce::isPositiveAndBelow (index, numParameters) ? values[(size_t) index].load (std::memory_order_relaxed)
                                                            : 0.0f;
+}
+
+void PlainEffectProcessor::fillInPluginDescription (juce::PluginDescription& description) const
+{
+    description = describe();
 }
 
 juce::PluginDescription PlainEffectProcessor::makeDescription (const juce::String& name, const juce::String& descriptiveName,

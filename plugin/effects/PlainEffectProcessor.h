@@ -38,6 +38,9 @@ public:
 
     ~PlainEffectProcessor() override;
 
+    /** The effect's own description (the one its getPluginDescription gives). */
+    void fillInPluginDescription (juce::PluginDescription& description) const override;
+
     //==============================================================================
     // The effect's parameter operations, in the effect's own units.
     int getNumParameters() override;
@@ -95,7 +98,9 @@ public:
     static juce::String formatNumber (float value);
 
 protected:
-    PlainEffectProcessor (int numChannels, const ParameterInfo* table, int numParameters);
+    /** describe gives the effect's description (its static getPluginDescription). */
+    PlainEffectProcessor (int numChannels, const ParameterInfo* table, int numParameters,
+                          juce::PluginDescription (*describe)());
 
     /** Takes the set of parameters changed since the last call (bit i for parameter i). */
     uint32_t takeChangedParameters() noexcept;
@@ -115,6 +120,7 @@ protected:
                                                     int uid);
 
 private:
+    juce::PluginDescription (*const describe)();
     const ParameterInfo* table;
     int numParameters;
     std::unique_ptr<std::atomic<float>[]> values;

@@ -25,7 +25,7 @@ namespace
 }
 
 ReverbAudioProcessor::ReverbAudioProcessor()
-    : PlainEffectProcessor (2, reverbParameters, numParams)
+    : PlainEffectProcessor (2, reverbParameters, numParams, getPluginDescription)
 {
     for (int index : { 0, 1, 2, 3, 6, 5, 4 })
         setParameter (index, reverbParameters[index].defaultValue);
@@ -36,11 +36,6 @@ ReverbAudioProcessor::~ReverbAudioProcessor() = default;
 juce::PluginDescription ReverbAudioProcessor::getPluginDescription()
 {
     return makeDescription ("Reverb", "Standard Korvanthell Reverb FX", "V1", "IntRv", 5);
-}
-
-void ReverbAudioProcessor::fillInPluginDescription (juce::PluginDescription& description) const
-{
-    description = getPluginDescription();
 }
 
 void ReverbAudioProcessor::prepareToPlay (double sampleRate, int)

@@ -28,7 +28,6 @@ public:
     ~ReverbAudioProcessor() override;
 
     static juce::PluginDescription getPluginDescription();
-    void fillInPluginDescription (juce::PluginDescription& description) const override;
 
     const juce::String getName() const override { return "Reverb"; }
 

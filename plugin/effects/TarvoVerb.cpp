@@ -1,5 +1,7 @@
 #include "plugin/effects/TarvoVerb.h"
 
+#include "plugin/dsp/Crossfade.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -258,8 +260,7 @@ namespace DSP
             const float wetR = 0.3f * g0 * a1R + g1 * tapGain[0][1] * a3R + g2 * tapGain[1][1] * a5R
                              + g3 * tapGain[2][1] * a6R + tapGain[3][1] * a7R;
 
-            const float wetGain = (2.0f - m) * m;
-            const float dryGain = (1.0f + m) * (1.0f - m);
+            const auto [wetGain, dryGain] = crossfadeGains (m);
 
             in0[n] = wetGain * wetL + dryGain * dry0;
 

@@ -12,6 +12,7 @@
 #include "plugin/host/FilterGraphIds.h"
 #include "plugin/host/MixerNodeProcessor.h"
 #include "plugin/presets/IpcClient.h"
+#include "platform/KVPathNames.h"
 
 #include <algorithm>
 #include <map>
@@ -20,14 +21,233 @@ using Graph = juce::AudioProcessorGraph;
 
 namespace
 {
-    /** A preset name must stay a name inside the preset folder. */
-    bool isPlainName (const juce::String& name)
-    {
-        return name.isNotEmpty() && name != "." && name != ".."
-            && ! name.containsAnyOf ("/\\") && ! name.containsChar (0);
-    }
+    using Mappings = std::vector<std::pair<juce::AudioProcessor*, int>>;
 
     bool flag (const juce::var& value)      { return static_cast<bool> (value); }
+
+    //==============================================================================
+    // Writing.
+
+    /** No canvas is attached here: the view's defaults. */
+    void writeDefaultView (juce::XmlElement& xml)
+    {
+        auto* view = xml.createNewChildElement (GraphIds::view);
+        view->setAttribute (FX::Ids::x, 0.0);
+        view->setAttribute (FX::Ids::y, 0.0);
+        view->setAttribute (GraphIds::zoom, 1.0);
+    }
+
+    template <typename DocumentId>
+    void writeConnections (juce::XmlElement& xml, const std::vector<Graph::Connection>& connections,
+                           DocumentId&& documentId)
+    {
+        for (const auto& c : connections)
+        {
+            auto* e = xml.createNewChildElement (GraphIds::connection);
+            e->setAttribute (GraphIds::srcFilter, documentId (c.source.nodeID.uid));
+            e->setAttribute (GraphIds::srcChannel, c.source.channelIndex);
+            e->setAttribute (GraphIds::dstFilter, documentId (c.destination.nodeID.uid));
+            e->setAttribute (GraphIds::dstChannel, c.destination.channelIndex);
+        }
+    }
+
+    void writeFixedNodes (juce::XmlElement& xml, const FilterGraph& graph)
+    {
+        for (const auto id : { FilterGraph::audioOutputNodeId, FilterGraph::audioInputNodeId,
+                               FilterGraph::midiInputNodeId, FilterGraph::midiOutputNodeId })
+        {
+            if (auto* node = graph.getNodeForId (Graph::NodeID (id)))
+            {
+                auto* e = xml.createNewChildElement (GraphIds::filter);
+                e->setAttribute (GraphIds::filterID, (int) id);
+                e->setAttribute (FX::Ids::x, (double) node->properties.getWithDefault (FX::Ids::x, 0.0));
+                e->setAttribute (FX::Ids::y, (double) node->properties.getWithDefault (FX::Ids::y, 0.0));
+
+                // A chain without its own output gain plays at unity; writing 0 would silence it
+                // when read back by a host that applies the output gain.
+                if (id == FilterGraph::audioOutputNodeId)
+                    e->setAttribute (FX::Ids::outputGain, (double) graph.getChainTree().getProperty (FX::Ids::outputGain, 1.0));
+            }
+        }
+    }
+
+    /** The slot's place, plug-in, editor, position and mixer settings. */
+    void writeSlotSettings (juce::XmlElement& e, int position, const juce::ValueTree& slot, const juce::NamedValueSet& props)
+    {
+        e.setAttribute (GraphIds::slotID, position + 1);
+        e.setAttribute (GraphIds::filterID, props.getWithDefault (FX::Ids::id, {}).toString());
+        e.setAttribute (FX::Ids::editorVisible, flag (props.getWithDefault (FX::Ids::editorVisible, false)) ? 1 : 0);
+        e.setAttribute (FX::Ids::x, (double) props.getWithDefault (FX::Ids::x, 0.0));
+        e.setAttribute (FX::Ids::y, (double) props.getWithDefault (FX::Ids::y, 0.0));
+        e.setAttribute (FX::Ids::gain, (double) slot.getProperty (FX::Ids::gain, 1.0));
+        e.setAttribute (FX::Ids::isBypassed, flag (props.getWithDefault (FX::Ids::isBypassed, false)) ? 1 : 0);
+        e.setAttribute (FX::Ids::pan, (double) slot.getProperty (FX::Ids::pan, 0.0));
+        e.setAttribute (FX::Ids::solo, flag (slot.getProperty (FX::Ids::solo, false)) ? 1 : 0);
+        e.setAttribute (FX::Ids::mute, flag (slot.getProperty (FX::Ids::mute, false)) ? 1 : 0);
+    }
+
+    /** Every mapping of the plug-in, by parameter index: a parameter driven by several
+        controllers keeps them all. */
+    void writeMappings (juce::XmlElement& e, const juce::AudioProcessor* plugin, const Mappings& allMappings)
+    {
+        std::multimap<int, int> mappings;
+
+        for (const auto& [processor, value] : allMappings)
+            if (processor == plugin && value > 0)
+                mappings.emplace (MidiLearn::parameterOf (value), value);
+
+        auto* learn = e.createNewChildElement (GraphIds::midiLearn);
+
+        for (const auto& [parameter, value] : mappings)
+            learn->createNewChildElement (GraphIds::learnParam)->setAttribute (GraphIds::ccParam, value);
+    }
+
+    void writePluginState (juce::XmlElement& e, juce::AudioProcessor& plugin)
+    {
+        juce::MemoryBlock state;
+        {
+            const juce::ScopedLock sl (plugin.getCallbackLock());
+            plugin.getStateInformation (state);
+        }
+        e.createNewChildElement (GraphIds::state)->addTextElement (state.toBase64Encoding());
+    }
+
+    void writeSlot (juce::XmlElement& xml, int position, const juce::ValueTree& slot, const Graph::Node& node,
+                    const Mappings& allMappings)
+    {
+        auto* e = xml.createNewChildElement (GraphIds::filter);
+        writeSlotSettings (*e, position, slot, node.properties);
+
+        auto* plugin = MixerNodeProcessor::getPluginProcessor (node.getProcessor());
+        writeMappings (*e, plugin, allMappings);
+        writePluginState (*e, *plugin);
+    }
+
+    //==============================================================================
+    // Reading.
+
+    /** Every slot of the chain empty, each with the node id of its position. */
+    void emptyChain (juce::ValueTree& chain, bool spareFlag)
+    {
+        for (int i = 0; i < chain.getNumChildren(); ++i)
+        {
+            FX::removeFxFromChain (chain, i, spareFlag);
+            chain.getChild (i).setProperty (FX::Ids::uid, i + 1, nullptr);
+        }
+    }
+
+    bool isSlotElement (const juce::XmlElement& e)
+    {
+        return e.hasAttribute (GraphIds::slotID) && e.hasAttribute (GraphIds::filterID);
+    }
+
+    /** Puts the element's plug-in into its slot with the slot's settings; false when the
+        plug-in is unknown here, the slot id is not one of a slot, or the slot refuses it. */
+    bool addSlotFromElement (juce::ValueTree& chain, const juce::XmlElement& e, bool hideEditors, bool spareFlag)
+    {
+        const int slotId = e.getIntAttribute (GraphIds::slotID);
+        auto* manager = PluginsManager::getInstance();
+        const auto description = manager != nullptr
+                                     ? manager->getTypeForIdentifierString (e.getStringAttribute (GraphIds::filterID))
+                                     : nullptr;
+
+        if (description == nullptr || ! FilterGraph::isSlotNodeId (slotId))
+            return false;
+
+        // A chain saved with more slots than this one has grows to hold them all.
+        while (chain.getNumChildren() < slotId)
+        {
+            auto slot = FX::createDefaultFXTree();
+            slot.setProperty (FX::Ids::uid, chain.getNumChildren() + 1, nullptr);
+            chain.appendChild (slot, nullptr);
+        }
+
+        auto slot = FX::addFxToChain (chain, *description->createXml(), slotId - 1, spareFlag, true);
+
+        if (! slot.isValid())
+            return false;
+
+        slot.setProperty (FX::Ids::editorVisible, e.getBoolAttribute (FX::Ids::editorVisible, false) && ! hideEditors, nullptr);
+        slot.setProperty (FX::Ids::isBypassed, e.getBoolAttribute (FX::Ids::isBypassed, false), nullptr);
+        slot.setProperty (FX::Ids::gain, e.getDoubleAttribute (FX::Ids::gain, 1.0), nullptr);
+        slot.setProperty (FX::Ids::pan, e.getDoubleAttribute (FX::Ids::pan, 0.0), nullptr);
+        slot.setProperty (FX::Ids::solo, e.getBoolAttribute (FX::Ids::solo, false), nullptr);
+        slot.setProperty (FX::Ids::mute, e.getBoolAttribute (FX::Ids::mute, false), nullptr);
+        return true;
+    }
+
+    /** Assigns the element's controller mappings to the plug-in; false when it has mappings
+        but the slot has no plug-in for them. */
+    bool restoreMappings (MidiLearn& midiLearn, juce::AudioProcessor* plugin, const juce::XmlElement& e)
+    {
+        auto* learn = e.getChildByName (GraphIds::midiLearn);
+
+        if (learn == nullptr)
+            return true;
+
+        if (plugin == nullptr)
+            return false;
+
+        for (auto* mapping : learn->getChildIterator())
+            if (const int value = mapping->getIntAttribute (GraphIds::ccParam, -1); value > 0)
+                midiLearn.AssignMapping (plugin, value);
+
+        return true;
+    }
+
+    /** A fixed node's position and gain, and for the output node the chain's output gain. */
+    void restoreFixedNode (FilterGraph& graph, juce::ValueTree& chain, const juce::XmlElement& e)
+    {
+        const int nodeId = e.getIntAttribute (GraphIds::filterID);
+
+        if (nodeId <= 0)
+            return;
+
+        if (auto* node = graph.getNodeForId (Graph::NodeID ((juce::uint32) nodeId)))
+        {
+            node->properties.set (FX::Ids::x, e.getDoubleAttribute (FX::Ids::x, 0.0));
+            node->properties.set (FX::Ids::y, e.getDoubleAttribute (FX::Ids::y, 0.0));
+            node->properties.set (FX::Ids::gain, e.getDoubleAttribute (FX::Ids::gain, 1.0));
+
+            if (nodeId == (int) FilterGraph::audioOutputNodeId)
+                chain.setProperty (FX::Ids::outputGain, e.getDoubleAttribute (FX::Ids::outputGain, 1.0), nullptr);
+        }
+    }
+
+    void removeAllConnections (FilterGraph& graph)
+    {
+        const auto existing = graph.getConnections();
+
+        for (auto it = existing.rbegin(); it != existing.rend(); ++it)
+            graph.removeConnection (*it);
+    }
+
+    /** Adds the document's connections. Of a run of connections from one source, the first
+        sets the source's input on the next node for its output 0, the others for its other
+        outputs. */
+    void restoreConnections (FilterGraph& graph, const juce::XmlElement& xml)
+    {
+        juce::uint32 previousSource = 0;
+        bool inRun = false;
+
+        for (auto* e : xml.getChildWithTagNameIterator (GraphIds::connection.toString()))
+        {
+            const auto source = (juce::uint32) e->getIntAttribute (GraphIds::srcFilter, 0);
+            const int sourceChannel = e->getIntAttribute (GraphIds::srcChannel, 0);
+            const auto destination = (juce::uint32) e->getIntAttribute (GraphIds::dstFilter, 0);
+            const int destinationChannel = e->getIntAttribute (GraphIds::dstChannel, 0);
+
+            // The framework refuses connections to absent nodes and channels out of range.
+            graph.addConnection ({ { Graph::NodeID (source), sourceChannel }, { Graph::NodeID (destination), destinationChannel } });
+
+            const bool continuesRun = inRun && source == previousSource;
+            previousSource = source;
+            inRun = true;
+
+            if (auto* node = source != 0 ? graph.getNodeForId (Graph::NodeID (source)) : nullptr)
+                node->properties.set (continuesRun ? GraphIds::dstChannelRight : GraphIds::dstChannelLeft, destinationChannel);
+        }
+    }
 }
 
 int FilterGraph::slotPositionOfNode (juce::uint32 nodeId) const
@@ -43,47 +263,19 @@ int FilterGraph::slotPositionOfNode (juce::uint32 nodeId) const
 std::unique_ptr<juce::XmlElement> FilterGraph::createXml (juce::StringArray* pluginNames) const
 {
     auto xml = std::make_unique<juce::XmlElement> (GraphIds::filterGraph);
-
-    // No canvas is attached here: the view's defaults.
-    auto* view = xml->createNewChildElement (GraphIds::view);
-    view->setAttribute (FX::Ids::x, 0.0);
-    view->setAttribute (FX::Ids::y, 0.0);
-    view->setAttribute (GraphIds::zoom, 1.0);
+    writeDefaultView (*xml);
 
     // Slot nodes by position, the fixed nodes by their own ids.
-    const auto documentId = [this] (juce::uint32 nodeId) -> int
+    writeConnections (*xml, getConnections(), [this] (juce::uint32 nodeId) -> int
     {
         if (isSpecialFilter (nodeId))
             return (int) nodeId;
 
         const int position = slotPositionOfNode (nodeId);
         return position >= 0 ? position + 1 : (int) nodeId;
-    };
+    });
 
-    for (const auto& c : getConnections())
-    {
-        auto* e = xml->createNewChildElement (GraphIds::connection);
-        e->setAttribute (GraphIds::srcFilter, documentId (c.source.nodeID.uid));
-        e->setAttribute (GraphIds::srcChannel, c.source.channelIndex);
-        e->setAttribute (GraphIds::dstFilter, documentId (c.destination.nodeID.uid));
-        e->setAttribute (GraphIds::dstChannel, c.destination.channelIndex);
-    }
-
-    for (const auto id : { audioOutputNodeId, audioInputNodeId, midiInputNodeId, midiOutputNodeId })
-    {
-        if (auto* node = getNodeForId (Graph::NodeID (id)))
-        {
-            auto* e = xml->createNewChildElement (GraphIds::filter);
-            e->setAttribute (GraphIds::filterID, (int) id);
-            e->setAttribute (FX::Ids::x, (double) node->properties.getWithDefault (FX::Ids::x, 0.0));
-            e->setAttribute (FX::Ids::y, (double) node->properties.getWithDefault (FX::Ids::y, 0.0));
-
-            // A chain without its own output gain plays at unity; writing 0 would silence it
-            // when read back by a host that applies the output gain.
-            if (id == audioOutputNodeId)
-                e->setAttribute (FX::Ids::outputGain, (double) chainTree.getProperty (FX::Ids::outputGain, 1.0));
-        }
-    }
+    writeFixedNodes (*xml, *this);
 
     const auto allMappings = midiLearn.getAllMappings();
 
@@ -98,45 +290,9 @@ std::unique_ptr<juce::XmlElement> FilterGraph::createXml (juce::StringArray* plu
             pluginNames->add (slot.getChildWithName (FX::Ids::plugin).getProperty (FX::Ids::name).toString());
 
         const int nodeId = slot.getProperty (FX::Ids::uid, -1);
-        auto* node = isSlotNodeId (nodeId) ? getNodeForId (Graph::NodeID ((juce::uint32) nodeId)) : nullptr;
 
-        if (node == nullptr)
-            continue;
-
-        const auto& props = node->properties;
-        auto* e = xml->createNewChildElement (GraphIds::filter);
-        e->setAttribute (GraphIds::slotID, position + 1);
-        e->setAttribute (GraphIds::filterID, props.getWithDefault (FX::Ids::id, {}).toString());
-        e->setAttribute (FX::Ids::editorVisible, flag (props.getWithDefault (FX::Ids::editorVisible, false)) ? 1 : 0);
-        e->setAttribute (FX::Ids::x, (double) props.getWithDefault (FX::Ids::x, 0.0));
-        e->setAttribute (FX::Ids::y, (double) props.getWithDefault (FX::Ids::y, 0.0));
-        e->setAttribute (FX::Ids::gain, (double) slot.getProperty (FX::Ids::gain, 1.0));
-        e->setAttribute (FX::Ids::isBypassed, flag (props.getWithDefault (FX::Ids::isBypassed, false)) ? 1 : 0);
-        e->setAttribute (FX::Ids::pan, (double) slot.getProperty (FX::Ids::pan, 0.0));
-        e->setAttribute (FX::Ids::solo, flag (slot.getProperty (FX::Ids::solo, false)) ? 1 : 0);
-        e->setAttribute (FX::Ids::mute, flag (slot.getProperty (FX::Ids::mute, false)) ? 1 : 0);
-
-        auto* plugin = MixerNodeProcessor::getPluginProcessor (node->getProcessor());
-
-        // Every mapping of the plug-in, by parameter index: a parameter driven by several
-        // controllers keeps them all.
-        std::multimap<int, int> mappings;
-
-        for (const auto& [processor, value] : allMappings)
-            if (processor == plugin && value > 0)
-                mappings.emplace (MidiLearn::parameterOf (value), value);
-
-        auto* learn = e->createNewChildElement (GraphIds::midiLearn);
-
-        for (const auto& [parameter, value] : mappings)
-            learn->createNewChildElement (GraphIds::learnParam)->setAttribute (GraphIds::ccParam, value);
-
-        juce::MemoryBlock state;
-        {
-            const juce::ScopedLock sl (plugin->getCallbackLock());
-            plugin->getStateInformation (state);
-        }
-        e->createNewChildElement (GraphIds::state)->addTextElement (state.toBase64Encoding());
+        if (auto* node = isSlotNodeId (nodeId) ? getNodeForId (Graph::NodeID ((juce::uint32) nodeId)) : nullptr)
+            writeSlot (*xml, position, slot, *node, allMappings);
     }
 
     return xml;
@@ -148,11 +304,7 @@ void FilterGraph::fromXml (const juce::XmlElement* xml, bool hideEditors, bool s
     if (xml == nullptr)
         return;
 
-    for (int i = 0; i < chainTree.getNumChildren(); ++i)
-    {
-        FX::removeFxFromChain (chainTree, i, spareFlag);
-        chainTree.getChild (i).setProperty (FX::Ids::uid, i + 1, nullptr);
-    }
+    emptyChain (chainTree, spareFlag);
 
     // The view belongs to the routing canvas, which reads it when one is attached.
 
@@ -160,80 +312,35 @@ void FilterGraph::fromXml (const juce::XmlElement* xml, bool hideEditors, bool s
 
     for (auto* e : xml->getChildWithTagNameIterator (GraphIds::filter.toString()))
     {
-        if (e->hasAttribute (GraphIds::slotID) && e->hasAttribute (GraphIds::filterID))
+        if (! isSlotElement (*e))
         {
-            const int slotId = e->getIntAttribute (GraphIds::slotID);
-            auto* manager = PluginsManager::getInstance();
-            const auto description = manager != nullptr
-                                         ? manager->getTypeForIdentifierString (e->getStringAttribute (GraphIds::filterID))
-                                         : nullptr;
+            if (e->hasAttribute (GraphIds::filterID))
+                restoreFixedNode (*this, chainTree, *e);
 
-            if (description == nullptr || ! isSlotNodeId (slotId))
-                continue;
-
-            // A chain saved with more slots than this one has grows to hold them all.
-            while (chainTree.getNumChildren() < slotId)
-            {
-                auto slot = FX::createDefaultFXTree();
-                slot.setProperty (FX::Ids::uid, chainTree.getNumChildren() + 1, nullptr);
-                chainTree.appendChild (slot, nullptr);
-            }
-
-            auto slot = FX::addFxToChain (chainTree, *description->createXml(), slotId - 1, spareFlag, true);
-
-            if (! slot.isValid())
-                continue;
-
-            slot.setProperty (FX::Ids::editorVisible, e->getBoolAttribute (FX::Ids::editorVisible, false) && ! hideEditors, nullptr);
-            slot.setProperty (FX::Ids::isBypassed, e->getBoolAttribute (FX::Ids::isBypassed, false), nullptr);
-            slot.setProperty (FX::Ids::gain, e->getDoubleAttribute (FX::Ids::gain, 1.0), nullptr);
-            slot.setProperty (FX::Ids::pan, e->getDoubleAttribute (FX::Ids::pan, 0.0), nullptr);
-            slot.setProperty (FX::Ids::solo, e->getBoolAttribute (FX::Ids::solo, false), nullptr);
-            slot.setProperty (FX::Ids::mute, e->getBoolAttribute (FX::Ids::mute, false), nullptr);
-
-            auto* plugin = getProcessorForNode (slotId);
-
-            if (auto* learn = e->getChildByName (GraphIds::midiLearn))
-            {
-                if (plugin == nullptr)
-                    continue;
-
-                for (auto* mapping : learn->getChildIterator())
-                    if (const int value = mapping->getIntAttribute (GraphIds::ccParam, -1); value > 0)
-                        midiLearn.AssignMapping (plugin, value);
-            }
-
-            if (auto* stateElement = e->getChildByName (GraphIds::state))
-            {
-                juce::MemoryBlock state;
-                state.fromBase64Encoding (stateElement->getAllSubText());
-
-                if (plugin != nullptr)
-                {
-                    setPluginState (slotId, state);
-                    setNodePosition (slotId, e->getDoubleAttribute (FX::Ids::x, 0.0), e->getDoubleAttribute (FX::Ids::y, 0.0));
-                }
-            }
-
-            restoredSlots.push_back (slotId);
+            continue;
         }
-        else if (e->hasAttribute (GraphIds::filterID))
+
+        const int slotId = e->getIntAttribute (GraphIds::slotID);
+
+        if (! addSlotFromElement (chainTree, *e, hideEditors, spareFlag))
+            continue;
+
+        auto* plugin = getProcessorForNode (slotId);
+
+        if (! restoreMappings (midiLearn, plugin, *e))
+            continue;
+
+        auto* stateElement = e->getChildByName (GraphIds::state);
+
+        if (stateElement != nullptr && plugin != nullptr)
         {
-            const int nodeId = e->getIntAttribute (GraphIds::filterID);
-
-            if (nodeId <= 0)
-                continue;
-
-            if (auto* node = getNodeForId (Graph::NodeID ((juce::uint32) nodeId)))
-            {
-                node->properties.set (FX::Ids::x, e->getDoubleAttribute (FX::Ids::x, 0.0));
-                node->properties.set (FX::Ids::y, e->getDoubleAttribute (FX::Ids::y, 0.0));
-                node->properties.set (FX::Ids::gain, e->getDoubleAttribute (FX::Ids::gain, 1.0));
-
-                if (nodeId == (int) audioOutputNodeId)
-                    chainTree.setProperty (FX::Ids::outputGain, e->getDoubleAttribute (FX::Ids::outputGain, 1.0), nullptr);
-            }
+            juce::MemoryBlock state;
+            state.fromBase64Encoding (stateElement->getAllSubText());
+            setPluginState (slotId, state);
+            setNodePosition (slotId, e->getDoubleAttribute (FX::Ids::x, 0.0), e->getDoubleAttribute (FX::Ids::y, 0.0));
         }
+
+        restoredSlots.push_back (slotId);
     }
 
     // Restored nodes start at their saved levels rather than fading there.
@@ -243,34 +350,10 @@ void FilterGraph::fromXml (const juce::XmlElement* xml, bool hideEditors, bool s
     {
         const juce::ScopedLock sl (getCallbackLock());
         outputMixer.jumpToTargets();
-
-        const auto existing = getConnections();
-
-        for (auto it = existing.rbegin(); it != existing.rend(); ++it)
-            removeConnection (*it);
+        removeAllConnections (*this);
     }
 
-    juce::uint32 previousSource = 0;
-    bool inRun = false;
-
-    for (auto* e : xml->getChildWithTagNameIterator (GraphIds::connection.toString()))
-    {
-        const auto source = (juce::uint32) e->getIntAttribute (GraphIds::srcFilter, 0);
-        const int sourceChannel = e->getIntAttribute (GraphIds::srcChannel, 0);
-        const auto destination = (juce::uint32) e->getIntAttribute (GraphIds::dstFilter, 0);
-        const int destinationChannel = e->getIntAttribute (GraphIds::dstChannel, 0);
-
-        // The framework refuses connections to absent nodes and channels out of range.
-        addConnection ({ { Graph::NodeID (source), sourceChannel }, { Graph::NodeID (destination), destinationChannel } });
-
-        const bool continuesRun = inRun && source == previousSource;
-        previousSource = source;
-        inRun = true;
-
-        if (auto* node = source != 0 ? getNodeForId (Graph::NodeID (source)) : nullptr)
-            node->properties.set (continuesRun ? GraphIds::dstChannelRight : GraphIds::dstChannelLeft, destinationChannel);
-    }
-
+    restoreConnections (*this, *xml);
     updateCurrentConnections();
     triggerRebuild();
 }
@@ -336,7 +419,7 @@ namespace
         const auto path = graph.getPresetFullPath (name);
         auto* manager = PluginsManager::getInstance();
 
-        if (manager == nullptr || ! juce::File::isAbsolutePath (manager->getChannelPresetsFolder()) || ! isPlainName (name))
+        if (manager == nullptr || ! juce::File::isAbsolutePath (manager->getChannelPresetsFolder()) || ! isSinglePathComponent (name))
             return {};
 
         return juce::File (path);

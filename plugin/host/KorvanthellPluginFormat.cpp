@@ -4,10 +4,22 @@
 #include "plugin/effects/ReverbAudioProcessor.h"
 #include "plugin/effects/analogue/AnalogueLpAudioProcessor.h"
 #include "plugin/host/PluginsManager.h"
-#include "plugin/virorov/processor/VirorovAudioProcessor.h"
+#include "plugin/virorov/VirorovDescription.h"
 
 namespace
 {
+    KorvanthellPluginFormat::Factory& samplerFactory()
+    {
+        static KorvanthellPluginFormat::Factory factory;
+        return factory;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> createSampler()
+    {
+        const auto& factory = samplerFactory();
+        return factory != nullptr ? factory() : nullptr;
+    }
+
     template <typename Processor, typename... Args>
     std::function<std::unique_ptr<juce::AudioPluginInstance>()> make (Args... args)
     {
@@ -24,29 +36,21 @@ KorvanthellPluginFormat::~KorvanthellPluginFormat() = default;
 
 juce::PluginDescription KorvanthellPluginFormat::getSamplerDescription()
 {
-    juce::PluginDescription d;
-    d.name = "Lumri Virorov";
-    d.descriptiveName = "Standard Korvanthell Virorov Instrument";
-    d.pluginFormatName = formatName;
-    d.category = "Instrument";
-    d.manufacturerName = "Korvanthell";
-    d.version = "V1";
-    d.fileOrIdentifier = "IntVirorov";
-    d.uniqueId = 0;
-    d.isInstrument = true;
-    d.numInputChannels = 0;
-    d.numOutputChannels = 2;
-    return d;
+    return KVVirorov::getVirorovDescription();
+}
+
+void KorvanthellPluginFormat::setSamplerFactory (Factory factory)
+{
+    samplerFactory() = std::move (factory);
 }
 
 const std::vector<KorvanthellPluginFormat::BuiltIn>& KorvanthellPluginFormat::getBuiltIns()
 {
-    // Matching order. A sampler made here belongs to an effect chain and renders no previews.
-    // (The parametric EQ, the pitch shifter and the hybrid and convolution reverbs join here as
+    // Matching order. (The parametric EQ, the pitch shifter and the hybrid and convolution reverbs join here as
     // their processors are built.)
     static const std::vector<BuiltIn> builtIns
     {
-        { getSamplerDescription,                          make<KVVirorov::VirorovAudioProcessor> (false), true },
+        { getSamplerDescription,                          createSampler,                     true },
         { DelayAudioProcessor::getPluginDescription,      make<DelayAudioProcessor> (2, 1.0f),       true },
         { AnalogueLpAudioProcessor::getPluginDescription, make<AnalogueLpAudioProcessor> (2),        true },
         { ReverbAudioProcessor::getPluginDescription,     make<ReverbAudioProcessor>(),              true },
@@ -67,6 +71,10 @@ std::unique_ptr<juce::AudioPluginInstance> KorvanthellPluginFormat::createBuiltI
             return nullptr;
 
         auto instance = builtIn.create();
+
+        if (instance == nullptr)
+            return nullptr;
+
         instance->setPlayConfigDetails (description.numInputChannels, description.numOutputChannels,
                                         sampleRate, blockSize);
         instance->prepareToPlay (sampleRate, blockSize);

@@ -28,18 +28,27 @@ public:
         int compareElements (const juce::PluginDescription* a, const juce::PluginDescription* b) const;
     };
 
+    using Factory = std::function<std::unique_ptr<juce::AudioPluginInstance>()>;
+
     /** One built-in processor: its description and how it is made. */
     struct BuiltIn
     {
         std::function<juce::PluginDescription()> describe;
-        std::function<std::unique_ptr<juce::AudioPluginInstance>()> create;   // null: not in this build
-        bool listed;                                                           // offered in menus
+        Factory create;         // null, or answering null: not in this build
+        bool listed;            // offered in menus
     };
+
+    /** How the sampler is made. The sampler sits above the host code (it hosts an effect
+        chain), so its side hands the format this factory when the plug-in starts; until then
+        the sampler is listed but cannot be created. Called once at start-up, on the message
+        thread, before any effect chain is built. */
+    static void setSamplerFactory (Factory factory);
 
     /** The built-ins, in the order in which descriptions are matched. */
     static const std::vector<BuiltIn>& getBuiltIns();
 
-    /** The sampler's description (the instrument the sampler processor describes itself as). */
+    /** The sampler's description (the instrument the sampler processor describes itself as,
+        KVVirorov::getVirorovDescription). */
     static juce::PluginDescription getSamplerDescription();
 
     /** A new, prepared built-in processor for the description, or null when the description

@@ -35,8 +35,9 @@ void NodeMixer::process (juce::AudioBuffer<float>& buffer, bool withPan) noexcep
         if (panned)
         {
             currentPan += (panTarget - currentPan) * smoothingCoefficient;
-            channels[0][s] *= leftPanFactor (currentPan);
-            channels[1][s] *= rightPanFactor (currentPan);
+            const auto gains = DSP::panLaw (currentPan);
+            channels[0][s] *= gains.left;
+            channels[1][s] *= gains.right;
         }
     }
 

@@ -5,6 +5,8 @@
 // thread moves towards them sample by sample, so level changes never click. Meter values are
 // published in atomics that the views read on their timers; the audio thread never waits.
 
+#include "plugin/dsp/PanLaw.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
@@ -40,9 +42,9 @@ public:
     float getCurrentPan() const noexcept            { return currentPan; }
     float getSmoothingCoefficient() const noexcept  { return smoothingCoefficient; }
 
-    /** The pan law: 0.75 on both sides at the centre (about -2.5 dB), one side silent at the ends. */
-    static float leftPanFactor (float p) noexcept   { return 0.75f - 0.5f * p - 0.25f * p * p; }
-    static float rightPanFactor (float p) noexcept  { return 0.75f + 0.5f * p - 0.25f * p * p; }
+    /** The two sides of the shared pan law (DSP::panLaw) at pan p. */
+    static float leftPanFactor (float p) noexcept   { return DSP::panLaw (p).left; }
+    static float rightPanFactor (float p) noexcept  { return DSP::panLaw (p).right; }
 
 private:
     std::atomic<float> targetGain { 1.0f }, targetPan { 0.0f };

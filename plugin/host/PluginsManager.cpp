@@ -78,7 +78,7 @@ PluginsManager::PluginsManager()
                                                 .getChildFile ("Instruments").getFullPathName();
     }
 
-    client = std::make_unique<IpcClient> (*this);
+    client = std::make_unique<IpcClient> (static_cast<IpcClientListener&> (*this));
 
     externalList.addChangeListener (this);
     qbxList.addChangeListener (this);

@@ -5,6 +5,8 @@
 // folders as the desktop link reports them, and the link client with its listeners.
 
 #include "plugin/host/AsyncListenerList.h"
+#include "plugin/presets/IpcClientListener.h"
+#include "plugin/presets/UserInfo.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -13,7 +15,8 @@
 
 class IpcClient;
 
-class PluginsManager : private juce::ChangeListener
+class PluginsManager : private juce::ChangeListener,
+                       private IpcClientListener
 {
 public:
     /** Events of the desktop link. Calls always arrive on the message thread. */
@@ -28,16 +31,9 @@ public:
     };
 
     /** The logged-in user and the folders derived from the user record of the desktop link. */
-    struct UserInfo
-    {
-        int id = invalidUserId;
-        juce::String nick, password;
-        juce::String userFolder, libraryMediaFolder;
-        juce::String pluginPresetsFolder, channelPresetsFolder, kitsFolder, instrumentsFolder;
-        bool mainUser = false;
-    };
+    using UserInfo = ::UserInfo;
 
-    static constexpr int invalidUserId = -33;
+    static constexpr int invalidUserId = UserInfo::invalidUserId;
 
     //==============================================================================
     /** The instance, created on first use. A call made while the instance is being built
@@ -158,6 +154,13 @@ private:
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void fillBuiltInList();
+
+    // IpcClientListener: the link's events go on to this manager's listeners.
+    void linkConnectionMade() override                              { callConnectionMadeListeners(); }
+    void linkConnectionLost() override                              { callConnectionLostListeners(); }
+    void linkProgressChanged (int id, double fraction) override     { callProgressChangedListeners (id, fraction); }
+    void linkDownloadFinished (int id) override                     { callDownloadFinishedListeners (id); }
+    void linkUserChanged (const UserInfo& info) override            { setUserInfo (info); }
 
     juce::CriticalSection userLock;
     UserInfo user;

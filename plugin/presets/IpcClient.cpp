@@ -1,5 +1,7 @@
 #include "plugin/presets/IpcClient.h"
 
+#include "platform/KVPathNames.h"
+
 #include <cstring>
 
 std::atomic<bool> IpcClient::openClient { false };
@@ -49,19 +51,12 @@ namespace
         std::memcpy (field, utf8, length);
         field[length] = 0;
     }
-
-    /** A user name the link hands over becomes a folder name: one path component only. */
-    bool isSafeFolderName (const juce::String& name)
-    {
-        return name.isNotEmpty() && name != "." && name != ".."
-            && ! name.containsAnyOf ("/\\") && ! name.containsChar (0);
-    }
 }
 
-IpcClient::IpcClient (PluginsManager& owner)
+IpcClient::IpcClient (IpcClientListener& eventListener)
     : InterprocessConnection (false, magicNumber),
       Thread ("IpcClient Thread"),
-      manager (owner)
+      listener (eventListener)
 {
 }
 
@@ -89,13 +84,13 @@ void IpcClient::run()
 void IpcClient::connectionMade()
 {
     online.store (true);
-    manager.callConnectionMadeListeners();
+    listener.linkConnectionMade();
 }
 
 void IpcClient::connectionLost()
 {
     online.store (false);
-    manager.callConnectionLostListeners();
+    listener.linkConnectionLost();
 }
 
 void IpcClient::messageReceived (const juce::MemoryBlock& message)
@@ -105,7 +100,7 @@ void IpcClient::messageReceived (const juce::MemoryBlock& message)
     switch (message.getSize())
     {
         case progressRecordSize:
-            manager.callProgressChangedListeners (readInt (message, 0), readInt (message, 4) / 100.0);
+            listener.linkProgressChanged (readInt (message, 0), readInt (message, 4) / 100.0);
             break;
 
         case runningTasksRecordSize:
@@ -117,7 +112,7 @@ void IpcClient::messageReceived (const juce::MemoryBlock& message)
             break;
 
         case downloadFinishedRecordSize:
-            manager.callDownloadFinishedListeners (readInt (message, 0));
+            listener.linkDownloadFinished (readInt (message, 0));
             break;
 
         default:
@@ -127,12 +122,12 @@ void IpcClient::messageReceived (const juce::MemoryBlock& message)
 }
 
 //==============================================================================
-std::optional<PluginsManager::UserInfo> IpcClient::readUserRecord (const juce::MemoryBlock& record)
+std::optional<UserInfo> IpcClient::readUserRecord (const juce::MemoryBlock& record)
 {
     if (record.getSize() != userRecordSize)
         return std::nullopt;
 
-    PluginsManager::UserInfo info;
+    UserInfo info;
     info.nick = readText (record, userNameOffset, userTextFieldSize);
 
     if (info.nick.isEmpty())
@@ -143,7 +138,7 @@ std::optional<PluginsManager::UserInfo> IpcClient::readUserRecord (const juce::M
     info.mainUser = static_cast<const char*> (record.getData())[mainUserOffset] != 0;
 
     // Another user's folder is named by the nick: a nick that is not a plain name is refused.
-    if (! info.mainUser && ! isSafeFolderName (info.nick))
+    if (! info.mainUser && ! isSinglePathComponent (info.nick))
         return std::nullopt;
 
     const auto base = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Korvanthell");
@@ -163,7 +158,7 @@ void IpcClient::handleUserRecord (const juce::MemoryBlock& record)
 {
     if (const auto info = readUserRecord (record))
     {
-        manager.setUserInfo (*info);
+        listener.linkUserChanged (*info);
         askForPresets();
     }
 }

@@ -2,13 +2,13 @@
 
 // The plug-in side of the link to the desktop client Korvanthell ZOR: one per process, owned by
 // the plug-in manager and shared by every plug-in instance. It connects to the desktop's link
-// server on 127.0.0.1, takes the logged-in user from the desktop's user record and hands the
-// link's events to the manager's listeners.
+// server on 127.0.0.1, takes the logged-in user from the desktop's user record and reports the
+// link's events to its listener (the manager, which hands them to its own listeners).
 //
 // Records are fixed-size and told apart by their length; integers are 32-bit little-endian,
 // texts UTF-8 and zero-terminated inside their fields.
 
-#include "plugin/host/PluginsManager.h"
+#include "plugin/presets/IpcClientListener.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
@@ -34,8 +34,8 @@ public:
     static constexpr size_t addPresetRecordSize = 3274;
     static constexpr int maxPluginsPerAddRecord = 5;
 
-    /** Builds the client without connecting. */
-    explicit IpcClient (PluginsManager& owner);
+    /** Builds the client without connecting; events go to the listener, which outlives it. */
+    explicit IpcClient (IpcClientListener& listener);
     ~IpcClient() override;
 
     /** When set, the next connect run may start the desktop application even if automatic
@@ -75,7 +75,7 @@ public:
 
     /** The user and folders a 520-byte user record gives, or nothing when the record has no
         user name or a name that cannot be a folder name. */
-    static std::optional<PluginsManager::UserInfo> readUserRecord (const juce::MemoryBlock& record);
+    static std::optional<UserInfo> readUserRecord (const juce::MemoryBlock& record);
 
     //==============================================================================
     void connectionMade() override;
@@ -86,7 +86,7 @@ private:
     void run() override;
     void handleUserRecord (const juce::MemoryBlock& record);
 
-    PluginsManager& manager;
+    IpcClientListener& listener;
     std::atomic<bool> online { false };
     std::atomic<int> runCount { 0 };
     std::atomic<int> runningTasks { 0 };

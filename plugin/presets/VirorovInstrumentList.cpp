@@ -1,10 +1,10 @@
 #include "plugin/presets/VirorovInstrumentList.h"
 
-#include "plugin/virorov/processor/VirorovAudioProcessor.h"
+#include "plugin/virorov/VirorovDescription.h"
 
 namespace
 {
-    const juce::PluginDescription virorovDesc = KVVirorov::VirorovAudioProcessor::getPluginDescription();
+    const juce::PluginDescription virorovDesc = KVVirorov::getVirorovDescription();
 }
 
 const juce::PluginDescription* const VirorovInstrumentList::virorovDescr = &virorovDesc;

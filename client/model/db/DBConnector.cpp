@@ -1,5 +1,6 @@
 #include "client/model/db/DBConnector.h"
 
+#include "client/model/db/DBStatement.h"
 #include "client/model/IUserDataManager.h"
 #include "client/model/MissingFolders.h"
 
@@ -125,30 +126,18 @@ juce::String DBConnector::lastError() const
     return lastErrorText;
 }
 
-std::vector<DBConnector::Row> DBConnector::query (sqlite3* connection, const std::string& sql)
-{
-    std::vector<Row> result;
-    sqlite3_exec (connection, sql.c_str(), &DBConnector::select_callback, &result, nullptr);
-    return result;
-}
-
 void DBConnector::checkVersion (sqlite3* connection)
 {
-    std::vector<Row> versionRows;
-    const int rc = sqlite3_exec (connection, "SELECT * FROM VERSION", &DBConnector::select_callback, &versionRows, nullptr);
+    const auto version = DBStatement::run (connection, "SELECT * FROM VERSION", {});
 
     // A file locked by the other program says nothing about its version: dropping tables then
     // would throw away a good mirror, so the check waits for the next start.
-    const int primary = rc & 0xff;
+    const int primary = version.code & 0xff;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         return;
 
-    if (! versionRows.empty())
-    {
-        const auto value = versionRows.front().find ("value");
-        if (value != versionRows.front().end() && value->second.toString() == juce::String (schemaVersion))
-            return;
-    }
+    if (! version.rows.empty() && DBStatement::textOf (version.rows.front(), "value") == juce::String (schemaVersion))
+        return;
 
     // SQLite stops the batch at the first statement that fails, so a missing table keeps the
     // ones behind it; the next process to open the file drops them.
@@ -164,32 +153,23 @@ void DBConnector::createTableIfNotExist (sqlite3* connection, const std::string&
 {
     // Table names come from this program's own list, never from outside; they are still bound
     // or quoted so that a name can never change what the statement does.
-    std::vector<Row> found;
+    std::vector<DBStatement::Row> found;
 
     if (keyColumnCount < 0)
     {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2 (connection, "SELECT name FROM sqlite_master WHERE name=?", -1, &statement, nullptr) == SQLITE_OK)
-        {
-            sqlite3_bind_text (statement, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-            while (sqlite3_step (statement) == SQLITE_ROW)
-                found.push_back ({ { "name", juce::String::fromUTF8 ((const char*) sqlite3_column_text (statement, 0)) } });
-        }
-        sqlite3_finalize (statement);
+        found = DBStatement::run (connection, "SELECT name FROM sqlite_master WHERE name=?",
+                                  { juce::String::fromUTF8 (table.c_str()) }).rows;
     }
     else
     {
         char* quoted = sqlite3_mprintf ("pragma table_info(%Q)", table.c_str());
-        found = query (connection, quoted);
+        found = DBStatement::run (connection, quoted, {}).rows;
         sqlite3_free (quoted);
 
         int keyColumns = 0;
         for (const auto& row : found)
-        {
-            const auto pk = row.find ("pk");
-            if (pk != row.end() && pk->second.toString().getIntValue() > 0)
+            if (DBStatement::integerOf (row, "pk") > 0)
                 ++keyColumns;
-        }
 
         if (keyColumns != keyColumnCount)
         {
@@ -203,31 +183,4 @@ void DBConnector::createTableIfNotExist (sqlite3* connection, const std::string&
 
     if (found.empty())
         sqlite3_exec (connection, creation.c_str(), nullptr, nullptr, nullptr);
-}
-
-int DBConnector::select_callback (void* userData, int columnCount, char** values, char** columnNames)
-{
-    Row row;
-    for (int i = 0; i < columnCount; ++i)
-        row[juce::String::fromUTF8 (columnNames[i])] = values[i] != nullptr ? juce::var (juce::String::fromUTF8 (values[i]))
-                                                                            : juce::var();
-
-    if (userData != nullptr)
-    {
-        static_cast<std::vector<Row>*> (userData)->push_back (std::move (row));
-    }
-    else
-    {
-        auto* connector = getInstance();
-        std::lock_guard<std::mutex> guard (connector->rowsLock);
-        connector->rows.push_back (std::move (row));
-    }
-
-    return 0;
-}
-
-void DBConnector::clear_old_rows()
-{
-    std::lock_guard<std::mutex> guard (rowsLock);
-    rows.clear();
 }

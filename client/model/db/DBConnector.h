@@ -20,8 +20,6 @@ struct sqlite3;
 class DBConnector
 {
 public:
-    using Row = std::map<juce::String, juce::var>;
-
     /** The schema version this program writes and expects. */
     static constexpr int schemaVersion = 23;
 
@@ -46,12 +44,6 @@ public:
     void createTableIfNotExist (sqlite3* connection, const std::string& creation,
                                 const std::string& table, int keyColumnCount);
 
-    /** SQLite's row callback: appends the row to the list behind userData, or to the
-        connector's own row list when userData is null. */
-    static int select_callback (void* userData, int columnCount, char** values, char** columnNames);
-
-    void clear_old_rows();
-
     /** The creation statements of the twenty tables, in creation order. */
     struct TableDefinition
     {
@@ -64,16 +56,9 @@ public:
 private:
     DBConnector() = default;
 
-    /** Runs a query and returns its rows; every query collects into a list of its own, so
-        rows of one query never leak into the next. */
-    std::vector<Row> query (sqlite3* connection, const std::string& sql);
-
     std::mutex cacheLock;
     std::map<std::string, sqlite3*> connections;
     juce::String lastErrorText;
-
-    std::mutex rowsLock;
-    std::vector<Row> rows;
 
     static DBConnector* instance;
     static std::mutex instanceLock;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/model/db/DBStatement.h"
+
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
 
@@ -11,7 +13,6 @@
 #include <vector>
 
 struct sqlite3;
-struct sqlite3_stmt;
 class KVMediaLibFile;
 class KVMediaLibTag;
 class GenericProject;
@@ -32,16 +33,10 @@ class DBWrapper
 {
 public:
     /** One result row: column name to the column's text (or undefined for NULL). */
-    using Row = std::map<std::string, juce::var>;
+    using Row = DBStatement::Row;
 
     explicit DBWrapper (sqlite3* connection);
     ~DBWrapper();
-
-    /** SQLite's row callback of the reading statements: appends the row to the wrapper. */
-    static int select_callback (void* wrapper, int columnCount, char** values, char** columnNames);
-
-    /** Takes the collected rows out, leaving the list empty. */
-    std::vector<Row> takeRows();
 
     sqlite3* getConnection() const  { return connection; }
 
@@ -122,40 +117,22 @@ public:
     std::vector<Row> getScanDirs();
 
 private:
-    /** One value of a statement's parameter list. */
-    struct Value
-    {
-        enum class Kind { integer, text } kind;
-        juce::int64 number = 0;
-        std::string utf8;
+    using Value = DBStatement::Value;
 
-        Value (int v) : kind (Kind::integer), number (v) {}
-        Value (juce::int64 v) : kind (Kind::integer), number (v) {}
-        Value (const juce::String& v) : kind (Kind::text), utf8 (v.toStdString()) {}
-    };
-
-    static void bind (sqlite3_stmt* statement, int index, const Value& value);
+    /** Runs one statement with its parameters under the wrapper's lock. */
+    DBStatement::Outcome statement (const char* sql, const std::vector<Value>& values) const;
 
     /** Runs one statement with its parameters; false when it failed. */
     bool run (const char* sql, const std::vector<Value>& values) const;
 
-    /** Runs a constant statement text; false when it failed. */
-    bool exec (const char* sql) const;
-
-    /** Runs one reading statement with its parameters and returns its rows, collected as
-        select_callback collects them; no rows when it failed. */
+    /** Runs one reading statement with its parameters and returns its rows; no rows when it
+        failed. */
     std::vector<Row> select (const char* sql, const std::vector<Value>& values) const;
 
     /** The item objects of offline rows, folders with their content; `expanding` holds the
         folders being listed further up, whose content is not listed again. */
     juce::var offlineItemsOf (std::vector<Row> found, bool roots, std::vector<int>& expanding);
 
-    /** Runs one statement with its parameters; false when it failed. Collects the rows and
-        SQLite's error text of that very statement when asked. */
-    bool runCollecting (const char* sql, const std::vector<Value>& values,
-                        std::vector<Row>* rowsOut, juce::String* errorText) const;
-
-    std::vector<Row> rows;
     sqlite3* connection = nullptr;
     mutable std::recursive_mutex statementLock;
 

@@ -8,16 +8,11 @@
 #include "client/model/MissingFolders.h"
 
 #include <juce_cryptography/juce_cryptography.h>
-#include <sqlite3.h>
+
+using DBStatement::textOf;
 
 namespace
 {
-    juce::var cell (const DBWrapper::Row& row, const char* column)
-    {
-        const auto found = row.find (column);
-        return found != row.end() ? found->second : juce::var();
-    }
-
     /** The images folder of the logged-in user; none before a login. */
     juce::File imagesFolder()
     {
@@ -68,10 +63,10 @@ juce::Image DBWrapper::getImageWithURL (juce::String const& url, juce::File& fil
 {
     for (const auto& row : select ("SELECT * FROM IMAGES WHERE url=?1;", { url }))
     {
-        if (cell (row, "url").toString() != url)
+        if (textOf (row, "url") != url)
             continue;
 
-        const auto path = cell (row, "path").toString();
+        const auto path = textOf (row, "path");
         if (! juce::File::isAbsolutePath (path))
             return {};
 
@@ -96,21 +91,21 @@ std::map<std::string, juce::Image> DBWrapper::getAllImages()
 
     // Only a transaction begun here is committed here: another one open on the shared
     // connection belongs to its own writer.
-    const bool ownTransaction = exec ("BEGIN TRANSACTION");
+    const bool ownTransaction = run ("BEGIN TRANSACTION", {});
 
     for (const auto& row : found)
     {
-        const auto path = cell (row, "path").toString();
+        const auto path = textOf (row, "path");
         if (! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
             continue;
 
-        const auto url = cell (row, "url").toString();
+        const auto url = textOf (row, "url");
         images[url.toStdString()] = juce::ImageCache::getFromFile (juce::File (path));
         run ("UPDATE IMAGES SET lastused=CURRENT_TIMESTAMP WHERE url =?1;", { url });
     }
 
     if (ownTransaction)
-        exec ("COMMIT TRANSACTION");
+        run ("COMMIT TRANSACTION", {});
 
     return images;
 }
@@ -121,11 +116,11 @@ void DBWrapper::clearOldImages()
 
     for (const auto& row : select ("SELECT * FROM IMAGES WHERE lastused < datetime('now', '-7 days');", {}))
     {
-        run ("DELETE FROM IMAGES WHERE url=?1;", { cell (row, "url").toString() });
+        run ("DELETE FROM IMAGES WHERE url=?1;", { textOf (row, "url") });
 
         // The path comes from a file that the plug-in shares: only a picture file of the
         // images folder itself is ever deleted.
-        const auto path = cell (row, "path").toString();
+        const auto path = textOf (row, "path");
         if (folder == juce::File() || ! juce::File::isAbsolutePath (path))
             continue;
 
@@ -158,7 +153,7 @@ juce::String DBWrapper::getAvatarCachePathForUserWithID (long long userID)
 
     for (const auto& row : select ("SELECT path FROM IMAGES WHERE url=?1;", { address }))
     {
-        const auto path = cell (row, "path").toString();
+        const auto path = textOf (row, "path");
         if (path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile())
             return path;
     }

@@ -5,14 +5,7 @@
 
 #include "client/library/KVMediaLibFile.h"
 
-namespace
-{
-    juce::var cell (const DBWrapper::Row& row, const char* column)
-    {
-        const auto found = row.find (column);
-        return found != row.end() ? found->second : juce::var();
-    }
-}
+using DBStatement::integerOf;
 
 std::vector<DBWrapper::Row> DBWrapper::getLeftPanelIDs()
 {
@@ -36,7 +29,7 @@ bool DBWrapper::addtoLeftPanel (KVMediaLibFile* item, int position)
         if (found.empty())
             return false;
 
-        position = cell (found.front(), "max").toString().getIntValue() + 1;
+        position = integerOf (found.front(), "max") + 1;
     }
     else
     {
@@ -70,8 +63,8 @@ void DBWrapper::swapFilesonLeftMenu (KVMediaLibFile* first, KVMediaLibFile* seco
     if (firstRows.empty() || secondRows.empty())
         return;
 
-    const int firstPosition = cell (firstRows.front(), "num").toString().getIntValue();
-    const int secondPosition = cell (secondRows.front(), "num").toString().getIntValue();
+    const int firstPosition = integerOf (firstRows.front(), "num");
+    const int secondPosition = integerOf (secondRows.front(), "num");
 
     const char* move = "UPDATE MEDIALEFT SET num=?1 WHERE name=?2 AND owner_id=?3 AND media_id=?4;";
     run (move, { secondPosition, first->getName (false), first->getOwnerID(), first->getID() });

@@ -7,8 +7,6 @@
 #include "client/library/KVMediaLibFile.h"
 #include "client/model/records/KVMediaLibTag.h"
 
-#include <sqlite3.h>
-
 void DBWrapper::setRatingToItem (KVMediaLibFile* item, int rating)
 {
     if (item != nullptr)
@@ -54,28 +52,14 @@ int DBWrapper::addTagsToMediaLib (juce::Array<KVMediaLibTag*> const& tags) const
 {
     std::lock_guard<std::recursive_mutex> guard (statementLock);
 
-    sqlite3_stmt* statement = nullptr;
-    if (connection != nullptr)
-        sqlite3_prepare_v2 (connection, "INSERT OR IGNORE INTO TAGS VALUES (?1, ?2, ?3, ?4);", -1, &statement, nullptr);
+    DBStatement::Repeated insert (connection, "INSERT OR IGNORE INTO TAGS VALUES (?1, ?2, ?3, ?4);");
 
-    if (statement != nullptr)
-    {
+    if (insert.isReady())
         for (auto* tag : tags)
-        {
-            if (tag == nullptr)
-                continue;
+            if (tag != nullptr)
+                insert.run ({ tag->getIdent(), tag->getValue(), tag->getType(), tag->getUserID() });
 
-            bind (statement, 1, tag->getIdent());
-            bind (statement, 2, tag->getValue());
-            bind (statement, 3, tag->getType());
-            bind (statement, 4, tag->getUserID());
-            sqlite3_step (statement);
-            sqlite3_clear_bindings (statement);
-            sqlite3_reset (statement);
-        }
-    }
-
-    return sqlite3_finalize (statement);
+    return insert.finish();
 }
 
 void DBWrapper::syncTags() const
@@ -85,78 +69,55 @@ void DBWrapper::syncTags() const
     std::lock_guard<std::recursive_mutex> guard (statementLock);
 
     // Without a transaction of its own the table is left as it was.
-    if (! exec ("BEGIN TRANSACTION"))
+    if (! run ("BEGIN TRANSACTION", {}))
         return;
 
-    exec ("DELETE FROM TAGS;");
+    run ("DELETE FROM TAGS;", {});
     addTagsToMediaLib (tags);
-    exec ("COMMIT TRANSACTION");
+    run ("COMMIT TRANSACTION", {});
 }
 
 int DBWrapper::addMediaLibFilesToDB (juce::Array<KVMediaLibFile*> const& items) const
 {
     std::lock_guard<std::recursive_mutex> guard (statementLock);
 
-    sqlite3_stmt* media = nullptr;
-    sqlite3_stmt* links = nullptr;
+    DBStatement::Repeated media (connection, "INSERT OR IGNORE INTO MEDIA VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9);");
+    DBStatement::Repeated links (connection, "INSERT OR IGNORE INTO MEDIATAGS VALUES (?1, ?2);");
 
-    if (connection != nullptr)
-    {
-        sqlite3_prepare_v2 (connection, "INSERT OR IGNORE INTO MEDIA VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9);", -1, &media, nullptr);
-        sqlite3_prepare_v2 (connection, "INSERT OR IGNORE INTO MEDIATAGS VALUES (?1, ?2);", -1, &links, nullptr);
-    }
-
-    if (media != nullptr && links != nullptr)
+    if (media.isReady() && links.isReady())
     {
         for (auto* item : items)
         {
             if (item == nullptr)
                 continue;
 
-            bind (media, 1, item->getID());
-            bind (media, 2, item->GetItemAsFile (false).getFullPathName());
-            bind (media, 3, item->getName (false));
-            bind (media, 4, item->getType());
-            bind (media, 5, item->getOwnerID());
-            bind (media, 6, (int) item->getRating());
-            bind (media, 7, item->getPluginData());
-            bind (media, 8, item->isFaved() ? 1 : 0);
-            bind (media, 9, item->getTempo());
-            sqlite3_step (media);
-            sqlite3_clear_bindings (media);
-            sqlite3_reset (media);
+            media.run ({ item->getID(), item->GetItemAsFile (false).getFullPathName(), item->getName (false),
+                         item->getType(), item->getOwnerID(), (int) item->getRating(), item->getPluginData(),
+                         item->isFaved() ? 1 : 0, item->getTempo() });
 
             for (auto* tag : item->getTags())
-            {
-                if (tag == nullptr)
-                    continue;
-
-                bind (links, 1, tag->getIdent());
-                bind (links, 2, item->getID());
-                sqlite3_step (links);
-                sqlite3_clear_bindings (links);
-                sqlite3_reset (links);
-            }
+                if (tag != nullptr)
+                    links.run ({ tag->getIdent(), item->getID() });
         }
     }
 
-    sqlite3_finalize (media);
-    return sqlite3_finalize (links);
+    media.finish();
+    return links.finish();
 }
 
 void DBWrapper::syncLib()
 {
     std::lock_guard<std::recursive_mutex> guard (statementLock);
 
-    if (! exec ("BEGIN TRANSACTION"))
+    if (! run ("BEGIN TRANSACTION", {}))
         return;
 
     // Every node, the items that exist only here and the unregistered ones included.
     const auto items = IMediaLibManager::GetManager()->getMediaLib (false, true);
 
-    exec ("DELETE FROM MEDIA;");
-    exec ("DELETE FROM MEDIATAGS;");
+    run ("DELETE FROM MEDIA;", {});
+    run ("DELETE FROM MEDIATAGS;", {});
     addMediaLibFilesToDB (items);
 
-    exec ("COMMIT TRANSACTION");
+    run ("COMMIT TRANSACTION", {});
 }

@@ -8,61 +8,26 @@
 #include "client/library/KVMediaLibFile.h"
 #include "client/model/records/KVMediaLibTag.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 
-namespace
-{
-    juce::var cell (const DBWrapper::Row& row, const char* column)
-    {
-        const auto found = row.find (column);
-        return found != row.end() ? found->second : juce::var();
-    }
-}
+using DBStatement::cell;
+using DBStatement::integerOf;
+using DBStatement::textOf;
 
 int DBWrapper::addOfflineFile (KVMediaLibFile* item, KVMediaLibFile* parent)
 {
     if (item == nullptr || parent == nullptr)
         return 0;
 
-    std::lock_guard<std::recursive_mutex> guard (statementLock);
-
-    sqlite3_stmt* statement = nullptr;
-    if (connection == nullptr
-        || sqlite3_prepare_v2 (connection, "INSERT OR REPLACE INTO MEDIA_OFFLINE VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11);",
-                               -1, &statement, nullptr) != SQLITE_OK)
-    {
-        sqlite3_finalize (statement);
-        return 0;
-    }
-
     // ?1 (id) and ?7 (plugin_name) stay NULL: SQLite gives the row the next row id.
-    bind (statement, 2, item->GetItemAsFile (false).getFullPathName());
-    bind (statement, 3, item->getName (false));
-    bind (statement, 4, item->getType());
-    bind (statement, 5, item->getOwnerID());
-    bind (statement, 6, (int) item->getRating());
-    bind (statement, 8, item->isFaved() ? 1 : 0);
-    bind (statement, 9, item->getTempo());
-    bind (statement, 10, parent->getOfflineID());
-    bind (statement, 11, parent->isOffline() ? 1 : 0);
-
-    // Other wrappers share the connection: the row id is read while no other statement can
-    // run on it, so it is this insert's own.
-    sqlite3_mutex* connectionMutex = sqlite3_db_mutex (connection);
-    sqlite3_mutex_enter (connectionMutex);
-
-    const bool inserted = sqlite3_step (statement) == SQLITE_DONE;
-    const auto id = inserted ? (int) sqlite3_last_insert_rowid (connection) : 0;
-
-    sqlite3_mutex_leave (connectionMutex);
-
-    sqlite3_clear_bindings (statement);
-    sqlite3_finalize (statement);
+    const auto outcome = statement ("INSERT OR REPLACE INTO MEDIA_OFFLINE VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11);",
+                                    { nullptr, item->GetItemAsFile (false).getFullPathName(), item->getName (false),
+                                      item->getType(), item->getOwnerID(), (int) item->getRating(), nullptr,
+                                      item->isFaved() ? 1 : 0, item->getTempo(), parent->getOfflineID(),
+                                      parent->isOffline() ? 1 : 0 });
 
     // A failed insert wrote nothing: 0 tells the caller so, instead of an earlier row's id.
-    return id;
+    return outcome.ok() ? (int) outcome.insertedRowId : 0;
 }
 
 void DBWrapper::moveOfflineFile (KVMediaLibFile* item, KVMediaLibFile* newParent)
@@ -103,7 +68,7 @@ juce::var DBWrapper::offlineItemsOf (std::vector<Row> found, bool roots, std::ve
 
     for (const auto& row : found)
     {
-        const int id = cell (row, "id").toString().getIntValue();
+        const int id = integerOf (row, "id");
         auto* object = new juce::DynamicObject();
         const juce::var item (object);
 
@@ -119,7 +84,7 @@ juce::var DBWrapper::offlineItemsOf (std::vector<Row> found, bool roots, std::ve
         object->setProperty ("local", true);
         object->setProperty ("tags", getOfflineTagsForItem (id, true));
 
-        if (cell (row, "type").toString() == "folder")
+        if (textOf (row, "type") == "folder")
         {
             // A damaged file whose folders hold each other would never end: a folder that is
             // already being listed further up is shown without content.
@@ -180,8 +145,8 @@ void DBWrapper::insertLocalPath (int parentID, juce::String name, juce::String p
 void DBWrapper::getMediaLocalPath (LocalPathMap& paths)
 {
     for (const auto& row : select ("SELECT * FROM MEDIALOCALPATH;", {}))
-        paths[cell (row, "parentId").toString().getIntValue()][cell (row, "name").toString().toStdString()]
-            = cell (row, "path").toString();
+        paths[integerOf (row, "parentId")][textOf (row, "name").toStdString()]
+            = textOf (row, "path");
 }
 
 void DBWrapper::deleteLocalPath (juce::File const& file)
@@ -208,17 +173,17 @@ KVMediaLibFile* DBWrapper::fileAtLocalPath (juce::String const& path, bool takeF
 
     if (takeFirstRow)
     {
-        id = cell (found.front(), "id").toString().getIntValue();
+        id = integerOf (found.front(), "id");
     }
     else
     {
         // Rows with ids of 0 or below mirror items that exist only here.
         const auto registered = std::find_if (found.begin(), found.end(), [] (const Row& row)
-                                              { return cell (row, "id").toString().getIntValue() > 0; });
+                                              { return integerOf (row, "id") > 0; });
         if (registered == found.end())
             return nullptr;
 
-        id = cell (*registered, "id").toString().getIntValue();
+        id = integerOf (*registered, "id");
     }
 
     auto* service = IMediaLibManager::GetManager();

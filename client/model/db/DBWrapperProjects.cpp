@@ -7,94 +7,26 @@
 
 #include "client/model/records/GenericProject.h"
 
-#include <sqlite3.h>
+using DBStatement::integerOf;
+using DBStatement::textOf;
 
 namespace
 {
-    int integerOf (const DBWrapper::Row& row, const char* column)
-    {
-        const auto found = row.find (column);
-        return found != row.end() ? (int) found->second : 0;
-    }
-
-    juce::String textOf (const DBWrapper::Row& row, const char* column)
-    {
-        const auto found = row.find (column);
-        return found != row.end() ? found->second.toString() : juce::String();
-    }
-
     juce::String conflictOf (const juce::String& errorText)
     {
         return errorText.fromFirstOccurrenceOf ("UNIQUE constraint failed:", false, false).trim();
     }
 }
 
-bool DBWrapper::runCollecting (const char* sql, const std::vector<Value>& values,
-                               std::vector<Row>* rowsOut, juce::String* errorText) const
-{
-    std::lock_guard<std::recursive_mutex> guard (statementLock);
-
-    if (connection == nullptr)
-        return false;
-
-    // Other wrappers share the connection from other threads; holding its own mutex keeps the
-    // error text the one of this statement.
-    sqlite3_mutex* connectionMutex = sqlite3_db_mutex (connection);
-    if (connectionMutex != nullptr)
-        sqlite3_mutex_enter (connectionMutex);
-
-    sqlite3_stmt* statement = nullptr;
-    int step = sqlite3_prepare_v2 (connection, sql, -1, &statement, nullptr);
-
-    if (step == SQLITE_OK)
-    {
-        for (size_t i = 0; i < values.size(); ++i)
-            bind (statement, (int) i + 1, values[i]);
-
-        while ((step = sqlite3_step (statement)) == SQLITE_ROW)
-        {
-            if (rowsOut == nullptr)
-                continue;
-
-            Row row;
-            for (int i = 0; i < sqlite3_column_count (statement); ++i)
-            {
-                const char* name = sqlite3_column_name (statement, i);
-                const auto* text = reinterpret_cast<const char*> (sqlite3_column_text (statement, i));
-                row[name != nullptr ? name : ""] = text != nullptr ? juce::var (juce::String::fromUTF8 (text))
-                                                                   : juce::var::undefined();
-            }
-            rowsOut->push_back (std::move (row));
-        }
-    }
-
-    const bool ok = step == SQLITE_DONE;
-    if (! ok && errorText != nullptr)
-        *errorText = juce::String::fromUTF8 (sqlite3_errmsg (connection));
-
-    sqlite3_finalize (statement);
-
-    if (connectionMutex != nullptr)
-        sqlite3_mutex_leave (connectionMutex);
-
-    if (! ok && rowsOut != nullptr)
-        rowsOut->clear();
-
-    return ok;
-}
-
 void DBWrapper::trackRev (const GenericProject& revision, const juce::String& metadata, bool autoPush)
 {
-    juce::String error;
-    if (runCollecting ("INSERT INTO TRACKEDBRANCHES VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7);",
-                       { revision.getBranchID(), revision.getSoftwareID(), revision.getDirectory(),
-                         revision.getHash(), revision.getID(), metadata, autoPush ? 1 : 0 },
-                       nullptr, &error))
+    const auto insert = statement ("INSERT INTO TRACKEDBRANCHES VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7);",
+                                   { revision.getBranchID(), revision.getSoftwareID(), revision.getDirectory(),
+                                     revision.getHash(), revision.getID(), metadata, autoPush ? 1 : 0 });
+    if (insert.ok() || ! insert.error.contains ("UNIQUE constraint failed:"))
         return;
 
-    const auto conflict = conflictOf (error);
-    if (! error.contains ("UNIQUE constraint failed:"))
-        return;
+    const auto conflict = conflictOf (insert.error);
 
     // None of the updates touches autopush: a row that existed keeps its switch.
     if (conflict.startsWith ("TRACKEDBRANCHES.path"))
@@ -137,38 +69,31 @@ void DBWrapper::stopAutoPush (int branchId, int softwareId)
 
 juce::StringArray DBWrapper::getAutoPush (bool all)
 {
-    std::vector<Row> found;
-    runCollecting (all ? "SELECT path FROM TRACKEDBRANCHES;"
-                       : "SELECT path FROM TRACKEDBRANCHES WHERE autopush=1;",
-                   {}, &found, nullptr);
-
     juce::StringArray paths;
-    for (const auto& row : found)
+    for (const auto& row : select (all ? "SELECT path FROM TRACKEDBRANCHES;"
+                                       : "SELECT path FROM TRACKEDBRANCHES WHERE autopush=1;",
+                                   {}))
         paths.add (textOf (row, "path"));
     return paths;
 }
 
 juce::String DBWrapper::getExistingPathForRevision (const GenericProject& revision)
 {
-    std::vector<Row> found;
-    runCollecting ("SELECT path FROM TRACKEDBRANCHES WHERE branch_id=?1 AND software_id=?2;",
-                   { revision.getBranchID(), revision.getSoftwareID() }, &found, nullptr);
+    const auto found = select ("SELECT path FROM TRACKEDBRANCHES WHERE branch_id=?1 AND software_id=?2;",
+                               { revision.getBranchID(), revision.getSoftwareID() });
     return found.empty() ? juce::String() : textOf (found.front(), "path");
 }
 
 juce::String DBWrapper::getExistingMetaForRevision (const GenericProject& revision)
 {
-    std::vector<Row> found;
-    runCollecting ("SELECT revision_meta FROM TRACKEDBRANCHES WHERE branch_id=?1 AND software_id=?2;",
-                   { revision.getBranchID(), revision.getSoftwareID() }, &found, nullptr);
+    const auto found = select ("SELECT revision_meta FROM TRACKEDBRANCHES WHERE branch_id=?1 AND software_id=?2;",
+                               { revision.getBranchID(), revision.getSoftwareID() });
     return found.empty() ? juce::String() : textOf (found.front(), "revision_meta");
 }
 
 std::vector<DBWrapper::Row> DBWrapper::getHashAndPath (const GenericProject& revision)
 {
-    std::vector<Row> found;
-    runCollecting ("SELECT hash, path FROM TRACKEDBRANCHES WHERE revision_id=?1;", { revision.getID() }, &found, nullptr);
-    return found;
+    return select ("SELECT hash, path FROM TRACKEDBRANCHES WHERE revision_id=?1;", { revision.getID() });
 }
 
 void DBWrapper::revisionLost (const GenericProject& revision)
@@ -183,23 +108,18 @@ void DBWrapper::revisionLost (int revisionId)
 
 bool DBWrapper::isFreePath (const juce::String& path)
 {
-    std::vector<Row> found;
-    return runCollecting ("SELECT revision_id FROM TRACKEDBRANCHES WHERE path=?1;", { path }, &found, nullptr)
-        && found.empty();
+    const auto found = statement ("SELECT revision_id FROM TRACKEDBRANCHES WHERE path=?1;", { path });
+    return found.ok() && found.rows.empty();
 }
 
 std::vector<DBWrapper::Row> DBWrapper::getRevisionIDByPath (const juce::String& path)
 {
-    std::vector<Row> found;
-    runCollecting ("SELECT revision_id, branch_id FROM TRACKEDBRANCHES WHERE path=?1;", { path }, &found, nullptr);
-    return found;
+    return select ("SELECT revision_id, branch_id FROM TRACKEDBRANCHES WHERE path=?1;", { path });
 }
 
 std::vector<DBWrapper::Row> DBWrapper::getTrackedRevisions()
 {
-    std::vector<Row> found;
-    runCollecting ("SELECT * FROM TRACKEDBRANCHES;", {}, &found, nullptr);
-    return found;
+    return select ("SELECT * FROM TRACKEDBRANCHES;", {});
 }
 
 void DBWrapper::untrackPath (const juce::String& path)
@@ -209,11 +129,12 @@ void DBWrapper::untrackPath (const juce::String& path)
 
 GenericProject DBWrapper::isHistoryTrack (const juce::String& path)
 {
-    std::vector<Row> found;
-    if (path.isEmpty()
-        || ! runCollecting ("SELECT branch_id, software_id, project_id, hash, revision_id FROM HISTORYTRACKED WHERE path=?1;",
-                            { path }, &found, nullptr)
-        || found.empty())
+    if (path.isEmpty())
+        return {};
+
+    const auto found = select ("SELECT branch_id, software_id, project_id, hash, revision_id FROM HISTORYTRACKED WHERE path=?1;",
+                               { path });
+    if (found.empty())
         return {};
 
     const auto& row = found.front();
@@ -224,10 +145,9 @@ GenericProject DBWrapper::isHistoryTrack (const juce::String& path)
 
 GenericProject DBWrapper::isHistoryTrack (int revisionId, int softwareId)
 {
-    std::vector<Row> found;
-    if (! runCollecting ("SELECT path, project_id, hash, branch_id FROM HISTORYTRACKED WHERE revision_id=?1 AND software_id=?2;",
-                         { revisionId, softwareId }, &found, nullptr)
-        || found.empty())
+    const auto found = select ("SELECT path, project_id, hash, branch_id FROM HISTORYTRACKED WHERE revision_id=?1 AND software_id=?2;",
+                               { revisionId, softwareId });
+    if (found.empty())
         return {};
 
     const auto& row = found.front();
@@ -241,15 +161,13 @@ GenericProject DBWrapper::isHistoryTrack (int revisionId, int softwareId)
 
 void DBWrapper::addHistoryTrack (const GenericProject& revision)
 {
-    juce::String error;
-    if (runCollecting ("INSERT INTO HISTORYTRACKED VALUES(?1, ?2, ?3, ?4, ?5, ?6);",
-                       { revision.getBranchID(), revision.getSoftwareID(), revision.getProjectID(),
-                         revision.getDirectory(), revision.getHash(), revision.getID() },
-                       nullptr, &error)
-        || ! error.contains ("UNIQUE constraint failed:"))
+    const auto insert = statement ("INSERT INTO HISTORYTRACKED VALUES(?1, ?2, ?3, ?4, ?5, ?6);",
+                                   { revision.getBranchID(), revision.getSoftwareID(), revision.getProjectID(),
+                                     revision.getDirectory(), revision.getHash(), revision.getID() });
+    if (insert.ok() || ! insert.error.contains ("UNIQUE constraint failed:"))
         return;
 
-    if (conflictOf (error).startsWith ("HISTORYTRACKED.path"))
+    if (conflictOf (insert.error).startsWith ("HISTORYTRACKED.path"))
     {
         run ("UPDATE HISTORYTRACKED SET branch_id=?1, hash=?2, revision_id=?3 WHERE path=?4 AND software_id=?5;",
              { revision.getBranchID(), revision.getHash(), revision.getID(),
@@ -270,9 +188,7 @@ void DBWrapper::deleteHistory (const juce::String& path)
 
 std::vector<DBWrapper::Row> DBWrapper::getHistoryRevisions()
 {
-    std::vector<Row> found;
-    runCollecting ("SELECT * FROM HISTORYTRACKED;", {}, &found, nullptr);
-    return found;
+    return select ("SELECT * FROM HISTORYTRACKED;", {});
 }
 
 void DBWrapper::addScanned (const juce::String& path, int softwareId)
@@ -283,9 +199,7 @@ void DBWrapper::addScanned (const juce::String& path, int softwareId)
 
 std::vector<DBWrapper::Row> DBWrapper::getScanned()
 {
-    std::vector<Row> found;
-    runCollecting ("SELECT * FROM SCANNED;", {}, &found, nullptr);
-    return found;
+    return select ("SELECT * FROM SCANNED;", {});
 }
 
 void DBWrapper::syncScanDirs (juce::Array<juce::File> folders)
@@ -293,34 +207,21 @@ void DBWrapper::syncScanDirs (juce::Array<juce::File> folders)
     std::lock_guard<std::recursive_mutex> guard (statementLock);
 
     // Without a transaction of its own the table is left as it was.
-    if (! exec ("BEGIN TRANSACTION"))
+    if (! run ("BEGIN TRANSACTION", {}))
         return;
 
-    exec ("DELETE FROM SCANDIR;");
+    run ("DELETE FROM SCANDIR;", {});
 
-    sqlite3_stmt* statement = nullptr;
-    if (connection != nullptr)
-        sqlite3_prepare_v2 (connection, "INSERT INTO SCANDIR VALUES (?1);", -1, &statement, nullptr);
+    // A folder named twice fails its second insert, which leaves it stored once.
+    DBStatement::Repeated insert (connection, "INSERT INTO SCANDIR VALUES (?1);");
+    for (const auto& folder : folders)
+        insert.run ({ folder.getFullPathName() });
+    insert.finish();
 
-    if (statement != nullptr)
-    {
-        for (const auto& folder : folders)
-        {
-            // A folder named twice fails its second step, which leaves it stored once.
-            bind (statement, 1, folder.getFullPathName());
-            sqlite3_step (statement);
-            sqlite3_clear_bindings (statement);
-            sqlite3_reset (statement);
-        }
-    }
-
-    sqlite3_finalize (statement);
-    exec ("COMMIT TRANSACTION");
+    run ("COMMIT TRANSACTION", {});
 }
 
 std::vector<DBWrapper::Row> DBWrapper::getScanDirs()
 {
-    std::vector<Row> found;
-    runCollecting ("SELECT * FROM SCANDIR;", {}, &found, nullptr);
-    return found;
+    return select ("SELECT * FROM SCANDIR;", {});
 }

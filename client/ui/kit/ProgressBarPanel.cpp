@@ -1,8 +1,5 @@
 #include "client/ui/kit/ProgressBarPanel.h"
 
-#include "client/net/ServerTask.h"
-#include "client/net/TaskComponent.h"
-#include "client/net/TaskPanel.h"
 #include "client/ui/kit/KVAppColours.h"
 #include "client/ui/kit/KVBuiltInImages.h"
 
@@ -35,17 +32,24 @@ ProgressBarPanel::~ProgressBarPanel()
 
 void ProgressBarPanel::bindToFirstTask()
 {
-    auto* first = TaskPanel::getInstance()->getRow (0);
-    progressBar = std::make_unique<juce::ProgressBar> (*first->getTask()->getProgress());
+    progressBar = std::make_unique<juce::ProgressBar> (tasks->getFirstProgress());
     progressBar->setPercentageDisplay (false);
 }
 
-void ProgressBarPanel::beginOne()
+void ProgressBarPanel::forgetTasks (const TaskList& going)
 {
+    if (tasks == &going)
+        tasks = nullptr;
+}
+
+void ProgressBarPanel::beginOne (TaskList& list)
+{
+    tasks = &list;
+
     ++startedCount;
     countLabel.setText (juce::String (startedCount - endedCount), juce::dontSendNotification);
 
-    if (progressBar == nullptr && TaskPanel::getInstance()->getNumRows() > 0)
+    if (progressBar == nullptr && numTasks() > 0)
     {
         bindToFirstTask();
         addProgressBar();
@@ -56,8 +60,10 @@ void ProgressBarPanel::beginOne()
     resized();
 }
 
-void ProgressBarPanel::endOne()
+void ProgressBarPanel::endOne (TaskList& list)
 {
+    tasks = &list;
+
     if (endedCount < startedCount)
     {
         ++endedCount;
@@ -76,7 +82,7 @@ void ProgressBarPanel::endOne()
         progressBar.reset();
     }
 
-    if (TaskPanel::getInstance()->getNumRows() == 0)
+    if (numTasks() == 0)
     {
         setVisible (false);
         toBack();
@@ -134,9 +140,10 @@ void ProgressBarPanel::buttonClicked (juce::Button* button)
     if (button != &cancelButton)
         return;
 
-    TaskPanel::getInstance()->endFirstOne();
+    if (tasks != nullptr)
+        tasks->endFirstOne();
 
-    if (TaskPanel::getInstance()->getNumRows() == 0)
+    if (numTasks() == 0)
     {
         setVisible (false);
         toBack();

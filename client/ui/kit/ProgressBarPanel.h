@@ -13,24 +13,42 @@ const juce::Colour PROGRESS_BAR_FOREGROUND ((juce::uint8) 255, (juce::uint8) 165
     task still listed in the task panel, the number of tasks begun and not yet ended in its
     middle, and a cancel button, visible only under the pointer, that cancels that task.
 
-    The task panel drives it (beginOne after a row was added, endOne after one was removed);
-    those calls run with the message-thread lock held.
+    The list of tasks drives it (beginOne after a task was added, endOne after one was
+    removed) and hands itself over with each call, so the indicator knows the tasks only
+    through TaskList; those calls run with the message-thread lock held.
 */
 class ProgressBarPanel : public juce::Component,
                          public juce::Button::Listener,
                          public juce::DeletedAtShutdown
 {
 public:
+    /** What the indicator shows and cancels: the listed tasks, the oldest first. */
+    class TaskList
+    {
+    public:
+        virtual ~TaskList() = default;
+
+        virtual int getNumRows() const = 0;
+        /** The value the oldest task's bar shows; called only while a task is listed, and
+            valid while that task is. */
+        virtual double& getFirstProgress() const = 0;
+        /** Cancels the oldest task, if there is one. */
+        virtual void endFirstOne() = 0;
+    };
+
     ProgressBarPanel();
     ~ProgressBarPanel() override;
 
     JUCE_DECLARE_SINGLETON (ProgressBarPanel, false)
 
-    /** One more task was listed. */
-    void beginOne();
+    /** One more task was listed in `tasks`. */
+    void beginOne (TaskList& tasks);
 
-    /** One task was removed from the list. */
-    void endOne();
+    /** One task was removed from `tasks`. */
+    void endOne (TaskList& tasks);
+
+    /** The list goes: the indicator no longer reaches it. */
+    void forgetTasks (const TaskList& tasks);
 
     /** Sizes and colours the ring and puts it, the count and the cancel button on the panel. */
     void addProgressBar();
@@ -48,6 +66,9 @@ public:
 
 private:
     void bindToFirstTask();
+    int numTasks() const { return tasks != nullptr ? tasks->getNumRows() : 0; }
+
+    TaskList* tasks = nullptr;     // the list that last told of a change; not owned
 
     std::unique_ptr<juce::ProgressBar> progressBar;
     juce::Label countLabel { "left_label" };

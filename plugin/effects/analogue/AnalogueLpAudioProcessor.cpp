@@ -1,5 +1,7 @@
 #include "plugin/effects/analogue/AnalogueLpAudioProcessor.h"
 
+#include "plugin/dsp/Decibels.h"
+
 #include <cmath>
 
 namespace
@@ -18,7 +20,7 @@ namespace
 }
 
 AnalogueLpAudioProcessor::AnalogueLpAudioProcessor (int channels)
-    : PlainEffectProcessor (channels, filterParameters, numParams),
+    : PlainEffectProcessor (channels, filterParameters, numParams, getPluginDescription),
       numChannels (juce::jmax (0, channels)),
       filter ((float) getSampleRate())
 {
@@ -32,11 +34,6 @@ AnalogueLpAudioProcessor::~AnalogueLpAudioProcessor() = default;
 juce::PluginDescription AnalogueLpAudioProcessor::getPluginDescription()
 {
     return makeDescription ("Analogue Filter", "Standard Tarvo analogue filter fx", "V1", "IntAnalLP", 9);
-}
-
-void AnalogueLpAudioProcessor::fillInPluginDescription (juce::PluginDescription& description) const
-{
-    description = getPluginDescription();
 }
 
 float AnalogueLpAudioProcessor::frequencyToHz (float normalised) noexcept
@@ -101,7 +98,7 @@ void AnalogueLpAudioProcessor::updateFilterParameters() noexcept
     filter.cutoff.setValue (frequencyToHz (getStoredValue (frequencyParam)), length);
     filter.resonance.setValue (4.0f * getStoredValue (resonanceParam), length);
     filter.drive.setValue (std::pow (10.0f, 2.0f * getStoredValue (saturationParam) - 1.0f), length);
-    filter.outputGain.setValue (std::pow (10.0f, getStoredValue (gainParam) / 20.0f), length);
+    filter.outputGain.setValue (DSP::decibelsToGain (getStoredValue (gainParam)), length);
     filter.mode = (int) getStoredValue (modeParam);
 }
 

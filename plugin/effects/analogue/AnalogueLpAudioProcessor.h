@@ -33,7 +33,6 @@ public:
     ~AnalogueLpAudioProcessor() override;
 
     static juce::PluginDescription getPluginDescription();
-    void fillInPluginDescription (juce::PluginDescription& description) const override;
 
     const juce::String getName() const override { return "Analogue Filter"; }
 

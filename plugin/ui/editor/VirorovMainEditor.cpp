@@ -5,6 +5,13 @@
 
 namespace KVVirorov
 {
+    juce::AudioProcessorEditor* createVirorovMainEditor (VirorovAudioProcessor& processor)
+    {
+        auto* editor = new VirorovMainEditor (processor);
+        editor->setName ("VirorovMainEditor");
+        return editor;
+    }
+
     VirorovMainEditor::VirorovMainEditor (VirorovAudioProcessor& p)
         : juce::AudioProcessorEditor (p), processor (p)
     {

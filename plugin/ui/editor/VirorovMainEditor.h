@@ -4,17 +4,16 @@
 // processor hands it an instrument to load; the waveform, mapping, keyboard and effect views
 // come with the editor's own work.
 
+#include "plugin/virorov/processor/SamplerEditor.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
 
-class PresetFile;
-
 namespace KVVirorov
 {
-    class VirorovAudioProcessor;
-
-    class VirorovMainEditor : public juce::AudioProcessorEditor
+    class VirorovMainEditor : public juce::AudioProcessorEditor,
+                              public SamplerEditor
     {
     public:
         explicit VirorovMainEditor (VirorovAudioProcessor& processor);
@@ -22,7 +21,7 @@ namespace KVVirorov
 
         /** Loads the record's instrument when its file is here; otherwise asks the processor,
             which requests the download. Nothing for null. */
-        void loadAudio (std::shared_ptr<PresetFile> record);
+        void loadAudio (std::shared_ptr<PresetFile> record) override;
 
         void paint (juce::Graphics&) override;
 

@@ -10,6 +10,21 @@
 #include <aubio/aubio.h>
 
 #include <functional>
+#include <memory>
+
+/** Deletes an aubio object with the del_ function of its kind. */
+template <typename Object, void (*destroy) (Object*)>
+struct AubioDeleter
+{
+    void operator() (Object* object) const noexcept    { destroy (object); }
+};
+
+/** An aubio object, owned. */
+template <typename Object, void (*destroy) (Object*)>
+using AubioObject = std::unique_ptr<Object, AubioDeleter<Object, destroy>>;
+
+/** The values a detector hands back for each hop. */
+using AubioVector = AubioObject<fvec_t, del_fvec>;
 
 class AubioFileReader
 {
@@ -23,6 +38,14 @@ public:
 
     bool isOpen() const noexcept            { return source != nullptr && input != nullptr && sampleRate > 0; }
     uint_t getSampleRate() const noexcept   { return sampleRate; }
+
+    /** A detector for the file's sample rate, made by create (which is given the rate), or
+        null when the file is not open or create gives none. */
+    template <typename Object, void (*destroy) (Object*), typename Create>
+    AubioObject<Object, destroy> createDetector (Create&& create) const
+    {
+        return AubioObject<Object, destroy> (isOpen() ? create (sampleRate) : nullptr);
+    }
 
     /** Hands every block to analyse, up to and including the first one shorter than a hop. */
     void forEachHop (const std::function<void (const fvec_t& block)>& analyse);

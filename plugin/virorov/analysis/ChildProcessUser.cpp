@@ -2,6 +2,12 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+const juce::StringArray& ChildProcessUser::getDependancyPaths() const
+{
+    static const juce::StringArray none;
+    return none;
+}
+
 bool ChildProcessUser::isInstalled() const
 {
     for (const auto& path : getDependancyPaths())

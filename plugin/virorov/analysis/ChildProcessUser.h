@@ -11,8 +11,9 @@ class ChildProcessUser
 public:
     virtual ~ChildProcessUser() = default;
 
-    /** Full paths of the files the analyser needs. */
-    virtual const juce::StringArray& getDependancyPaths() const = 0;
+    /** Full paths of the files the analyser needs; none for the detectors, which run inside
+        the process. */
+    virtual const juce::StringArray& getDependancyPaths() const;
     virtual juce::String getProcessName() const = 0;
 
     /** True when every dependency exists (so always for an empty list). */

@@ -4,26 +4,17 @@
 
 #include <cmath>
 
-const juce::StringArray& NoteDetector::getDependancyPaths() const
-{
-    static const juce::StringArray none;
-    return none;
-}
-
 bool NoteDetector::detectNotes (const juce::File& file)
 {
     AubioFileReader reader (file);
-
-    if (! reader.isOpen())
-        return false;
-
-    const uint_t rate = reader.getSampleRate();
-    auto* detector = new_aubio_notes ("default", 512, AubioFileReader::hopSize, rate);
+    const auto detector = reader.createDetector<aubio_notes_t, del_aubio_notes> ([] (uint_t rate)
+        { return new_aubio_notes ("default", 512, AubioFileReader::hopSize, rate); });
 
     if (detector == nullptr)
         return false;
 
-    auto* output = new_fvec (3); // new note pitch, velocity, released note pitch
+    const uint_t rate = reader.getSampleRate();
+    const AubioVector output (new_fvec (3)); // new note pitch, velocity, released note pitch
     std::vector<NoteInfo> found;
     double framesRead = 0.0, lastStart = 0.0;
     int lastNote = 0;
@@ -33,7 +24,7 @@ bool NoteDetector::detectNotes (const juce::File& file)
         const double t = framesRead / rate;
         const double shifted = t > 0.05 ? t - 0.05 : t;
 
-        aubio_notes_do (detector, &block, output);
+        aubio_notes_do (detector.get(), &block, output.get());
 
         if (output->data[2] != 0)
             found.push_back ({ lastStart, shifted, lastNote });
@@ -48,9 +39,6 @@ bool NoteDetector::detectNotes (const juce::File& file)
     });
 
     found.push_back ({ lastStart, framesRead / rate, lastNote });
-
-    del_fvec (output);
-    del_aubio_notes (detector);
 
     notes = std::move (found);
     return true;

@@ -21,7 +21,6 @@ public:
 
     NoteDetector() = default;
 
-    const juce::StringArray& getDependancyPaths() const override;
     juce::String getProcessName() const override     { return "Note Detector"; }
 
     /** False when the file is missing or unreadable (notes then keep their contents). On

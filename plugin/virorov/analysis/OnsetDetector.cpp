@@ -2,38 +2,26 @@
 
 #include "plugin/virorov/analysis/AubioFileReader.h"
 
-const juce::StringArray& OnsetDetector::getDependancyPaths() const
-{
-    static const juce::StringArray none;
-    return none;
-}
-
 bool OnsetDetector::detectOnsets (const juce::File& file)
 {
     AubioFileReader reader (file);
-
-    if (! reader.isOpen())
-        return false;
-
-    auto* onset = new_aubio_onset (onsetMethod.toRawUTF8(), 512, AubioFileReader::hopSize, reader.getSampleRate());
+    const auto onset = reader.createDetector<aubio_onset_t, del_aubio_onset> ([this] (uint_t rate)
+        { return new_aubio_onset (onsetMethod.toRawUTF8(), 512, AubioFileReader::hopSize, rate); });
 
     if (onset == nullptr)
         return false;
 
-    aubio_onset_set_minioi_ms (onset, 400);
-    auto* output = new_fvec (1);
+    aubio_onset_set_minioi_ms (onset.get(), 400);
+    const AubioVector output (new_fvec (1));
     std::vector<uint32_t> found;
 
     reader.forEachHop ([&] (const fvec_t& block)
     {
-        aubio_onset_do (onset, &block, output);
+        aubio_onset_do (onset.get(), &block, output.get());
 
         if (output->data[0] != 0)
-            found.push_back ((uint32_t) aubio_onset_get_last (onset));
+            found.push_back ((uint32_t) aubio_onset_get_last (onset.get()));
     });
-
-    del_fvec (output);
-    del_aubio_onset (onset);
 
     found.shrink_to_fit();
     onsets = std::move (found);

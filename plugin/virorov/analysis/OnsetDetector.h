@@ -15,7 +15,6 @@ class OnsetDetector : public ChildProcessUser
 public:
     OnsetDetector() = default;
 
-    const juce::StringArray& getDependancyPaths() const override;
     juce::String getProcessName() const override     { return "Onset Detector"; }
 
     /** False when the file is missing or unreadable (onsets then keep their contents); true

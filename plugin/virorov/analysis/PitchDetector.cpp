@@ -1,5 +1,6 @@
 #include "plugin/virorov/analysis/PitchDetector.h"
 
+#include "plugin/dsp/MidiKeys.h"
 #include "plugin/virorov/analysis/AubioFileReader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -7,37 +8,25 @@
 #include <algorithm>
 #include <cmath>
 
-const juce::StringArray& PitchDetector::getDependancyPaths() const
-{
-    static const juce::StringArray none;
-    return none;
-}
-
 int PitchDetector::detectMidiPitchOfMonophonicSample (const juce::File& file)
 {
     AubioFileReader reader (file);
-
-    if (! reader.isOpen())
-        return -1;
-
-    auto* pitch = new_aubio_pitch ("default", 2048, AubioFileReader::hopSize, reader.getSampleRate());
+    const auto pitch = reader.createDetector<aubio_pitch_t, del_aubio_pitch> ([] (uint_t rate)
+        { return new_aubio_pitch ("default", 2048, AubioFileReader::hopSize, rate); });
 
     if (pitch == nullptr)
         return -1;
 
-    aubio_pitch_set_unit (pitch, "midi");
-    auto* output = new_fvec (1);
+    aubio_pitch_set_unit (pitch.get(), "midi");
+    const AubioVector output (new_fvec (1));
     std::vector<int> frameNotes;
 
     reader.forEachHop ([&] (const fvec_t& block)
     {
-        aubio_pitch_do (pitch, &block, output);
+        aubio_pitch_do (pitch.get(), &block, output.get());
         // Frames without a pitch (0) count like any other; ties round to even.
         frameNotes.push_back ((int) std::nearbyint (output->data[0]));
     });
-
-    del_fvec (output);
-    del_aubio_pitch (pitch);
 
     return mostFrequentNote (std::move (frameNotes));
 }
@@ -70,7 +59,7 @@ int PitchDetector::mostFrequentNote (std::vector<int> frameNotes)
         }
     }
 
-    return juce::jlimit (0, 127, result);
+    return DSP::limitToMidiKey (result);
 }
 
 int PitchDetector::rootNoteFromMetadata (const juce::StringPairArray& metadata)
@@ -86,7 +75,7 @@ int PitchDetector::rootNoteFromMetadata (const juce::StringPairArray& metadata)
     if (value.isEmpty())
         return -1;
 
-    return juce::jlimit (0, 127, value.getIntValue());
+    return DSP::limitToMidiKey (value.getIntValue());
 }
 
 int PitchDetector::attemptToReadRootNoteFromMetadata (const juce::File& file)

@@ -12,7 +12,6 @@ class PitchDetector : public ChildProcessUser
 public:
     PitchDetector() = default;
 
-    const juce::StringArray& getDependancyPaths() const override;
     juce::String getProcessName() const override     { return "Pitch Detector"; }
 
     /** A MIDI note 0..127, or -1 when the file is missing, unreadable or yields no frame. */

@@ -1,5 +1,6 @@
 #include "plugin/virorov/import/AudioImporter.h"
 
+#include "plugin/dsp/MidiKeys.h"
 #include "plugin/virorov/import/KeyMapper.h"
 #include "plugin/virorov/analysis/PitchDetector.h"
 #include "plugin/virorov/import/SampleFileNames.h"
@@ -18,7 +19,7 @@ namespace KVVirorov
 
         void setRootAndKeys (Region& region, int key)
         {
-            const auto limited = (uchar) juce::jlimit (0, 127, key);
+            const auto limited = (uchar) DSP::limitToMidiKey (key);
 
             for (auto index : { Region::rootKey, Region::keyLow, Region::keyHigh })
                 region.getParams().setParamValue<uchar> (index, limited);
@@ -36,6 +37,66 @@ namespace KVVirorov
 
             preset.addRegion (std::move (layer.region));
         }
+
+        /** The audio files among the items and inside the folders among them (searched
+            recursively); the import is named after the first item that exists. */
+        std::vector<juce::File> expandItems (const std::vector<juce::File>& items, juce::String& importName)
+        {
+            std::vector<juce::File> expanded;
+            bool named = false;
+
+            for (const auto& item : items)
+            {
+                if (! item.exists())
+                    continue;
+
+                if (! named)
+                {
+                    importName = item.getFileNameWithoutExtension();
+                    named = true;
+                }
+
+                if (item.isDirectory())
+                    AudioImporter::getSupportedFilesFromFolder (item, expanded);
+                else if (AudioImporter::isValidFileExtension (item.getFileExtension()))
+                    expanded.push_back (item);
+            }
+
+            return expanded;
+        }
+
+        /** Layers named alike should share a root: when most of them (70 %) agree on one, the
+            few that the detector heard differently follow it. */
+        void agreeOnRootKey (std::vector<SFileInfo>& group)
+        {
+            const auto size = group.size();
+
+            if (size < 3)
+                return;
+
+            const auto needed = (7 * size) / 10;
+
+            for (const auto& member : group)
+            {
+                const auto agreeing = (size_t) std::count_if (group.begin(), group.end(), [&] (const SFileInfo& other)
+                                                              { return other.rootKey == member.rootKey; });
+                if (agreeing >= needed)
+                {
+                    const auto agreed = member.rootKey;
+
+                    for (auto& other : group)
+                    {
+                        if (other.rootKey != agreed)
+                        {
+                            other.rootKey = agreed;
+                            setRootAndKeys (*other.layer.region, agreed);
+                        }
+                    }
+
+                    return;
+                }
+            }
+        }
     }
 
     struct AudioImporter::ReadFile
@@ -43,6 +104,14 @@ namespace KVVirorov
         std::unique_ptr<juce::AudioFormatReader> reader;
         std::unique_ptr<Sample> sample;
         std::unique_ptr<Region> region;
+    };
+
+    /** The working tables of importAudios: velocity layers by root key, and files whose names
+        carry a velocity index by their base name (their roots are agreed on first). */
+    struct AudioImporter::Layers
+    {
+        std::map<int, std::vector<SSampleInfo>> byKey;
+        std::map<juce::String, std::vector<SFileInfo>> byBaseName;
     };
 
     AudioImporter::AudioImporter (SoundReceiver receiver)
@@ -153,7 +222,7 @@ namespace KVVirorov
         auto preset = std::make_unique<Preset> (*sound);
         preset->setName (file.getFileNameWithoutExtension());
 
-        const auto root = (uchar) juce::jlimit (0, 127, findRootKey (*read.reader, file));
+        const auto root = (uchar) DSP::limitToMidiKey (findRootKey (*read.reader, file));
         read.region->getParams().setParamValue<uchar> (Region::rootKey, root);
 
         auto* sample = read.sample.get();
@@ -203,37 +272,74 @@ namespace KVVirorov
         }
     }
 
+    bool AudioImporter::readLayer (const juce::File& file, Layers& layers, Sound& sound, Preset& preset)
+    {
+        ReadFile read;
+
+        if (! readFile (file, read))
+            return false;
+
+        const auto name = file.getFileNameWithoutExtension();
+        const auto baseName = removeVelocityIndexFromFileName (name);
+
+        // A note in the name wins; only without one are the metadata and the detector asked.
+        int root = 0;
+
+        if (! getNoteFromBaseName (baseName, root))
+            root = findRootKey (*read.reader, file);
+
+        root = DSP::limitToMidiKey (root);
+        setRootAndKeys (*read.region, root);
+
+        SSampleInfo layer;
+        layer.region = std::move (read.region);
+        layer.sample = std::move (read.sample);
+
+        const auto folderName = file.getParentDirectory().getFileName();
+
+        if ((folderName.isNotEmpty() && folderName.containsOnly ("0123456789"))
+             || fileNameContainsVelocityPattern (folderName))
+        {
+            layer.velocityIndex = extractVelocityIndexFromFileName (folderName);
+            layers.byKey[root].push_back (std::move (layer));
+        }
+        else if (fileNameContainsVelocityPattern (name))
+        {
+            layer.velocityIndex = extractVelocityIndexFromFileName (name);
+            layers.byBaseName[baseName].push_back ({ root, std::move (layer) });
+        }
+        else
+        {
+            adopt (sound, preset, layer);
+        }
+
+        return true;
+    }
+
+    void AudioImporter::addLayers (Layers& layers, Sound& sound, Preset& preset)
+    {
+        for (auto& [baseName, group] : layers.byBaseName)
+        {
+            agreeOnRootKey (group);
+
+            for (auto& member : group)
+                layers.byKey[member.rootKey].push_back (std::move (member.layer));
+        }
+
+        for (auto& [rootKey, keyLayers] : layers.byKey)
+            addLayersOfKey (rootKey, keyLayers, sound, preset);
+    }
+
     bool AudioImporter::importAudios (const std::vector<juce::File>& files)
     {
         problems.clear();
 
-        std::vector<juce::File> expanded;
         juce::String importName;
-        bool named = false;
-
-        for (const auto& item : files)
-        {
-            if (! item.exists())
-                continue;
-
-            if (! named)
-            {
-                importName = item.getFileNameWithoutExtension();
-                named = true;
-            }
-
-            if (item.isDirectory())
-                getSupportedFilesFromFolder (item, expanded);
-            else if (isValidFileExtension (item.getFileExtension()))
-                expanded.push_back (item);
-        }
+        const auto expanded = expandItems (files, importName);
 
         auto sound = std::make_unique<Sound>();
         auto preset = std::make_unique<Preset> (*sound);
-
-        // The working tables: velocity layers by root key, files by base name.
-        std::map<int, std::vector<SSampleInfo>> layersByKey;
-        std::map<juce::String, std::vector<SFileInfo>> filesByBaseName;
+        Layers layers;
         juce::File firstImported;
         int imported = 0;
 
@@ -242,44 +348,8 @@ namespace KVVirorov
             if (! file.existsAsFile())
                 continue;   // gone since the folder was searched
 
-            ReadFile read;
-
-            if (! readFile (file, read))
+            if (! readLayer (file, layers, *sound, *preset))
                 return false;
-
-            const auto name = file.getFileNameWithoutExtension();
-            const auto baseName = removeVelocityIndexFromFileName (name);
-
-            // A note in the name wins; only without one are the metadata and the detector asked.
-            int root = 0;
-
-            if (! getNoteFromBaseName (baseName, root))
-                root = findRootKey (*read.reader, file);
-
-            root = juce::jlimit (0, 127, root);
-            setRootAndKeys (*read.region, root);
-
-            SSampleInfo layer;
-            layer.region = std::move (read.region);
-            layer.sample = std::move (read.sample);
-
-            const auto folderName = file.getParentDirectory().getFileName();
-
-            if ((folderName.isNotEmpty() && folderName.containsOnly ("0123456789"))
-                 || fileNameContainsVelocityPattern (folderName))
-            {
-                layer.velocityIndex = extractVelocityIndexFromFileName (folderName);
-                layersByKey[root].push_back (std::move (layer));
-            }
-            else if (fileNameContainsVelocityPattern (name))
-            {
-                layer.velocityIndex = extractVelocityIndexFromFileName (name);
-                filesByBaseName[baseName].push_back ({ root, std::move (layer) });
-            }
-            else
-            {
-                adopt (*sound, *preset, layer);
-            }
 
             if (imported++ == 0)
             {
@@ -288,44 +358,7 @@ namespace KVVirorov
             }
         }
 
-        // Layers named alike should share a root: when most of them (70 %) agree on one, the
-        // few that the detector heard differently follow it.
-        for (auto& [baseName, group] : filesByBaseName)
-        {
-            const auto size = group.size();
-
-            if (size >= 3)
-            {
-                const auto needed = (7 * size) / 10;
-
-                for (const auto& member : group)
-                {
-                    const auto agreeing = (size_t) std::count_if (group.begin(), group.end(), [&] (const SFileInfo& other)
-                                                                  { return other.rootKey == member.rootKey; });
-                    if (agreeing >= needed)
-                    {
-                        const auto agreed = member.rootKey;
-
-                        for (auto& other : group)
-                        {
-                            if (other.rootKey != agreed)
-                            {
-                                other.rootKey = agreed;
-                                setRootAndKeys (*other.layer.region, agreed);
-                            }
-                        }
-
-                        break;
-                    }
-                }
-            }
-
-            for (auto& member : group)
-                layersByKey[member.rootKey].push_back (std::move (member.layer));
-        }
-
-        for (auto& [rootKey, layers] : layersByKey)
-            addLayersOfKey (rootKey, layers, *sound, *preset);
+        addLayers (layers, *sound, *preset);
 
         if (imported == 0)
         {

@@ -88,7 +88,15 @@ namespace KVVirorov
 
     private:
         struct ReadFile;
+        struct Layers;
         bool readFile (const juce::File& file, ReadFile& result);
+        /** Reads the file into a layer on its root key and files it by its velocity index, or
+            hands it to the sound and preset at once when it has none; false when it cannot be
+            read. */
+        bool readLayer (const juce::File& file, Layers& layers, Sound& sound, Preset& preset);
+        /** Brings the roots of layers named alike together, then spreads each key's layers
+            over the velocity range. */
+        void addLayers (Layers& layers, Sound& sound, Preset& preset);
         int findRootKey (juce::AudioFormatReader& reader, const juce::File& file) const;
         void addLayersOfKey (int rootKey, std::vector<SSampleInfo>& layers, Sound& sound, Preset& preset);
 

@@ -1,5 +1,6 @@
 #include "plugin/virorov/import/KeyMapper.h"
 
+#include "plugin/dsp/MidiKeys.h"
 #include "plugin/virorov/model/Region.h"
 #include "plugin/virorov/model/Sample.h"
 #include "plugin/virorov/model/Sound.h"
@@ -47,7 +48,7 @@ namespace KVVirorov
 
         void setKey (TypedParamArray& params, int index, int key)
         {
-            params.setParamValue<uchar> (index, (uchar) juce::jlimit (0, 127, key));
+            params.setParamValue<uchar> (index, (uchar) DSP::limitToMidiKey (key));
         }
 
         uint frameWithin (juce::int64 frame, const Template& t)

@@ -3,6 +3,8 @@
 
 #include "plugin/virorov/import/SfzParser.h"
 
+#include "plugin/dsp/MidiKeys.h"
+
 #include <cfloat>
 #include <cmath>
 
@@ -23,9 +25,11 @@ namespace KVVirorov
             p.setParamValue<float> (index, (float) juce::jlimit ((double) -FLT_MAX, (double) FLT_MAX, value));
         }
 
+        /** Keys and velocities from the sample's metadata, and the opcodes' channels and
+            velocities, which their ranges already keep within 0..127. */
         void setUChar (TypedParamArray& p, int index, long long value)
         {
-            p.setParamValue<uchar> (index, (uchar) juce::jlimit (0LL, 127LL, value));
+            p.setParamValue<uchar> (index, (uchar) DSP::limitToMidiKey (value));
         }
 
         void setMarker (TypedParamArray& p, int index, long long value)
@@ -90,118 +94,147 @@ namespace KVVirorov
         return value;
     }
 
-    SfzParser::Applied SfzParser::applyOpcode (Region& region, const tToken& token)
+    /** The understood opcodes, each with the step that applies it and that step's arguments.
+        A nested class, so that the steps reach the parser's state. */
+    struct SfzParser::Opcodes
     {
-        auto& p = region.getParams();
-        const auto& name = token.name;
-        const auto& text = token.value;
-        long long v = 0;
-        uchar key = 0;
+        struct Rule;
+        using Step = Applied (*) (SfzParser&, Region&, const tToken&, const Rule&);
 
-        auto integer = [&] (long long minimum, long long maximum) { return parseInteger (text, v, minimum, maximum); };
-
-        if (name == "sample")
+        struct Rule
         {
-            applySample (region, token);
-            return Applied::yes;
-        }
-
-        if (name == "lochan" || name == "hichan")
-        {
-            if (! integer (1, 16))
-                return Applied::badValue;
-
-            p.setParamValue<uchar> (name == "lochan" ? Region::channelLow : Region::channelHigh, (uchar) v);
-            return Applied::yes;
-        }
-
-        if (name == "lokey" || name == "hikey" || name == "key" || name == "pitch_keycenter")
-        {
-            if (! parseKey (text, key))
-                return Applied::badValue;
-
-            if (name == "lokey" || name == "key")
-                p.setParamValue<uchar> (Region::keyLow, key);
-
-            if (name == "hikey" || name == "key")
-                p.setParamValue<uchar> (Region::keyHigh, key);
-
-            if (name == "pitch_keycenter" || name == "key")
-                p.setParamValue<uchar> (Region::rootKey, key);
-
-            return Applied::yes;
-        }
-
-        if (name == "lovel" || name == "hivel")
-        {
-            if (! integer (0, 127))
-                return Applied::badValue;
-
-            setUChar (p, name == "lovel" ? Region::velocityLow : Region::velocityHigh, v);
-            return Applied::yes;
-        }
-
-        // Integer opcodes that set a float parameter: the range accepted, the parameter and
-        // the factor from the opcode's unit to the parameter's.
-        struct Scaled { const char* opcode; long long minimum, maximum; int index; double factor; };
-        static const Scaled scaled[] = {
-            { "transpose",      -127,  127,  Region::transpose,     1.0  },
-            { "tune",           -100,  100,  Region::fineTune,      0.01 },
-            { "pitch_keytrack", -1200, 1200, Region::pitchKeyTrack, 0.01 },
-            { "bend_up",        -9600, 9600, Region::bendUp,        0.01 },
-            { "bend_down",      -9600, 9600, Region::bendDown,      0.01 },
+            const char* name;
+            Step apply;
+            int index = 0;                          // the region parameter set
+            long long minimum = 0, maximum = 0;     // the integers accepted
+            double factor = 1.0;                    // from the opcode's unit to the parameter's
         };
 
-        for (const auto& s : scaled)
+        static const Rule* find (const juce::String& name)
         {
-            if (name == s.opcode)
+            static const Rule rules[] = {
+                { "sample",          sample },
+                { "lochan",          midiByte,    Region::channelLow,      1,     16 },
+                { "hichan",          midiByte,    Region::channelHigh,     1,     16 },
+                { "lokey",           key,         Region::keyLow },
+                { "hikey",           key,         Region::keyHigh },
+                { "pitch_keycenter", key,         Region::rootKey },
+                { "key",             keyRangeAndRoot },
+                { "lovel",           midiByte,    Region::velocityLow,     0,     127 },
+                { "hivel",           midiByte,    Region::velocityHigh,    0,     127 },
+                { "transpose",       scaled,      Region::transpose,       -127,  127,  1.0  },
+                { "tune",            scaled,      Region::fineTune,        -100,  100,  0.01 },
+                { "pitch_keytrack",  scaled,      Region::pitchKeyTrack,   -1200, 1200, 0.01 },
+                { "bend_up",         scaled,      Region::bendUp,          -9600, 9600, 0.01 },
+                { "bend_down",       scaled,      Region::bendDown,        -9600, 9600, 0.01 },
+                { "offset",          marker,      Region::start,           0,     maxMarker },
+                { "loop_start",      marker,      Region::loopStart,       0,     maxMarker },
+                { "loop_end",        marker,      Region::loopEnd,         0,     maxMarker },
+                { "end",             marker,      Region::end,             -1,    maxMarker },
+                { "count",           loopCount,   Region::loopCount,       0,     maxMarker },
+                { "loop_mode",       loopMode },
+                { "ampeg_attack",    decimal,     Region::attackTime_sec },
+                { "ampeg_decay",     decimal,     Region::decayTime_sec },
+                { "ampeg_release",   decimal,     Region::releaseTime_sec },
+                { "ampeg_sustain",   percent,     Region::sustainLevel },
+                { "pan",             percent,     Region::pan },
+                { "volume",          volume,      Region::gain },
+            };
+
+            for (const auto& rule : rules)
+                if (name == rule.name)
+                    return &rule;
+
+            return nullptr;
+        }
+
+        /** Hands the value to set when it is an integer within the rule's range. */
+        template <typename Set>
+        static Applied withInteger (const tToken& token, const Rule& rule, Set&& set)
+        {
+            long long v = 0;
+
+            if (! parseInteger (token.value, v, rule.minimum, rule.maximum))
+                return Applied::badValue;
+
+            set (v);
+            return Applied::yes;
+        }
+
+        /** Hands the value to set when it is a key (parseKey). */
+        template <typename Set>
+        static Applied withKey (const tToken& token, Set&& set)
+        {
+            uchar k = 0;
+
+            if (! parseKey (token.value, k))
+                return Applied::badValue;
+
+            set (k);
+            return Applied::yes;
+        }
+
+        static Applied sample (SfzParser& parser, Region& region, const tToken& token, const Rule&)
+        {
+            parser.applySample (region, token);
+            return Applied::yes;
+        }
+
+        /** Channels, velocities: integers stored as they are. */
+        static Applied midiByte (SfzParser&, Region& region, const tToken& token, const Rule& rule)
+        {
+            return withInteger (token, rule, [&] (long long v) { setUChar (region.getParams(), rule.index, v); });
+        }
+
+        static Applied key (SfzParser&, Region& region, const tToken& token, const Rule& rule)
+        {
+            return withKey (token, [&] (uchar k) { region.getParams().setParamValue<uchar> (rule.index, k); });
+        }
+
+        /** "key": one key that is the whole range and the root. */
+        static Applied keyRangeAndRoot (SfzParser&, Region& region, const tToken& token, const Rule&)
+        {
+            return withKey (token, [&] (uchar k)
             {
-                if (! integer (s.minimum, s.maximum))
-                    return Applied::badValue;
-
-                setFloat (p, s.index, (double) v * s.factor);
-                return Applied::yes;
-            }
+                for (auto index : { Region::keyLow, Region::keyHigh, Region::rootKey })
+                    region.getParams().setParamValue<uchar> (index, k);
+            });
         }
 
-        if (name == "offset" || name == "loop_start" || name == "loop_end")
+        /** Integers that set a float parameter in another unit. */
+        static Applied scaled (SfzParser&, Region& region, const tToken& token, const Rule& rule)
         {
-            if (! integer (0, maxMarker))
-                return Applied::badValue;
-
-            setMarker (p, name == "offset" ? Region::start : (name == "loop_start" ? Region::loopStart : Region::loopEnd), v);
-            return Applied::yes;
+            return withInteger (token, rule, [&] (long long v) { setFloat (region.getParams(), rule.index, (double) v * rule.factor); });
         }
 
-        if (name == "end")
+        /** Sample positions; "end=-1" (the one marker that accepts it) leaves the end where it is. */
+        static Applied marker (SfzParser&, Region& region, const tToken& token, const Rule& rule)
         {
-            if (! integer (-1, maxMarker))
-                return Applied::badValue;
-
-            if (v != -1)
-                setMarker (p, Region::end, v);
-
-            return Applied::yes;
+            return withInteger (token, rule, [&] (long long v)
+            {
+                if (v != -1)
+                    setMarker (region.getParams(), rule.index, v);
+            });
         }
 
-        if (name == "count")
+        /** A number of passes makes the region a one-shot. */
+        static Applied loopCount (SfzParser&, Region& region, const tToken& token, const Rule& rule)
         {
-            if (! integer (0, maxMarker))
-                return Applied::badValue;
-
-            setMarker (p, Region::loopCount, v);
-            region.setLoopMode (Region::OneShot);
-            return Applied::yes;
+            return withInteger (token, rule, [&] (long long v)
+            {
+                setMarker (region.getParams(), rule.index, v);
+                region.setLoopMode (Region::OneShot);
+            });
         }
 
-        if (name == "loop_mode")
+        static Applied loopMode (SfzParser& parser, Region& region, const tToken& token, const Rule&)
         {
             // Any loop_mode, even one not understood, keeps the sample's own loop from
             // switching looping on.
-            (&region == groupRegion.get() ? groupLoopModeGiven : loopModeGiven) = true;
+            (&region == parser.groupRegion.get() ? parser.groupLoopModeGiven : parser.loopModeGiven) = true;
 
             const juce::StringArray modes { "no_loop", "one_shot", "loop_continuous", "loop_sustain" };
-            const auto mode = modes.indexOf (text);
+            const auto mode = modes.indexOf (token.value);
 
             if (mode < 0)
                 return Applied::badValue;
@@ -210,34 +243,33 @@ namespace KVVirorov
             return Applied::yes;
         }
 
-        if (name == "ampeg_attack" || name == "ampeg_decay" || name == "ampeg_release")
+        /** Envelope times, in seconds as the parameters hold them. */
+        static Applied decimal (SfzParser& parser, Region& region, const tToken& token, const Rule& rule)
         {
-            const auto index = name == "ampeg_attack" ? Region::attackTime_sec
-                                                      : (name == "ampeg_decay" ? Region::decayTime_sec : Region::releaseTime_sec);
-            setFloat (p, index, readDecimal (token));
+            setFloat (region.getParams(), rule.index, parser.readDecimal (token));
             return Applied::yes;
         }
 
-        if (name == "ampeg_sustain")
+        /** Percentages, stored as fractions. */
+        static Applied percent (SfzParser& parser, Region& region, const tToken& token, const Rule& rule)
         {
-            setFloat (p, Region::sustainLevel, readDecimal (token) / 100.0);
+            setFloat (region.getParams(), rule.index, parser.readDecimal (token) / 100.0);
             return Applied::yes;
         }
 
-        if (name == "volume")
+        /** Decibels, stored as a linear gain; -100 dB and below is silence. */
+        static Applied volume (SfzParser& parser, Region& region, const tToken& token, const Rule& rule)
         {
-            const auto decibels = readDecimal (token);
-            setFloat (p, Region::gain, decibels > -100.0 ? std::pow (10.0, decibels * 0.05) : 0.0);
+            const auto decibels = parser.readDecimal (token);
+            setFloat (region.getParams(), rule.index, decibels > -100.0 ? std::pow (10.0, decibels * 0.05) : 0.0);
             return Applied::yes;
         }
+    };
 
-        if (name == "pan")
-        {
-            setFloat (p, Region::pan, readDecimal (token) / 100.0);
-            return Applied::yes;
-        }
-
-        return Applied::unknown;
+    SfzParser::Applied SfzParser::applyOpcode (Region& region, const tToken& token)
+    {
+        const auto* rule = Opcodes::find (token.name);
+        return rule != nullptr ? rule->apply (*this, region, token, *rule) : Applied::unknown;
     }
 
     void SfzParser::applySample (Region& region, const tToken& token)

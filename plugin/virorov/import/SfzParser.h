@@ -74,6 +74,7 @@ namespace KVVirorov
 
     private:
         enum class Applied { yes, badValue, unknown };
+        struct Opcodes;
 
         void beginBuild (Sound& sound, const juce::File& folder);
         void consume (std::queue<tToken>& tokens);

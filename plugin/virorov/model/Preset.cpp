@@ -1,5 +1,7 @@
 #include "plugin/virorov/model/Preset.h"
 
+#include "plugin/dsp/Decibels.h"
+#include "plugin/virorov/model/DecadeScale.h"
 #include "plugin/virorov/model/Region.h"
 #include "plugin/virorov/model/Sound.h"
 
@@ -19,8 +21,7 @@ namespace KVVirorov
         std::atomic<Preset::DefaultFilterGraphSource> defaultFilterGraphSource { nullptr };
 
         // P1: two decades around 1.
-        float twoDecadesToNorm (float x)   { return (std::log10 (x) + 1.0f) / 2.0f; }
-        float twoDecadesFromNorm (float n) { return std::pow (10.0f, 2.0f * n - 1.0f); }
+        const DecadeScale twoDecades { -1.0f, 2.0f, false };
 
         // P2: three decades from 20 Hz.
         float cutoffToNorm (float x)   { return std::log10 (x / 20.0f) / 3.0f; }
@@ -31,16 +32,14 @@ namespace KVVirorov
         float bipolarFromNorm (float n) { return 2.0f * n - 1.0f; }
 
         // P4: three decades from 0.01 s, with an exact zero.
-        float timeWithZeroToNorm (float x)   { return x == 0.0f ? 0.0f : (std::log10 (x) + 2.0f) / 3.0f; }
-        float timeWithZeroFromNorm (float n) { return n == 0.0f ? 0.0f : std::pow (10.0f, 3.0f * n - 2.0f); }
+        const DecadeScale timeWithZero { -2.0f, 3.0f, true };
 
         // P6: three decades from 0.01 s.
-        float timeToNorm (float x)   { return (std::log10 (x) + 2.0f) / 3.0f; }
-        float timeFromNorm (float n) { return std::pow (10.0f, 3.0f * n - 2.0f); }
+        const DecadeScale timeWithoutZero { -2.0f, 3.0f, false };
 
         // P7: decibels from -64 to +12, as a linear gain.
-        float gainToNorm (float x)   { return (20.0f * std::log10 (x) + 64.0f) / 76.0f; }
-        float gainFromNorm (float n) { return std::pow (10.0f, (76.0f * n - 64.0f) / 20.0f); }
+        float gainToNorm (float x)   { return (DSP::gainToDecibels (x) + 64.0f) / 76.0f; }
+        float gainFromNorm (float n) { return DSP::decibelsToGain (76.0f * n - 64.0f); }
 
         // P8: linear from 0.3 to 15.
         float lfo2RateToNorm (float x)   { return std::clamp ((x - 0.3f) / 14.7f, 0.0f, 1.0f); }
@@ -103,19 +102,19 @@ namespace KVVirorov
         const juce::Range<bool> onOff (false, true);
         const juce::Range<ull> mask (0, ULLONG_MAX);
 
-        params.add<float> ("LFO 1 Low Rate", 0, 1.0f, lfo1Rates, twoDecadesToNorm, twoDecadesFromNorm).addLegacyTag ("modWheelLFOLowRate");
+        params.add<float> ("LFO 1 Low Rate", 0, 1.0f, lfo1Rates, twoDecades.toNormFunction(), twoDecades.fromNormFunction()).addLegacyTag ("modWheelLFOLowRate");
         params.add<float> ("LFO 1 Low Depth", 0, 0.0f, normalised).addLegacyTag ("modWheelLFOLowDepth");
-        params.add<float> ("LFO 1 High Rate", 0, 1.0f, lfo1Rates, twoDecadesToNorm, twoDecadesFromNorm).addLegacyTag ("modWheelLFOHighRate");
+        params.add<float> ("LFO 1 High Rate", 0, 1.0f, lfo1Rates, twoDecades.toNormFunction(), twoDecades.fromNormFunction()).addLegacyTag ("modWheelLFOHighRate");
         params.add<float> ("LFO 1 High Depth", 0, 0.0f, normalised).addLegacyTag ("modWheelLFOHighDepth");
         params.add<float> ("Filter Cutoff", 0, 5000.0f, { 20.0f, 20000.0f }, cutoffToNorm, cutoffFromNorm);
         params.add<float> ("Filter Resonance", 0, 0.0f, normalised);
         params.add<float> ("Filter Envelope Amount", 0, 0.0f, bipolar, bipolarToNorm, bipolarFromNorm);
-        params.add<float> ("Filter Attack Time", 0, 0.02f, times, timeWithZeroToNorm, timeWithZeroFromNorm);
+        params.add<float> ("Filter Attack Time", 0, 0.02f, times, timeWithZero.toNormFunction(), timeWithZero.fromNormFunction());
         params.add<float> ("Filter Attack Curve", 0, 0.0f, times, proportionalToNorm (10.0f), proportionalFromNorm (10.0f));
-        params.add<float> ("Filter Decay Time", 0, 0.0f, times, timeToNorm, timeFromNorm);
+        params.add<float> ("Filter Decay Time", 0, 0.0f, times, timeWithoutZero.toNormFunction(), timeWithoutZero.fromNormFunction());
         params.add<float> ("Filter Decay Curve", 0, 5.0f, times, proportionalToNorm (10.0f), proportionalFromNorm (10.0f));
         params.add<float> ("Filter Sustain Level", 0, 1.0f, normalised);
-        params.add<float> ("Filter Release Time", 0, 0.08f, times, timeToNorm, timeFromNorm);
+        params.add<float> ("Filter Release Time", 0, 0.08f, times, timeWithoutZero.toNormFunction(), timeWithoutZero.fromNormFunction());
         params.add<float> ("Filter Release Curve", 0, 0.0f, times, proportionalToNorm (10.0f), proportionalFromNorm (10.0f));
         params.add<float> ("Filter Saturation", 0, 0.0f, normalised);
         params.add<float> ("Filter Gain", 0, 1.0f, { 0.0f, 3.986072f }, gainToNorm, gainFromNorm);
@@ -127,9 +126,9 @@ namespace KVVirorov
         params.add<float> ("Fade Out Amount", 0, 0.011f, { 0.0f, 0.5f }, proportionalToNorm (0.5f), proportionalFromNorm (0.5f));
         params.add<float> ("Transpose Octave", 0, 0.0f, { -3.0f, 3.0f }).addLegacyTag ("transpose_octave");
         params.add<float> ("LFO 1 Low High Mix", 0, 0.0f, normalised).addLegacyTag ("pitchLfoLowHiMix");
-        params.add<float> ("Portamento Attack Time", 0, 1.0f, times, timeWithZeroToNorm, timeWithZeroFromNorm);
+        params.add<float> ("Portamento Attack Time", 0, 1.0f, times, timeWithZero.toNormFunction(), timeWithZero.fromNormFunction());
         params.add<float> ("Portamento Attack Curve", 0, 0.0f, times, proportionalToNorm (10.0f), proportionalFromNorm (10.0f));
-        params.add<float> ("Portamento Release Time", 0, 1.0f, times, timeToNorm, timeFromNorm);
+        params.add<float> ("Portamento Release Time", 0, 1.0f, times, timeWithoutZero.toNormFunction(), timeWithoutZero.fromNormFunction());
         params.add<float> ("Portamento Release Curve", 0, 0.0f, times, proportionalToNorm (10.0f), proportionalFromNorm (10.0f));
         params.add<float> ("Pitch", 0, 0.0f, bipolar);
         params.add<float> ("Volume", 0, 1.0f, normalised);

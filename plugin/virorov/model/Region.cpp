@@ -1,6 +1,7 @@
 #include "plugin/virorov/model/Region.h"
 
 #include "plugin/dsp/FindNearestMin.h"
+#include "plugin/virorov/model/DecadeScale.h"
 #include "plugin/virorov/model/Sample.h"
 
 #include <cfloat>
@@ -13,16 +14,14 @@ namespace KVVirorov
         using Conversion = TypedParam<float>::ConversionFunction;
 
         // A: times over four decades, with an exact zero.
-        float timeFourDecadesToNorm (float x)   { return x == 0.0f ? 0.0f : (std::log10 (x) + 3.0f) / 4.0f; }
-        float timeFourDecadesFromNorm (float n) { return n == 0.0f ? 0.0f : std::pow (10.0f, 4.0f * n - 3.0f); }
+        const DecadeScale timeFourDecades { -3.0f, 4.0f, true };
 
         // B: envelope curves.
         float curveToNorm (float x)   { return (x + 10.0f) / 20.0f; }
         float curveFromNorm (float n) { return 20.0f * n - 10.0f; }
 
         // C: times over three decades; 0 has no logarithm and reads as the bottom.
-        float timeThreeDecadesToNorm (float x)   { return (std::log10 (x) + 2.0f) / 3.0f; }
-        float timeThreeDecadesFromNorm (float n) { return std::pow (10.0f, 3.0f * n - 2.0f); }
+        const DecadeScale timeThreeDecades { -2.0f, 3.0f, false };
 
         // D: whole semitone steps.
         float semitoneStepsToNorm (float x) { return (x + 48.0f) / 96.0f; }
@@ -90,19 +89,19 @@ namespace KVVirorov
         params.add<float> ("velocityKeyTrack", 0, 0.0f, { -1.0f, 1.0f });
         params.add<float> ("bendUp", 0, 2.0f, { -96.0f, 96.0f });
         params.add<float> ("bendDown", 0, -2.0f, { -96.0f, 96.0f });
-        params.add<float> ("attackTime_sec", 0, 0.002f, times, timeFourDecadesToNorm, timeFourDecadesFromNorm);
+        params.add<float> ("attackTime_sec", 0, 0.002f, times, timeFourDecades.toNormFunction(), timeFourDecades.fromNormFunction());
         params.add<float> ("attackCurve", 0, 0.0f, curves, curveToNorm, curveFromNorm);
-        params.add<float> ("decayTime_sec", 0, 0.0f, times, timeThreeDecadesToNorm, timeThreeDecadesFromNorm);
+        params.add<float> ("decayTime_sec", 0, 0.0f, times, timeThreeDecades.toNormFunction(), timeThreeDecades.fromNormFunction());
         params.add<float> ("decayCurve", 0, 0.0f, curves, curveToNorm, curveFromNorm);
         params.add<float> ("sustainLevel", 0, 1.0f, TypedParam<float>::normalizedRange);
-        params.add<float> ("releaseTime_sec", 0, 0.125f, times, timeThreeDecadesToNorm, timeThreeDecadesFromNorm);
+        params.add<float> ("releaseTime_sec", 0, 0.125f, times, timeThreeDecades.toNormFunction(), timeThreeDecades.fromNormFunction());
         params.add<float> ("releaseCurve", 0, 0.0f, curves, curveToNorm, curveFromNorm);
-        params.add<float> ("pitchAttackTime_sec", 0, 0.002f, times, timeFourDecadesToNorm, timeFourDecadesFromNorm);
+        params.add<float> ("pitchAttackTime_sec", 0, 0.002f, times, timeFourDecades.toNormFunction(), timeFourDecades.fromNormFunction());
         params.add<float> ("pitchAttackCurve", 0, 0.0f, curves, curveToNorm, curveFromNorm);
-        params.add<float> ("pitchDecayTime_sec", 0, 0.0f, times, timeThreeDecadesToNorm, timeThreeDecadesFromNorm);
+        params.add<float> ("pitchDecayTime_sec", 0, 0.0f, times, timeThreeDecades.toNormFunction(), timeThreeDecades.fromNormFunction());
         params.add<float> ("pitchDecayCurve", 0, 0.0f, curves, curveToNorm, curveFromNorm);
         params.add<float> ("pitchSustainLevel", 0, 1.0f, { 0.0001f, 1.0f });
-        params.add<float> ("pitchReleaseTime_sec", 0, 0.125f, times, timeThreeDecadesToNorm, timeThreeDecadesFromNorm);
+        params.add<float> ("pitchReleaseTime_sec", 0, 0.125f, times, timeThreeDecades.toNormFunction(), timeThreeDecades.fromNormFunction());
         params.add<float> ("pitchReleaseCurve", 0, 0.0f, curves, curveToNorm, curveFromNorm);
         params.add<float> ("startingPitchOctaveValue", 0, -48.0f, { -48.0f, 48.0f }, semitoneStepsToNorm, semitoneStepsFromNorm());
         params.add<float> ("gain", 0, 1.0f, { 0.0f, 20.0f });

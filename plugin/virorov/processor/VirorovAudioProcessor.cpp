@@ -3,9 +3,12 @@
 #include "plugin/effects/DelayAudioProcessor.h"
 #include "plugin/effects/ReverbAudioProcessor.h"
 #include "plugin/host/FXTree.h"
+#include "plugin/host/KorvanthellPluginFormat.h"
 #include "plugin/host/MixerNodeProcessor.h"
 #include "plugin/presets/PresetFile.h"
-#include "plugin/ui/editor/VirorovMainEditor.h"
+#include "plugin/virorov/VirorovDescription.h"
+#include "plugin/virorov/import/AudioImporter.h"
+#include "plugin/virorov/processor/SamplerEditor.h"
 #include "render/VirorovPreviewRenderer.h"
 
 namespace KVVirorov
@@ -55,7 +58,7 @@ namespace KVVirorov
         setupFXChainTree (fxChainTree);
         fxChainTree.addListener (this);
 
-        importPatterns.addTokens ("*.aif *.aiff *.mp3 *.sfz *.wav", false);
+        importPatterns = AudioImporter::importPatterns();
 
         addHostedParameters();
 
@@ -87,19 +90,16 @@ namespace KVVirorov
 
     juce::PluginDescription VirorovAudioProcessor::getPluginDescription()
     {
-        juce::PluginDescription d;
-        d.name = getStaticName();
-        d.descriptiveName = "Standard Korvanthell Virorov Instrument";
-        d.fileOrIdentifier = "IntVirorov";
-        d.uniqueId = 0;
-        d.pluginFormatName = "BuiltIn";
-        d.category = "Instrument";
-        d.manufacturerName = "Korvanthell";
-        d.version = "V1";
-        d.numInputChannels = 0;
-        d.numOutputChannels = 2;
-        d.isInstrument = true;
-        return d;
+        return getVirorovDescription();
+    }
+
+    void VirorovAudioProcessor::registerWithBuiltInFormat()
+    {
+        // A sampler made by the format belongs to an effect chain and renders no previews.
+        KorvanthellPluginFormat::setSamplerFactory ([]
+        {
+            return std::unique_ptr<juce::AudioPluginInstance> (std::make_unique<VirorovAudioProcessor> (false));
+        });
     }
 
     void VirorovAudioProcessor::setupFXChainTree (juce::ValueTree& tree)
@@ -154,9 +154,7 @@ namespace KVVirorov
     //==============================================================================
     juce::AudioProcessorEditor* VirorovAudioProcessor::createEditor()
     {
-        auto* editor = new VirorovMainEditor (*this);
-        editor->setName ("VirorovMainEditor");
-        return editor;
+        return createVirorovMainEditor (*this);
     }
 
     void VirorovAudioProcessor::showPreviewRenderingOptions()

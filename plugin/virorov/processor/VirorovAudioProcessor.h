@@ -5,6 +5,7 @@
 #include "plugin/virorov/model/Preset.h"
 #include "plugin/virorov/model/Sound.h"
 #include "plugin/virorov/voice/SynthesizerWithLegatoDetection.h"
+#include "render/PreviewSource.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -35,7 +36,8 @@ namespace KVVirorov
     */
     class VirorovAudioProcessor : public juce::AudioPluginInstance,
                                   public juce::ValueTree::Listener,
-                                  public PluginsManager::Listener
+                                  public PluginsManager::Listener,
+                                  public PreviewSource
     {
     public:
         using Record = std::shared_ptr<PresetFile>;
@@ -47,8 +49,13 @@ namespace KVVirorov
         explicit VirorovAudioProcessor (bool withPreviewRenderer = true);
         ~VirorovAudioProcessor() override;
 
+        /** The sampler's one description (getVirorovDescription). */
         static juce::PluginDescription getPluginDescription();
         static juce::String getStaticName()                     { return "Lumri Virorov"; }
+
+        /** Hands the built-in plug-in format the way to make a sampler, so effect chains can
+            hold one. The plug-in's entry point (and a test program's) calls it once at start-up. */
+        static void registerWithBuiltInFormat();
 
         /** The default effect chain of new presets, as a preset stores it ("filterGraphData"
             around a "FILTERGRAPH"): a delay and a reverb, both bypassed. Built on the first call
@@ -157,13 +164,13 @@ namespace KVVirorov
         /** Loads the record's file, or asks for its download (the sound is loaded when the
             download has finished). */
         bool loadSound (Record record);
-        PresetFile* getCurrentClientPresetFile() const noexcept         { return currentClientPresetFile.get(); }
+        PresetFile* getCurrentClientPresetFile() const noexcept override { return currentClientPresetFile.get(); }
 
         Sound* getSound() const noexcept                                { return sound.get(); }
-        const juce::File& getSoundFile() const noexcept                 { return soundFile; }
+        const juce::File& getSoundFile() const noexcept override        { return soundFile; }
 
         /** The active preset; the copy keeps it alive while it is used. */
-        std::shared_ptr<Preset> getActivePreset() const;
+        std::shared_ptr<Preset> getActivePreset() const override;
 
         bool saveCurrentPreset (const juce::String& unused);
         bool saveCurrentSound (const juce::String& name);

@@ -4,7 +4,7 @@
 #include "plugin/virorov/processor/VirorovAudioProcessor.h"
 
 #include "plugin/presets/PresetFile.h"
-#include "plugin/ui/editor/VirorovMainEditor.h"
+#include "plugin/virorov/processor/SamplerEditor.h"
 #include "plugin/virorov/model/Region.h"
 
 namespace KVVirorov
@@ -219,7 +219,7 @@ namespace KVVirorov
 
         auto* editor = getActiveEditor();
 
-        if (auto* mainEditor = dynamic_cast<VirorovMainEditor*> (editor))
+        if (auto* mainEditor = dynamic_cast<SamplerEditor*> (editor))
             mainEditor->loadAudio (record);
         else if (editor == nullptr)
             loadSound (record->GetItemAsFile (false));

@@ -4,6 +4,7 @@
 #include "plugin/virorov/voice/NoteVoice.h"
 #include "plugin/virorov/model/Region.h"
 #include "plugin/virorov/model/Sample.h"
+#include "plugin/virorov/voice/RegionParam.h"
 #include "plugin/virorov/voice/SynthesizerWithLegatoDetection.h"
 
 #include <algorithm>
@@ -17,11 +18,6 @@ namespace KVVirorov
         using R = Preset::Region;
         using uchar = unsigned char;
         using uint = unsigned int;
-
-        float regionFloat (const R& region, int index) noexcept
-        {
-            return region.getParams().getParamValue<float> (index);
-        }
     }
 
     RenderVoice::RenderVoice (SynthesizerWithLegatoDetection* owningSynth, NoteVoice* owner)
@@ -105,7 +101,7 @@ namespace KVVirorov
                 parametersChanged = voiceParams.modulate (p, velocity) || parametersChanged;
 
         if (ztxInstance != nullptr)
-            ZtxReset (1, ztxInstance);
+            ZtxReset (Ztx::ZtxResetClear, ztxInstance);
 
         reset();
         pitchWheelMoved (Preset::pitchWheelValue.load (std::memory_order_relaxed));

@@ -98,6 +98,14 @@ namespace KVVirorov
         void startQuickFadeOut();
         float modulatedPitch() const noexcept;
 
+        // The steps of one sub-block of renderNextBlock, in their order.
+        void modulateSubBlock (int numSamples);
+        void setSubBlockPitch();
+        void glide (int numSamples);
+        int readSource (int numSamples);
+        void shapeSubBlock (int numProduced, int numSamples, int numOutputChannels);
+        void addSubBlockTo (juce::AudioBuffer<float>& output, int position, int numSamples) const;
+
         SynthesizerWithLegatoDetection* const synth;
         NoteVoice* const noteVoice;
 

@@ -8,6 +8,7 @@
 #include "plugin/virorov/voice/NoteVoice.h"
 #include "plugin/virorov/model/Region.h"
 #include "plugin/virorov/model/Sample.h"
+#include "plugin/virorov/voice/RegionParam.h"
 #include "plugin/virorov/voice/SynthesizerWithLegatoDetection.h"
 
 #include <algorithm>
@@ -19,13 +20,6 @@ namespace KVVirorov
     {
         using P = Preset;
         using R = Preset::Region;
-        using uchar = unsigned char;
-        using uint = unsigned int;
-
-        float regionFloat (const R& region, int index) noexcept
-        {
-            return region.getParams().getParamValue<float> (index);
-        }
     }
 
     //==============================================================================
@@ -208,6 +202,123 @@ namespace KVVirorov
     }
 
     //==============================================================================
+    // The steps of one sub-block. They run on the audio thread, so they allocate nothing;
+    // their per-sample loops stay inside them.
+
+    void RenderVoice::modulateSubBlock (int n)
+    {
+        lfo1.setDepth (getCurrLfo1Depth());
+        lfo1.setWaveForm (voiceParams.getInt (P::lfoWaveForm));
+        updatePitchWheelFactor (Preset::pitchWheelValue.load (std::memory_order_relaxed));
+        lfo1.processAudioBuffer (lfo1Values, n);
+        lfo2.processAudioBuffer (lfo2Values, n);
+
+        applyModulation (lfo1Values[n - 1], lfo2Values[n - 1]);
+
+        if (parametersChanged)
+            readSmoothedParameters();
+    }
+
+    void RenderVoice::setSubBlockPitch()
+    {
+        previousPitchWheelFactor = pitchWheelFactor;
+        const auto factor = portamentoPitchFactor * staticPitchFactor * pitchWheelFactor
+                          * std::pow (2.0, modulatedPitch() / 12.0);
+
+        if (ztxInstance != nullptr)
+        {
+            // The stretcher reads the sample at its own rate: the rate difference is part
+            // of the pitch it must make.
+            const auto ztxPitch = (long double) (factor * basePitchFactor);
+
+            if (ZtxGetProperty (Ztx::ZtxPropertyPitchFactor, ztxInstance) != ztxPitch)
+                ZtxSetProperty (Ztx::ZtxPropertyPitchFactor, ztxInstance, ztxPitch);
+        }
+
+        setPitchFactor ((float) factor);
+    }
+
+    void RenderVoice::glide (int n)
+    {
+        // The new factor takes effect from the next sub-block.
+        for (int i = 0; i < n; ++i)
+            portamentoEnvelope.nextEnvelopeValue();
+
+        if (currentPitch == targetPitch)
+            return;
+
+        const auto gliding = portamentoEnvelope.stage == Envelope::attack || portamentoEnvelope.stage == Envelope::release;
+        const auto step = (float) n * portamentoRate * (gliding ? portamentoEnvelope.value : 1.0f);
+
+        if (std::abs (targetPitch - currentPitch) <= step)
+            currentPitch = targetPitch;
+        else
+            currentPitch += targetPitch > currentPitch ? step : -step;
+
+        portamentoPitchFactor = std::pow (2.0, currentPitch / 12.0);
+    }
+
+    int RenderVoice::readSource (int n)
+    {
+        int produced = 0;
+        float* channels[2] = { block[0], block[1] };
+
+        if (voiceParams.getBool (P::preserveSampleLength) && ztxInstance != nullptr)
+            produced = (int) std::clamp (ZtxProcess (channels, n, ztxInstance), 0L, (long) n);
+        else
+            produced = std::clamp (readWithPitchShift (channels, n), 0, n);
+
+        for (int c = 0; c < 2; ++c)
+            std::fill (block[c] + produced, block[c] + subBlockSize, 0.0f);
+
+        return produced;
+    }
+
+    void RenderVoice::shapeSubBlock (int produced, int n, int numOutputChannels)
+    {
+        filter.process (block, (unsigned int) produced);
+
+        const auto gain = regionFloat (*region, R::gain);
+
+        for (int i = 0; i < produced; ++i)
+        {
+            pitchEnvelope.nextEnvelopeValue();
+            const auto a = amplitudeEnvelope.nextEnvelopeValue() * gain;
+            block[0][i] *= a;
+            block[1][i] *= a;
+        }
+
+        if (numOutputChannels == 2)
+            panner.processStereo (block[0], block[1], n);
+
+        if (voiceParams.isRoutedToAny (P::volume))
+        {
+            const auto onLfo1 = voiceParams.isRouted (P::volume, P::LFO1);
+            const auto onLfo2 = voiceParams.isRouted (P::volume, P::LFO2);
+            const auto fixed = voiceParams.get (P::volume);
+
+            for (int i = 0; i < n; ++i)
+            {
+                const auto f = onLfo1 ? lfo1Values[i] + 1.0f - lfo1.getDepth().current
+                             : onLfo2 ? lfo2Values[i] + 1.0f - lfo2.getDepth().current
+                                      : fixed;
+                block[0][i] *= f;
+                block[1][i] *= f;
+            }
+        }
+    }
+
+    void RenderVoice::addSubBlockTo (juce::AudioBuffer<float>& output, int position, int n) const
+    {
+        const auto numOutputChannels = output.getNumChannels();
+
+        if (numOutputChannels > 0)
+            output.addFrom (0, position, block[0], n, velocityGain);
+
+        if (numOutputChannels > 1)
+            output.addFrom (1, position, block[1], n, velocityGain);
+    }
+
     void RenderVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
     {
         if (amplitudeEnvelope.isIdle() && pendingNote)
@@ -218,7 +329,6 @@ namespace KVVirorov
 
         updateLfos();
 
-        const auto numOutputChannels = output.getNumChannels();
         auto position = startSample;
         auto remaining = numSamples;
 
@@ -226,101 +336,16 @@ namespace KVVirorov
         {
             const auto n = std::min (remaining, subBlockSize);
 
-            lfo1.setDepth (getCurrLfo1Depth());
-            lfo1.setWaveForm (voiceParams.getInt (P::lfoWaveForm));
-            updatePitchWheelFactor (Preset::pitchWheelValue.load (std::memory_order_relaxed));
-            lfo1.processAudioBuffer (lfo1Values, n);
-            lfo2.processAudioBuffer (lfo2Values, n);
+            modulateSubBlock (n);
+            setSubBlockPitch();
+            glide (n);
 
-            applyModulation (lfo1Values[n - 1], lfo2Values[n - 1]);
-
-            if (parametersChanged)
-                readSmoothedParameters();
-
-            // Pitch of this sub-block.
-            previousPitchWheelFactor = pitchWheelFactor;
-            const auto factor = portamentoPitchFactor * staticPitchFactor * pitchWheelFactor
-                              * std::pow (2.0, modulatedPitch() / 12.0);
-
-            if (ztxInstance != nullptr)
-            {
-                // The stretcher reads the sample at its own rate: the rate difference is part
-                // of the pitch it must make.
-                const auto ztxPitch = (long double) (factor * basePitchFactor);
-
-                if (ZtxGetProperty (Ztx::ZtxPropertyPitchFactor, ztxInstance) != ztxPitch)
-                    ZtxSetProperty (Ztx::ZtxPropertyPitchFactor, ztxInstance, ztxPitch);
-            }
-
-            setPitchFactor ((float) factor);
-
-            // Glide; the new factor takes effect from the next sub-block.
-            for (int i = 0; i < n; ++i)
-                portamentoEnvelope.nextEnvelopeValue();
-
-            if (currentPitch != targetPitch)
-            {
-                const auto gliding = portamentoEnvelope.stage == Envelope::attack || portamentoEnvelope.stage == Envelope::release;
-                const auto step = (float) n * portamentoRate * (gliding ? portamentoEnvelope.value : 1.0f);
-
-                if (std::abs (targetPitch - currentPitch) <= step)
-                    currentPitch = targetPitch;
-                else
-                    currentPitch += targetPitch > currentPitch ? step : -step;
-
-                portamentoPitchFactor = std::pow (2.0, currentPitch / 12.0);
-            }
-
-            // Source.
-            int produced = 0;
-            float* channels[2] = { block[0], block[1] };
-
-            if (voiceParams.getBool (P::preserveSampleLength) && ztxInstance != nullptr)
-                produced = (int) std::clamp (ZtxProcess (channels, n, ztxInstance), 0L, (long) n);
-            else
-                produced = std::clamp (readWithPitchShift (channels, n), 0, n);
-
-            for (int c = 0; c < 2; ++c)
-                std::fill (block[c] + produced, block[c] + subBlockSize, 0.0f);
+            const auto produced = readSource (n);
 
             if (produced > 0)
             {
-                filter.process (block, (unsigned int) produced);
-
-                const auto gain = regionFloat (*region, R::gain);
-
-                for (int i = 0; i < produced; ++i)
-                {
-                    pitchEnvelope.nextEnvelopeValue();
-                    const auto a = amplitudeEnvelope.nextEnvelopeValue() * gain;
-                    block[0][i] *= a;
-                    block[1][i] *= a;
-                }
-
-                if (numOutputChannels == 2)
-                    panner.processStereo (block[0], block[1], n);
-
-                if (voiceParams.isRoutedToAny (P::volume))
-                {
-                    const auto onLfo1 = voiceParams.isRouted (P::volume, P::LFO1);
-                    const auto onLfo2 = voiceParams.isRouted (P::volume, P::LFO2);
-                    const auto fixed = voiceParams.get (P::volume);
-
-                    for (int i = 0; i < n; ++i)
-                    {
-                        const auto f = onLfo1 ? lfo1Values[i] + 1.0f - lfo1.getDepth().current
-                                     : onLfo2 ? lfo2Values[i] + 1.0f - lfo2.getDepth().current
-                                              : fixed;
-                        block[0][i] *= f;
-                        block[1][i] *= f;
-                    }
-                }
-
-                if (numOutputChannels > 0)
-                    output.addFrom (0, position, block[0], n, velocityGain);
-
-                if (numOutputChannels > 1)
-                    output.addFrom (1, position, block[1], n, velocityGain);
+                shapeSubBlock (produced, n, output.getNumChannels());
+                addSubBlockTo (output, position, n);
             }
 
             if (produced < n)

@@ -137,7 +137,8 @@ namespace KVVirorov
     void RenderVoice::createZtxInstance (double sampleRate)
     {
         safeDestroyZtxInstance();
-        ztxInstance = ZtxCreate (201, 301, 2, readSamplesForPitchShifting, this, (float) sampleRate);
+        ztxInstance = ZtxCreate (Ztx::ZtxLambdaDefault, Ztx::ZtxQualityGood, Ztx::ZtxStereoChannels,
+                                 readSamplesForPitchShifting, this, (float) sampleRate);
 
         if (ztxInstance != nullptr)
             ZtxSetProperty (Ztx::ZtxPropertyTimeFactor, ztxInstance, 1.0L / basePitchFactor);

@@ -1,5 +1,6 @@
 #include "plugin/virorov/voice/SynthesizerWithLegatoDetection.h"
 
+#include "plugin/dsp/MidiKeys.h"
 #include "plugin/virorov/model/Region.h"
 
 #include <climits>
@@ -39,34 +40,40 @@ namespace KVVirorov
 
         updateDisplayedRegion (note);
 
-        NoteVoice* voice = nullptr;
-
-        if (polyphonic)
-        {
-            for (int i = getNumVoices(); --i >= 0;)
-            {
-                auto* candidate = getNoteVoice (i);
-
-                if (candidate != nullptr && ! candidate->isCurrentlyRendering())
-                {
-                    voice = candidate;
-                    break;
-                }
-            }
-
-            if (voice == nullptr)
-                voice = dynamic_cast<NoteVoice*> (findVoiceToSteal (sounds.getFirst().get(), channel, note));
-        }
-        else
-        {
-            voice = getNoteVoice (0);
-        }
+        auto* voice = chooseVoice (polyphonic, channel, note);
 
         if (voice == nullptr)
             return;
 
-        const auto legato = voice->isKeyDown() || (polyphonic && ! heldNotes.isEmpty());
-        auto& regions = voice->getRegions();
+        const NoteStart start { channel, note, velocity, polyphonic,
+                                voice->isKeyDown() || (polyphonic && ! heldNotes.isEmpty()),
+                                params.getParamValue<bool> (Preset::portamentoFingered) };
+
+        if (auto* firstSound = assignRegions (*voice, start))
+            startVoice (voice, firstSound, channel, note, velocity);
+
+        holdNote (note, velocity);
+    }
+
+    NoteVoice* SynthesizerWithLegatoDetection::chooseVoice (bool polyphonic, int channel, int note)
+    {
+        if (! polyphonic)
+            return getNoteVoice (0);
+
+        for (int i = getNumVoices(); --i >= 0;)
+        {
+            auto* candidate = getNoteVoice (i);
+
+            if (candidate != nullptr && ! candidate->isCurrentlyRendering())
+                return candidate;
+        }
+
+        return dynamic_cast<NoteVoice*> (findVoiceToSteal (sounds.getFirst().get(), channel, note));
+    }
+
+    juce::SynthesiserSound* SynthesizerWithLegatoDetection::assignRegions (NoteVoice& voice, const NoteStart& start)
+    {
+        auto& regions = voice.getRegions();
         regions.clearQuick();
         juce::SynthesiserSound* firstSound = nullptr;
         int matched = 0;
@@ -75,41 +82,17 @@ namespace KVVirorov
         {
             auto* region = dynamic_cast<Preset::Region*> (sound);
 
-            if (region == nullptr || ! (region->appliesToNote (note) && region->appliesToChannel (channel) && region->appliesToVelocity (velocity)))
+            if (region == nullptr || ! (region->appliesToNote (start.note) && region->appliesToChannel (start.channel)
+                                        && region->appliesToVelocity (start.velocity)))
                 continue;
 
-            auto* renderVoice = voice->getRenderVoice (matched);
+            auto* renderVoice = voice.getRenderVoice (matched);
 
-            if (legato)
+            if (start.legato)
                 renderVoice->notifyNextNoteOnIsLegato();
 
-            if (polyphonic)
-            {
-                int from = note;
-
-                if (legato)
-                {
-                    // The nearest held (or just released) key; among equals the latest.
-                    int bestDistance = INT_MAX;
-
-                    for (int i = heldNotes.size(); --i >= 0;)
-                    {
-                        const auto distance = std::abs (heldNotes.getReference (i).noteNumber - note);
-
-                        if (distance < bestDistance)
-                        {
-                            bestDistance = distance;
-                            from = heldNotes.getReference (i).noteNumber;
-                        }
-                    }
-                }
-                else if (! params.getParamValue<bool> (Preset::portamentoFingered))
-                {
-                    from = juce::jlimit (0, 127, note + (random.nextBool() ? 12 : -12));
-                }
-
-                renderVoice->setCurrentMidiPitch (from);
-            }
+            if (start.polyphonic)
+                renderVoice->setCurrentMidiPitch (glideStart (start));
 
             regions.add (region);
 
@@ -121,11 +104,44 @@ namespace KVVirorov
         }
 
         for (int i = matched; i < NoteVoice::maxRegions; ++i)
-            voice->getRenderVoice (i)->stopNote (1.0f, false);
+            voice.getRenderVoice (i)->stopNote (1.0f, false);
 
-        if (firstSound != nullptr)
-            startVoice (voice, firstSound, channel, note, velocity);
+        return firstSound;
+    }
 
+    int SynthesizerWithLegatoDetection::glideStart (const NoteStart& start)
+    {
+        if (start.legato)
+            return nearestHeldNote (start.note);
+
+        if (! start.fingered)
+            return DSP::limitToMidiKey (start.note + (random.nextBool() ? 12 : -12));
+
+        return start.note;
+    }
+
+    int SynthesizerWithLegatoDetection::nearestHeldNote (int note) const
+    {
+        // The nearest held (or just released) key; among equals the latest.
+        int nearest = note;
+        int bestDistance = INT_MAX;
+
+        for (int i = heldNotes.size(); --i >= 0;)
+        {
+            const auto distance = std::abs (heldNotes.getReference (i).noteNumber - note);
+
+            if (distance < bestDistance)
+            {
+                bestDistance = distance;
+                nearest = heldNotes.getReference (i).noteNumber;
+            }
+        }
+
+        return nearest;
+    }
+
+    void SynthesizerWithLegatoDetection::holdNote (int note, float velocity)
+    {
         for (int i = heldNotes.size(); --i >= 0;)
         {
             if (heldNotes.getReference (i).noteNumber == note)

@@ -82,6 +82,22 @@ namespace KVVirorov
         void renderVoices (juce::AudioBuffer<float>&, int startSample, int numSamples) override;
 
     private:
+        /** A note-on once its voice is chosen: whether it continues a note (legato) and how
+            its glide starts. */
+        struct NoteStart
+        {
+            int channel = 0, note = 0;
+            float velocity = 0.0f;
+            bool polyphonic = false, legato = false, fingered = false;
+        };
+
+        // The steps of noteOn.
+        NoteVoice* chooseVoice (bool polyphonic, int channel, int note);
+        juce::SynthesiserSound* assignRegions (NoteVoice& voice, const NoteStart& start);
+        int glideStart (const NoteStart& start);
+        int nearestHeldNote (int note) const;
+        void holdNote (int note, float velocity);
+
         juce::Array<NoteInfo, juce::DummyCriticalSection, maxHeldNotes> heldNotes;
         int displayedRegionCursor = 0;
         Preset* currentPreset = nullptr;

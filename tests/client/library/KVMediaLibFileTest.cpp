@@ -235,3 +235,61 @@ TEST (Thumbnail, TheSmallCopyIsFifteenPixelsHighAndCopiesCarryThePictures)
     EXPECT_TRUE (record.isThumbnailLoaded());
     EXPECT_FALSE (record.getLoadedThumbnail15().isValid());
 }
+
+namespace
+{
+    // Library items carrying tags, resolved through the service's tag list from the server.
+    struct TaggedItems : public ::testing::Test
+    {
+        void SetUp() override
+        {
+            session.service.on ("GET", "/api/media/tags", FakeReply::json (
+                R"([{"id":1,"type":"genre","value":"rock","user_id":7},
+                    {"id":2,"type":"mood","value":"dark","user_id":7},
+                    {"id":3,"type":"genre","value":"jazz","user_id":7},
+                    {"id":9,"type":"Tempo","value":"120","user_id":7}])"));
+            MediaLibManager::getInstance()->syncTagsWithServer();
+        }
+
+        KVMediaLibFile* item (const std::string& tags)
+        {
+            auto json = juce::JSON::parse ("{\"id\":1,\"type\":\"file\",\"name\":\"a.wav\",\"tags\":" + tags + "}");
+            items.push_back (std::make_unique<KVMediaLibFile> (json, nullptr, nullptr));
+            return items.back().get();
+        }
+
+        std::vector<juce::int64> common (juce::Array<KVMediaLibFile*> list)
+        {
+            const auto result = getCommonTagsForFiles (list);
+            return { result->begin(), result->end() };
+        }
+
+        kvtest::ClientSession session;
+        std::vector<std::unique_ptr<KVMediaLibFile>> items;
+    };
+}
+
+TEST_F (TaggedItems, CommonTagsAreTheIntersectionInAscendingOrder)
+{
+    auto* a = item ("[3,1,2,1]");
+    auto* b = item ("[2,3]");
+    auto* c = item ("[3,2,9,42]");   // 9 (a tempo) and 42 are unknown: null entries
+
+    EXPECT_EQ (a->getTags().size(), 4);
+    EXPECT_EQ (c->getTags()[2], nullptr);
+
+    EXPECT_EQ (common ({}), std::vector<juce::int64> {});
+    EXPECT_EQ (common ({ a }), (std::vector<juce::int64> { 1, 2, 3 }));
+    EXPECT_EQ (common ({ a, b }), (std::vector<juce::int64> { 2, 3 }));
+    EXPECT_EQ (common ({ c, a, b }), (std::vector<juce::int64> { 2, 3 }));
+    EXPECT_EQ (common ({ a, item ("[]") }), std::vector<juce::int64> {});
+    EXPECT_EQ (common ({ item ("[42]") }), std::vector<juce::int64> {});
+}
+
+TEST_F (TaggedItems, TempoTagsAreNeverTakenIntoTheTagList)
+{
+    auto& tags = MediaLibManager::getInstance()->accessTags();
+    ASSERT_EQ (tags.size(), 3);
+    EXPECT_EQ (tags[0]->getValue(), "rock");
+    EXPECT_EQ (MediaLibManager::getInstance()->accessTagByID (9), nullptr);
+}

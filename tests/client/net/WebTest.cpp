@@ -214,9 +214,39 @@ TEST (ApiHelpers, EscapeTableMatchesLibcurl)
     {
         char* expected = curl_easy_escape (nullptr, text.data(), (int) text.size());
         EXPECT_EQ (Api::escape (text), std::string (expected)) << text;
+
+        // Text of the framework is encoded as its UTF-8 bytes: the same form value.
+        const auto utf8 = juce::String::fromUTF8 (text.data(), (int) text.size());
+        if (utf8.toStdString() == text)
+            EXPECT_EQ (Api::escape (utf8), std::string (expected)) << text;
+
         curl_free (expected);
     }
     EXPECT_EQ (Api::escape ("a b+c"), "a%20b%2Bc");
+    EXPECT_EQ (Api::escape (juce::String::fromUTF8 ("E\xe2\x99\xaf & co")), "E%E2%99%AF%20%26%20co");
+}
+
+TEST (ApiHelpers, OnlyTheWebsOwnSchemesAreWebAddresses)
+{
+    struct Case { const char* address; bool web; };
+    const std::vector<Case> cases {
+        { "http://127.0.0.1:8080/x", true },
+        { "https://storage.example.org/a?b=c", true },
+        { "HTTP://EXAMPLE.ORG", true },
+        { "HttpS://example.org", true },
+        { "http://", true },
+        { "", false },
+        { "http:/example.org", false },
+        { "https:example.org", false },
+        { " http://example.org", false },
+        { "ftp://127.0.0.1/x", false },
+        { "file:///etc/passwd", false },
+        { "httpx://example.org", false },
+        { "example.org/http://", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (WEB::isWebAddress (c.address), c.web) << c.address;
 }
 
 TEST (ApiHelpers, CredentialsGoThroughTheUserDataManager)

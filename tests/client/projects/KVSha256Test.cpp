@@ -9,13 +9,6 @@
 
 namespace
 {
-    // Both implementations in turn, where the processor has the instructions.
-    struct Sha256 : public ::testing::TestWithParam<bool>
-    {
-        void SetUp() override    { KVSha256::allowShaInstructions (GetParam()); }
-        void TearDown() override { KVSha256::allowShaInstructions (true); }
-    };
-
     juce::MemoryBlock pseudoRandom (size_t size, juce::uint32 seed)
     {
         juce::MemoryBlock block (size);
@@ -26,29 +19,26 @@ namespace
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Implementations, Sha256, ::testing::Values (false, true));
-
-TEST_P (Sha256, PublishedVectors)
+TEST (Sha256, PublishedVectors)
 {
     const std::pair<std::string, const char*> cases[] = {
         { "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855" },
         { "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad" },
         { "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1" },
+        { "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
+          "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1" },
+        { std::string (1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0" },
         { "null", "74234e98afe7498fb5daf1f36ac2d78acc339464f950703b8c019892f982b90b" },
     };
 
     for (const auto& [text, hex] : cases)
-        EXPECT_EQ (KVSha256::hexOf (text.data(), text.size()), hex) << text;
-
-    KVSha256 million;
-    const std::string chunk (1000, 'a');
-    for (int i = 0; i < 1000; ++i)
-        million.update (chunk.data(), chunk.size());
-    EXPECT_EQ (KVSha256::toHex (million.finish()), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+        EXPECT_EQ (KVSha256::hexOf (text.data(), text.size()), hex) << text.substr (0, 64);
 }
 
-TEST_P (Sha256, AgreesWithTheFrameworkAcrossBlockEdgesAndPieceSizes)
+TEST (Sha256, AgreesWithTheFrameworkAcrossBlockEdgesAndPieceSizes)
 {
+    KVSha256 pieces;   // one object for every size: reset() makes it fresh again
+
     for (size_t size : { 1, 55, 56, 63, 64, 65, 119, 120, 127, 128, 129, 1000, 65537 })
     {
         const auto data = pseudoRandom (size, (juce::uint32) size);
@@ -57,7 +47,7 @@ TEST_P (Sha256, AgreesWithTheFrameworkAcrossBlockEdgesAndPieceSizes)
         EXPECT_EQ (KVSha256::hexOf (data.getData(), data.getSize()), expected) << size;
 
         // The same bytes fed in uneven pieces.
-        KVSha256 pieces;
+        pieces.reset();
         size_t done = 0, step = 1;
         while (done < size)
         {
@@ -70,7 +60,7 @@ TEST_P (Sha256, AgreesWithTheFrameworkAcrossBlockEdgesAndPieceSizes)
     }
 }
 
-TEST_P (Sha256, FilesAreStreamedThroughASmallBuffer)
+TEST (Sha256, FilesAreStreamedThroughASmallBuffer)
 {
     kvtest::TempFolder folder;
     const auto data = pseudoRandom (300001, 7);
@@ -83,7 +73,7 @@ TEST_P (Sha256, FilesAreStreamedThroughASmallBuffer)
     EXPECT_EQ (digest.size, 300001);
 }
 
-TEST (Sha256File, WhatCannotBeReadIsReportedNotHashed)
+TEST (Sha256, WhatCannotBeReadIsReportedNotHashed)
 {
     kvtest::TempFolder folder;
 

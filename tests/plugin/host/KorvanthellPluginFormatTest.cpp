@@ -1,6 +1,7 @@
 #include "HostTestSupport.h"
 
 #include "plugin/host/KorvanthellPluginFormat.h"
+#include "plugin/virorov/processor/VirorovAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,24 @@ TEST (KorvanthellPluginFormat, ListsAreSortedByNameWithAndWithoutTheSampler)
     EXPECT_TRUE (sampler.isInstrument);
     EXPECT_EQ (sampler.numInputChannels, 0);
     EXPECT_EQ (sampler.numOutputChannels, 2);
+}
+
+TEST (KorvanthellPluginFormat, MakesTheSamplerOnlyThroughTheFactoryTheSamplerSideHandsIt)
+{
+    const auto description = KorvanthellPluginFormat::getSamplerDescription();
+
+    // Without the factory the sampler stays listed but cannot be made.
+    KorvanthellPluginFormat::setSamplerFactory (nullptr);
+    EXPECT_EQ (KorvanthellPluginFormat::createBuiltIn (description, 44100.0, 512), nullptr);
+    EXPECT_TRUE (KorvanthellPluginFormat().fileMightContainThisPluginType ("IntVirorov"));
+
+    // The sampler side's factory: a sampler of an effect chain renders no previews.
+    KVVirorov::VirorovAudioProcessor::registerWithBuiltInFormat();
+    auto made = KorvanthellPluginFormat::createBuiltIn (description, 44100.0, 512);
+    auto* sampler = dynamic_cast<KVVirorov::VirorovAudioProcessor*> (made.get());
+    ASSERT_NE (sampler, nullptr);
+    EXPECT_EQ (sampler->getPreviewRenderer(), nullptr);
+    EXPECT_EQ (sampler->getSampleRate(), 44100.0);
 }
 
 TEST (KorvanthellPluginFormat, TheSorterComparesNamesNaturally)

@@ -10,6 +10,9 @@ namespace
 {
     constexpr double rate = 44100.0;
 
+    // Neither Ztx::ZtxPropertyPitchFactor nor Ztx::ZtxPropertyTimeFactor.
+    constexpr long unknownProperty = 999;
+
     /** A source that plays a buffer once. */
     struct BufferSource
     {
@@ -31,6 +34,13 @@ namespace
             return n;
         }
     };
+
+    /** An instance as the sampler's voices make it, reading the source. */
+    void* createVoiceInstance (BufferSource& source, float sampleRate = (float) rate)
+    {
+        return ZtxCreate (Ztx::ZtxLambdaDefault, Ztx::ZtxQualityGood, Ztx::ZtxStereoChannels, BufferSource::read,
+                          &source, sampleRate);
+    }
 
     /** Pulls everything an instance gives in blocks of blockSize. */
     juce::AudioBuffer<float> pullAll (void* instance, int blockSize, int limit)
@@ -69,7 +79,7 @@ TEST_P (ZtxMapping, ShiftsThePitchAndStretchesTheLengthIndependently)
     const auto audio = tone::sine (440.0, rate, length);
     BufferSource source { &audio };
 
-    void* instance = ZtxCreate (201, 301, 2, BufferSource::read, &source, (float) rate);
+    void* instance = createVoiceInstance (source);
     ASSERT_NE (instance, nullptr);
     ASSERT_EQ (ZtxSetProperty (Ztx::ZtxPropertyPitchFactor, instance, m.pitch), 0);
     ASSERT_EQ (ZtxSetProperty (Ztx::ZtxPropertyTimeFactor, instance, m.time), 0);
@@ -100,11 +110,11 @@ TEST (Ztx, ResetStartsTheStreamAnewAndAPitchChangeTakesEffectAtTheNextBlock)
 {
     const auto audio = tone::sine (220.0, rate, (int) rate);
     BufferSource source { &audio };
-    void* instance = ZtxCreate (201, 301, 2, BufferSource::read, &source, (float) rate);
+    void* instance = createVoiceInstance (source);
     ASSERT_NE (instance, nullptr);
 
     auto first = pullAll (instance, 256, 20000);
-    ZtxReset (1, instance);
+    ZtxReset (Ztx::ZtxResetClear, instance);
     source.position = 0;
     ZtxSetProperty (Ztx::ZtxPropertyPitchFactor, instance, 2.0);
     auto second = pullAll (instance, 256, 30000);
@@ -119,7 +129,7 @@ TEST (Ztx, ProcessingAllocatesNothingWhateverTheFactorsDo)
 {
     const auto audio = tone::sine (330.0, rate, (int) rate);
     BufferSource source { &audio };
-    void* instance = ZtxCreate (201, 301, 2, BufferSource::read, &source, (float) rate);
+    void* instance = createVoiceInstance (source);
     ASSERT_NE (instance, nullptr);
 
     float left[128], right[128];
@@ -138,7 +148,7 @@ TEST (Ztx, ProcessingAllocatesNothingWhateverTheFactorsDo)
 
         if (block % 50 == 0)
         {
-            ZtxReset (1, instance);
+            ZtxReset (Ztx::ZtxResetClear, instance);
             source.position = 0;
         }
 
@@ -152,15 +162,16 @@ TEST (Ztx, ProcessingAllocatesNothingWhateverTheFactorsDo)
 TEST (Ztx, RefusesUnusableArgumentsAndValues)
 {
     BufferSource source;
-    EXPECT_EQ (ZtxCreate (201, 301, 2, nullptr, &source, 44100.0f), nullptr);
-    EXPECT_EQ (ZtxCreate (201, 301, 0, BufferSource::read, &source, 44100.0f), nullptr);
-    EXPECT_EQ (ZtxCreate (201, 301, 2, BufferSource::read, &source, 0.0f), nullptr);
+    EXPECT_EQ (ZtxCreate (Ztx::ZtxLambdaDefault, Ztx::ZtxQualityGood, Ztx::ZtxStereoChannels, nullptr, &source, 44100.0f), nullptr);
+    EXPECT_EQ (ZtxCreate (Ztx::ZtxLambdaDefault, Ztx::ZtxQualityGood, Ztx::ZtxMinChannels - 1, BufferSource::read, &source, 44100.0f), nullptr);
+    EXPECT_EQ (ZtxCreate (Ztx::ZtxLambdaDefault, Ztx::ZtxQualityGood, Ztx::ZtxMaxChannels + 1, BufferSource::read, &source, 44100.0f), nullptr);
+    EXPECT_EQ (createVoiceInstance (source, 0.0f), nullptr);
 
-    void* instance = ZtxCreate (201, 301, 2, BufferSource::read, &source, 44100.0f);
+    void* instance = createVoiceInstance (source, 44100.0f);
     ASSERT_NE (instance, nullptr);
     EXPECT_EQ (ZtxSetProperty (Ztx::ZtxPropertyPitchFactor, instance, 0.0), -1);
     EXPECT_EQ (ZtxSetProperty (Ztx::ZtxPropertyPitchFactor, instance, std::nan ("")), -1);
-    EXPECT_EQ (ZtxSetProperty (999, instance, 1.0), -1);
+    EXPECT_EQ (ZtxSetProperty (unknownProperty, instance, 1.0), -1);
     EXPECT_EQ (ZtxSetProperty (Ztx::ZtxPropertyTimeFactor, instance, 1000.0), 0);
     EXPECT_DOUBLE_EQ ((double) ZtxGetProperty (Ztx::ZtxPropertyTimeFactor, instance), Ztx::maxFactor);
     EXPECT_EQ (ZtxSetProperty (Ztx::ZtxPropertyPitchFactor, nullptr, 1.0), -1);

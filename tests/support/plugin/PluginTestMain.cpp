@@ -1,6 +1,7 @@
 // The test program's entry for the plug-in code base: the framework's message manager runs on
 // this, the main thread, as a host's would.
 
+#include "plugin/virorov/processor/VirorovAudioProcessor.h"
 #include "support/XvfbAtoms.h"
 
 #include <gmock/gmock.h>
@@ -17,5 +18,8 @@ int main (int argc, char** argv)
     std::signal (SIGPIPE, SIG_IGN);
     kvtest::createWindowManagerAtoms();
     juce::ScopedJuceInitialiser_GUI framework;
+
+    // As the plug-in's entry point does: effect chains may hold a sampler.
+    KVVirorov::VirorovAudioProcessor::registerWithBuiltInFormat();
     return RUN_ALL_TESTS();
 }

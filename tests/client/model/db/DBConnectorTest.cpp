@@ -260,18 +260,6 @@ TEST_F (LocalDatabase, FileThatIsNotADatabaseIsRefusedAndLeftUntouched)
     }
 }
 
-TEST_F (LocalDatabase, RowCallbackCollectsIntoTheGivenListAndMapsNullToUndefined)
-{
-    std::vector<DBConnector::Row> rows;
-    char* values[] = { (char*) "text", nullptr };
-    char* names[] = { (char*) "a", (char*) "b" };
-    EXPECT_EQ (DBConnector::select_callback (&rows, 2, values, names), 0);
-    ASSERT_EQ (rows.size(), 1u);
-    EXPECT_EQ (rows[0]["a"].toString(), "text");
-    EXPECT_TRUE (rows[0]["b"].isVoid());
-    EXPECT_EQ ((int) rows[0]["b"], 0);
-}
-
 TEST (MissingFolders, CreatesEveryFolderAboveTheFileButNotTheFile)
 {
     kvtest::TempFolder folder;

@@ -28,24 +28,6 @@ namespace
     };
 }
 
-TEST_F (MediaMirror, RowsCollectNullAsUndefinedAndTheLaterOfTwoSameNamedColumns)
-{
-    char* error = nullptr;
-    ASSERT_EQ (sqlite3_exec (connection, "SELECT NULL AS gone, 'first' AS twice, 'second' AS twice, 'x''y' AS quoted",
-                             DBWrapper::select_callback, db.get(), &error), SQLITE_OK);
-    sqlite3_free (error);
-
-    const auto taken = db->takeRows();
-    ASSERT_EQ (taken.size(), 1u);
-    const auto& row = taken[0];
-    EXPECT_EQ (row.size(), 3u);
-    EXPECT_EQ (row.at ("gone").toString(), "undefined");
-    EXPECT_EQ ((int) row.at ("gone"), 0);
-    EXPECT_EQ (row.at ("twice").toString(), "second");
-    EXPECT_EQ (row.at ("quoted").toString(), "x'y");
-    EXPECT_TRUE (db->takeRows().empty());
-}
-
 TEST_F (MediaMirror, SingleTagStatementsKeepApostrophesAndIgnoreDuplicates)
 {
     KVMediaLibTag rock (5, "genre", "Rock 'n' Roll", 7);
@@ -184,7 +166,6 @@ TEST_F (MediaMirror, AWrapperWithoutAConnectionWritesNothingAndDoesNotFail)
     EXPECT_EQ (none.addTagsToMediaLib ({ &tag }), SQLITE_OK);
     none.syncTags();
     none.syncLib();
-    EXPECT_TRUE (none.takeRows().empty());
 }
 
 TEST (MediaLibTag, ReadsItsFourKeysWithDefaults)

@@ -116,7 +116,7 @@ TEST_F (ProgressBarPanelTest, EndingTasksCountsDownAndTheRingFollowsTheOldestTas
 
 TEST_F (ProgressBarPanelTest, EndOneWithoutACountedTaskClearsTheCount)
 {
-    indicator->endOne();
+    indicator->endOne (*TaskPanel::getInstance());
     EXPECT_EQ (indicator->getCountLabel().getText(), "");
     EXPECT_FALSE (indicator->isVisible());
 }

@@ -122,17 +122,32 @@ TEST (ComponentUIProxy, ConnectorFollowsItsComponentThroughTheTreeAndGoesWithIt)
 
 TEST (ComponentUIProxy, PaintsItsOwnerAsUsual)
 {
-    struct Red : juce::Component
+    struct Filled : juce::Component
     {
-        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::red); }
+        explicit Filled (juce::Colour c) : colour (c) {}
+        void paint (juce::Graphics& g) override { g.fillAll (colour); }
+        juce::Colour colour;
     };
 
-    Red owner;
-    owner.setBounds (0, 0, 4, 4);
+    // A component with a cached image is painted through that image when its parent paints
+    // (a snapshot of the component itself would skip the image), so the owner sits inside a
+    // parent that paints nothing of its own.
+    juce::Component parent;
+    Filled owner (juce::Colours::red), child (juce::Colours::blue);
+    parent.setBounds (0, 0, 8, 8);
+    parent.addAndMakeVisible (owner);
+    owner.setBounds (2, 2, 4, 4);
+    owner.addAndMakeVisible (child);
+    child.setBounds (2, 2, 2, 2);
     owner.setCachedComponentImage (new ComponentUIProxy (owner));
 
-    const auto image = owner.createComponentSnapshot (owner.getLocalBounds());
-    EXPECT_EQ (image.getPixelAt (2, 2), juce::Colours::red);
+    const auto image = parent.createComponentSnapshot (parent.getLocalBounds());
+    EXPECT_EQ (image.getPixelAt (1, 1), juce::Colours::transparentBlack);   // outside the owner
+    EXPECT_EQ (image.getPixelAt (2, 2), juce::Colours::red);                // the owner's own paint
+    EXPECT_EQ (image.getPixelAt (3, 3), juce::Colours::red);
+    EXPECT_EQ (image.getPixelAt (4, 4), juce::Colours::blue);               // and its children
+    EXPECT_EQ (image.getPixelAt (5, 5), juce::Colours::blue);
 
     owner.setCachedComponentImage (nullptr);
+    parent.removeAllChildren();
 }
