@@ -7,8 +7,13 @@
 /**
     The client's icon in the system tray. It tells the status-bar popup whether the client is
     up to date ("Ready to roll") or working on server tasks ("Working on your files").
+
+    The application deletes it at shutdown (deleteInstance()). Being a window of the framework,
+    it must go while the framework still runs: whatever its owner forgets, the framework's own
+    shutdown deletes it before the message manager goes.
 */
-class StatusItem : public juce::SystemTrayIconComponent
+class StatusItem : public juce::SystemTrayIconComponent,
+                   private juce::DeletedAtShutdown
 {
 public:
     StatusItem();

@@ -75,16 +75,4 @@ namespace IpcCommon
         bytes[516] = mainUser ? 1 : 0;
         return record;
     }
-
-    bool isIncomingLength (size_t length)
-    {
-        switch (length)
-        {
-            case 5: case 7: case 8: case 12: case 16: case 17: case 84: case 92:
-            case 1024: case 1080: case 1644: case 2056: case 3274:
-                return true;
-            default:
-                return false;
-        }
-    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/KVLinkFrames.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -13,7 +15,7 @@ class KVUser;
 namespace IpcCommon
 {
     /** The frame marker of every link message. */
-    constexpr juce::uint32 magicNumber = 0xFFAD;
+    constexpr juce::uint32 magicNumber = KVLinkFrames::magicNumber;
 
     /** Copies a text into a fixed field: zero-terminated, cut before a split character. */
     void writeText (char* field, size_t fieldSize, const juce::String& text);
@@ -42,7 +44,4 @@ namespace IpcCommon
                                        const juce::String& password, bool mainUser);
 
     constexpr size_t loginRecordSize = 520;
-
-    /** Whether a payload length from a plug-in is one of the link's record sizes. */
-    bool isIncomingLength (size_t length);
 }

@@ -6,6 +6,16 @@
 #include "client/model/records/KVUser.h"
 #include "client/net/Web.h"
 #include "platform/KVBroadcastBus.h"
+#include "platform/KVLinkFrames.h"
+
+#include <sys/socket.h>
+
+std::atomic<int> IpcServer::stallTimeoutMs { KVLinkFrames::defaultStallTimeoutMs };
+
+void IpcServer::setStallTimeout (int milliseconds) noexcept
+{
+    stallTimeoutMs.store (milliseconds);
+}
 
 IpcServer::IpcServer (KVIpcServer& server, std::unique_ptr<juce::StreamingSocket> connectionSocket)
     : juce::Thread ("IpcServer Thread"),
@@ -20,8 +30,11 @@ IpcServer::~IpcServer()
     KVBroadcastBus::getInstance().deregisterBroadcastListener (this);
     destroying = true;
     signalThreadShouldExit();
-    socket->close();
+    ::shutdown (socket->getRawSocketHandle(), SHUT_RDWR);   // wakes the reader and any sender
     stopThread (-1);
+
+    const juce::ScopedLock guard (writeLock);
+    socket->close();
 }
 
 juce::String IpcServer::getNumber() const
@@ -67,14 +80,19 @@ void IpcServer::sendUserName (bool force)
 
 bool IpcServer::sendMessage (const juce::MemoryBlock& payload)
 {
-    juce::MemoryBlock frame (8 + payload.getSize());
-    const juce::uint32 header[2] = { juce::ByteOrder::swapIfBigEndian (IpcCommon::magicNumber),
-                                     juce::ByteOrder::swapIfBigEndian ((juce::uint32) payload.getSize()) };
-    frame.copyFrom (header, 0, sizeof (header));
-    frame.copyFrom (payload.getData(), 8, payload.getSize());
-
     const juce::ScopedLock guard (writeLock);
-    return socket->write (frame.getData(), (int) frame.getSize()) == (int) frame.getSize();
+
+    if (broken || ! socket->isConnected())
+        return false;
+
+    const int handle = socket->getRawSocketHandle();
+    if (KVLinkFrames::writeFrame (handle, payload.getData(), payload.getSize(), stallTimeoutMs.load()))
+        return true;
+
+    // Part of the frame may be out: hang up, and the reader reports the connection lost.
+    broken = true;
+    ::shutdown (handle, SHUT_RDWR);
+    return false;
 }
 
 void IpcServer::messageReceived (const juce::MemoryBlock& message)
@@ -114,53 +132,14 @@ void IpcServer::messageReceived (const juce::MemoryBlock& message)
     }
 }
 
-bool IpcServer::readExactly (void* buffer, int size)
-{
-    auto* target = static_cast<char*> (buffer);
-    int done = 0;
-
-    while (done < size)
-    {
-        if (threadShouldExit())
-            return false;
-
-        const int ready = socket->waitUntilReady (true, 100);
-        if (ready < 0)
-            return false;
-        if (ready == 0)
-            continue;
-
-        const int got = socket->read (target + done, size - done, false);
-        if (got <= 0)
-            return false;
-        done += got;
-    }
-
-    return true;
-}
-
 void IpcServer::run()
 {
-    // Large enough for the largest record a plug-in sends.
-    char payload[3274];
+    const int handle = socket->getRawSocketHandle();
+    juce::MemoryBlock payload;
 
-    while (! threadShouldExit())
-    {
-        juce::uint32 header[2];
-        if (! readExactly (header, sizeof (header)))
-            break;
-
-        const auto magic = juce::ByteOrder::swapIfBigEndian (header[0]);
-        const auto length = juce::ByteOrder::swapIfBigEndian (header[1]);
-
-        if (magic != IpcCommon::magicNumber || ! IpcCommon::isIncomingLength (length) || length > sizeof (payload))
-            break;
-
-        if (! readExactly (payload, (int) length))
-            break;
-
-        messageReceived (juce::MemoryBlock (payload, length));
-    }
+    while (KVLinkFrames::readFrame (handle, KVLinkFrames::Sender::plugin, payload, [this] { return threadShouldExit(); })
+           == KVLinkFrames::ReadResult::frame)
+        messageReceived (payload);
 
     // A connection being destroyed announces nothing: its number may soon name another.
     if (! destroying)

@@ -11,6 +11,10 @@ class KVIpcServer;
     One connected plug-in process. Messages arrive on the connection's own thread; a payload
     whose length is not one of the link's record sizes (or a frame without the link's marker)
     closes the connection before anything is allocated for it.
+
+    Messages go out as whole frames: a plug-in that reads slowly is waited for, and one that
+    takes nothing for the stall time-out is hung up on (it is then reported lost like any
+    closed connection), since a frame cut short would put the rest of the stream out of step.
 */
 class IpcServer : public juce::ActionListener,
                   private juce::Thread
@@ -32,6 +36,9 @@ public:
     /** Sends one framed message; false when the connection could not take it. */
     bool sendMessage (const juce::MemoryBlock& payload);
 
+    /** How long a send waits for a plug-in that reads nothing (tests shorten it). */
+    static void setStallTimeout (int milliseconds) noexcept;
+
     bool isConnected() const  { return connected; }
     bool wasServed() const    { return served; }
 
@@ -40,7 +47,6 @@ public:
 
 private:
     void run() override;
-    bool readExactly (void* buffer, int size);
 
     KVIpcServer& owner;
     std::unique_ptr<juce::StreamingSocket> socket;
@@ -48,6 +54,9 @@ private:
     std::atomic<bool> connected { false };
     std::atomic<bool> served { false };
     std::atomic<bool> destroying { false };
+    bool broken = false;   // a send failed part-way: nothing more goes out (guarded by writeLock)
+
+    static std::atomic<int> stallTimeoutMs;
 
     JUCE_DECLARE_NON_COPYABLE (IpcServer)
 };

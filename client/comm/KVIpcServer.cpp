@@ -4,14 +4,9 @@
 #include "client/comm/IpcServer.h"
 #include "client/model/IUserDataManager.h"
 #include "client/model/records/KVUser.h"
+#include "platform/KVSocketOwner.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
-
-#include <fstream>
-#include <sstream>
 
 KVIpcServer* KVIpcServer::instance = nullptr;
 std::recursive_mutex KVIpcServer::singletonLock;
@@ -90,7 +85,10 @@ void KVIpcServer::run()
             continue;
         }
 
-        if (! isPeerOfSameUser (accepted->getRawSocketHandle()))
+        // Any user of the machine can reach the loopback port; the link serves only this
+        // user's plug-ins. The kernel is asked about this one connection, so a flood of
+        // connections does not slow the check of the next one.
+        if (! KVSocketOwner::peerBelongsTo (accepted->getRawSocketHandle(), ::geteuid()))
         {
             accepted->close();
             continue;
@@ -104,52 +102,6 @@ void KVIpcServer::run()
 
         connection->connectionMade();
     }
-}
-
-namespace
-{
-    /** "0100007F:0539" as /proc/net/tcp writes an IPv4 address and port. */
-    std::string procAddress (const sockaddr_in& address)
-    {
-        char text[32];
-        std::snprintf (text, sizeof (text), "%08X:%04X", (unsigned) address.sin_addr.s_addr, (unsigned) ntohs (address.sin_port));
-        return text;
-    }
-}
-
-bool KVIpcServer::isPeerOfSameUser (int handle)
-{
-    sockaddr_in peer {}, local {};
-    socklen_t peerLength = sizeof (peer), localLength = sizeof (local);
-
-    if (getpeername (handle, reinterpret_cast<sockaddr*> (&peer), &peerLength) != 0
-        || getsockname (handle, reinterpret_cast<sockaddr*> (&local), &localLength) != 0
-        || peer.sin_family != AF_INET)
-        return false;
-
-    // The peer's end of a loopback connection is listed with its owner's uid: its local
-    // address is our peer address and its remote address is our local one.
-    const auto peerText = procAddress (peer);
-    const auto localText = procAddress (local);
-
-    std::ifstream table ("/proc/net/tcp");
-    std::string line;
-    std::getline (table, line);
-
-    while (std::getline (table, line))
-    {
-        std::istringstream fields (line);
-        std::string slot, localAddress, remoteAddress, state, queues, timer, retransmits;
-        long uid = -1;
-
-        if (! (fields >> slot >> localAddress >> remoteAddress >> state >> queues >> timer >> retransmits >> uid))
-            continue;
-
-        if (localAddress == peerText && remoteAddress == localText)
-            return uid == (long) geteuid();
-    }
-
-    return false;
 }
 
 bool KVIpcServer::hasPeers()

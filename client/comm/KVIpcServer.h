@@ -55,7 +55,6 @@ private:
     explicit KVIpcServer (int port);
 
     void run() override;
-    static bool isPeerOfSameUser (int socketHandle);
     /** Sends the same bytes to every connection, in connection order. */
     void sendToPeers (const juce::MemoryBlock& record) const;
 

@@ -71,7 +71,9 @@ KVMediaLibFile::KVMediaLibFile (juce::var& json, KVMediaLibFile* parentItem, KVT
     if (parent != nullptr && service != nullptr)
     {
         const auto recorded = service->getLocalPath (parent->getID(), name);
-        if (recorded.isNotEmpty() && juce::File::isAbsolutePath (recorded))
+        // Only a path from the root is taken: the framework reads "~" and "~user" as home
+        // folders.
+        if (recorded.startsWithChar ('/'))
         {
             defaultPath = localFile;
             localFile = juce::File (recorded);
@@ -144,11 +146,11 @@ void KVMediaLibFile::mapLocalFile()
             return;
 
         if (name == "User")
-            localFile = location.getChildFile (MediaLibFoldersName::user);
+            localFile = childOf (location, MediaLibFoldersName::user);
         else if (name == "Factory")
-            localFile = location.getChildFile (MediaLibFoldersName::user).getChildFile ("Factory");
+            localFile = childOf (childOf (location, MediaLibFoldersName::user), "Factory");
         else
-            localFile = location.getChildFile (name);
+            localFile = childOf (location, name);
         return;
     }
 
@@ -162,7 +164,7 @@ void KVMediaLibFile::mapLocalFile()
             auto* service = MediaLibManager::getInstance();
             const auto location = service != nullptr ? service->getMediaLibLocation() : juce::File();
             if (location != juce::File())
-                localFile = location.getChildFile ("Personal");
+                localFile = childOf (location, "Personal");
             return;
         }
 
@@ -175,7 +177,7 @@ void KVMediaLibFile::mapLocalFile()
         else if (name == "plugin_presets")
             name = MediaLibFoldersName::pluginPresets;
 
-        localFile = parent->localFile.getChildFile (name);
+        localFile = childOf (parent->localFile, name);
         return;
     }
 
@@ -186,16 +188,20 @@ void KVMediaLibFile::mapLocalFile()
         else if (name == "plugin_presets")
             name = MediaLibFoldersName::pluginPresets;
 
-        localFile = parent->localFile.getChildFile (name);
+        localFile = childOf (parent->localFile, name);
 
         // Every instrument lies in a folder of its own name inside "Instruments".
         if (parent->name == "Instruments" && name.endsWith (".sound") && ! localFile.exists())
-            localFile = parent->localFile.getChildFile (name.dropLastCharacters (6)).getChildFile (name);
+        {
+            const auto ownFolder = childOf (childOf (parent->localFile, name.dropLastCharacters (6)), name);
+            if (ownFolder != juce::File())
+                localFile = ownFolder;
+        }
         return;
     }
 
     // The content of a ".sound" item lies beside the item's file.
-    localFile = parent->localFile.getParentDirectory().getChildFile (name);
+    localFile = childOf (parent->localFile.getParentDirectory(), name);
 }
 
 int KVMediaLibFile::getID() const

@@ -14,7 +14,8 @@ class KVUser;
 
     A node is built with its whole subtree from the server's "/media" reply (or the offline
     tree) and knows where its file or folder lies in the local library folder. A parent does
-    not own its children: nodes live as long as the program runs.
+    not delete its children itself: the media-library service owns the whole trees under its
+    roots and frees the nodes of a tree that a sync replaces.
 */
 class KVMediaLibFile
 {

@@ -9,6 +9,8 @@
 #include "client/net/Web.h"
 
 #include <functional>
+#include <set>
+#include <vector>
 
 const juce::String MediaLibFoldersName::channelPresets = "Channel Presets";
 const juce::String MediaLibFoldersName::pluginPresets = "Plugin Presets";
@@ -60,7 +62,52 @@ MediaLibManager::MediaLibManager()
             offlineTree[(int) root.getProperty ("parentId", -1)].append (root);
 }
 
-MediaLibManager::~MediaLibManager() = default;
+MediaLibManager::~MediaLibManager()
+{
+    setRoots ({});
+}
+
+namespace
+{
+    /** Every node of the trees, each once; the "Favorites" pseudo-folder lives as long as the
+        program and is never among them. */
+    std::set<KVMediaLibFile*> nodesOf (const juce::Array<KVMediaLibFile*>& trees)
+    {
+        std::set<KVMediaLibFile*> nodes;
+        std::vector<KVMediaLibFile*> waiting (trees.begin(), trees.end());
+
+        while (! waiting.empty())
+        {
+            auto* node = waiting.back();
+            waiting.pop_back();
+
+            if (node == nullptr || node == KVMediaLibFile::favoritesFile || ! nodes.insert (node).second)
+                continue;
+
+            for (auto* child : node->getItemContent())
+                waiting.push_back (child);
+        }
+
+        return nodes;
+    }
+}
+
+void MediaLibManager::setRoots (const juce::Array<KVMediaLibFile*>& newRoots)
+{
+    // A merge may keep nodes of the old trees: only what the new trees no longer hold goes.
+    const auto kept = nodesOf (newRoots);
+    const auto previous = nodesOf (roots);
+    roots = newRoots;
+
+    for (auto* node : previous)
+    {
+        if (kept.count (node) != 0)
+            continue;
+
+        offlineFiles.removeAllInstancesOf (node);
+        delete node;
+    }
+}
 
 juce::Array<KVMediaLibFile*> MediaLibManager::getMediaLib (bool rootsOnly, bool includeUnregistered)
 {

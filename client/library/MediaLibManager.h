@@ -57,6 +57,11 @@ public:
         2, any other item only its owner. */
     bool checkCreatorFilePermissions (KVMediaLibFile* item);
 
+    /** Takes the trees of a sync as the library: the service owns every node reachable from
+        the roots from now on, and frees the nodes of the trees they replace that the new
+        trees no longer hold. */
+    void setRoots (const juce::Array<KVMediaLibFile*>& newRoots);
+
     /** Records the node of an item that exists only locally. */
     void addOfflineFile (KVMediaLibFile* item);
     /** The offline items whose nearest server parent has the id, or an empty value. */
@@ -74,6 +79,7 @@ private:
     juce::CriticalSection tasksLock;
     juce::Array<MediaLibPullTask*> tasks;
 
+    // The roots own their trees: a parent's content is freed with it (see setRoots).
     juce::Array<KVMediaLibFile*> roots;
     std::unordered_map<int, juce::var> offlineTree;
     juce::Array<KVMediaLibFile*> offlineFiles;

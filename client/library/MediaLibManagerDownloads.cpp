@@ -12,6 +12,30 @@
 #include "client/net/Web.h"
 #include "platform/KVPathNames.h"
 
+namespace
+{
+    // What the server says the file holds: the reply's own "size" and "hash", else those of
+    // the item's record. The transfer refuses a reply that disagrees, so a cut or replaced
+    // file never takes the place of a library file.
+    DownloadThread::Expectation expectedContent (const juce::var& json, const KVMediaLibFile* item)
+    {
+        DownloadThread::Expectation expected;
+        expected.mediaFile = true;
+        expected.size = KVJson::largeInteger (json, "size");
+        expected.sha256 = KVJson::text (json, "hash").trim();
+
+        if (item != nullptr)
+        {
+            if (expected.size <= 0)
+                expected.size = item->getSize();
+            if (expected.sha256.isEmpty())
+                expected.sha256 = item->getHash().trim();
+        }
+
+        return expected;
+    }
+}
+
 void MediaLibManager::downloadFileSelection (juce::Array<KVMediaLibFile*> items, MediaLibPullTask* task)
 {
     if (task == nullptr)
@@ -48,8 +72,20 @@ void MediaLibManager::downloadFileSelection (juce::Array<KVMediaLibFile*> items,
             juce::Thread::sleep (200);
     }
 
-    if (! juce::Thread::currentThreadShouldExit())
-        task->triggerAsyncUpdate();
+    if (juce::Thread::currentThreadShouldExit())
+        return;
+
+    // A selection that lost any of its files did not arrive: the row says so, and the plug-ins
+    // waiting for it hear progress 0 instead of its end.
+    if (task->failedCount.load() > 0)
+    {
+        task->setMessage ("Failed");
+
+        if (auto* link = KVIpcServer::getInstance())
+            link->sendLoadProgressMessage (task->getPluginItemId(), 0.0);
+    }
+
+    task->triggerAsyncUpdate();
 }
 
 bool MediaLibManager::downloadFile (KVMediaLibFile* item, MediaLibPullTask* task)
@@ -114,7 +150,10 @@ void MediaLibManager::parseGetResponseAndStartDownloading (juce::var& json, KVMe
                     const auto folder = item->GetItemAsFile (false).getParentDirectory();
                     if (! isSinglePathComponent (name) || item->GetItemAsFile (false) == juce::File())
                         continue;
-                    target = folder.getChildFile (name).getFullPathName();
+                    const auto file = childOf (folder, name);
+                    if (file == juce::File() || ! isInside (getMediaLibLocation(), file))
+                        continue;
+                    target = file.getFullPathName();
                 }
 
                 parseGetResponseAndStartDownloading (entry, child, task, target);
@@ -136,6 +175,7 @@ void MediaLibManager::parseGetResponseAndStartDownloading (juce::var& json, KVMe
 
     auto* transfer = new DownloadThread (KVJson::utf8 (json, "url"), target.getFullPathName().toStdString(),
                                          task, "down", task);
+    transfer->setExpectation (expectedContent (json, item));
     if (item != nullptr)
         task->addFile (item);
 

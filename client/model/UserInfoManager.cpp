@@ -255,7 +255,11 @@ juce::String UserInfoManager::GetUserDirrectory()
         else
         {
             mainUser = true;
-            WEB::createMissingFolders (marker);
+
+            // A file of the user's standing where the product folder must go stays, and no
+            // marker is written.
+            if (! WEB::createMissingFolders (marker))
+                return product;
 
             // Written beside and renamed into place, so a reader never finds half a name.
             juce::TemporaryFile temporary (marker);
@@ -272,7 +276,7 @@ juce::String UserInfoManager::GetUserDirrectory()
         }
     }
 
-    return mainUser ? product : product + nick;
+    return mainUser ? product : childOf (juce::File (product), nick).getFullPathName();
 }
 
 juce::String UserInfoManager::GetMiscDirectory()

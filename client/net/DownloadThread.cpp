@@ -7,9 +7,12 @@
 #include "client/net/KVAlertPresenter.h"
 #include "client/net/ServerTask.h"
 #include "client/net/Web.h"
+#include "client/projects/KVSha256.h"
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -26,6 +29,12 @@ namespace
 
     std::atomic<int> retryAttempts { DownloadThread::RetryPolicy().maxAttempts };
     std::atomic<int> retryFirstPauseMs { DownloadThread::RetryPolicy().firstPauseMs };
+    std::atomic<long> stallBytesPerSecond { DownloadThread::StallLimit().minBytesPerSecond };
+    std::atomic<long> stallSeconds { DownloadThread::StallLimit().seconds };
+
+    // How much of a download's beginning is kept to recognise a web page, leading blanks
+    // included.
+    constexpr size_t headLength = 1024;
 
     int progress_callback (void* transfer, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal, curl_off_t upNow)
     {
@@ -41,9 +50,58 @@ namespace
         return std::fread (buffer, size, count, static_cast<FILE*> (file));
     }
 
-    size_t write_data (char* buffer, size_t size, size_t count, void* file)
+    // What a download has received so far, counted and hashed as it is written.
+    struct Received
     {
-        return std::fwrite (buffer, size, count, static_cast<FILE*> (file));
+        FILE* file = nullptr;
+        bool hashing = false;
+        KVSha256 hash;
+        juce::int64 bytes = 0;
+        std::string head;
+    };
+
+    size_t receive_data (char* buffer, size_t size, size_t count, void* state)
+    {
+        auto& received = *static_cast<Received*> (state);
+        const size_t written = std::fwrite (buffer, 1, size * count, received.file);
+
+        if (received.hashing)
+            received.hash.update (buffer, written);
+
+        if (received.head.size() < headLength)
+            received.head.append (buffer, juce::jmin (written, headLength - received.head.size()));
+
+        received.bytes += (juce::int64) written;
+        return written;
+    }
+
+    bool isSha256Text (const juce::String& text)
+    {
+        return text.length() == 64 && text.containsOnly ("0123456789abcdefABCDEF");
+    }
+
+    // The storage answers a missing or expired object with its error page, sometimes under
+    // status 200: a body that opens like an HTML document.
+    bool startsLikeWebPage (const std::string& head)
+    {
+        const auto start = head.find_first_not_of (" \t\r\n\f\v");
+        if (start == std::string::npos)
+            return false;
+
+        const auto opensWith = [&] (const std::string& word)
+        {
+            return head.size() - start >= word.size()
+                && std::equal (word.begin(), word.end(), head.begin() + (std::ptrdiff_t) start,
+                               [] (char w, char h) { return w == std::tolower ((unsigned char) h); });
+        };
+
+        return opensWith ("<!doctype html") || opensWith ("<html");
+    }
+
+    bool isWebPageType (const char* contentType)
+    {
+        return contentType != nullptr
+            && juce::String::fromUTF8 (contentType).trim().toLowerCase().startsWith ("text/html");
     }
 
     void setProgressReports (CURL* handle, DownloadThread* transfer)
@@ -92,6 +150,17 @@ void DownloadThread::setUploadRetryPolicy (RetryPolicy policy)
 DownloadThread::RetryPolicy DownloadThread::getUploadRetryPolicy()
 {
     return { retryAttempts.load(), retryFirstPauseMs.load() };
+}
+
+void DownloadThread::setDownloadStallLimit (StallLimit limit)
+{
+    stallBytesPerSecond.store (juce::jmax (1L, limit.minBytesPerSecond));
+    stallSeconds.store (juce::jmax (1L, limit.seconds));
+}
+
+DownloadThread::StallLimit DownloadThread::getDownloadStallLimit()
+{
+    return { stallBytesPerSecond.load(), stallSeconds.load() };
 }
 
 void DownloadThread::cancelCurlOperation()
@@ -247,15 +316,27 @@ bool DownloadThread::download()
         return false;
     }
 
+    Received received;
+    received.file = destination.get();
+    received.hashing = isSha256Text (expectation.sha256);
+
     curl_easy_setopt (handle, CURLOPT_URL, url.c_str());
     WEB::limitToWebProtocols (handle);
-    curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, write_data);
+    curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, receive_data);
     setProgressReports (handle, this);
-    curl_easy_setopt (handle, CURLOPT_WRITEDATA, destination.get());
+    curl_easy_setopt (handle, CURLOPT_WRITEDATA, &received);
+
+    // A reply whose body stops coming would otherwise hold the transfer, and its place in the
+    // task, for ever.
+    curl_easy_setopt (handle, CURLOPT_LOW_SPEED_LIMIT, stallBytesPerSecond.load());
+    curl_easy_setopt (handle, CURLOPT_LOW_SPEED_TIME, stallSeconds.load());
 
     const CURLcode result = curl_easy_perform (handle);
     long status = 0;
     curl_easy_getinfo (handle, CURLINFO_RESPONSE_CODE, &status);
+    char* typeOfReply = nullptr;
+    curl_easy_getinfo (handle, CURLINFO_CONTENT_TYPE, &typeOfReply);
+    const std::string contentType = typeOfReply != nullptr ? typeOfReply : "";
     curl_easy_cleanup (handle);
 
     const bool written = std::fclose (destination.release()) == 0;
@@ -263,7 +344,34 @@ bool DownloadThread::download()
     if (result != CURLE_OK || status < 200 || status > 299 || ! written)
         return false;
 
+    const auto digest = received.hashing ? KVSha256::toHex (received.hash.finish()) : juce::String();
+    if (! matchesExpectation (received.bytes, digest, received.head, contentType.c_str()))
+        return false;
+
     return partial.overwriteTargetFileWithTemporary();
+}
+
+bool DownloadThread::matchesExpectation (juce::int64 received, const juce::String& digest,
+                                         const std::string& head, const char* contentType) const
+{
+    // A body without a length of its own ends wherever the connection ends: only the size the
+    // server declared tells a whole file from a cut one.
+    if (expectation.size > 0 && received != expectation.size)
+        return false;
+
+    if (isSha256Text (expectation.sha256) && ! digest.equalsIgnoreCase (expectation.sha256))
+        return false;
+
+    if (expectation.mediaFile)
+    {
+        const auto extension = juce::File (localPath).getFileExtension().toLowerCase();
+        const bool webPageItself = extension == ".html" || extension == ".htm";
+
+        if (! webPageItself && (isWebPageType (contentType) || startsLikeWebPage (head)))
+            return false;
+    }
+
+    return true;
 }
 
 bool DownloadThread::reportProgress (double downTotal, double downNow, double upTotal, double upNow)

@@ -26,10 +26,12 @@ public:
     followed by the thread's name (the local path and a fresh UUID).
 
     A download is written to a temporary file beside the target and renamed into place only
-    after a complete 2xx reply, so a failed or cancelled download leaves the earlier file as it
-    was. A transfer is stopped by its cancel flag, which the transfer's progress callback checks
-    (libcurl calls it about once a second even while nothing moves), and then joined; it is
-    never killed inside libcurl. Storage addresses other than http and https are refused.
+    after a complete 2xx reply that matches what the server declared about the file (its size
+    and hash, and that it is no web page where a media file belongs), so a failed, cancelled
+    or stalled download leaves the earlier file as it was. A transfer is stopped by its cancel
+    flag, which the transfer's progress callback checks (libcurl calls it about once a second
+    even while nothing moves), and then joined; it is never killed inside libcurl. Storage
+    addresses other than http and https are refused.
 */
 class DownloadThread : public juce::Thread,
                        public juce::ActionBroadcaster
@@ -65,6 +67,34 @@ public:
     static void setUploadRetryPolicy (RetryPolicy policy);
     static RetryPolicy getUploadRetryPolicy();
 
+    /** When a download counts as stalled: its speed stayed below minBytesPerSecond for
+        seconds in a row. A stalled download fails like any other. */
+    struct StallLimit
+    {
+        long minBytesPerSecond = 1;
+        long seconds = 60;
+    };
+
+    static void setDownloadStallLimit (StallLimit limit);
+    static StallLimit getDownloadStallLimit();
+
+    /** What the server declared about the file a download brings. A reply that disagrees
+        with it fails and leaves the earlier file as it was. */
+    struct Expectation
+    {
+        /** The file's length in bytes; 0 when the server gave none. */
+        juce::int64 size = 0;
+        /** SHA-256 of the file's bytes as 64 hexadecimal digits; anything else is not checked. */
+        juce::String sha256;
+        /** The file is a media file: a web page in its place (text/html, or a body that
+            begins with "<!DOCTYPE html" or "<html") is the storage's error page, unless the
+            file is a web page itself. */
+        bool mediaFile = false;
+    };
+
+    /** Set by the creator before the transfer starts. */
+    void setExpectation (Expectation expected) { expectation = std::move (expected); }
+
     /** Optional receiver of progress reports and the value handed back with each; set by the
         creator before the transfer starts. */
     void* progressData = nullptr;
@@ -80,7 +110,11 @@ private:
     bool pauseBeforeRetry (int attempt);
     void showConnectionError (const char* errorText, long status, int code) const;
 
+    bool matchesExpectation (juce::int64 received, const juce::String& digest, const std::string& head,
+                             const char* contentType) const;
+
     IDownloader* listener;
+    Expectation expectation;
     double lastBytes = 0;
     bool cancelRequested = false;        // guarded by the transfer lock
     std::atomic<bool> succeeded { false };

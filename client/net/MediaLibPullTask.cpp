@@ -63,7 +63,9 @@ MediaLibPullTask::~MediaLibPullTask()
 {
     cancelPendingUpdate();
 
-    if (notifyPluginsOnEnd)
+    // "Finished" only for a download that brought every file; a failed one has told the
+    // plug-ins progress 0 instead.
+    if (notifyPluginsOnEnd && failedCount.load() == 0)
         if (auto* link = KVIpcServer::getInstance(); link != nullptr && link->hasPeers())
             link->sendLoadMessage (pluginItemId);
 
@@ -97,8 +99,7 @@ void MediaLibPullTask::actionListenerCallback (const juce::String& message)
             candidates = activeDownloads;
     }
 
-    // A failed transfer ends like a finished one; whether its file arrived is for the
-    // service's work to find out.
+    // A failed transfer frees its place like a finished one; handleDownload counts it.
     for (auto* transfer : candidates)
         if (message.contains (transfer->getThreadName()))
             handleDownload (transfer);
@@ -117,6 +118,11 @@ void MediaLibPullTask::handleDownload (DownloadThread* transfer)
         if (! running.contains (transfer))
             return;
         running.removeAllInstancesOf (transfer);
+
+        // Counted before the transfer leaves the lists: the work, which waits for them to
+        // empty, then finds every failure.
+        if (download && ! transfer->hasSucceeded())
+            ++failedCount;
     }
 
     if (download)

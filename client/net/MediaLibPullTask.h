@@ -36,7 +36,8 @@ public:
 
     /** The end messages of the task's transfers, on the message thread. */
     void actionListenerCallback (const juce::String& message) override;
-    /** A transfer has ended, well or not: it is retired and the next waiting one starts. */
+    /** A transfer has ended, well or not: it is retired (a failed download counted) and the
+        next waiting one starts. */
     void handleDownload (DownloadThread* transfer) override;
     /** The task's progress, from the transfer threads: the plug-ins hear of steps above 0.05. */
     void handleProgress (double value) override;
@@ -65,7 +66,9 @@ public:
     bool getNotifyPluginsOnEnd() const    { return notifyPluginsOnEnd; }
     double getLastReportedProgress() const { return lastReportedProgress.load(); }
 
-    /** Files the service's work failed to add, and files to add; counted by the service. */
+    /** Files that failed, and files to add: the service's work counts what it failed to
+        add, the task each download that failed. A download task with failures ends "Failed"
+        and does not tell the plug-ins it finished. */
     std::atomic<int> failedCount { 0 };
     std::atomic<int> fileCount { 0 };
 

@@ -3,6 +3,7 @@
 #include "client/app/StatusItem.h"
 #include "client/net/ServerTask.h"
 #include "client/net/TaskComponent.h"
+#include "client/projects/IProjectManager.h"
 
 JUCE_IMPLEMENT_SINGLETON (TaskPanel)
 
@@ -95,6 +96,12 @@ void TaskPanel::taskEnded (TaskComponent* row)
     ProgressBarPanel::getInstance()->endOne (*this);
 
     resized();
+
+    // The storage figures follow the server's tasks: their listeners hear of every ended row.
+    // Without a project service nobody listens, and a task ending at shutdown must not bring
+    // the service back.
+    if (auto* service = IProjectManager::GetManagerIfExists())
+        service->sendActionMessage ("TaskEnded");
 }
 
 void TaskPanel::endFirstOne()

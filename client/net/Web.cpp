@@ -10,7 +10,9 @@
 
 namespace
 {
-    const char* const defaultSite = "http://www.korvanthell.com";
+    // Every REST call carries the user's password: the built-in address speaks TLS. A local
+    // service over plain http is chosen with KORVANTHELL_SITE.
+    const char* const defaultSite = "https://www.korvanthell.com";
 
     enum class Verb { get, post, put, del };
 

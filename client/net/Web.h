@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-/** The service's site address ("http://" and the host, no trailing "/"), used for web pages.
-    The environment variable KORVANTHELL_SITE overrides the built-in address. */
+/** The service's site address (the scheme and the host, no trailing "/"), used for web pages.
+    The environment variable KORVANTHELL_SITE overrides the built-in address, which is https. */
 std::string URL_GENERAL();
 
 /** The REST base: the site address followed by "/api". */

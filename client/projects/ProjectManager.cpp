@@ -60,10 +60,15 @@ ProjectManager::ProjectManager()
 {
     // Before anybody has logged in there is no database, and the wrapper works on none.
     db = std::make_unique<DBWrapper> (DBConnector::getInstance()->userConnection());
+
+    // The records load their contributors through the service while it exists.
+    KorvanthellProject::setContributorsSource (this);
 }
 
 ProjectManager::~ProjectManager()
 {
+    KorvanthellProject::setContributorsSource (nullptr);
+
     publish (std::make_shared<const ProjectList>());
 
     // Each abort takes its task out of the list.

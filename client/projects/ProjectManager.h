@@ -26,7 +26,8 @@ juce::var FileWithHashAndFilesJSON (juce::String hash, juce::var fileList);
     gone.
 */
 class ProjectManager : public IProjectManager,
-                       public IDownloader
+                       public IDownloader,
+                       public KorvanthellProject::ContributorsSource
 {
 public:
     /** The service, created on first use; the user's folders must be known by then. */
@@ -84,6 +85,12 @@ public:
     // Music programs the server does not know yet
     bool createNewDT (KVSoftware& software, ProjectPushPullTask* task);
     juce::String uploadIconForDT (const juce::String& iconFile, ProjectPushPullTask* task);
+
+    // The people of a project
+    /** Asks the server for the project's contributors and stores them in the record (under
+        the message-thread lock when asked to); false when the request failed or the reply was
+        no JSON, and the record stays as it was. */
+    bool updateProjectContributors (KorvanthellProject* project, bool lockMessageThread) override;
 
     // Creation, queries
     juce::int64 createRemoteProject (const KorvanthellProject& project, juce::String inviteMessage,

@@ -125,7 +125,10 @@ void ProjectManager::serializeStringArray (juce::StringArray& texts, const juce:
     for (const auto& text : texts)
         list.add (text);
 
-    const auto file = juce::File (IUserDataManager::getManager()->GetMiscDirectory()).getChildFile (fileName);
+    const auto file = childOf (juce::File (IUserDataManager::getManager()->GetMiscDirectory()), fileName);
+    if (file == juce::File())
+        return;
+
     file.deleteFile();
     file.create();
 
@@ -144,7 +147,7 @@ juce::StringArray ProjectManager::getLastUsedPaths (const juce::String& fileName
     if (! isSinglePathComponent (fileName))
         return paths;
 
-    const auto file = juce::File (IUserDataManager::getManager()->GetUserDirrectory()).getChildFile (".misc").getChildFile (fileName);
+    const auto file = childOf (childOf (juce::File (IUserDataManager::getManager()->GetUserDirrectory()), ".misc"), fileName);
     const auto parsed = juce::JSON::parse (file.loadFileAsString());
 
     if (auto* entries = parsed.getArray())

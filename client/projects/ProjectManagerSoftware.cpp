@@ -4,6 +4,7 @@
 #include "client/projects/ProjectManager.h"
 
 #include "client/model/KVJson.h"
+#include "client/model/db/DBWrapper.h"
 #include "client/model/records/KVSoftware.h"
 #include "client/net/DownloadThread.h"
 #include "client/net/ProjectPushPullTask.h"
@@ -33,6 +34,9 @@ bool ProjectManager::createNewDT (KVSoftware& software, ProjectPushPullTask* tas
         const auto id = KVJson::text (juce::JSON::parse (reply), "id").getLargeIntValue();
         if (id <= 0)
             return false;
+
+        // The program is in use on this machine: its projects are the ones being pushed.
+        db->setSoftEnabled ((int) id, true, false);
 
         software.setID (id);
         global_softwares.set (id, software);
@@ -74,8 +78,10 @@ juce::String ProjectManager::uploadIconForDT (const juce::String& iconFile, Proj
         }
 
         {
-            // The picture's bytes go to the storage; the worker waits for them.
-            DownloadThread upload (KVJson::utf8 (answer, "url"), icon.getFullPathName().toStdString(), task, "up", nullptr);
+            // The picture's bytes go to the storage; this worker waits for the transfer and reads
+            // its outcome itself. The transfer has no listener: its end message would reach the
+            // message thread after the transfer, which lives on this stack, is gone.
+            DownloadThread upload (KVJson::utf8 (answer, "url"), icon.getFullPathName().toStdString(), nullptr, "up", nullptr);
             upload.startThread();
             while (! upload.waitForThreadToExit (50))
                 if (juce::Thread::currentThreadShouldExit())

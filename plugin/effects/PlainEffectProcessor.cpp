@@ -50,9 +50,26 @@ PlainEffectProcessor::PlainEffectProcessor (int numChannels, const ParameterInfo
 
     for (int i = 0; i < numParameters; ++i)
         addHostedParameter (std::make_unique<PlainEffectParameter> (*this, i));
+
+    startTimer (50);
 }
 
-PlainEffectProcessor::~PlainEffectProcessor() = default;
+PlainEffectProcessor::~PlainEffectProcessor()
+{
+    stopTimer();
+}
+
+void PlainEffectProcessor::timerCallback()
+{
+    if (hostDisplayStale.exchange (false))
+        tellHost();
+}
+
+void PlainEffectProcessor::tellHost()
+{
+    // The host re-reads the values (and the texts that depend on them) of the parameters.
+    updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true));
+}
 
 //==============================================================================
 int PlainEffectProcessor::getNumParameters()
@@ -131,6 +148,11 @@ void PlainEffectProcessor::setParameter (int index, float value)
 
     values[(size_t) index].store (juce::jlimit (info->minimum, info->maximum, value), std::memory_order_relaxed);
     changedParameters.fetch_or (1u << index, std::memory_order_release);
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        tellHost();
+    else
+        hostDisplayStale.store (true);
 }
 
 uint32_t PlainEffectProcessor::takeChangedParameters() noexcept
@@ -215,8 +237,7 @@ void PlainEffectProcessor::setStateInformation (const void* data, int sizeInByte
         setParameter (i, (float) juce::jlimit ((double) table[i].minimum, (double) table[i].maximum, value));
     }
 
-    // The host re-reads the values (and the texts that depend on them) of every parameter.
-    updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true));
+    tellHost();
 }
 
 juce::AudioProcessorEditor* PlainEffectProcessor::createEditor()

@@ -22,7 +22,8 @@
     effect's units, which differ from 0..1 for a few parameters (the filter's gain in decibels,
     mode and sync-type selectors).
 */
-class PlainEffectProcessor : public juce::AudioPluginInstance
+class PlainEffectProcessor : public juce::AudioPluginInstance,
+                             private juce::Timer
 {
 public:
     /** One parameter: its name, default, range (in the effect's own units) and, for a
@@ -49,7 +50,9 @@ public:
     float getParameter (int index) override;
 
     /** Stores a value clamped to the parameter's range (a value that is not a number is
-        ignored) and flags it for the audio thread. Any thread. */
+        ignored), flags it for the audio thread and tells the host to refresh its display: at
+        once on the message thread, from the message thread shortly after on any other (the
+        host's notice may allocate or lock). Any thread. */
     void setParameter (int index, float value) override;
 
     /** The text the effect shows for a value of one of its parameters. */
@@ -120,11 +123,16 @@ protected:
                                                     int uid);
 
 private:
+    /** Tells the host, from the message thread, of changes made on other threads. */
+    void timerCallback() override;
+    void tellHost();
+
     juce::PluginDescription (*const describe)();
     const ParameterInfo* table;
     int numParameters;
     std::unique_ptr<std::atomic<float>[]> values;
     std::atomic<uint32_t> changedParameters { 0 };
+    std::atomic<bool> hostDisplayStale { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlainEffectProcessor)
 };

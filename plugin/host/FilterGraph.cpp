@@ -363,7 +363,14 @@ void FilterGraph::updateNodesPositions()
 void FilterGraph::fromXmlAsync (const juce::XmlElement& xml)
 {
     auto copy = std::make_shared<juce::XmlElement> (xml);
-    pendingXmlUpdater = std::make_unique<AsyncCall> ([this, copy] { fromXml (copy.get(), false, false); });
+    pendingXmlUpdater = std::make_unique<AsyncCall> ([this, copy]
+    {
+        // The old chain is emptied and the new one built node by node and link by link; the
+        // audio thread must see either the old chain or the whole new one, never a chain in
+        // between (a click). Its blocks pass untouched meanwhile.
+        const juce::ScopedLock sl (getCallbackLock());
+        fromXml (copy.get(), false, false);
+    });
     pendingXmlUpdater->triggerAsyncUpdate();
 }
 

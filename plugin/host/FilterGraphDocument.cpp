@@ -304,6 +304,10 @@ void FilterGraph::fromXml (const juce::XmlElement* xml, bool hideEditors, bool s
     if (xml == nullptr)
         return;
 
+    // The whole rewiring happens under the callback lock: a block rendered between removing
+    // the old connections and adding the new ones would play half a chain.
+    const juce::ScopedLock sl (getCallbackLock());
+
     emptyChain (chainTree, spareFlag);
 
     // The view belongs to the routing canvas, which reads it when one is attached.
@@ -413,16 +417,20 @@ juce::String FilterGraph::generatePresetName() const
 namespace
 {
     /** The preset file for a name, or nothing while the channel-preset folder is unknown (no
-        user record yet) or when the name would leave the folder. */
+        user record yet) or when the name would leave the folder: every preset that is written,
+        renamed or deleted lies in that folder, also where links lead. */
     juce::File presetFileFor (const FilterGraph& graph, const juce::String& name)
     {
-        const auto path = graph.getPresetFullPath (name);
         auto* manager = PluginsManager::getInstance();
+        const auto folderPath = manager != nullptr ? manager->getChannelPresetsFolder() : juce::String();
 
-        if (manager == nullptr || ! juce::File::isAbsolutePath (manager->getChannelPresetsFolder()) || ! isSinglePathComponent (name))
+        if (! folderPath.startsWithChar ('/') || ! isSinglePathComponent (name))
             return {};
 
-        return juce::File (path);
+        const juce::File folder (folderPath);
+        const auto file = childOf (folder, graph.getPresetFullPath (name).fromLastOccurrenceOf ("/", false, false));
+
+        return isInside (folder, file) ? file : juce::File();
     }
 }
 

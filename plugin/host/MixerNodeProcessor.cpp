@@ -88,11 +88,25 @@ void MixerNodeProcessor::setPlayHead (juce::AudioPlayHead* playHead)
     plugin->setPlayHead (playHead);
 }
 
+void MixerNodeProcessor::passThrough (juce::AudioBuffer<float>& buffer) const
+{
+    // The block goes on as it came; outputs that have no input of their own carry silence.
+    for (int ch = getMainBusNumInputChannels(); ch < buffer.getNumChannels(); ++ch)
+        buffer.clear (ch, 0, buffer.getNumSamples());
+}
+
 void MixerNodeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    // The plug-in's own callback lock, as a host holds it around a block; its owner takes it
-    // only briefly (suspending, state changes).
-    const juce::ScopedLock sl (plugin->getCallbackLock());
+    // The plug-in's own callback lock, as a host holds it around a block. Its owner holds it
+    // while the plug-in's state is saved or loaded, which can take long: the audio thread does
+    // not wait for it, the block passes through unchanged instead.
+    const juce::ScopedTryLock sl (plugin->getCallbackLock());
+
+    if (! sl.isLocked())
+    {
+        passThrough (buffer);
+        return;
+    }
 
     if (plugin->isSuspended())
     {
@@ -108,8 +122,12 @@ void MixerNodeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
 void MixerNodeProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    const juce::ScopedLock sl (plugin->getCallbackLock());
-    plugin->processBlockBypassed (buffer, midi);
+    const juce::ScopedTryLock sl (plugin->getCallbackLock());
+
+    if (sl.isLocked())
+        plugin->processBlockBypassed (buffer, midi);
+    else
+        passThrough (buffer);
 }
 
 bool MixerNodeProcessor::canApplyBusesLayout (const BusesLayout& layouts) const

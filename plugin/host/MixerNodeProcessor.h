@@ -6,7 +6,9 @@
 //
 // Bypass: suspend the wrapped plug-in (suspendWrapped), not this processor. A suspended node
 // passes its block through unchanged and keeps its meters; the framework graph would silence
-// a suspended node processor instead.
+// a suspended node processor instead. A block that arrives while the plug-in's callback lock
+// is held elsewhere (its state being saved or loaded) passes through unchanged as well: the
+// audio thread never waits for that lock.
 //
 // Editors, parameters and descriptions belong to the wrapped plug-in: reach it with
 // getWrappedProcessor() (or getPluginProcessor() on any node's processor).
@@ -84,6 +86,7 @@ protected:
 
 private:
     static BusesProperties mirrorBuses (const juce::AudioProcessor& plugin);
+    void passThrough (juce::AudioBuffer<float>& buffer) const;
 
     std::unique_ptr<juce::AudioProcessor> plugin;
     const bool mixerEnabled;

@@ -7,7 +7,8 @@
 
 PluginsManager* PluginsManager::instance = nullptr;
 std::recursive_mutex PluginsManager::instanceLock;
-bool PluginsManager::constructing = false;
+std::condition_variable_any PluginsManager::instanceBuilt;
+std::thread::id PluginsManager::constructingThread;
 
 namespace
 {
@@ -26,23 +27,51 @@ namespace
 //==============================================================================
 PluginsManager* PluginsManager::getInstance()
 {
-    {
-        const std::lock_guard<std::recursive_mutex> sl (instanceLock);
+    const auto self = std::this_thread::get_id();
 
-        if (instance != nullptr || constructing)
+    {
+        std::unique_lock<std::recursive_mutex> sl (instanceLock);
+
+        // The manager's own parts looking for it during its construction find none; any
+        // other thread waits for the finished instance.
+        if (constructingThread == self)
+            return nullptr;
+
+        instanceBuilt.wait (sl, [] { return constructingThread == std::thread::id(); });
+
+        if (instance != nullptr)
             return instance;
 
-        constructing = true;
+        constructingThread = self;
     }
 
-    // Built outside the lock, so the manager's own parts may look for it (and find none)
-    // without waiting on themselves; other callers wait for the finished instance below.
-    auto* created = new PluginsManager();
+    // Built outside the lock, so the others wait on the condition rather than on the lock
+    // and the construction may take the manager's other locks freely.
+    PluginsManager* created = nullptr;
 
-    const std::lock_guard<std::recursive_mutex> sl (instanceLock);
-    instance = created;
-    constructing = false;
-    return instance;
+    try
+    {
+        created = new PluginsManager();
+    }
+    catch (...)
+    {
+        {
+            const std::lock_guard<std::recursive_mutex> sl (instanceLock);
+            constructingThread = {};
+        }
+
+        instanceBuilt.notify_all();
+        throw;
+    }
+
+    {
+        const std::lock_guard<std::recursive_mutex> sl (instanceLock);
+        instance = created;
+        constructingThread = {};
+    }
+
+    instanceBuilt.notify_all();
+    return created;
 }
 
 PluginsManager* PluginsManager::getInstanceWithoutCreating()

@@ -10,8 +10,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 class IpcClient;
 
@@ -36,8 +38,9 @@ public:
     static constexpr int invalidUserId = UserInfo::invalidUserId;
 
     //==============================================================================
-    /** The instance, created on first use. A call made while the instance is being built
-        (from its own construction) returns null. */
+    /** The instance, created on first use. A caller on another thread that comes while the
+        instance is being built waits for it and gets the same instance; a call made from the
+        construction itself (the manager's own parts looking for it) returns null. */
     static PluginsManager* getInstance();
 
     /** The instance if it exists; never creates one. */
@@ -180,7 +183,8 @@ private:
 
     static PluginsManager* instance;
     static std::recursive_mutex instanceLock;
-    static bool constructing;
+    static std::condition_variable_any instanceBuilt;
+    static std::thread::id constructingThread;   // none while nobody builds the instance
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginsManager)
 };

@@ -54,8 +54,7 @@ namespace
 }
 
 IpcClient::IpcClient (IpcClientListener& eventListener)
-    : InterprocessConnection (false, magicNumber),
-      Thread ("IpcClient Thread"),
+    : Thread ("IpcClient Thread"),
       listener (eventListener)
 {
 }
@@ -65,7 +64,7 @@ IpcClient::~IpcClient()
     // The connect procedure ends by itself within its time-out; wait for it rather than kill it.
     signalThreadShouldExit();
     waitForThreadToExit (-1);
-    disconnect (-1, Notify::no);
+    disconnect();
 }
 
 //==============================================================================
@@ -142,7 +141,7 @@ std::optional<UserInfo> IpcClient::readUserRecord (const juce::MemoryBlock& reco
         return std::nullopt;
 
     const auto base = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Korvanthell");
-    const auto userFolder = info.mainUser ? base : base.getChildFile (info.nick);
+    const auto userFolder = info.mainUser ? base : childOf (base, info.nick);
     const auto library = userFolder.getChildFile ("Sound library").getChildFile ("Korvanthell");
 
     info.userFolder = userFolder.getFullPathName();

@@ -2,13 +2,15 @@
 
 // The plug-in side of the link to the desktop client Korvanthell ZOR: one per process, owned by
 // the plug-in manager and shared by every plug-in instance. It connects to the desktop's link
-// server on 127.0.0.1, takes the logged-in user from the desktop's user record and reports the
+// server on 127.0.0.1 (only when that server is the user's own: the connection checks who holds
+// the listening socket), takes the logged-in user from the desktop's user record and reports the
 // link's events to its listener (the manager, which hands them to its own listeners).
 //
 // Records are fixed-size and told apart by their length; integers are 32-bit little-endian,
 // texts UTF-8 and zero-terminated inside their fields.
 
 #include "plugin/presets/IpcClientListener.h"
+#include "platform/KVLinkConnection.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
@@ -18,11 +20,11 @@
 
 class PresetFile;
 
-class IpcClient : public juce::InterprocessConnection,
+class IpcClient : public KVLinkConnection,
                   private juce::Thread
 {
 public:
-    static constexpr juce::uint32 magicNumber = 0xFFAD;
+    static constexpr juce::uint32 magicNumber = KVLinkFrames::magicNumber;
     static constexpr int defaultPort = 1337;
     static constexpr int connectTimeoutMs = 1000;
 

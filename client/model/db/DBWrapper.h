@@ -116,6 +116,12 @@ public:
     void syncScanDirs (juce::Array<juce::File> folders);
     std::vector<Row> getScanDirs();
 
+    // Music programs found in use
+    /** Marks the program used or not (SOFTWARES). A row the user set by hand changes only by
+        hand. When the software filter then names a program no longer used, the filter is
+        emptied and "SoftwaresOSFilterUpdateFinished" goes out through the project service. */
+    void setSoftEnabled (int id, bool used, bool manual);
+
 private:
     using Value = DBStatement::Value;
 

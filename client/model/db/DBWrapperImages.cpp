@@ -6,6 +6,7 @@
 #include "client/model/IUserDataManager.h"
 #include "client/model/records/KVUser.h"
 #include "client/model/MissingFolders.h"
+#include "platform/KVPathNames.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -17,7 +18,7 @@ namespace
     juce::File imagesFolder()
     {
         const auto path = IUserDataManager::getManager()->getImagesDirectory();
-        return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+        return path.startsWithChar ('/') ? juce::File (path) : juce::File();
     }
 }
 
@@ -38,9 +39,10 @@ void DBWrapper::addImageInfoToDB (juce::Image& image, juce::String const& url, j
 
     // The file is named by the digest of its bytes, so addresses of the same picture share it.
     const auto digest = juce::SHA256 (encoded.getData(), encoded.getDataSize()).toHexString();
-    auto file = folder.getChildFile (digest + "." + format->getFormatName().toLowerCase());
+    const auto file = childOf (folder, digest + "." + format->getFormatName().toLowerCase());
 
-    WEB::createMissingFolders (file);
+    if (file == juce::File() || ! WEB::createMissingFolders (file, folder.getParentDirectory()))
+        return;
 
     // Written beside its place and moved there whole: a reader never finds half a picture.
     juce::TemporaryFile partial (file, juce::TemporaryFile::useHiddenFile);
@@ -125,7 +127,7 @@ void DBWrapper::clearOldImages()
             continue;
 
         const juce::File file (path);
-        if (file.getParentDirectory() == folder && file.existsAsFile())
+        if (file.getParentDirectory() == folder && isInside (folder, file) && file.existsAsFile())
             file.deleteFile();
     }
 }

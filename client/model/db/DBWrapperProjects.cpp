@@ -1,11 +1,13 @@
 // The statements of project tracking: which local folder holds which revision of which branch
 // and music program (TRACKEDBRANCHES), the revisions that were ever placed in folders
 // (HISTORYTRACKED), the project folders the scan found (SCANNED) and the folders it searches
-// (SCANDIR).
+// (SCANDIR); and the music programs found in use (SOFTWARES), which the software filter
+// (SOFTWARES_OSFILTER) follows.
 
 #include "client/model/db/DBWrapper.h"
 
 #include "client/model/records/GenericProject.h"
+#include "client/projects/IProjectManager.h"
 
 using DBStatement::integerOf;
 using DBStatement::textOf;
@@ -224,4 +226,31 @@ void DBWrapper::syncScanDirs (juce::Array<juce::File> folders)
 std::vector<DBWrapper::Row> DBWrapper::getScanDirs()
 {
     return select ("SELECT * FROM SCANDIR;", {});
+}
+
+void DBWrapper::setSoftEnabled (int id, bool used, bool manual)
+{
+    const auto insert = statement ("INSERT INTO SOFTWARES VALUES(?1, ?2, ?3);", { id, used ? 1 : 0, manual ? 1 : 0 });
+    if (! insert.ok())
+    {
+        if (! insert.error.contains ("UNIQUE constraint failed"))
+            return;
+
+        // A row the user set by hand keeps its state until the user changes it.
+        const bool updated = manual ? run ("UPDATE SOFTWARES SET isUsed=?1, isManual=1 WHERE id=?2;", { used ? 1 : 0, id })
+                                    : run ("UPDATE SOFTWARES SET isUsed=?1 WHERE isManual=0 AND id=?2;", { used ? 1 : 0, id });
+        if (! updated)
+            return;
+    }
+
+    if (used)
+        return;
+
+    // A filter that names a program no longer in use would hide every project of it.
+    if (select ("SELECT 1 FROM SOFTWARES_OSFILTER WHERE id NOT IN (SELECT id FROM SOFTWARES WHERE isUsed = 1) LIMIT 1", {}).empty())
+        return;
+
+    run ("DELETE FROM SOFTWARES_OSFILTER", {});
+    if (auto* service = IProjectManager::GetManager())
+        service->sendActionMessage ("SoftwaresOSFilterUpdateFinished");
 }

@@ -3,6 +3,8 @@
 #include "client/model/IUserDataManager.h"
 #include "client/model/KVJson.h"
 
+#include <atomic>
+
 KorvanthellProject::KorvanthellProject (juce::var& object)
 {
     id = KVJson::integer (object, "id");
@@ -85,10 +87,27 @@ void KorvanthellProject::setContributors (const Contributors& list)
         contributors = list;
 }
 
+namespace
+{
+    std::atomic<KorvanthellProject::ContributorsSource*>& contributorsSource()
+    {
+        static std::atomic<KorvanthellProject::ContributorsSource*> source { nullptr };
+        return source;
+    }
+}
+
+void KorvanthellProject::setContributorsSource (ContributorsSource* source)
+{
+    contributorsSource().store (source);
+}
+
 KorvanthellProject::Contributors& KorvanthellProject::getContributors (bool fetch)
 {
-    // Asking the server for an unloaded list is the project service's part
-    // (ProjectManager::updateProjectContributors), which stores it through setContributors.
-    juce::ignoreUnused (fetch);
+    // The service stores the list through setContributors; the loaded flag follows the
+    // request's outcome, so a failed request is asked again next time.
+    if (fetch && ! contributorsLoaded)
+        if (auto* source = contributorsSource().load())
+            contributorsLoaded = source->updateProjectContributors (this, false);
+
     return contributors;
 }

@@ -19,6 +19,19 @@ class KorvanthellProject : public KVThumbnailInterface,
 public:
     using Contributors = std::vector<std::pair<KVUser*, juce::String>>;
 
+    /** Who asks the server for a project's contributor list and stores it in the record with
+        setContributors: the project service, which installs itself while it exists. */
+    class ContributorsSource
+    {
+    public:
+        virtual ~ContributorsSource() = default;
+        /** True when the list was stored; false when the request failed. */
+        virtual bool updateProjectContributors (KorvanthellProject* project, bool lockMessageThread) = 0;
+    };
+
+    /** Installs the source (null: none, and then nothing is asked for). */
+    static void setContributorsSource (ContributorsSource* source);
+
     explicit KorvanthellProject (juce::var& object);
     KorvanthellProject (int id, juce::String name);
     /** The project of a single project file's backup. */
@@ -44,7 +57,9 @@ public:
     void addBranch (KVBranch branch);
 
     void setContributors (const Contributors& list);
-    /** The contributors; with fetch, an unloaded list is first asked for. */
+    /** The contributors; with fetch, an unloaded list is first asked for, blocking the
+        calling thread for the request. A failed request leaves the list unloaded, so the next
+        call with fetch asks again. */
     Contributors& getContributors (bool fetch);
     bool getContributorsWereLoaded() const          { return contributorsLoaded; }
 

@@ -1,6 +1,7 @@
 // Writing instrument files (".sound") and preset files (".lumrp").
 
 #include "plugin/virorov/model/Sound.h"
+#include "platform/KVPathNames.h"
 
 #include "plugin/virorov/model/Region.h"
 
@@ -47,12 +48,12 @@ namespace KVVirorov
         }
 
         /** A name that is a single legal file name: no separators or characters other systems
-            refuse, no leading dot, not empty. */
+            refuse, no leading dot or "~" (a home-folder shortcut to path functions), not empty. */
         juce::String legalFileName (const juce::String& presetName)
         {
             auto legal = juce::File::createLegalFileName (presetName.removeCharacters ("\r\n\t"))
                              .trim()
-                             .trimCharactersAtStart (".")
+                             .trimCharactersAtStart (".~")
                              .trimCharactersAtEnd (". ");
 
             return legal.isEmpty() ? juce::String ("Preset") : legal;
@@ -118,7 +119,7 @@ namespace KVVirorov
         {
             juce::XmlElement element (Preset::getPresetXmlTag());
             presets.getUnchecked (i)->writeToXml (&element);
-            const auto written = writeXmlFile (element, folder.getChildFile (names[i] + filePresetExtension));
+            const auto written = writeXmlFile (element, childOf (folder, names[i] + filePresetExtension));
 
             if (written.failed())
             {

@@ -83,8 +83,8 @@ namespace KVVirorov
 
         graph.reset();
         previewRenderer.reset();
-        std::atomic_store (&activePreset, std::shared_ptr<Preset>());
-        retiredPresets.clear();
+        activePreset.publish (nullptr);
+        activePreset.releaseRetired();
         sound.reset();
     }
 

@@ -3,6 +3,7 @@
 #include "plugin/host/FilterGraph.h"
 #include "plugin/host/PluginsManager.h"
 #include "plugin/virorov/model/Preset.h"
+#include "plugin/virorov/processor/ActivePresetHandOver.h"
 #include "plugin/virorov/model/Sound.h"
 #include "plugin/virorov/voice/SynthesizerWithLegatoDetection.h"
 #include "render/PreviewSource.h"
@@ -29,10 +30,11 @@ namespace KVVirorov
 
         Threads: processBlock runs on the audio thread; everything else on the message thread.
         Every change of sound, active preset, synthesiser sounds or time-stretch instances is
-        made with processing suspended. The audio thread reads the active preset through its own
-        copy of a shared pointer for the length of a block; a replaced preset is kept until no
-        reader is left and then released on the message thread, never on the audio thread.
-        processBlock allocates nothing and takes no lock the message thread holds for long.
+        made with processing suspended, and a suspended processor's blocks are silent. The
+        audio thread reads the active preset through the hand-over's reader for the length of a
+        block (no lock, no allocation); a replaced preset is kept until no reader is left and
+        then released on the message thread, never on the audio thread. processBlock allocates
+        nothing and takes no lock the message thread holds for long.
     */
     class VirorovAudioProcessor : public juce::AudioPluginInstance,
                                   public juce::ValueTree::Listener,
@@ -182,6 +184,22 @@ namespace KVVirorov
         const juce::StringArray& getImportPatterns() const noexcept     { return importPatterns; }
 
         //==============================================================================
+        // Import (message thread): the imported instrument becomes the current sound, with
+        // the file it came from; a failed import leaves the current sound as it was.
+
+        /** One audio file: one sample, one region over the whole keyboard on the file's root. */
+        bool importAudio (const juce::File& file);
+        /** Audio files and folders (searched recursively) as one instrument; one unreadable
+            file fails the whole import. */
+        bool importAudios (const std::vector<juce::File>& files);
+        /** An SFZ instrument; false only when the file is missing. */
+        bool importSfz (const juce::File& file);
+        /** Appends every file below the folder (recursively) that matches the import patterns. */
+        void getSupportedFilesFromFolder (const juce::File& folder, std::vector<juce::File>& result) const;
+        /** True when the extension (".wav", ".WAV", ".sfz", ...) matches an import pattern. */
+        bool isValidFileExtension (const juce::String& extension) const;
+
+        //==============================================================================
         // Effect chain.
         bool isFxGraphBypassed() const;
         bool fxGraphIsReadyForProcessing() const                        { return graph->isReadyForProcessing(); }
@@ -247,11 +265,9 @@ namespace KVVirorov
         juce::File soundFile;
         std::unique_ptr<Sound> sound;
 
-        // Written on the message thread, read by the audio thread and the host's threads
-        // through std::atomic_load/atomic_store (C++17's atomic shared-pointer access).
-        std::shared_ptr<Preset> activePreset;
-        // Replaced presets wait here until no reader holds them, then go on the message thread.
-        std::vector<std::shared_ptr<Preset>> retiredPresets;
+        // Published on the message thread; the audio thread and the host's parameter calls
+        // read it without a lock. Replaced presets wait there until nothing can reach them.
+        ActivePresetHandOver activePreset;
 
         juce::MemoryBlock deferredState;
 

@@ -1,6 +1,7 @@
 // The sampler processor's 20 host parameters: each is a view of one parameter of the active
 // preset, normalised to 0..1. Hosts may read and write them from any thread, the audio thread
-// included: each access copies the active preset's shared pointer and touches one value.
+// included: each access reads the active preset through the hand-over's reader (no lock, no
+// allocation) and touches one value.
 
 #include "plugin/virorov/processor/VirorovAudioProcessor.h"
 
@@ -90,9 +91,9 @@ namespace KVVirorov
     float VirorovAudioProcessor::getHostParameterValue (int h) const
     {
         const auto p = getSoundParamForAutomatableParam (h);
-        const auto preset = getActivePreset();
+        const ActivePresetHandOver::Reader preset (activePreset);
 
-        if (p < 0 || preset == nullptr)
+        if (p < 0 || ! preset)
             return 0.0f;
 
         return preset->getParams().getNormalizedParamValue<float> (p);
@@ -101,9 +102,9 @@ namespace KVVirorov
     void VirorovAudioProcessor::setHostParameterValue (int h, float value)
     {
         const auto p = getSoundParamForAutomatableParam (h);
-        const auto preset = getActivePreset();
+        const ActivePresetHandOver::Reader preset (activePreset);
 
-        if (p < 0 || preset == nullptr || ! std::isfinite (value))
+        if (p < 0 || ! preset || ! std::isfinite (value))
             return;
 
         preset->getParams().setParamWithNormalizedValue<float> (p, juce::jlimit (0.0f, 1.0f, value));

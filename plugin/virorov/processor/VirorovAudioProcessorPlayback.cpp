@@ -43,14 +43,16 @@ namespace KVVirorov
     {
         const juce::ScopedNoDenormals noDenormals;
 
-        // This block's own reference: a preset replaced meanwhile stays alive until the block
-        // is done, and is released later on the message thread.
-        const auto preset = std::atomic_load (&activePreset);
+        // This block's reader: a preset replaced meanwhile stays alive until the block is
+        // done, and is released later on the message thread.
+        const ActivePresetHandOver::Reader preset (activePreset);
         const auto numSamples = buffer.getNumSamples();
 
-        if (preset == nullptr)
+        // Suspended, the message thread is changing the sound, the voices or the chain: none
+        // of them may be touched. Whatever the host left in its buffer must not reach the
+        // output either way.
+        if (! preset || isSuspended())
         {
-            // Whatever the host left in its buffer must not reach the output.
             buffer.clear();
             midi.clear();
             return;
@@ -67,11 +69,9 @@ namespace KVVirorov
         graph->midiLearn.ProcessMappings (this, midi);
 
         buffer.clear();
+        synth.renderNextBlock (buffer, midi, 0, numSamples, preset.get());
 
-        if (! isSuspended())
-            synth.renderNextBlock (buffer, midi, 0, numSamples, preset.get());
-
-        updateDisplayedPlaybackPosition (*preset);
+        updateDisplayedPlaybackPosition (*preset.get());
 
         // The effects get no MIDI, and the sampler sends none.
         midi.clear();
@@ -110,7 +110,7 @@ namespace KVVirorov
     void VirorovAudioProcessor::updateDisplayedPlaybackPosition()
     {
         if (const auto preset = getActivePreset())
-            updateDisplayedPlaybackPosition (*preset);
+            updateDisplayedPlaybackPosition (*preset.get());
         else
             displayedPlaybackPosition.store (-1.0f);
     }

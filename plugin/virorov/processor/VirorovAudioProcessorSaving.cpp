@@ -8,17 +8,23 @@
 #include "plugin/presets/PresetFile.h"
 #include "plugin/presets/PresetsTracker.h"
 #include "plugin/presets/VirorovInstrumentList.h"
+#include "platform/KVPathNames.h"
 
 namespace KVVirorov
 {
     namespace
     {
-        /** A name that stays one folder or file name inside its parent. */
+        /** A name that stays one folder or file name inside its parent, with room left for a
+            number and the instrument's extension. A leading "~" goes: the framework reads "~"
+            and "~user" as home folders. */
         juce::String singleComponentName (const juce::String& name, const juce::String& fallback)
         {
-            const auto legal = juce::File::createLegalFileName (name).trim();
+            auto legal = juce::File::createLegalFileName (name).trimCharactersAtStart ("~").trim();
 
-            if (legal.isEmpty() || legal.containsOnly ("."))
+            while (legal.getNumBytesAsUTF8() > 200)
+                legal = legal.dropLastCharacters (1).trimEnd();
+
+            if (legal.containsOnly (".") || ! isSinglePathComponent (legal))
                 return fallback;
 
             return legal;
@@ -31,7 +37,7 @@ namespace KVVirorov
         const auto path = manager != nullptr ? manager->getInstrumentsFolder() : juce::String();
 
         // Until the desktop link names the user's folders there is nowhere to save to.
-        return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+        return path.startsWithChar ('/') ? juce::File (path) : juce::File();
     }
 
     bool VirorovAudioProcessor::saveCurrentPreset (const juce::String&)
@@ -47,10 +53,12 @@ namespace KVVirorov
         // The file name the sound gives the preset: legal, and distinct from its siblings'.
         const auto fileName = sound->getPresetFileNames()[sound->getActivePresetIndex()];
 
-        if (fileName.isEmpty())
+        const auto presetFile = childOf (soundFile.getParentDirectory(), fileName + Sound::filePresetExtension);
+
+        if (fileName.isEmpty() || presetFile == juce::File())
             return false;
 
-        return sound->saveCurrentPresetToFile (soundFile.getSiblingFile (fileName + Sound::filePresetExtension));
+        return sound->saveCurrentPresetToFile (presetFile);
     }
 
     juce::File VirorovAudioProcessor::makeNewInstrumentFile (const juce::String& name) const
@@ -62,17 +70,18 @@ namespace KVVirorov
 
         // A folder of its own, numbered when the name is taken: "Pad", "Pad (2)", "Pad (3)".
         const auto base = singleComponentName (name, "New Sound");
-        auto folder = instruments.getChildFile (base);
+        auto folder = childOf (instruments, base);
 
         for (int number = 2; folder.exists(); ++number)
-            folder = instruments.getChildFile (base + " (" + juce::String (number) + ")");
+            folder = childOf (instruments, base + " (" + juce::String (number) + ")");
 
-        return folder.getChildFile (folder.getFileName() + Sound::fileExtension);
+        return childOf (folder, folder.getFileName() + Sound::fileExtension);
     }
 
     bool VirorovAudioProcessor::saveCurrentSound (const juce::String& name)
     {
-        if (juce::File::isAbsolutePath (name))
+        // A whole path is one from the root: the framework would read "~name" as a home folder.
+        if (name.startsWithChar ('/'))
             return saveCurrentSound (juce::File (name));
 
         const auto file = makeNewInstrumentFile (name);

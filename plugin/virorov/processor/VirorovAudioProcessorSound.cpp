@@ -11,23 +11,20 @@ namespace KVVirorov
 {
     std::shared_ptr<Preset> VirorovAudioProcessor::getActivePreset() const
     {
-        return std::atomic_load (&activePreset);
+        return activePreset.get();
     }
 
     void VirorovAudioProcessor::replaceActivePreset (std::shared_ptr<Preset> next)
     {
         // The voices may still point into the old preset until updateSynth has settled them,
         // so it only retires here; releaseRetiredPresets lets it go later.
-        if (auto previous = std::atomic_exchange (&activePreset, std::move (next)))
-            retiredPresets.push_back (std::move (previous));
+        activePreset.publish (std::move (next));
     }
 
     void VirorovAudioProcessor::releaseRetiredPresets()
     {
         // Only presets no reader holds any more: never the last reference on the audio thread.
-        retiredPresets.erase (std::remove_if (retiredPresets.begin(), retiredPresets.end(),
-                                              [] (const std::shared_ptr<Preset>& p) { return p.use_count() == 1; }),
-                              retiredPresets.end());
+        activePreset.releaseRetired();
     }
 
     //==============================================================================

@@ -1,10 +1,9 @@
 #include "client/net/DownloadThread.h"
-#include "client/net/IDownloader.h"
 #include "client/net/KVAlertPresenter.h"
-#include "client/net/ServerTask.h"
 #include "support/KVTestUtils.h"
 #include "support/client/FakeService.h"
 #include "support/client/RecordedAlerts.h"
+#include "support/client/TransferProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -14,27 +13,7 @@
 
 namespace
 {
-    // The task a transfer works for, listening to it the way the project and library tasks do.
-    struct ProbeTask : public ServerTask,
-                       public IDownloader
-    {
-        ProbeTask() : ServerTask ("probe", downloadProgress, nullptr, {}, -1) {}
-
-        void abort() override {}
-        void handleDownload (DownloadThread*) override {}
-        void handleProgress (double) override { ++progressReports; }
-
-        void actionListenerCallback (const juce::String& message) override
-        {
-            messages.add (message);
-            deliveredOnMessageThread = deliveredOnMessageThread && juce::MessageManager::existsAndIsCurrentThread();
-        }
-
-        juce::StringArray messages;
-        bool deliveredOnMessageThread = true;
-        std::atomic<int> progressReports { 0 };
-    };
-
+    using ProbeTask = kvtest::TransferProbe;
     using kvtest::RecordedAlerts;
 
     // Keeps a request open until the test lets it go, so a transfer is in flight for as long

@@ -3,6 +3,7 @@
 #include "client/library/KVMediaLibFile.h"
 #include "client/net/KVAlertPresenter.h"
 #include "client/net/MediaLibPullTask.h"
+#include "client/projects/KVSha256.h"
 #include "client/net/TaskComponent.h"
 #include "client/net/TaskPanel.h"
 #include "client/ui/kit/ProgressBarPanel.h"
@@ -104,8 +105,8 @@ namespace
             location = MediaLibManager::getInstance()->getMediaLibLocation();
             ASSERT_TRUE (location.isDirectory());
 
-            // The server describes item n as the file "sn.wav" at the storage address the
-            // test chose for it.
+            // The server describes item n as the file "sn.wav", with the size and hash of the
+            // held storage's bytes for it, at the storage address the test chose for it.
             session.service.on ("GET", R"(/api/media/(\d+))", [this] (const FakeRequest& request)
             {
                 const int id = std::stoi (request.pathMatches.at (0));
@@ -113,9 +114,11 @@ namespace
                 const auto found = addresses.find (id);
                 const std::string url = found != addresses.end() ? found->second
                                                                  : session.service.site() + "/storage/held" + std::to_string (n);
+                const auto body = HeldStorage::body (n);
                 return FakeReply::json ("{\"id\":" + std::to_string (id) + ",\"name\":\"s" + std::to_string (n)
-                                        + ".wav\",\"size\":" + std::to_string (HeldStorage::body (n).size())
-                                        + ",\"url\":\"" + url + "\"}");
+                                        + ".wav\",\"size\":" + std::to_string (body.size())
+                                        + ",\"hash\":\"" + KVSha256::hexOf (body.data(), body.size()).toStdString()
+                                        + "\",\"url\":\"" + url + "\"}");
             });
             session.service.on ("GET", R"(/storage/held(\d+))", held.handler());
 
@@ -158,6 +161,27 @@ namespace
         std::string contentOf (const juce::String& name) const
         {
             return location.getChildFile (name).loadFileAsString().toStdString();
+        }
+
+        /** Runs the message loop until the task has ended and returns the text its row showed
+            when it left the task panel. */
+        juce::String lastStatusUntilEnd (MediaLibPullTask* task)
+        {
+            struct RowWatch : public juce::ComponentListener
+            {
+                void componentParentHierarchyChanged (juce::Component& component) override
+                {
+                    if (component.getParentComponent() == nullptr)
+                        if (auto* row = dynamic_cast<TaskComponent*> (&component))
+                            lastText = row->getStatusLabel().getText();
+                }
+
+                juce::String lastText;
+            } watch;
+
+            task->getRow()->addComponentListener (&watch);
+            EXPECT_TRUE (tasksEnded (15000));
+            return watch.lastText;
         }
 
         kvtest::ClientSession session;
@@ -334,4 +358,64 @@ TEST_F (LibraryDownloads, TheRowIsNamedAfterItsWorker)
     held.releaseAll();
     ASSERT_TRUE (tasksEnded());
     EXPECT_EQ (contentOf ("s1.wav"), HeldStorage::body (1));
+}
+
+TEST_F (LibraryDownloads, FiveOfSevenFilesFailingEndsFailedWithProgressZeroAndNoFinished)
+{
+    // Items 1 and 2 come whole from the held storage; the storage answers the others wrongly.
+    const auto octets = [] (const std::string& body) { return FakeReply::text (body, 200, "application/octet-stream"); };
+    const std::map<int, FakeReply> failing {
+        { 3, FakeReply::text ("<!DOCTYPE html><title>NoSuchKey</title>", 200, "text/html") },
+        { 4, octets (HeldStorage::body (4)).cutAfter (6).noLength() },
+        { 5, octets (HeldStorage::body (4)) },   // another item's bytes, of the same size
+        { 6, FakeReply::withStatus (404) },
+        { 7, octets (HeldStorage::body (7)).cutAfter (6) },
+    };
+    for (const auto& [n, reply] : failing)
+    {
+        addresses[900 + n] = session.service.storageUrl ("bad" + std::to_string (n));
+        session.service.on ("GET", "/storage/bad" + std::to_string (n), reply);
+    }
+
+    held.releaseAll();
+    auto selection = items (901, 7);
+    auto* task = new MediaLibPullTask (selection, true, 0);
+
+    EXPECT_EQ (lastStatusUntilEnd (task), "Failed");
+
+    EXPECT_EQ (contentOf ("s1.wav"), HeldStorage::body (1));
+    EXPECT_EQ (contentOf ("s2.wav"), HeldStorage::body (2));
+    for (int n = 3; n <= 7; ++n)
+        EXPECT_FALSE (location.getChildFile ("s" + juce::String (n) + ".wav").exists()) << n;
+    EXPECT_EQ (location.findChildFiles (juce::File::findFiles, false).size(), 2);   // nothing half-written
+
+    // The plug-ins know the download by its first item: they hear progress 0 and no end.
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return peer.records (24, 1).size() >= 2; }));
+    kvtest::pumpFor (100);
+    const auto progress = peer.records (8, 2);
+    ASSERT_FALSE (progress.empty());
+    EXPECT_EQ (progress.back(), (std::vector<int> { 901, 0 }));
+    EXPECT_TRUE (peer.records (84, 1).empty());
+}
+
+TEST_F (LibraryDownloads, ASelectionThatArrivesWholeWithoutLengthsEndsFinished)
+{
+    for (int n = 1; n <= 2; ++n)
+    {
+        addresses[1000 + n] = session.service.storageUrl ("plain" + std::to_string (n));
+        session.service.on ("GET", "/storage/plain" + std::to_string (n),
+                            FakeReply::text (HeldStorage::body (n), 200, "application/octet-stream").noLength());
+    }
+
+    auto selection = items (1001, 2);
+    auto* task = new MediaLibPullTask (selection, true, 0);
+
+    EXPECT_NE (lastStatusUntilEnd (task), "Failed");
+    EXPECT_EQ (contentOf ("s1.wav"), HeldStorage::body (1));
+    EXPECT_EQ (contentOf ("s2.wav"), HeldStorage::body (2));
+
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! peer.records (84, 1).empty(); }));
+    EXPECT_EQ (peer.records (84, 1), (std::vector<std::vector<int>> { { 1001 } }));
+    for (const auto& report : peer.records (8, 2))
+        EXPECT_NE (report[1], 0);
 }

@@ -3,8 +3,10 @@
 #include "client/net/TaskComponent.h"
 #include "client/net/TaskPanel.h"
 #include "client/net/ThreadPassingAnyFunction.h"
+#include "client/projects/ProjectManager.h"
 #include "client/ui/kit/ProgressBarPanel.h"
 #include "support/KVTestUtils.h"
+#include "support/client/ClientSession.h"
 
 #include <gtest/gtest.h>
 
@@ -274,6 +276,38 @@ TEST_F (TaskPanelTest, EmptyPanelSaysSoAndTheStatusItemFollows)
     EXPECT_TRUE (StatusItem::getInstance()->isUpToDate());
     EXPECT_TRUE (panel->getEmptyLabel().isVisible());
     EXPECT_FALSE (panel->getViewport().isVisible());
+}
+
+TEST_F (TaskPanelTest, EveryEndedRowIsAnnouncedOnTheProjectService)
+{
+    struct Heard : public juce::ActionListener
+    {
+        void actionListenerCallback (const juce::String& message) override { count += message == "TaskEnded" ? 1 : 0; }
+        int count = 0;
+    };
+
+    kvtest::ClientSession session;
+    Heard heard;
+    IProjectManager::GetManager()->addActionListener (&heard);
+
+    auto* running = add ("a");
+    add ("b");
+    add ("c");
+    auto* queued = add ("d");
+
+    // A running row, a queued row, then the rest one by one: each ending is heard once.
+    running->abort();
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return heard.count == 1; }));
+
+    queued->abort();
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return heard.count == 2; }));
+
+    while (panel->getNumRows() > 0)
+        panel->endFirstOne();
+    kvtest::pumpFor (50);
+    EXPECT_EQ (heard.count, 4);
+
+    ProjectManager::deleteInstance();
 }
 
 TEST_F (TaskPanelTest, EndFirstOneCancelsTheOldestTask)

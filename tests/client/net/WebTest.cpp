@@ -47,7 +47,8 @@ TEST (RestCalls, SiteAddressIsASettingWithoutTrailingSlash)
         EXPECT_EQ (URL_BASE(), "http://127.0.0.1:8123/api");
     }
     kvtest::ScopedEnv cleared ("KORVANTHELL_SITE", nullptr);
-    EXPECT_EQ (URL_GENERAL().rfind ("http://", 0), 0u);
+    // The built-in address carries the password over TLS only.
+    EXPECT_EQ (URL_GENERAL().rfind ("https://", 0), 0u);
     EXPECT_NE (URL_GENERAL().back(), '/');
     EXPECT_EQ (URL_BASE(), URL_GENERAL() + "/api");
 }

@@ -4,6 +4,7 @@
 // answers to questions scripted, the notices and alerts recorded, and the project service's
 // broadcasts collected. The project service and the scanner go with the session.
 
+#include "client/app/StatusItem.h"
 #include "client/comm/KVNotificationCenter.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/net/KVAlertPresenter.h"
@@ -12,6 +13,7 @@
 #include "client/net/TaskPanel.h"
 #include "client/projects/ProjectManager.h"
 #include "client/projects/ProjectScanner.h"
+#include "client/ui/kit/ProgressBarPanel.h"
 #include "support/client/ClientSession.h"
 #include "support/client/FakeProjects.h"
 #include "support/client/RawDb.h"
@@ -103,6 +105,12 @@ namespace kvtest
             ProjectManager::deleteInstance();
             pumpFor (50);
             ProjectScanner::deleteInstance();
+
+            // The task panel and the status item go as at the application's shutdown, while
+            // the framework still runs.
+            TaskPanel::deleteInstance();
+            ProgressBarPanel::deleteInstance();
+            StatusItem::deleteInstance();
             ProjectManager::setWebPageOpener (nullptr);
             ProjectManager::setBranchPollPolicy ({});
             KVNotificationCenter::install (nullptr);

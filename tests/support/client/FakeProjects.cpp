@@ -24,6 +24,7 @@ struct FakeProjects::State
     std::string projectList = "[]", newProjects = "[]", openSource = "[]";
     std::string rateReply = R"({"success": true, "error": ""})";
     std::map<long long, std::string> details;
+    std::map<long long, std::string> contributors;
 
     std::vector<Post> posts;
     std::vector<Registration> registrations;
@@ -231,6 +232,13 @@ FakeProjects::FakeProjects (FakeService& service) : state (std::make_shared<Stat
         return found != s->details.end() ? FakeReply::json (found->second) : FakeReply::json (R"({"error":"Not found"})", 404);
     });
 
+    service.on ("GET", R"(/api/projects/(\d+)/contributors)", [s] (const FakeRequest& request)
+    {
+        std::lock_guard<std::mutex> guard (s->lock);
+        const auto found = s->contributors.find (std::stoll (request.pathMatches.at (0)));
+        return found != s->contributors.end() ? FakeReply::json (found->second) : FakeReply::json (R"({"error":"Not found"})", 404);
+    });
+
     service.on ("PUT", R"(/api/projects/(\d+)/rate)", [s] (const FakeRequest&)
     {
         std::lock_guard<std::mutex> guard (s->lock);
@@ -396,6 +404,12 @@ void FakeProjects::setRateReply (const std::string& json)
 {
     std::lock_guard<std::mutex> guard (state->lock);
     state->rateReply = json;
+}
+
+void FakeProjects::setContributors (long long projectId, const std::string& json)
+{
+    std::lock_guard<std::mutex> guard (state->lock);
+    state->contributors[projectId] = json;
 }
 
 std::vector<FakeProjects::Post> FakeProjects::posts() const

@@ -11,6 +11,7 @@
 //     POST /api/projects                           a new project (form): {"success":true,"id":N};
 //                                                  its first branch shows after a set number of asks
 //     GET  /api/projects/?full_info=1, /api/new-projects, /api/projects/os, /api/projects/{p}
+//     GET  /api/projects/{p}/contributors          the list set for the project, else 404
 //     PUT  /api/projects/{p}/rate
 //     POST /api/software, POST /api/files, PUT /api/files
 //     POST /api/projects/branches/revisions/{id}/viewer
@@ -64,6 +65,8 @@ public:
     void setOpenSourceProjects (const std::string& json);
     void setProjectDetail (long long projectId, const std::string& json);
     void setRateReply (const std::string& json);
+    /** The reply text of the project's contributor list ([{"id": user, "type": role}, ...]). */
+    void setContributors (long long projectId, const std::string& json);
 
     struct Post
     {

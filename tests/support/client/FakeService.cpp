@@ -90,7 +90,10 @@ FakeService::FakeService() : server (std::make_unique<httplib::Server>())
         out.status = reply.status;
         for (const auto& h : reply.headers)
             out.set_header (h.first.c_str(), h.second.c_str());
-        if (! reply.body.empty() || ! reply.contentType.empty())
+
+        if (reply.sentBytes >= 0 || reply.withoutLength || reply.stallMs > 0)
+            sendFaultily (reply, out);
+        else if (! reply.body.empty() || ! reply.contentType.empty())
             out.set_content (reply.body, reply.contentType.empty() ? "text/plain" : reply.contentType.c_str());
     };
 
@@ -112,9 +115,51 @@ FakeService::FakeService() : server (std::make_unique<httplib::Server>())
 
 FakeService::~FakeService()
 {
+    closing = true;
     server->stop();
     if (serverThread.joinable())
         serverThread.join();
+}
+
+void FakeService::sendFaultily (const FakeReply& reply, httplib::Response& out)
+{
+    const std::string body = reply.body;
+    const size_t sent = reply.sentBytes >= 0 ? std::min ((size_t) reply.sentBytes, body.size()) : body.size();
+    const int stallMs = reply.stallMs;
+    const std::string type = reply.contentType.empty() ? "application/octet-stream" : reply.contentType;
+
+    // Sends the part, then stays silent until the stall is over or the service closes.
+    auto sendPart = [this, body, sent, stallMs] (httplib::DataSink& sink)
+    {
+        if (sent > 0 && ! sink.write (body.data(), sent))
+            return false;
+
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (stallMs);
+        while (! closing && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        return true;
+    };
+
+    if (reply.withoutLength)
+    {
+        out.set_content_provider (type, [sendPart] (size_t, httplib::DataSink& sink)
+        {
+            if (sendPart (sink))
+                sink.done();
+            return true;
+        });
+    }
+    else
+    {
+        // A provider that gives up before the declared length has gone out drops the
+        // connection.
+        out.set_content_provider (body.size(), type, [sendPart, sent, total = body.size()] (size_t offset, size_t, httplib::DataSink& sink)
+        {
+            if (offset != 0 || ! sendPart (sink))
+                return false;
+            return sent == total;
+        });
+    }
 }
 
 std::string FakeService::site() const

@@ -8,6 +8,7 @@
 //     service.on ("GET", "/api/users/self", FakeReply::json (R"({"id": 7})"));
 //     service.on ("GET", R"(/api/users/(\d+))", [] (const FakeRequest& r) { ... });
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -19,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-namespace httplib { class Server; }
+namespace httplib { class Server; struct Response; }
 
 struct FakeRequest
 {
@@ -41,11 +42,22 @@ struct FakeReply
     std::multimap<std::string, std::string> headers;
     int delayMs = 0;
 
+    /** Faults of the body's delivery. Only the first sentBytes bytes of the body go out (-1:
+        all of it), after the whole body's Content-Length unless withoutLength, in which case
+        the body ends where the connection ends. With stallMs the connection then stays open
+        that long, silent, before it ends. */
+    long sentBytes = -1;
+    bool withoutLength = false;
+    int stallMs = 0;
+
     static FakeReply json (const std::string& body, int status = 200);
     static FakeReply text (const std::string& body, int status = 200, const std::string& type = "text/plain");
     static FakeReply withStatus (int status);
     static FakeReply redirect (const std::string& location, int status = 302);
     FakeReply& after (int milliseconds) { delayMs = milliseconds; return *this; }
+    FakeReply& cutAfter (long bytes)        { sentBytes = bytes; return *this; }
+    FakeReply& noLength()                   { withoutLength = true; return *this; }
+    FakeReply& stallFor (int milliseconds)  { stallMs = milliseconds; return *this; }
 };
 
 class FakeService
@@ -87,6 +99,7 @@ private:
     };
 
     FakeReply dispatch (FakeRequest& request);
+    void sendFaultily (const FakeReply& reply, httplib::Response& out);
 
     std::unique_ptr<httplib::Server> server;
     std::thread serverThread;
@@ -95,6 +108,7 @@ private:
     mutable std::mutex lock;
     mutable std::condition_variable arrived;
     std::vector<Route> routes;
+    std::atomic<bool> closing { false };   // ends the stalls of replies still being sent
     std::vector<FakeRequest> recorded;
     std::map<std::string, std::string> storage;
 };

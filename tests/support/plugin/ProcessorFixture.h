@@ -101,6 +101,22 @@ namespace proc
         settle (p);
     }
 
+    /** A sandbox and a processor (without preview renderer) that has an instrument of the
+        named presets loaded from its file and is prepared as a host prepares it. */
+    struct LoadedProcessor
+    {
+        explicit LoadedProcessor (const juce::StringArray& presetNames = { "Plain" }, const juce::String& name = "Sine")
+        {
+            file = writeInstrument (sandbox.instruments.getChildFile (name + "/" + name + ".sound"), presetNames);
+            EXPECT_TRUE (processor.loadSound (file));
+            prepare (processor);
+        }
+
+        Sandbox sandbox;
+        Processor processor { false };
+        juce::File file;
+    };
+
     /** The whole render's events cut into per-block buffers, made before the audio starts. */
     inline std::vector<juce::MidiBuffer> eventsPerBlock (const juce::MidiBuffer& events, int numFrames, int block = blockSize)
     {

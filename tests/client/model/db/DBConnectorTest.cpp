@@ -199,14 +199,15 @@ TEST_F (LocalDatabase, SamePathTwiceReusesTheConnectionWithoutASecondCheck)
     EXPECT_NE (second, first);
 }
 
-TEST_F (LocalDatabase, PlainFileInPlaceOfTheMiscFolderIsReplaced)
+// A user's file where the misc folder belongs is never deleted to make room: no database then.
+TEST_F (LocalDatabase, PlainFileInPlaceOfTheMiscFolderIsKept)
 {
     (folder / "user").createDirectory();
     ASSERT_TRUE ((folder / "user/.misc").replaceWithText ("in the way"));
 
-    ASSERT_NE (open(), nullptr);
-    EXPECT_TRUE ((folder / "user/.misc").isDirectory());
-    EXPECT_TRUE (dbFile().existsAsFile());
+    EXPECT_EQ (open(), nullptr);
+    EXPECT_TRUE ((folder / "user/.misc").existsAsFile());
+    EXPECT_EQ ((folder / "user/.misc").loadFileAsString(), "in the way");
 }
 
 TEST_F (LocalDatabase, UnopenablePathGivesNullAndIsTriedAgain)

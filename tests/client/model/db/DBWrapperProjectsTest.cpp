@@ -1,5 +1,6 @@
 #include "client/model/db/DBWrapper.h"
 #include "client/model/records/GenericProject.h"
+#include "client/projects/ProjectManager.h"
 #include "support/client/ClientSession.h"
 #include "support/client/UserDatabaseTest.h"
 
@@ -26,6 +27,96 @@ namespace
         }
 
     };
+
+    // The music programs in use, with the project service's messages heard as the views hear them.
+    struct Programs : public kvtest::UserDatabaseTest,
+                      public juce::ActionListener
+    {
+        void SetUp() override
+        {
+            ASSERT_TRUE (session.logIn ("jdoe"));
+            ASSERT_TRUE (openDatabase());
+            IProjectManager::GetManager()->addActionListener (this);
+        }
+
+        void TearDown() override
+        {
+            ProjectManager::deleteInstance();
+        }
+
+        void actionListenerCallback (const juce::String& message) override { heard.add (message); }
+
+        /** How often the filter's change was announced, once the messages have arrived. */
+        int filterAnnouncements()
+        {
+            kvtest::pumpFor (50);
+            int n = 0;
+            for (const auto& message : heard)
+                n += message == "SoftwaresOSFilterUpdateFinished" ? 1 : 0;
+            return n;
+        }
+
+        Rows programs() { return rows ("SELECT id, isUsed, isManual FROM SOFTWARES ORDER BY id"); }
+
+        juce::StringArray heard;
+    };
+}
+
+TEST_F (Programs, AutomaticMarksNeverOverrideTheUsersOwnChoice)
+{
+    struct Step { int id; bool used, manual; Rows expected; };
+    const Step steps[] = {
+        { 5, true,  false, { { "5", "1", "0" } } },
+        { 5, false, true,  { { "5", "0", "1" } } },
+        { 5, true,  false, { { "5", "0", "1" } } },
+        { 5, true,  true,  { { "5", "1", "1" } } },
+        { 6, false, false, { { "5", "1", "1" }, { "6", "0", "0" } } },
+        { 6, true,  false, { { "5", "1", "1" }, { "6", "1", "0" } } },
+    };
+
+    for (const auto& step : steps)
+    {
+        db->setSoftEnabled (step.id, step.used, step.manual);
+        EXPECT_EQ (programs(), step.expected) << step.id << " " << step.used << " " << step.manual;
+    }
+}
+
+TEST_F (Programs, FilterNamingAProgramNoLongerUsedIsEmptiedAndAnnouncedOnce)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<const char*> before;   // SOFTWARES rows (id, isUsed, isManual)
+        std::vector<int> filter;
+        int id; bool used, manual;
+        Rows filterAfter;
+        int announcements;
+    };
+
+    const Case cases[] = {
+        { "automatic unmark of a filtered program", { "5,1,0", "6,1,0" }, { 5, 6 }, 6, false, false, {}, 1 },
+        { "unmark by hand of a filtered program",   { "5,1,0", "6,1,0" }, { 6 },    6, false, true,  {}, 1 },
+        { "filter names a program never seen",      { "5,1,0" },          { 7 },    5, false, false, {}, 1 },
+        { "every filtered program still used",      { "5,1,0", "6,1,0" }, { 5 },    6, false, false, { { "5" } }, 0 },
+        { "marking used never looks at the filter", { "5,1,0" },          { 7 },    5, true,  false, { { "7" } }, 0 },
+        { "automatic unmark of a program set by hand", { "5,1,1" },       { 5 },    5, false, false, { { "5" } }, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        exec ("DELETE FROM SOFTWARES");
+        exec ("DELETE FROM SOFTWARES_OSFILTER");
+        for (const auto* row : c.before)
+            exec (std::string ("INSERT INTO SOFTWARES VALUES(") + row + ")");
+        for (const auto id : c.filter)
+            exec ("INSERT INTO SOFTWARES_OSFILTER VALUES(" + std::to_string (id) + ")");
+        heard.clear();
+
+        db->setSoftEnabled (c.id, c.used, c.manual);
+
+        EXPECT_EQ (rows ("SELECT id FROM SOFTWARES_OSFILTER ORDER BY id"), c.filterAfter) << c.what;
+        EXPECT_EQ (filterAnnouncements(), c.announcements) << c.what;
+    }
 }
 
 TEST_F (Tracking, NewRowKeepsItsAutoPushSwitchAndListsItsFolder)

@@ -1,0 +1,51 @@
+// The people of a cloud project: who contributes to it and in which role.
+
+#include "client/projects/ProjectManager.h"
+
+#include "client/model/IUserDataManager.h"
+#include "client/model/KVJson.h"
+#include "client/net/Web.h"
+
+bool ProjectManager::updateProjectContributors (KorvanthellProject* project, bool lockMessageThread)
+{
+    if (project == nullptr)
+        return false;
+
+    try
+    {
+        const auto text = WEB::GET (URL_BASE() + "/projects/" + std::to_string (project->getUuid()) + "/contributors",
+                                    Api::username(), Api::password(), 30);
+
+        juce::var reply;
+        if (juce::JSON::parse (text, reply).failed() || reply.isVoid())
+            return false;
+
+        KorvanthellProject::Contributors list;
+        if (const auto* elements = KVJson::elements (reply))
+            for (const auto& element : *elements)
+                list.emplace_back (IUserDataManager::getManager()->AccessUserById (KVJson::largeInteger (element, "id")),
+                                   KVJson::text (element, "type"));
+
+        if (lockMessageThread)
+        {
+            // The views read the list on the message thread.
+            const juce::MessageManagerLock lock;
+            project->setContributors (list);
+        }
+        else
+        {
+            project->setContributors (list);
+        }
+
+        return true;
+    }
+    catch (WEB::Exception& e)
+    {
+        WEB::Exception::handleException (e);
+    }
+    catch (...)
+    {
+    }
+
+    return false;
+}
