@@ -11,6 +11,9 @@ pkg_check_modules(KV_JUCE_SYS REQUIRED IMPORTED_TARGET
     vorbis vorbisenc vorbisfile ogg flac libpng libjpeg zlib freetype2 fontconfig
     alsa x11 xext xrandr xinerama xcursor)
 pkg_check_modules(KV_CURL REQUIRED IMPORTED_TARGET libcurl)
+# MP3 is decoded by libmpg123 through our own audio format: the framework's MP3 decoder writes
+# out of bounds on crafted input, so it is switched off.
+pkg_check_modules(KV_MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 pkg_check_modules(KV_WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.0 gtk+-x11-3.0)
 pkg_check_modules(KV_SECRET IMPORTED_TARGET libsecret-1)
 pkg_check_modules(KV_NOTIFY IMPORTED_TARGET libnotify)

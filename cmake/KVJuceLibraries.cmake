@@ -8,12 +8,12 @@ function(kv_add_juce_library name)
         PRIVATE ${ARG_MODULES}
                 juce::juce_recommended_config_flags
                 juce::juce_recommended_warning_flags
-        PUBLIC  PkgConfig::KV_JUCE_SYS PkgConfig::KV_CURL Threads::Threads ${CMAKE_DL_LIBS}
+        PUBLIC  PkgConfig::KV_JUCE_SYS PkgConfig::KV_CURL PkgConfig::KV_MPG123 Threads::Threads ${CMAKE_DL_LIBS}
                 ${ARG_LIBRARIES})
     target_compile_definitions(${name} PUBLIC
         JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
         JUCE_DISPLAY_SPLASH_SCREEN=0
-        JUCE_USE_MP3AUDIOFORMAT=1
+        JUCE_USE_MP3AUDIOFORMAT=0
         JUCE_USE_FLAC=1
         JUCE_USE_OGGVORBIS=1
         JUCE_USE_CURL=1

@@ -27,6 +27,8 @@ function(kv_add_test_folder folder)
     add_executable(${exe} ${sources})
     target_link_libraries(${exe} PRIVATE ${ARG_LIBRARIES})
     target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR} ${KV_TESTS_ROOT})
+    # Input files of the tests (fuzzing findings, small audio files) live in tests/fixtures.
+    target_compile_definitions(${exe} PRIVATE KV_TEST_FIXTURES="${KV_TESTS_ROOT}/fixtures")
     gtest_discover_tests(${exe}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         DISCOVERY_TIMEOUT 60

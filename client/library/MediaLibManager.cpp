@@ -168,7 +168,7 @@ void MediaLibManager::syncTagsWithServer()
 
     try
     {
-        reply = juce::JSON::parse (WEB::GET (URL_BASE() + "/media/tags", Api::username(), Api::password(), 30));
+        reply = KVJson::parse (WEB::GET (URL_BASE() + "/media/tags", Api::username(), Api::password(), 30));
     }
     catch (WEB::Exception& e)
     {

@@ -95,8 +95,8 @@ bool MediaLibManager::downloadFile (KVMediaLibFile* item, MediaLibPullTask* task
 
     try
     {
-        auto reply = juce::JSON::parse (WEB::GET (URL_BASE() + "/media/" + std::to_string (item->getID()),
-                                                  Api::username(), Api::password(), 30));
+        auto reply = KVJson::parse (WEB::GET (URL_BASE() + "/media/" + std::to_string (item->getID()),
+                                            Api::username(), Api::password(), 30));
 
         if (KVJson::largeInteger (reply, "id") == 0)
         {

@@ -5,6 +5,18 @@
 #include <string>
 
 /**
+    One entry for JSON that comes from outside (the server's replies, files in the user's folder):
+    parse() runs a linear check before the framework's reader, which recurses once per
+    nesting level and adds up a number's integer digits in 64 bits without a limit.
+
+    - More than maxDepth nested arrays or objects are refused (void var, failed result):
+      100 000 nested arrays would otherwise overflow the reading thread's stack.
+    - A number whose integer digits go past the 64-bit range, or whose exponent has more
+      than four digits, is read as the double the framework would make of it (its first 18
+      significant digits), with the exponent held within what a double can take.
+    - A minus sign that no digit follows is refused: the framework would take whatever
+      character comes next as the number's first digit.
+
     How the records read the server's JSON: every key with a default, never failing.
 
     A missing key reads as the text of one blank (" "), which is a non-empty text and the
@@ -14,6 +26,30 @@
 */
 namespace KVJson
 {
+    /** Nesting levels a reply may use; the server's deepest replies (project list with
+        branches and revisions, attachments inside messages) use fewer than ten. */
+    constexpr int maxDepth = 128;
+
+    /** Reads a JSON object or array into result. Empty text gives a void var and success, as
+        with juce::JSON::parse; refused or malformed text gives a void var and the reason. */
+    juce::Result parse (const juce::String& text, juce::var& result);
+
+    /** The same, with a void var for anything that cannot be read. */
+    juce::var parse (const juce::String& text);
+
+    /** A double as a whole number, the fraction cut; beyond the 64-bit range the nearest
+        limit, NaN 0. */
+    juce::int64 toInt64Clamped (double value);
+
+    /** A text read the way juce::String::getLargeIntValue reads it (leading white space, an
+        optional minus sign, decimal digits up to the first other character, no digits 0),
+        except that digits beyond the 64-bit range give the nearest limit instead of wrapping. */
+    juce::int64 parseInt64Clamped (const juce::String& text);
+
+    /** The server's times are whole seconds since 1970; beyond what milliseconds in 64 bits
+        can hold the time stays at the nearest limit. */
+    juce::Time secondsToTime (juce::int64 seconds);
+
     /** The value of a key, or the one-blank text when the key is missing (or the value is no
         object at all). */
     inline juce::var value (const juce::var& object, const char* key)
@@ -41,13 +77,14 @@ namespace KVJson
     }
 
     /** A whole number: a number with its fraction cut, a text parsed as a decimal number (0
-        when it does not start with one), true as 1, null as 0. */
+        when it does not start with one), true as 1, null as 0; beyond the 64-bit range the
+        nearest limit. */
     inline juce::int64 largeInteger (const juce::var& v)
     {
         if (v.isString())
-            return v.toString().getLargeIntValue();
+            return parseInt64Clamped (v.toString());
         if (v.isDouble())
-            return (juce::int64) (double) v;
+            return toInt64Clamped ((double) v);
         return (juce::int64) v;
     }
 

@@ -18,7 +18,7 @@ UserStorageInfo StorageUpdaterThread::figuresFrom (const juce::var& object)
 
     auto figure = [] (const juce::var& from, const char* key)
     {
-        return KVJson::text (from, key).getLargeIntValue();
+        return KVJson::parseInt64Clamped (KVJson::text (from, key));
     };
 
     UserStorageInfo figures;
@@ -42,7 +42,7 @@ void StorageUpdaterThread::hiResTimerCallback()
 
         if (reply.isNotEmpty())
         {
-            const auto figures = figuresFrom (juce::JSON::parse (reply));
+            const auto figures = figuresFrom (KVJson::parse (reply));
             {
                 const juce::ScopedLock guard (targetLock);
                 if (target != nullptr)

@@ -3,6 +3,7 @@
 #include "client/model/UserInfoManager.h"
 
 #include "client/comm/KVIpcServer.h"
+#include "client/model/KVJson.h"
 #include "client/model/records/KVUser.h"
 #include "client/model/MissingFolders.h"
 #include "client/model/UserInfoManagerDownloadUserThread.h"
@@ -153,7 +154,7 @@ bool UserInfoManager::TryLogIn (const std::string& user, const std::string& pass
 
         // Only a user object counts: a page that a captive portal serves with status 200 is
         // no login.
-        const auto object = juce::JSON::parse (reply);
+        const auto object = KVJson::parse (reply);
         auto* fields = object.getDynamicObject();
         if (fields == nullptr || ! fields->hasProperty ("user") || ! fields->getProperty ("user").isString())
             return failLogin ("The server's answer is not a user account.");

@@ -16,7 +16,7 @@ std::vector<KVUser*> UserInfoManager::GetContacts()
 
     try
     {
-        reply = juce::JSON::parse (WEB::GET (URL_BASE() + "/users/contacts", getUN(), getPW(), 30));
+        reply = KVJson::parse (WEB::GET (URL_BASE() + "/users/contacts", getUN(), getPW(), 30));
     }
     catch (WEB::Exception& e)
     {
@@ -138,7 +138,7 @@ KVUser UserInfoManager::GetUserByID (juce::int64 userId)
     try
     {
         const auto reply = WEB::GET (URL_BASE() + "/users/" + std::to_string (userId), getUN(), getPW(), 30);
-        return KVUser (juce::JSON::parse (reply));
+        return KVUser (KVJson::parse (reply));
     }
     catch (WEB::Exception& e)
     {
@@ -162,7 +162,7 @@ std::vector<KVUser> UserInfoManager::GetUsers (const std::vector<juce::int64>& i
 
     try
     {
-        const auto reply = juce::JSON::parse (WEB::GET (URL_BASE() + "/users?" + query, getUN(), getPW(), 30));
+        const auto reply = KVJson::parse (WEB::GET (URL_BASE() + "/users?" + query, getUN(), getPW(), 30));
 
         if (auto* elements = reply.getArray())
             for (const auto& element : *elements)
@@ -218,7 +218,7 @@ bool UserInfoManager::IsOnline (juce::int64 userId)
     try
     {
         const auto reply = WEB::GET (URL_BASE() + "/users/" + std::to_string (userId) + "/online", getUN(), getPW(), 30);
-        return KVJson::truth (juce::JSON::parse (reply), "online");
+        return KVJson::truth (KVJson::parse (reply), "online");
     }
     catch (WEB::Exception& e)
     {

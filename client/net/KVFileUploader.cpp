@@ -1,5 +1,6 @@
 #include "client/net/KVFileUploader.h"
 
+#include "client/model/KVJson.h"
 #include "client/net/DownloadThread.h"
 #include "client/net/IDownloader.h"
 #include "client/net/KVAlertPresenter.h"
@@ -49,7 +50,7 @@ std::string KVFileUploader::get_link (const std::string& file_name, const std::s
 
     try
     {
-        const auto reply = juce::JSON::parse (WEB::POST (URL_BASE() + "/files", body, Api::username(), Api::password(), 30));
+        const auto reply = KVJson::parse (WEB::POST (URL_BASE() + "/files", body, Api::username(), Api::password(), 30));
 
         const auto error = reply.getProperty ("errorDescription", juce::var()).toString();
         if (error.isNotEmpty())
@@ -113,9 +114,9 @@ int64_t KVFileUploader::commit (DownloadThread* transfer)
 
     try
     {
-        const auto reply = juce::JSON::parse (WEB::PUT (URL_BASE() + "/files", "src=" + Api::escape (src),
-                                                        Api::username(), Api::password(), 30));
-        return reply.getProperty ("id", " ").toString().getLargeIntValue();
+        const auto reply = KVJson::parse (WEB::PUT (URL_BASE() + "/files", "src=" + Api::escape (src),
+                                                  Api::username(), Api::password(), 30));
+        return KVJson::parseInt64Clamped (KVJson::text (reply, "id"));
     }
     catch (WEB::Exception& e)
     {

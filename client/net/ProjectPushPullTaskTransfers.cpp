@@ -7,6 +7,7 @@
 #include "client/model/db/DBConnector.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/model/IUserDataManager.h"
+#include "client/model/KVJson.h"
 #include "client/net/DownloadThread.h"
 #include "client/net/Web.h"
 #include "client/projects/IProjectManager.h"
@@ -128,7 +129,7 @@ void ProjectPushPullTask::finalizePull()
     const auto file = juce::File (users->GetMiscDirectory()).getChildFile ("korvanthell.sqlite");
     DBWrapper db (DBConnector::getInstance()->add_connection (file.getFullPathName().toStdString()));
 
-    GenericProject record (juce::JSON::parse (pulledRevision), 0);
+    GenericProject record (KVJson::parse (pulledRevision), 0);
     record.setDirectory (getFolder());
 
     db.trackRev (record, pulledRevision, false);

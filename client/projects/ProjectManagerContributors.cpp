@@ -17,7 +17,7 @@ bool ProjectManager::updateProjectContributors (KorvanthellProject* project, boo
                                     Api::username(), Api::password(), 30);
 
         juce::var reply;
-        if (juce::JSON::parse (text, reply).failed() || reply.isVoid())
+        if (KVJson::parse (text, reply).failed() || reply.isVoid())
             return false;
 
         KorvanthellProject::Contributors list;

@@ -117,7 +117,7 @@ juce::int64 ProjectManager::createRemoteProject (const KorvanthellProject& proje
         WEB::Exception::handleException (e);
     }
 
-    const auto answer = juce::JSON::parse (reply);
+    const auto answer = KVJson::parse (reply);
     const auto projectId = KVJson::largeInteger (answer, "id");
 
     if (KVJson::truth (answer, "success") && projectId > 0)

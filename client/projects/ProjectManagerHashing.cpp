@@ -99,7 +99,7 @@ GenericProject ProjectManager::checkPathForBeingRevision (const juce::String& fo
         WEB::Exception::handleException (e);
     }
 
-    const auto parsed = juce::JSON::parse (reply);
+    const auto parsed = KVJson::parse (reply);
     const juce::var answer = parsed.isArray() ? parsed[0] : parsed;
 
     const auto projectId = KVJson::largeInteger (answer, "pr_id");
@@ -148,7 +148,7 @@ juce::StringArray ProjectManager::getLastUsedPaths (const juce::String& fileName
         return paths;
 
     const auto file = childOf (childOf (juce::File (IUserDataManager::getManager()->GetUserDirrectory()), ".misc"), fileName);
-    const auto parsed = juce::JSON::parse (file.loadFileAsString());
+    const auto parsed = KVJson::parse (file.loadFileAsString());
 
     if (auto* entries = parsed.getArray())
         for (const auto& entry : *entries)

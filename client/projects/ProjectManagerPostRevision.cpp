@@ -190,7 +190,7 @@ void ProjectManager::postRevision (GenericProject revision, const juce::var& fil
         if (! postDescription (revision, text, reply, task))
             return;
 
-        const auto answer = juce::JSON::parse (reply);
+        const auto answer = KVJson::parse (reply);
         const auto error = KVJson::text (answer, "errorDescription").trim();
 
         if (error.isEmpty())

@@ -96,7 +96,7 @@ int ProjectManager::createBranch (const juce::String& name, juce::int64 projectI
         const auto reply = WEB::POST (URL_BASE() + "/projects/" + std::to_string (projectId) + "/branches",
                                       "name=" + Api::escape (name), Api::username(), Api::password(), 30);
 
-        const int branchId = KVJson::integer (juce::JSON::parse (reply), "branch_id");
+        const int branchId = KVJson::integer (KVJson::parse (reply), "branch_id");
         if (branchId > 0)
         {
             KVBranch branch (branchId, name);

@@ -12,7 +12,7 @@ namespace
 {
     juce::var get (const std::string& path)
     {
-        return juce::JSON::parse (WEB::GET (URL_BASE() + path, Api::username(), Api::password(), 30));
+        return KVJson::parse (WEB::GET (URL_BASE() + path, Api::username(), Api::password(), 30));
     }
 
     /** The elements of a list reply; anything but an array counts as an empty one. */
@@ -221,8 +221,8 @@ bool ProjectManager::rateOpenSourceProject (juce::uint64 projectId, unsigned rat
     try
     {
         const auto body = "{\"rate\":\"" + std::to_string (rate) + "\"}";
-        const auto reply = juce::JSON::parse (WEB::PUT (URL_BASE() + "/projects/" + std::to_string (projectId) + "/rate", body,
-                                                        Api::username(), Api::password(), 30));
+        const auto reply = KVJson::parse (WEB::PUT (URL_BASE() + "/projects/" + std::to_string (projectId) + "/rate", body,
+                                                  Api::username(), Api::password(), 30));
 
         const bool success = KVJson::truth (reply, "success");
         const auto error = KVJson::text (reply, "error").trim();

@@ -40,8 +40,8 @@ bool ProjectManager::registerRevision (GenericProject revision, const juce::Stri
 
     if (! requestFailed && reply.contains ("success") && reply.contains ("true"))
     {
-        revision.setID (KVJson::integer (juce::JSON::parse (reply), "id"));
-        revision.setHash (KVJson::text (juce::JSON::parse (description), "hash"));
+        revision.setID (KVJson::integer (KVJson::parse (reply), "id"));
+        revision.setHash (KVJson::text (KVJson::parse (description), "hash"));
 
         db->trackRev (revision, description, false);
         db->addHistoryTrack (revision);
@@ -63,7 +63,7 @@ bool ProjectManager::registerRevision (GenericProject revision, const juce::Stri
     if (! requestFailed && reply.contains ("Duplicate entry") && reply.contains ("'hash_UNIQUE'"))
     {
         // The server has this revision already: the folder is tracked as that revision.
-        auto hash = KVJson::text (juce::JSON::parse (description), "hash");
+        auto hash = KVJson::text (KVJson::parse (description), "hash");
         const auto existing = checkPathForBeingRevision (revision.getDirectory(), revision.getSoftwareID(), hash);
         if (existing.getID() != 0)
             recordExistingRevision (existing, description, task->autoPush);
@@ -73,7 +73,7 @@ bool ProjectManager::registerRevision (GenericProject revision, const juce::Stri
         return false;
     }
 
-    const auto error = KVJson::text (juce::JSON::parse (reply), "errorDescription");
+    const auto error = KVJson::text (KVJson::parse (reply), "errorDescription");
     if (! requestFailed && error.contains ("You have no enough space"))
     {
         if (askAboutFullCloud())

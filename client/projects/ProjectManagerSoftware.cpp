@@ -31,7 +31,7 @@ bool ProjectManager::createNewDT (KVSoftware& software, ProjectPushPullTask* tas
         Api::set_url (URL_BASE());
         const auto reply = WEB::POST (URL_BASE() + "/software", form, Api::username(), Api::password(), 30);
 
-        const auto id = KVJson::text (juce::JSON::parse (reply), "id").getLargeIntValue();
+        const auto id = KVJson::parseInt64Clamped (KVJson::text (KVJson::parse (reply), "id"));
         if (id <= 0)
             return false;
 
@@ -63,7 +63,7 @@ juce::String ProjectManager::uploadIconForDT (const juce::String& iconFile, Proj
                         + "&file_size=" + std::to_string (icon.getSize());
 
         Api::set_url (URL_BASE());
-        const auto answer = juce::JSON::parse (WEB::POST (URL_BASE() + "/files", form, Api::username(), Api::password(), 30));
+        const auto answer = KVJson::parse (WEB::POST (URL_BASE() + "/files", form, Api::username(), Api::password(), 30));
 
         auto error = KVJson::text (answer, "errorDescription").trim();
         if (error.isEmpty())
@@ -92,8 +92,8 @@ juce::String ProjectManager::uploadIconForDT (const juce::String& iconFile, Proj
         }
 
         const auto src = KVJson::text (answer, "src");
-        const auto confirmed = juce::JSON::parse (WEB::PUT (URL_BASE() + "/files", "src=" + Api::escape (src),
-                                                            Api::username(), Api::password(), 30));
+        const auto confirmed = KVJson::parse (WEB::PUT (URL_BASE() + "/files", "src=" + Api::escape (src),
+                                                      Api::username(), Api::password(), 30));
 
         return KVJson::truth (confirmed, "success") ? src : juce::String();
     }

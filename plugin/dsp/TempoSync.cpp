@@ -2,15 +2,25 @@
 
 #include "plugin/dsp/LedgerNote.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace DSP
 {
+    double TempoSync::limitTempo (double bpm) noexcept
+    {
+        // A host may report a tempo that is not a number, or one so near 0 (1e-300) that a
+        // period derived from it is infinite; either would carry into the delay times and the
+        // oscillators' table positions. No music is slower than 1 or faster than 999 beats.
+        if (! (bpm > 0.0) || ! std::isfinite (bpm))
+            return 120.0;
+
+        return std::clamp (bpm, minTempo, maxTempo);
+    }
+
     void TempoSync::setTempo (double bpm)
     {
-        // A host may report a tempo that is not a number; the rates and periods derived from
-        // it would carry that into the oscillators' table positions.
-        tempo = (bpm > 0.0 && std::isfinite (bpm)) ? bpm : 120.0;
+        tempo = limitTempo (bpm);
 
         if (shouldBeTempoSynced)
             tempoChanged (tempo);

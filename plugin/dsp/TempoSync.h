@@ -12,8 +12,15 @@ namespace DSP
         TempoSync() = default;
         virtual ~TempoSync() = default;
 
-        /** Takes the tempo in beats per minute; a tempo of 0 or less, or one that is not a
-            finite number, stands for 120. */
+        /** The slowest and fastest tempo a unit follows, in beats per minute. */
+        static constexpr double minTempo = 1.0;
+        static constexpr double maxTempo = 999.0;
+
+        /** The tempo a unit works with when bpm is reported: 120 for a tempo of 0 or less or
+            one that is not a finite number, else bpm limited to minTempo..maxTempo. */
+        static double limitTempo (double bpm) noexcept;
+
+        /** Takes the tempo in beats per minute, as limitTempo gives it. */
         void setTempo (double bpm);
 
         void setShouldBeTempoSynced (bool shouldBeSynced);

@@ -58,10 +58,15 @@ double DelayAudioProcessor::getDelayTime_mS (float delayValue, bool synced, floa
     if (! synced)
         return DSP::Delay::DELAY_TIME_RANGE_mS.getStart() + DSP::Delay::DELAY_TIME_RANGE_mS.getLength() * delayValue;
 
-    if (! (bpm > 0.0) || ! std::isfinite (bpm))
-        bpm = 120.0;
+    return getSyncedBeats (delayValue, syncType, barBeats) * 60000.0 / DSP::TempoSync::limitTempo (bpm);
+}
 
-    return getSyncedBeats (delayValue, syncType, barBeats) * 60000.0 / bpm;
+double DelayAudioProcessor::getLongestDelayTime_mS (double rate)
+{
+    // The echo is read between two samples up to the ring's length back; a few samples of
+    // margin keep the single-precision times the delay line works with inside it.
+    constexpr double longestFrames = DSP::Delay::ringSize - 4;
+    return rate > 0.0 ? longestFrames * 1000.0 / rate : 0.0;
 }
 
 juce::String DelayAudioProcessor::getTextForValue (int index, float value) const
@@ -140,8 +145,7 @@ void DelayAudioProcessor::readPlayHead() noexcept
         if (const auto position = head->getPosition())
         {
             if (const auto reported = position->getBpm())
-                if (*reported > 0.0 && std::isfinite (*reported))
-                    bpm = *reported;
+                bpm = DSP::TempoSync::limitTempo (*reported);
 
             if (const auto signature = position->getTimeSignature())
                 if (signature->numerator > 0)
@@ -169,7 +173,11 @@ void DelayAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     }
 
     if (hostTempo != delay->getTempo())
+    {
         delay->setTempo (hostTempo);
+        // The longest note a synced time may hold depends on the tempo.
+        changed |= 1u << delayParam;
+    }
 
     for (int i = 0; i < numParams; ++i)
         if ((changed & (1u << i)) != 0)
@@ -222,8 +230,12 @@ void DelayAudioProcessor::applyDelayTime()
     if (isOn (getStoredValue (tempoSyncParam)))
     {
         // The delay line keeps the beats and follows later tempo changes by itself.
+        // A whole bar of many beats at a slow tempo lasts longer than the ring holds; such a
+        // time is cut to the ring's length rather than read from beyond it.
+        const double beats = getSyncedBeats (value, getStoredValue (syncTypeParam), appliedBeatsPerBar);
+        const double longestBeats = getLongestDelayTime_mS (sampleRate) * delay->getTempo() / 60000.0;
         delay->setShouldBeTempoSynced (true);
-        delay->setNoteValue ((float) getSyncedBeats (value, getStoredValue (syncTypeParam), appliedBeatsPerBar));
+        delay->setNoteValue ((float) juce::jmin (beats, longestBeats));
     }
     else
     {

@@ -49,6 +49,10 @@ public:
         beats per bar. */
     static double getDelayTime_mS (float delay, bool synced, float syncType, double bpm, int beatsPerBar);
 
+    /** The longest delay time in milliseconds the delay line holds at a sample rate; a synced
+        time (a long note at a slow tempo) is cut to it. */
+    static double getLongestDelayTime_mS (double sampleRate);
+
     /** The beats of a synced Delay setting: beats per bar times the note value in bars
         (1 to 1/32 bar, dotted or triplet by the sync type); never 0 or less. */
     static double getSyncedBeats (float delay, float syncType, int beatsPerBar);

@@ -1,6 +1,7 @@
 #include "plugin/effects/PlainEffectProcessor.h"
 
 #include "plugin/effects/PlainEffectParameter.h"
+#include "platform/KVSafeXml.h"
 
 #include <charconv>
 #include <cmath>
@@ -222,7 +223,9 @@ void PlainEffectProcessor::setStateInformation (const void* data, int sizeInByte
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    // A state from a project file or a channel preset is outside XML.
+    juce::String error;
+    const auto xml = KVSafeXml::parseBinaryState (data, (size_t) sizeInBytes, error);
 
     if (xml == nullptr || xml->getTagName() != getStateTag())
         return;

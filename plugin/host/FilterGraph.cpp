@@ -3,6 +3,7 @@
 #include "plugin/host/FXTree.h"
 #include "plugin/host/FilterGraphIds.h"
 #include "plugin/host/MixerNodeProcessor.h"
+#include "platform/KVBase64.h"
 
 using Graph = juce::AudioProcessorGraph;
 
@@ -156,6 +157,26 @@ void FilterGraph::setPluginState (int nodeId, const juce::MemoryBlock& state)
     plugin->setStateInformation (state.getData(), (int) state.getSize());
 }
 
+void FilterGraph::setPluginStateFromBase64 (int nodeId, const juce::String& stateBase64)
+{
+    // An empty "STATE" gives the plug-in an empty block, as a fresh slot would. A state that
+    // is not base-64 (or announces more bytes than it holds) leaves the plug-in as it is.
+    juce::MemoryBlock state;
+
+    if (stateBase64.isNotEmpty())
+    {
+        const auto decoded = KVBase64::decode (stateBase64, state);
+
+        if (decoded.failed())
+        {
+            juce::Logger::writeToLog ("The saved state of a plug-in cannot be read: " + decoded.getErrorMessage());
+            return;
+        }
+    }
+
+    setPluginState (nodeId, state);
+}
+
 void FilterGraph::startSlotAtSavedLevels (int nodeId, const juce::ValueTree& slot)
 {
     auto* wrapper = MixerNodeProcessor::forNode (getNodeForId (Graph::NodeID ((juce::uint32) nodeId)));
@@ -202,10 +223,7 @@ void FilterGraph::createNodeFromValueTree (const juce::ValueTree& slot)
     if (node == nullptr)
         return;
 
-    // An empty "STATE" gives the plug-in an empty block, as a fresh slot would.
-    juce::MemoryBlock state;
-    state.fromBase64Encoding (slot.getProperty (FX::Ids::state).toString());
-    setPluginState (nodeId, state);
+    setPluginStateFromBase64 (nodeId, slot.getProperty (FX::Ids::state).toString());
 
     auto& props = node->properties;
 
@@ -262,11 +280,7 @@ void FilterGraph::addFilter (const juce::PluginDescription* description, int nod
             props.set (FX::Ids::gain, 1.0);
 
             if (stateBase64.isNotEmpty())
-            {
-                juce::MemoryBlock state;
-                state.fromBase64Encoding (stateBase64);
-                setPluginState (nodeId, state);
-            }
+                setPluginStateFromBase64 (nodeId, stateBase64);
         }
     }
 

@@ -145,6 +145,7 @@ private:
     std::unique_ptr<juce::AudioPluginInstance> createPlugin (const juce::PluginDescription& description) const;
     Node::Ptr addPluginNode (std::unique_ptr<juce::AudioPluginInstance> plugin, int nodeId);
     void setPluginState (int nodeId, const juce::MemoryBlock& state);
+    void setPluginStateFromBase64 (int nodeId, const juce::String& stateBase64);
     void startSlotAtSavedLevels (int nodeId, const juce::ValueTree& slot);
     void triggerRebuild();
     void replaceConnection (const Connection& connection, bool add);

@@ -13,6 +13,7 @@
 #include "plugin/host/MixerNodeProcessor.h"
 #include "plugin/presets/IpcClient.h"
 #include "platform/KVPathNames.h"
+#include "platform/KVSafeXml.h"
 
 #include <algorithm>
 #include <map>
@@ -338,9 +339,7 @@ void FilterGraph::fromXml (const juce::XmlElement* xml, bool hideEditors, bool s
 
         if (stateElement != nullptr && plugin != nullptr)
         {
-            juce::MemoryBlock state;
-            state.fromBase64Encoding (stateElement->getAllSubText());
-            setPluginState (slotId, state);
+            setPluginStateFromBase64 (slotId, stateElement->getAllSubText());
             setNodePosition (slotId, e->getDoubleAttribute (FX::Ids::x, 0.0), e->getDoubleAttribute (FX::Ids::y, 0.0));
         }
 
@@ -375,7 +374,9 @@ juce::Result FilterGraph::saveDocument (const juce::File& file, juce::StringArra
 
 juce::Result FilterGraph::loadDocument (const juce::File& file)
 {
-    const auto xml = juce::XmlDocument::parse (file);
+    // Channel presets come from other users through the library.
+    juce::String error;
+    const auto xml = KVSafeXml::parseFile (file, error);
 
     if (xml == nullptr || ! xml->hasTagName (GraphIds::filterGraph.toString()))
         return juce::Result::fail ("Not a valid filter graph file");

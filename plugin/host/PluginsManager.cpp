@@ -2,6 +2,7 @@
 
 #include "plugin/host/KorvanthellPluginFormat.h"
 #include "plugin/presets/IpcClient.h"
+#include "platform/KVSafeXml.h"
 
 #include <cstdlib>
 
@@ -278,7 +279,9 @@ void PluginsManager::setPropertiesFile (juce::PropertiesFile* file)
     if (file == nullptr)
         return;
 
-    if (auto xml = file->getXmlValue (pluginListKey))
+    juce::String error;
+
+    if (auto xml = KVSafeXml::parse (file->getValue (pluginListKey), error))
         externalList.recreateFromXml (*xml);
 
     sortMethod = file->getIntValue (sortMethodKey, 3);

@@ -26,7 +26,7 @@ GenericProject::GenericProject (juce::var object, int project)
 
     // Unlike the project's own dates this one is taken as milliseconds as it stands; it only
     // orders revisions.
-    commitDate = juce::Time ((juce::int64) (int) KVJson::text (object, "commit_date").getLargeIntValue());
+    commitDate = juce::Time ((juce::int64) (int) KVJson::parseInt64Clamped (KVJson::text (object, "commit_date")));
 
     if (KVJson::present (object, "mixdown"))
     {

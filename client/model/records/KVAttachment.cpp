@@ -4,6 +4,7 @@
 #include "client/model/KVJson.h"
 #include "client/model/records/KVUser.h"
 #include "client/net/KVFileUploader.h"
+#include "platform/KVMp3AudioFormat.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -16,6 +17,7 @@ namespace
         {
             auto manager = std::make_unique<juce::AudioFormatManager>();
             manager->registerBasicFormats();
+            manager->registerFormat (new KVMp3AudioFormat(), false);
             return manager;
         }();
         return *formats;
@@ -30,7 +32,7 @@ KVAttachment::KVAttachment (const juce::var& object)
     mimeType = KVJson::utf8 (object, "mime_type");
     url = KVJson::utf8 (object, "url");
     uploaderId = KVJson::largeInteger (object, "uploader_id");
-    date = juce::Time (KVJson::largeInteger (object, "date") * 1000);
+    date = KVJson::secondsToTime (KVJson::largeInteger (object, "date"));
     sourceType = KVJson::utf8 (object, "type_source");
 
     if (sourceType != "revision")

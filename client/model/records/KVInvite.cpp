@@ -42,6 +42,6 @@ void KVInvite::updateInfos (juce::var& object)
     message = KVJson::text (object, "message");
     name = KVJson::text (object, "name");
     sent = (juce::int64) senderId == currentUserId();
-    date = juce::Time (KVJson::largeInteger (object, "date") * 1000);
+    date = KVJson::secondsToTime (KVJson::largeInteger (object, "date"));
     picture.setThumbnailURL (KVJson::text (object, "thumbnail"));
 }

@@ -21,5 +21,5 @@ KVMessage::KVMessage (const juce::var& object)
             attachments.emplace_back (element);
 
     // The leading number of the time text, in seconds since 1970.
-    time = juce::Time (juce::String::fromUTF8 (timeText.c_str()).getLargeIntValue() * 1000);
+    time = KVJson::secondsToTime (KVJson::parseInt64Clamped (juce::String::fromUTF8 (timeText.c_str())));
 }

@@ -56,8 +56,8 @@ void KorvanthellProject::fillResults (juce::var& object)
         prelistenName = KVJson::text (mixdown.getProperty ("name", ""));
     }
 
-    created = juce::Time (KVJson::largeInteger (object, "date_created") * 1000);
-    changed = juce::Time (KVJson::largeInteger (object, "date_mod") * 1000);
+    created = KVJson::secondsToTime (KVJson::largeInteger (object, "date_created"));
+    changed = KVJson::secondsToTime (KVJson::largeInteger (object, "date_mod"));
     rating = (juce::uint16) KVJson::largeInteger (object, "rate");
 }
 

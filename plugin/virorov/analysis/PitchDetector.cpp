@@ -1,34 +1,62 @@
 #include "plugin/virorov/analysis/PitchDetector.h"
 
 #include "plugin/dsp/MidiKeys.h"
+#include "plugin/virorov/analysis/AubioBufferReader.h"
 #include "plugin/virorov/analysis/AubioFileReader.h"
+#include "platform/KVMp3AudioFormat.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+    /** Tracks the pitch of every hop forEachHop hands out at the given rate. */
+    template <typename ForEachHop>
+    int detectFromHops (unsigned int sampleRate, ForEachHop&& forEachHop)
+    {
+        if (sampleRate == 0)
+            return -1;
+
+        const AubioObject<aubio_pitch_t, del_aubio_pitch> pitch (
+            new_aubio_pitch ("default", 2048, AubioFileReader::hopSize, sampleRate));
+
+        if (pitch == nullptr)
+            return -1;
+
+        aubio_pitch_set_unit (pitch.get(), "midi");
+        const AubioVector output (new_fvec (1));
+        std::vector<int> frameNotes;
+
+        forEachHop ([&] (const fvec_t& block)
+        {
+            aubio_pitch_do (pitch.get(), &block, output.get());
+            // Frames without a pitch (0) count like any other; ties round to even.
+            frameNotes.push_back ((int) std::nearbyint (output->data[0]));
+        });
+
+        return PitchDetector::mostFrequentNote (std::move (frameNotes));
+    }
+}
+
 int PitchDetector::detectMidiPitchOfMonophonicSample (const juce::File& file)
 {
     AubioFileReader reader (file);
-    const auto pitch = reader.createDetector<aubio_pitch_t, del_aubio_pitch> ([] (uint_t rate)
-        { return new_aubio_pitch ("default", 2048, AubioFileReader::hopSize, rate); });
 
-    if (pitch == nullptr)
+    if (! reader.isOpen())
         return -1;
 
-    aubio_pitch_set_unit (pitch.get(), "midi");
-    const AubioVector output (new_fvec (1));
-    std::vector<int> frameNotes;
+    return detectFromHops (reader.getSampleRate(), [&] (const auto& analyse) { reader.forEachHop (analyse); });
+}
 
-    reader.forEachHop ([&] (const fvec_t& block)
-    {
-        aubio_pitch_do (pitch.get(), &block, output.get());
-        // Frames without a pitch (0) count like any other; ties round to even.
-        frameNotes.push_back ((int) std::nearbyint (output->data[0]));
-    });
+int PitchDetector::detectMidiPitchOfMonophonicSample (const juce::AudioBuffer<float>& buffer, double sampleRate)
+{
+    if (! (sampleRate > 0.0) || sampleRate > 4.0e9 || buffer.getNumChannels() <= 0)
+        return -1;
 
-    return mostFrequentNote (std::move (frameNotes));
+    return detectFromHops ((unsigned int) std::lround (sampleRate),
+                           [&] (const auto& analyse) { AubioBufferReader::forEachHop (buffer, analyse); });
 }
 
 int PitchDetector::mostFrequentNote (std::vector<int> frameNotes)
@@ -82,6 +110,7 @@ int PitchDetector::attemptToReadRootNoteFromMetadata (const juce::File& file)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
+    formats.registerFormat (new KVMp3AudioFormat(), false);
 
     const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 

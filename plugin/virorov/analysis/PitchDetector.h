@@ -5,6 +5,8 @@
 
 #include "plugin/virorov/analysis/ChildProcessUser.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <vector>
 
 class PitchDetector : public ChildProcessUser
@@ -16,6 +18,10 @@ public:
 
     /** A MIDI note 0..127, or -1 when the file is missing, unreadable or yields no frame. */
     int detectMidiPitchOfMonophonicSample (const juce::File& file);
+
+    /** The same for audio already in memory (the sample an import has just read), so its
+        file is not decoded a second time; -1 for a rate of 0 or less or no channels. */
+    int detectMidiPitchOfMonophonicSample (const juce::AudioBuffer<float>& buffer, double sampleRate);
 
     /** The "apple root note" (AIFF) or else "acid root note" (WAV) of the file, 0..127, or -1. */
     int attemptToReadRootNoteFromMetadata (const juce::File& file);

@@ -25,6 +25,22 @@ namespace KVVirorov
                 region.getParams().setParamValue<uchar> (index, limited);
         }
 
+        /** The root note a reader's metadata gives, else the pitch tracked on the sample just
+            read from it, else middle C. The pitch is tracked in memory, not on the file:
+            decoding the file a second time through aubio's own decoders doubled the work and
+            leaked on damaged files. */
+        int rootKeyOf (const juce::AudioFormatReader& reader, const Sample& sample)
+        {
+            const auto fromMetadata = PitchDetector::rootNoteFromMetadata (reader.metadataValues);
+
+            if (fromMetadata >= 0)
+                return fromMetadata;
+
+            PitchDetector detector;
+            const auto detected = detector.detectMidiPitchOfMonophonicSample (sample.getData(), sample.getSampleRate());
+            return detected >= 0 ? detected : 60;
+        }
+
         /** Hands a layer's sample to the sound and its region to the preset. A file given
             twice (say, by itself and inside a given folder) is one sample of the sound: its
             second region plays the sample the sound kept. */
@@ -198,18 +214,6 @@ namespace KVVirorov
         return result.region != nullptr;
     }
 
-    int AudioImporter::findRootKey (juce::AudioFormatReader& reader, const juce::File& file) const
-    {
-        const auto fromMetadata = PitchDetector::rootNoteFromMetadata (reader.metadataValues);
-
-        if (fromMetadata >= 0)
-            return fromMetadata;
-
-        PitchDetector detector;
-        const auto detected = detector.detectMidiPitchOfMonophonicSample (file);
-        return detected >= 0 ? detected : 60;
-    }
-
     bool AudioImporter::importAudio (const juce::File& file)
     {
         problems.clear();
@@ -222,7 +226,7 @@ namespace KVVirorov
         auto preset = std::make_unique<Preset> (*sound);
         preset->setName (file.getFileNameWithoutExtension());
 
-        const auto root = (uchar) DSP::limitToMidiKey (findRootKey (*read.reader, file));
+        const auto root = (uchar) DSP::limitToMidiKey (rootKeyOf (*read.reader, *read.sample));
         read.region->getParams().setParamValue<uchar> (Region::rootKey, root);
 
         auto* sample = read.sample.get();
@@ -286,7 +290,7 @@ namespace KVVirorov
         int root = 0;
 
         if (! getNoteFromBaseName (baseName, root))
-            root = findRootKey (*read.reader, file);
+            root = rootKeyOf (*read.reader, *read.sample);
 
         root = DSP::limitToMidiKey (root);
         setRootAndKeys (*read.region, root);

@@ -97,7 +97,6 @@ namespace KVVirorov
         /** Brings the roots of layers named alike together, then spreads each key's layers
             over the velocity range. */
         void addLayers (Layers& layers, Sound& sound, Preset& preset);
-        int findRootKey (juce::AudioFormatReader& reader, const juce::File& file) const;
         void addLayersOfKey (int rootKey, std::vector<SSampleInfo>& layers, Sound& sound, Preset& preset);
 
         SampleFileReader sampleReader;

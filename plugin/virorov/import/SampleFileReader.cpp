@@ -1,5 +1,7 @@
 #include "plugin/virorov/import/SampleFileReader.h"
 
+#include "platform/KVMp3AudioFormat.h"
+
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -37,6 +39,8 @@ namespace KVVirorov
     SampleFileReader::SampleFileReader()
     {
         formats.registerBasicFormats();
+        // MP3 through libmpg123; the framework's own MP3 decoder is switched off.
+        formats.registerFormat (new KVMp3AudioFormat(), false);
     }
 
     bool SampleFileReader::checkContainer (const juce::File& file, juce::String& error)

@@ -18,8 +18,8 @@ namespace KVVirorov
         reader whose channel count, rate or length the file cannot really hold is refused
         before any audio buffer is made for it.
 
-        Decoding is the framework's, with its basic formats (WAV, AIFF, FLAC, Ogg Vorbis and
-        MP3).
+        Decoding is the framework's, with its basic formats (WAV, AIFF, FLAC and Ogg Vorbis),
+        and libmpg123's for MP3.
     */
     class SampleFileReader
     {

@@ -73,6 +73,16 @@ namespace KVVirorov
             return p.isEmpty();
         }
 
+        /** A decimal number as SFZ files write them ("64", "64.0", "-12.5", "+3"). */
+        bool readNumber (const juce::String& text, double& value)
+        {
+            if (! isNumber (text))
+                return false;
+
+            value = text.trimCharactersAtStart ("+").getDoubleValue();
+            return std::isfinite (value);
+        }
+
         bool metadataInteger (const juce::StringPairArray& metadata, const char* key, long long& value)
         {
             if (! metadata.containsKey (key))
@@ -106,13 +116,13 @@ namespace KVVirorov
             const char* name;
             Step apply;
             int index = 0;                          // the region parameter set
-            long long minimum = 0, maximum = 0;     // the integers accepted
+            long long minimum = 0, maximum = 0;     // the numbers accepted
             double factor = 1.0;                    // from the opcode's unit to the parameter's
         };
 
-        static const Rule* find (const juce::String& name)
+        static const Rule* rules (int& count)
         {
-            static const Rule rules[] = {
+            static const Rule table[] = {
                 { "sample",          sample },
                 { "lochan",          midiByte,    Region::channelLow,      1,     16 },
                 { "hichan",          midiByte,    Region::channelHigh,     1,     16 },
@@ -122,40 +132,96 @@ namespace KVVirorov
                 { "key",             keyRangeAndRoot },
                 { "lovel",           midiByte,    Region::velocityLow,     0,     127 },
                 { "hivel",           midiByte,    Region::velocityHigh,    0,     127 },
-                { "transpose",       scaled,      Region::transpose,       -127,  127,  1.0  },
+                { "transpose",       semitones,   Region::transpose,       -127,  127,  1.0  },
                 { "tune",            scaled,      Region::fineTune,        -100,  100,  0.01 },
                 { "pitch_keytrack",  scaled,      Region::pitchKeyTrack,   -1200, 1200, 0.01 },
                 { "bend_up",         scaled,      Region::bendUp,          -9600, 9600, 0.01 },
                 { "bend_down",       scaled,      Region::bendDown,        -9600, 9600, 0.01 },
                 { "offset",          marker,      Region::start,           0,     maxMarker },
                 { "loop_start",      marker,      Region::loopStart,       0,     maxMarker },
+                { "loopstart",       marker,      Region::loopStart,       0,     maxMarker },
                 { "loop_end",        marker,      Region::loopEnd,         0,     maxMarker },
+                { "loopend",         marker,      Region::loopEnd,         0,     maxMarker },
                 { "end",             marker,      Region::end,             -1,    maxMarker },
                 { "count",           loopCount,   Region::loopCount,       0,     maxMarker },
                 { "loop_mode",       loopMode },
+                { "loopmode",        loopMode },
                 { "ampeg_attack",    decimal,     Region::attackTime_sec },
                 { "ampeg_decay",     decimal,     Region::decayTime_sec },
                 { "ampeg_release",   decimal,     Region::releaseTime_sec },
                 { "ampeg_sustain",   percent,     Region::sustainLevel },
                 { "pan",             percent,     Region::pan },
                 { "volume",          volume,      Region::gain },
+                // When a region plays: decided before it is built (SfzParser::playsOnNoteOn).
+                { "trigger",         condition },
+                { "seq_position",    condition },
+                { "seq_length",      condition },
+                { "lorand",          condition },
+                { "hirand",          condition },
+                { "sw_last",         condition },
+                { "sw_lokey",        condition },
+                { "sw_hikey",        condition },
+                { "sw_down",         condition },
+                { "sw_up",           condition },
+                { "sw_previous",     condition },
+                { "sw_default",      condition },
+                { "off_by",          condition },
+                { "group",           condition },
+                { "locc",            condition },     // locc<N>, hicc<N>, on_locc<N>, on_hicc<N>
+                { "hicc",            condition },
+                { "on_locc",         condition },
+                { "on_hicc",         condition },
             };
 
-            for (const auto& rule : rules)
-                if (name == rule.name)
-                    return &rule;
-
-            return nullptr;
+            count = (int) (sizeof (table) / sizeof (table[0]));
+            return table;
         }
 
-        /** Hands the value to set when it is an integer within the rule's range. */
+        static int indexOf (const juce::String& name)
+        {
+            int count = 0;
+            const auto* table = rules (count);
+
+            // Controller opcodes carry the controller's number.
+            auto base = name;
+
+            if (name.startsWith ("locc") || name.startsWith ("hicc") || name.startsWith ("on_locc") || name.startsWith ("on_hicc"))
+            {
+                base = name.trimCharactersAtEnd ("0123456789");
+
+                if (base.length() == name.length())
+                    return -1;
+            }
+
+            for (int i = 0; i < count; ++i)
+                if (base == table[i].name)
+                    return i;
+
+            return -1;
+        }
+
+        static const Rule* at (int index)
+        {
+            int count = 0;
+            const auto* table = rules (count);
+            return index >= 0 && index < count ? table + index : nullptr;
+        }
+
+        /** Hands the value to set when it is a whole number (written with or without a
+            fraction of zero, "64" or "64.0") within the rule's range. */
         template <typename Set>
         static Applied withInteger (const tToken& token, const Rule& rule, Set&& set)
         {
             long long v = 0;
+            double d = 0.0;
 
             if (! parseInteger (token.value, v, rule.minimum, rule.maximum))
-                return Applied::badValue;
+            {
+                if (! readNumber (token.value, d) || d != std::floor (d) || d < (double) rule.minimum || d > (double) rule.maximum)
+                    return Applied::badValue;
+
+                v = (long long) d;
+            }
 
             set (v);
             return Applied::yes;
@@ -174,9 +240,13 @@ namespace KVVirorov
             return Applied::yes;
         }
 
-        static Applied sample (SfzParser& parser, Region& region, const tToken& token, const Rule&)
+        static Applied sample (SfzParser&, Region&, const tToken&, const Rule&)
         {
-            parser.applySample (region, token);
+            return Applied::yes;    // the region is built on its sample
+        }
+
+        static Applied condition (SfzParser&, Region&, const tToken&, const Rule&)
+        {
             return Applied::yes;
         }
 
@@ -186,14 +256,27 @@ namespace KVVirorov
             return withInteger (token, rule, [&] (long long v) { setUChar (region.getParams(), rule.index, v); });
         }
 
+        /** A key; "-1" is no key: as the lowest key it is the keyboard's bottom, as the highest
+            (or "key") the region is left out before it gets here. */
         static Applied key (SfzParser&, Region& region, const tToken& token, const Rule& rule)
         {
+            if (token.value == "-1" && rule.index != Region::rootKey)
+            {
+                if (rule.index == Region::keyLow)
+                    region.getParams().setParamValue<uchar> (rule.index, 0);
+
+                return Applied::yes;
+            }
+
             return withKey (token, [&] (uchar k) { region.getParams().setParamValue<uchar> (rule.index, k); });
         }
 
         /** "key": one key that is the whole range and the root. */
         static Applied keyRangeAndRoot (SfzParser&, Region& region, const tToken& token, const Rule&)
         {
+            if (token.value == "-1")
+                return Applied::yes;
+
             return withKey (token, [&] (uchar k)
             {
                 for (auto index : { Region::keyLow, Region::keyHigh, Region::rootKey })
@@ -201,19 +284,41 @@ namespace KVVirorov
             });
         }
 
-        /** Integers that set a float parameter in another unit. */
+        /** Numbers in a range that set a float parameter in another unit; fractions count
+            ("tune=-12.5"). */
         static Applied scaled (SfzParser&, Region& region, const tToken& token, const Rule& rule)
         {
-            return withInteger (token, rule, [&] (long long v) { setFloat (region.getParams(), rule.index, (double) v * rule.factor); });
+            double d = 0.0;
+
+            if (! readNumber (token.value, d) || d < (double) rule.minimum || d > (double) rule.maximum)
+                return Applied::badValue;
+
+            setFloat (region.getParams(), rule.index, d * rule.factor);
+            return Applied::yes;
         }
 
-        /** Sample positions; "end=-1" (the one marker that accepts it) leaves the end where it is. */
-        static Applied marker (SfzParser&, Region& region, const tToken& token, const Rule& rule)
+        /** Whole semitones. */
+        static Applied semitones (SfzParser&, Region& region, const tToken& token, const Rule& rule)
+        {
+            return withInteger (token, rule, [&] (long long v) { setFloat (region.getParams(), rule.index, (double) v); });
+        }
+
+        /** Sample positions. The file's loop end is the last frame of the loop; the region's is
+            the frame after it. "end=-1" (the one marker that accepts it) leaves the end where
+            it is. */
+        static Applied marker (SfzParser& parser, Region& region, const tToken& token, const Rule& rule)
         {
             return withInteger (token, rule, [&] (long long v)
             {
-                if (v != -1)
-                    setMarker (region.getParams(), rule.index, v);
+                if (v == -1)
+                    return;
+
+                auto& given = parser.given;
+                given.end       = given.end       || rule.index == Region::end;
+                given.loopStart = given.loopStart || rule.index == Region::loopStart;
+                given.loopEnd   = given.loopEnd   || rule.index == Region::loopEnd;
+
+                setMarker (region.getParams(), rule.index, rule.index == Region::loopEnd ? v + 1 : v);
             });
         }
 
@@ -227,12 +332,8 @@ namespace KVVirorov
             });
         }
 
-        static Applied loopMode (SfzParser& parser, Region& region, const tToken& token, const Rule&)
+        static Applied loopMode (SfzParser&, Region& region, const tToken& token, const Rule&)
         {
-            // Any loop_mode, even one not understood, keeps the sample's own loop from
-            // switching looping on.
-            (&region == parser.groupRegion.get() ? parser.groupLoopModeGiven : parser.loopModeGiven) = true;
-
             const juce::StringArray modes { "no_loop", "one_shot", "loop_continuous", "loop_sustain" };
             const auto mode = modes.indexOf (token.value);
 
@@ -264,54 +365,24 @@ namespace KVVirorov
             setFloat (region.getParams(), rule.index, decibels > -100.0 ? std::pow (10.0, decibels * 0.05) : 0.0);
             return Applied::yes;
         }
+
+        static bool isLoopMode (int index)
+        {
+            const auto* rule = at (index);
+            return rule != nullptr && rule->apply == loopMode;
+        }
     };
 
-    SfzParser::Applied SfzParser::applyOpcode (Region& region, const tToken& token)
+    int SfzParser::opcodeIndex (const juce::String& name)     { return Opcodes::indexOf (name); }
+    bool SfzParser::isLoopModeOpcode (int index)              { return Opcodes::isLoopMode (index); }
+
+    SfzParser::Applied SfzParser::applyOpcode (Region& region, const Entry& entry)
     {
-        const auto* rule = Opcodes::find (token.name);
-        return rule != nullptr ? rule->apply (*this, region, token, *rule) : Applied::unknown;
+        const auto* rule = Opcodes::at (entry.rule);
+        return rule != nullptr ? rule->apply (*this, region, entry.token, *rule) : Applied::unknown;
     }
 
-    void SfzParser::applySample (Region& region, const tToken& token)
-    {
-        const auto path = defaultPath + token.value;
-        const Sample* sample = sound->getSample (path);
-
-        // The same file spelt another way ("./a.wav") is the same sample, read once.
-        const auto file = folder.getChildFile (path);
-
-        if (sample == nullptr && samplesByFile.count (file.getFullPathName()) != 0)
-            sample = samplesByFile[file.getFullPathName()];
-
-        if (sample == nullptr)
-        {
-            juce::String error;
-            auto reader = sampleReader.createReaderFor (file, error);
-            auto newSample = reader != nullptr ? SampleFileReader::readSample (*reader, path, error) : nullptr;
-
-            if (newSample == nullptr)
-            {
-                note (token.line, "sample \"" + path + "\" skipped: " + error);
-                return;
-            }
-
-            sample = newSample.get();
-            samplesByFile[file.getFullPathName()] = sample;
-            sound->addSample (std::move (newSample));
-
-            if (reader->metadataValues.size() > 0)
-                sampleMetadata[sample] = reader->metadataValues;
-        }
-
-        region.setSample (sample);
-
-        const auto metadata = sampleMetadata.find (sample);
-
-        if (metadata != sampleMetadata.end())
-            applyMetadata (region, metadata->second);
-    }
-
-    void SfzParser::applyMetadata (Region& region, const juce::StringPairArray& metadata)
+    bool SfzParser::applyMetadata (Region& region, const juce::StringPairArray& metadata, bool loopModeGiven)
     {
         auto& p = region.getParams();
         long long v = 0;
@@ -343,18 +414,21 @@ namespace KVVirorov
             setFloat (p, Region::fineTune, (double) cents * 0.01);
         }
 
-        if (metadataInteger (metadata, "NumSampleLoops", v) && v >= 1)
-        {
-            const bool given = &region == groupRegion.get() ? groupLoopModeGiven : loopModeGiven;
+        if (! metadataInteger (metadata, "NumSampleLoops", v) || v < 1)
+            return false;
 
-            if (! given)
-                region.setLoopMode (Region::Continuous);
+        // Any loop_mode, even one not understood, keeps the sample's own loop from switching
+        // looping on.
+        if (! loopModeGiven)
+            region.setLoopMode (Region::Continuous);
 
-            if (metadataInteger (metadata, "Loop0Start", v))
-                setMarker (p, Region::loopStart, v);
+        if (metadataInteger (metadata, "Loop0Start", v))
+            setMarker (p, Region::loopStart, v);
 
-            if (metadataInteger (metadata, "Loop0End", v))
-                setMarker (p, Region::loopEnd, v + 1);
-        }
+        // The file's loop end is the loop's last frame; the region's is the frame after it.
+        if (metadataInteger (metadata, "Loop0End", v))
+            setMarker (p, Region::loopEnd, v + 1);
+
+        return true;
     }
 }

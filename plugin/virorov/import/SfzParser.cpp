@@ -2,40 +2,11 @@
 
 #include "plugin/virorov/import/SfzPreprocessor.h"
 
-#include <string>
-
 namespace KVVirorov
 {
     namespace
     {
         using Region = Preset::Region;
-        using Text = std::basic_string<juce::juce_wchar>;
-
-        bool isBlank (juce::juce_wchar c) { return c == ' ' || c == '\t'; }
-
-        bool startsWith (const Text& text, size_t position, const char* prefix)
-        {
-            for (size_t i = 0; prefix[i] != 0; ++i)
-                if (position + i >= text.size() || text[position + i] != (juce::juce_wchar) prefix[i])
-                    return false;
-
-            return true;
-        }
-
-        juce::String toString (const Text& text, size_t from, size_t to)
-        {
-            auto* data = const_cast<juce::juce_wchar*> (text.data());
-            return juce::String (juce::CharPointer_UTF32 (data + from), juce::CharPointer_UTF32 (data + to));
-        }
-
-        size_t find (const Text& text, juce::juce_wchar c, size_t from, size_t to)
-        {
-            for (size_t i = from; i < to; ++i)
-                if (text[i] == c)
-                    return i;
-
-            return Text::npos;
-        }
 
         /** The tokens are built in batches of this many, so that a huge file never holds all
             its tokens at once. */
@@ -49,6 +20,7 @@ namespace KVVirorov
     std::unique_ptr<Sound> SfzParser::load (const juce::File& sfzFile)
     {
         problems.clear();
+        noted.clear();
         suppressedProblems = 0;
 
         if (! sfzFile.existsAsFile())
@@ -86,180 +58,6 @@ namespace KVVirorov
     }
 
     //==============================================================================
-    void SfzParser::tokenizeFile (juce::InputStream& stream, std::queue<tToken>& tokens)
-    {
-        int lineNumber = 0;
-
-        while (! stream.isExhausted())
-            tokenizeLine (stream.readNextLine(), ++lineNumber, tokens);
-    }
-
-    void SfzParser::tokenizeLine (const juce::String& lineText, int lineNumber, std::queue<tToken>& tokens)
-    {
-        const auto trimmed = lineText.trim();
-        const Text line (trimmed.toUTF32().getAddress());
-        const auto n = line.size();
-        size_t position = 0;
-
-        auto skipBlanks = [&] { while (position < n && isBlank (line[position])) ++position; };
-
-        while (position < n)
-        {
-            if (line[position] == '/')
-                return;     // the rest of the line is a comment
-
-            const bool isSample = startsWith (line, position, "sample=");
-
-            if (isSample || startsWith (line, position, "default_path="))
-            {
-                const auto name = isSample ? "sample" : "default_path";
-                const auto valueStart = position + (isSample ? 7 : 13);
-                auto pathEnd = valueStart;
-
-                // The path runs over blanks up to the next opcode, header or comment. Its first
-                // word may begin with "/": an absolute path, unless it is a "//" comment.
-                for (auto word = valueStart; word < n;)
-                {
-                    auto start = word;
-                    while (start < n && isBlank (line[start]))
-                        ++start;
-
-                    if (start >= n)
-                        break;
-
-                    auto end = start;
-                    while (end < n && ! isBlank (line[end]))
-                        ++end;
-
-                    const bool first = start == valueStart;
-                    const bool comment = line[start] == '/' && (! first || startsWith (line, start, "//"));
-
-                    if (comment || line[start] == '<' || find (line, '=', start, end) != Text::npos)
-                        break;
-
-                    pathEnd = word = end;
-                }
-
-                const auto path = toString (line, valueStart, pathEnd).trim().replaceCharacter ('\\', '/');
-                tokens.push ({ lineNumber, name, path });
-                position = pathEnd;
-                skipBlanks();
-                continue;
-            }
-
-            auto end = position;
-            while (end < n && ! isBlank (line[end]) && line[end] != '/')
-                ++end;
-
-            // A header may be followed by an opcode without a blank ("<region>sample=a.wav").
-            const auto close = line[position] == '<' ? find (line, '>', position, end) : Text::npos;
-
-            if (close != Text::npos && find (line, '=', position, close) == Text::npos)
-            {
-                tokens.push ({ lineNumber, "HEADER", toString (line, position + 1, close) });
-                position = close + 1;
-                skipBlanks();
-                continue;
-            }
-
-            const auto equals = find (line, '=', position, end);
-
-            if (equals != Text::npos)
-                tokens.push ({ lineNumber, toString (line, position, equals), toString (line, equals + 1, end) });
-            else
-                tokens.push ({ lineNumber, "BADTOKEN", toString (line, position, end) });
-
-            position = end;
-            skipBlanks();
-        }
-    }
-
-    //==============================================================================
-    bool SfzParser::parseInteger (const juce::String& text, long long& result, long long minimum, long long maximum)
-    {
-        auto p = text.getCharPointer();
-        const bool negative = *p == '-';
-
-        if (negative)
-            ++p;
-
-        // Far beyond any accepted range, so the value never overflows while it is read.
-        constexpr unsigned long long limit = 1ull << 62;
-        unsigned long long magnitude = 0;
-
-        for (; ! p.isEmpty(); ++p)
-        {
-            const auto c = *p;
-
-            if (c < '0' || c > '9')
-                return false;
-
-            magnitude = magnitude * 10 + (unsigned long long) (c - '0');
-
-            if (magnitude > limit)
-                return false;
-        }
-
-        const auto value = negative ? -(long long) magnitude : (long long) magnitude;
-
-        if (value < minimum || value > maximum)
-            return false;
-
-        result = value;
-        return true;
-    }
-
-    bool SfzParser::parseKey (const juce::String& text, unsigned char& result)
-    {
-        long long value = 0;
-
-        if (text.containsOnly ("0123456789"))
-        {
-            if (! parseInteger (text, value, 0, 127))
-                return false;
-
-            result = (unsigned char) value;
-            return true;
-        }
-
-        // The notes of octave 0 (C0 is 12).
-        int key = 0;
-
-        switch (juce::CharacterFunctions::toUpperCase (text[0]))
-        {
-            case 'C': key = 12; break;
-            case 'D': key = 14; break;
-            case 'E': key = 16; break;
-            case 'F': key = 17; break;
-            case 'G': key = 19; break;
-            case 'A': key = 21; break;
-            case 'B': key = 23; break;
-            default:  return false;
-        }
-
-        int octaveStart = 1;
-
-        if (text[1] == '#')
-        {
-            ++key;
-            ++octaveStart;
-        }
-
-        long long octave = 0;
-
-        if (! parseInteger (text.substring (octaveStart), octave, -1, 9))
-            return false;
-
-        key += 12 * (int) octave;
-
-        if (key < 0 || key > 127)
-            return false;
-
-        result = (unsigned char) key;
-        return true;
-    }
-
-    //==============================================================================
     void SfzParser::buildSoundFromTokens (std::queue<tToken>& tokens, Sound& target, const juce::File& sampleFolder)
     {
         const auto lastLine = tokens.empty() ? 0 : tokens.back().line;
@@ -279,17 +77,24 @@ namespace KVVirorov
             sound->addPreset (std::make_unique<Preset> (*sound));
 
         preset = sound->getPreset (0);
-        currentRegion.reset();
-        groupRegion.reset();
+        scope = Scope::none;
+
+        for (auto* level : { &globalOpcodes, &masterOpcodes, &groupOpcodes, &regionOpcodes })
+            level->clear();
+
         currentRegionLine = 0;
-        loopModeGiven = groupLoopModeGiven = false;
+        lastWasBadToken = false;
         currentHeader = {};
         defaultPath = {};
+        controllerDefaults.clear();
+        firstKeySwitch = -1;
         sampleMetadata.clear();
         samplesByFile.clear();
+        folderListings.clear();
         unknownOpcodes.clear();
         unknownHeaders.clear();
-        regionLimitNoted = false;
+        leftOutKinds.clear();
+        regionLimitNoted = opcodeLimitNoted = false;
     }
 
     void SfzParser::consume (std::queue<tToken>& tokens)
@@ -298,20 +103,27 @@ namespace KVVirorov
         {
             const auto token = std::move (tokens.front());
             tokens.pop();
+            const bool bad = token.name == "BADTOKEN";
 
             if (token.name == "HEADER")
                 onHeader (token);
-            else if (token.name == "BADTOKEN")
-                note (token.line, "\"" + token.value + "\" is neither a header nor an opcode (skipped)");
-            else
+            else if (scope == Scope::skipped)
+                {}  // the content of a header whose content is not opcodes (embedded audio)
+            else if (! bad)
                 onOpcode (token);
+            else if (! lastWasBadToken)   // a run of stray words (a label, encoded data) is one problem
+                note (token.line, "\"" + token.value + "\" is neither a header nor an opcode (skipped)");
+
+            lastWasBadToken = bad;
         }
     }
 
     void SfzParser::endBuild (int lastLine)
     {
         finishRegion (lastLine);
-        groupRegion.reset();
+
+        for (auto* level : { &globalOpcodes, &masterOpcodes, &groupOpcodes })
+            level->clear();
 
         if (! unknownHeaders.isEmpty())
             problems.add ("Headers not understood (their regions' opcodes may be missing): <"
@@ -328,84 +140,179 @@ namespace KVVirorov
     {
         finishRegion (token.line);
         currentHeader = token.value;
+        const auto& name = token.value;
 
-        if (token.value == "region")
+        // Each level starts afresh, and so do the levels below it.
+        if (name == "region")
         {
-            currentRegion = groupRegion != nullptr ? std::make_unique<Region> (*groupRegion) : std::make_unique<Region>();
+            scope = Scope::region;
+            regionOpcodes.clear();
             currentRegionLine = token.line;
-            loopModeGiven = groupLoopModeGiven;
         }
-        else if (token.value == "group")
+        else if (name == "group" || name == "master" || name == "global")
         {
-            groupRegion = std::make_unique<Region>();
-            groupLoopModeGiven = false;
+            groupOpcodes.clear();
+
+            if (name != "group")
+                masterOpcodes.clear();
+
+            if (name == "global")
+                globalOpcodes.clear();
+
+            scope = name == "group" ? Scope::group : name == "master" ? Scope::master : Scope::global;
         }
-        else if (token.value != "control")
+        else if (name == "control")
         {
+            scope = Scope::control;
+            defaultPath = {};
+        }
+        else
+        {
+            // <sample> holds a file's audio as text: none of it is opcodes.
+            scope = name == "sample" ? Scope::skipped : Scope::none;
+
             if (unknownHeaders.size() < 100)
-                unknownHeaders.addIfNotAlreadyThere (token.value);
+                unknownHeaders.addIfNotAlreadyThere (name);
         }
+    }
+
+    void SfzParser::onOpcode (const tToken& token)
+    {
+        if (token.name == "default_path" && scope != Scope::control)
+        {
+            note (token.line, "default_path belongs under <control> (skipped)");
+            return;
+        }
+
+        Entries* level = nullptr;
+
+        switch (scope)
+        {
+            case Scope::control:    onControlOpcode (token); return;
+            case Scope::global:     level = &globalOpcodes; break;
+            case Scope::master:     level = &masterOpcodes; break;
+            case Scope::group:      level = &groupOpcodes; break;
+            case Scope::region:     level = &regionOpcodes; break;
+            case Scope::skipped:    return;
+            case Scope::none:
+                if (currentHeader.isEmpty())
+                    note (token.line, token.name + "=" + token.value + " is outside any region or group (skipped)");
+
+                return;   // under a header not understood, which is listed already
+        }
+
+        if ((int) level->size() >= maxOpcodesPerHeader)
+        {
+            if (! opcodeLimitNoted)
+                note (token.line, "more than " + juce::String (maxOpcodesPerHeader) + " opcodes under one header (the rest are skipped)");
+
+            opcodeLimitNoted = true;
+            return;
+        }
+
+        level->push_back ({ token, opcodeIndex (token.name) });
     }
 
     void SfzParser::finishRegion (int line)
     {
-        if (currentRegion == nullptr)
+        if (scope != Scope::region)
             return;
 
-        if (currentRegion->getSample() == nullptr)
+        scope = Scope::none;
+
+        // The region's opcodes after those of its levels, so that each level overrides the
+        // one above it.
+        std::vector<const Entry*> opcodes;
+
+        for (auto* level : { &globalOpcodes, &masterOpcodes, &groupOpcodes, &regionOpcodes })
+            for (const auto& entry : *level)
+                opcodes.push_back (&entry);
+
+        const Entry* sampleOpcode = nullptr;
+
+        for (auto* entry : opcodes)
+            if (entry->token.name == "sample")
+                sampleOpcode = entry;
+
+        if (sampleOpcode == nullptr)
         {
-            // Dropped here rather than kept for later opcodes, which belong to what follows.
             note (currentRegionLine, "region without a usable sample (skipped)");
+            return;
         }
-        else if (preset->getNumRegions() >= maxRegions)
+
+        if (! playsOnNoteOn (opcodes))
+            return;
+
+        if (preset->getNumRegions() >= maxRegions)
         {
             if (! regionLimitNoted)
                 note (line, "more than " + juce::String (maxRegions) + " regions (the rest are skipped)");
 
             regionLimitNoted = true;
-        }
-        else
-        {
-            preset->addRegion (std::move (currentRegion));
+            return;
         }
 
-        currentRegion.reset();
+        buildRegion (opcodes, *sampleOpcode);
     }
 
-    void SfzParser::onOpcode (const tToken& token)
+    void SfzParser::buildRegion (const std::vector<const Entry*>& opcodes, const Entry& sampleOpcode)
     {
-        if (token.name == "default_path")
-        {
-            if (currentHeader == "control")
-                defaultPath = token.value;
-            else
-                note (token.line, "default_path belongs under <control> (skipped)");
+        const auto* sample = loadSample (sampleOpcode.token);
 
+        if (sample == nullptr)
+        {
+            note (currentRegionLine, "region without a usable sample (skipped)");
             return;
         }
 
-        auto* target = currentRegion != nullptr ? currentRegion.get() : groupRegion.get();
+        auto region = std::make_unique<Region>();
+        region->setSample (sample);
+        given = {};
 
-        if (target == nullptr)
+        for (auto* entry : opcodes)
+            if (isLoopModeOpcode (entry->rule))
+                given.loopMode = true;
+
+        // The file's own values first: every opcode the file gives overrides them.
+        bool fileLoop = false;
+        const auto metadata = sampleMetadata.find (sample);
+
+        if (metadata != sampleMetadata.end())
+            fileLoop = applyMetadata (*region, metadata->second, given.loopMode);
+
+        for (auto* entry : opcodes)
         {
-            note (token.line, token.name + "=" + token.value + " is outside any region or group (skipped)");
-            return;
+            if (entry == &sampleOpcode || entry->token.name == "sample")
+                continue;
+
+            switch (applyOpcode (*region, *entry))
+            {
+                case Applied::yes:
+                    break;
+
+                case Applied::badValue:
+                    note (entry->token.line, entry->token.name + "=" + entry->token.value + ": value not accepted (skipped)");
+                    break;
+
+                case Applied::unknown:
+                    if (unknownOpcodes.size() < 100)
+                        unknownOpcodes.addIfNotAlreadyThere (entry->token.name);
+                    break;
+            }
         }
 
-        switch (applyOpcode (*target, token))
-        {
-            case Applied::yes:
-                break;
+        // What SFZ means when it says nothing: the whole sample plays, and a loop without
+        // points of its own loops all of it.
+        auto& p = region->getParams();
+        const auto frames = (juce::uint32) sample->getData().getNumSamples();
 
-            case Applied::badValue:
-                note (token.line, token.name + "=" + token.value + ": value not accepted (skipped)");
-                break;
+        if (! given.end)
+            p.setParamValue<juce::uint32> (Region::end, frames);
 
-            case Applied::unknown:
-                if (unknownOpcodes.size() < 100)
-                    unknownOpcodes.addIfNotAlreadyThere (token.name);
-                break;
-        }
+        if (region->isLooping() && ! fileLoop && ! given.loopEnd)
+            p.setParamValue<juce::uint32> (Region::loopEnd, frames);
+
+        preset->addRegion (std::move (region));
     }
 
     //==============================================================================
@@ -417,7 +324,11 @@ namespace KVVirorov
             return;
         }
 
-        problems.add (where (line) + ": " + message);
+        auto text = where (line) + ": " + message;
+
+        // A group's problem shows once, not once per region.
+        if (noted.insert (text).second)
+            problems.add (std::move (text));
     }
 
     juce::String SfzParser::where (int line) const

@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 #include <queue>
+#include <set>
+#include <vector>
 
 namespace KVVirorov
 {
@@ -18,13 +20,19 @@ namespace KVVirorov
         by opcode=value pairs naming sample files relative to the SFZ file) into a sound with
         one preset whose regions carry the opcodes the sampler understands: samples, keys,
         velocities, channels, tuning, bend, markers, loops, the amplitude envelope, volume and
-        pan; <group> opcodes are inherited by the group's regions; <control> default_path
-        prefixes the sample paths; #define and #include are expanded first (SfzPreprocessor).
+        pan. A region takes the opcodes of its <global>, <master> and <group> first, each level
+        overriding the one above; <control> default_path prefixes the sample paths; #define
+        and #include are expanded first (SfzPreprocessor). A sample's own metadata (root key,
+        ranges, tuning, loop) fills only what the opcodes leave unset.
+
+        The sampler plays every region on every note-on it matches, so regions meant for other
+        moments (release triggers, later round-robin positions, other key switches, controller
+        ranges away from the controller's first value, keys that no note plays) are left out.
 
         Everything else is skipped, and everything skipped (opcodes and headers not understood,
-        values out of range, samples missing or unreadable, regions without a sample) is listed
-        in getProblems(). Only a missing SFZ file makes load fail; a file with no usable region
-        still gives a sound with one empty preset.
+        values out of range, samples missing or unreadable, regions without a sample, regions
+        left out) is listed once in getProblems(). Only a missing SFZ file makes load fail; a
+        file with no usable region still gives a sound with one empty preset.
     */
     class SfzParser
     {
@@ -47,9 +55,10 @@ namespace KVVirorov
         /** Tokenises every line of the stream. */
         static void tokenizeFile (juce::InputStream& stream, std::queue<tToken>& tokens);
 
-        /** Tokenises one line. A sample path ("sample=", and "default_path=") may hold spaces:
-            it runs to the last word before the next opcode, header or comment. Backslashes in
-            paths become "/". Other values hold no blanks and no "/". */
+        /** Tokenises one line. A sample path ("sample=", and "default_path=") and a label
+            ("label_cc7=", "sw_label=") may hold spaces: it runs to the last word before the
+            next opcode, header or comment. Backslashes in paths become "/". Other values hold
+            no blanks and no "/". */
         static void tokenizeLine (const juce::String& line, int lineNumber, std::queue<tToken>& tokens);
 
         /** Builds the regions of the sound's first preset (made when there is none) from the
@@ -61,7 +70,7 @@ namespace KVVirorov
         static bool parseInteger (const juce::String& text, long long& result, long long minimum, long long maximum);
 
         /** A MIDI key 0..127 as digits or as a note name with an octave from -1 to 9 ("c4" is
-            60, "a-1" 9, "c#4" 61). Flats are not understood. */
+            60, "a-1" 9, "c#4" 61, "db4" 61). */
         static bool parseKey (const juce::String& text, unsigned char& result);
 
         /** What the last load skipped, one line each ("file:line: what"). */
@@ -76,16 +85,44 @@ namespace KVVirorov
         enum class Applied { yes, badValue, unknown };
         struct Opcodes;
 
+        /** An opcode as the file gave it under a header, with the index of the rule that
+            applies it (-1: not understood). */
+        struct Entry
+        {
+            tToken token;
+            int rule = -1;
+        };
+
+        using Entries = std::vector<Entry>;
+
+        /** Where the opcodes that follow a header go. */
+        enum class Scope { none, control, global, master, group, region, skipped };
+
+        /** What the opcodes of the region being built said, for the defaults applied after
+            them. */
+        struct Given
+        {
+            bool end = false, loopStart = false, loopEnd = false, loopMode = false;
+        };
+
+        static int opcodeIndex (const juce::String& name);
+        static bool isLoopModeOpcode (int ruleIndex);
+
         void beginBuild (Sound& sound, const juce::File& folder);
         void consume (std::queue<tToken>& tokens);
         void endBuild (int lastLine);
 
         void onHeader (const tToken&);
         void onOpcode (const tToken&);
+        void onControlOpcode (const tToken&);
         void finishRegion (int line);
-        Applied applyOpcode (Preset::Region& region, const tToken&);
-        void applySample (Preset::Region& region, const tToken&);
-        void applyMetadata (Preset::Region& region, const juce::StringPairArray& metadata);
+        void buildRegion (const std::vector<const Entry*>& opcodes, const Entry& sampleOpcode);
+        bool playsOnNoteOn (const std::vector<const Entry*>& opcodes);
+        void leaveOut (int line, const juce::String& kind, const juce::String& why);
+        Applied applyOpcode (Preset::Region& region, const Entry&);
+        const Sample* loadSample (const tToken&);
+        juce::File findSampleFile (const juce::String& path, int line);
+        bool applyMetadata (Preset::Region& region, const juce::StringPairArray& metadata, bool loopModeGiven);
         double readDecimal (const tToken&);
 
         void note (int line, const juce::String& message);
@@ -93,20 +130,29 @@ namespace KVVirorov
 
         SampleFileReader sampleReader;
         juce::StringArray problems;
+        std::set<juce::String> noted;
         int suppressedProblems = 0;
         const SfzPreprocessor* origin = nullptr;
 
         Sound* sound = nullptr;
         Preset* preset = nullptr;
         juce::File folder;
-        std::unique_ptr<Preset::Region> currentRegion, groupRegion;
+        Scope scope = Scope::none;
+        Entries globalOpcodes, masterOpcodes, groupOpcodes, regionOpcodes;
         int currentRegionLine = 0;
-        bool loopModeGiven = false, groupLoopModeGiven = false;
+        bool lastWasBadToken = false;
+        Given given;
         juce::String currentHeader, defaultPath;
+        std::map<int, int> controllerDefaults;      // set_ccN under <control>
+        int firstKeySwitch = -1;
         std::map<const Sample*, juce::StringPairArray> sampleMetadata;
         std::map<juce::String, const Sample*> samplesByFile;
-        juce::StringArray unknownOpcodes, unknownHeaders;
-        bool regionLimitNoted = false;
+        std::map<juce::String, juce::Array<juce::File>> folderListings;
+        juce::StringArray unknownOpcodes, unknownHeaders, leftOutKinds;
+        bool regionLimitNoted = false, opcodeLimitNoted = false;
+
+        /** Opcodes kept under one header; a file that gives more repeats itself or is not SFZ. */
+        static constexpr int maxOpcodesPerHeader = 1024;
 
         JUCE_DECLARE_NON_COPYABLE (SfzParser)
     };

@@ -1,6 +1,14 @@
 #include "plugin/virorov/import/SfzPreprocessor.h"
 
+#include "platform/KVPathNames.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace KVVirorov
 {
@@ -29,6 +37,104 @@ namespace KVVirorov
         {
             return line.initialSectionNotContaining (" \t");
         }
+
+        /** What a definition holds besides its name and value (its place in the map), so that
+            a flood of tiny definitions counts toward the size limit too. */
+        constexpr juce::int64 definitionOverhead = 128;
+
+        /** The start of an overlong name, for messages. */
+        juce::String shortened (const juce::String& text)
+        {
+            return text.length() > 24 ? text.substring (0, 24) + "..." : text;
+        }
+
+        juce::String fromUtf8 (std::string_view text)
+        {
+            return juce::String::fromUTF8 (text.data(), (int) text.size());
+        }
+
+        juce::String tooLarge()
+        {
+            return "it is larger than " + juce::String (SfzPreprocessor::maxFileSize >> 20) + " MB";
+        }
+
+        struct FileCloser
+        {
+            int fd;
+            ~FileCloser() { if (fd >= 0) ::close (fd); }
+        };
+
+        /** At most limit + 1 bytes of a regular file, so that a file that grows, or says it is
+            smaller than it is, cannot make the read go on. */
+        bool readBounded (const juce::File& file, juce::int64 limit, std::string& data, juce::String& error)
+        {
+            // Non-blocking, so that opening a pipe does not wait for a writer; a pipe or a
+            // device (/dev/zero never ends) is refused below.
+            FileCloser handle { ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) };
+
+            if (handle.fd < 0)
+            {
+                error = (errno == ENOENT || errno == ENOTDIR) ? "it does not exist" : "it cannot be read";
+                return false;
+            }
+
+            struct stat info {};
+
+            if (::fstat (handle.fd, &info) != 0 || ! S_ISREG (info.st_mode))
+            {
+                error = "it is not a regular file";
+                return false;
+            }
+
+            if (info.st_size > limit)
+            {
+                error = tooLarge();
+                return false;
+            }
+
+            const auto most = (size_t) limit + 1;
+            data.resize (juce::jmin (most, (size_t) info.st_size + 1));
+            size_t got = 0;
+
+            while (got < most)
+            {
+                if (got == data.size())
+                    data.resize (juce::jmin (most, data.size() * 2));
+
+                const auto n = ::read (handle.fd, data.data() + got, data.size() - got);
+
+                if (n < 0 && errno == EINTR)
+                    continue;
+
+                if (n < 0)
+                {
+                    error = "it cannot be read";
+                    return false;
+                }
+
+                if (n == 0)
+                    break;
+
+                got += (size_t) n;
+            }
+
+            if ((juce::int64) got > limit)
+            {
+                error = tooLarge();
+                return false;
+            }
+
+            data.resize (got);
+            return true;
+        }
+
+        /** The path with every link resolved, or empty when it cannot be resolved. */
+        juce::String realPathOf (const juce::File& file)
+        {
+            char buffer[PATH_MAX];
+            return ::realpath (file.getFullPathName().toRawUTF8(), buffer) != nullptr
+                       ? juce::String::fromUTF8 (buffer) : juce::String();
+        }
     }
 
     SfzPreprocessor::SfzPreprocessor (juce::StringArray& problemList)
@@ -38,34 +144,13 @@ namespace KVVirorov
 
     bool SfzPreprocessor::readText (const juce::File& file, juce::String& text, juce::String& error)
     {
-        if (! file.existsAsFile())
-        {
-            error = "it does not exist";
+        std::string data;
+
+        if (! readBounded (file, maxFileSize, data, error))
             return false;
-        }
 
-        if (file.getSize() > maxFileSize)
-        {
-            error = "it is larger than " + juce::String (maxFileSize >> 20) + " MB";
-            return false;
-        }
-
-        juce::MemoryBlock data;
-
-        if (! file.loadFileAsData (data))
-        {
-            error = "it cannot be read";
-            return false;
-        }
-
-        if ((juce::int64) data.getSize() > maxFileSize)
-        {
-            error = "it is larger than " + juce::String (maxFileSize >> 20) + " MB";
-            return false;
-        }
-
-        auto* bytes = static_cast<const char*> (data.getData());
-        auto size = data.getSize();
+        auto* bytes = data.data();
+        auto size = data.size();
 
         if (size >= 3 && std::memcmp (bytes, "\xef\xbb\xbf", 3) == 0)
         {
@@ -112,6 +197,8 @@ namespace KVVirorov
         folder = sfzFile.getParentDirectory();
         includeStack.clear();
         defines.clear();
+        definedLengths.reset();
+        definedBytes = 0;
         undefinedNames.clear();
         origins.clear();
         output.reset();
@@ -130,11 +217,11 @@ namespace KVVirorov
         return output.toUTF8();
     }
 
-    void SfzPreprocessor::appendFile (const juce::File& file, int depth)
+    void SfzPreprocessor::appendFile (const juce::File& file, const juce::File& realFile, int depth)
     {
         juce::String text, error;
 
-        if (! readText (file, text, error))
+        if (! readText (realFile, text, error))
         {
             problems.add ("\"" + file.getFileName() + "\" was not included: " + error);
             return;
@@ -155,9 +242,14 @@ namespace KVVirorov
             const auto& line = lines.getReference (i);
 
             if (line.trimStart().startsWithChar ('#'))
+            {
                 handleDirective (line.trim(), file, i + 1, depth);
+            }
             else
-                appendLine (substitute (line, file, i + 1), file, i + 1);
+            {
+                const auto expanded = substitute (line, file, i + 1);
+                appendLine (expanded, file, i + 1);
+            }
         }
 
         includeStack.removeLast();
@@ -169,140 +261,228 @@ namespace KVVirorov
         const auto rest = line.substring (directive.length()).trim();
 
         if (directive == "#define")
-        {
-            const auto name = rest.initialSectionNotContaining (" \t");
-            const auto value = withoutComment (rest.substring (name.length()));
-
-            if (! isValidName (name))
-            {
-                note (file, lineNumber, "#define needs a name such as $NAME (\"" + line + "\" skipped)");
-                return;
-            }
-
-            // Values are expanded when defined, so no definition ever expands into itself.
-            defines[name] = substitute (value, file, lineNumber);
-            return;
-        }
-
-        if (directive == "#include")
-        {
-            const auto argument = withoutComment (substitute (rest, file, lineNumber));
-
-            if (argument.length() < 3 || ! argument.startsWithChar ('"') || ! argument.endsWithChar ('"'))
-            {
-                note (file, lineNumber, "#include needs a file name in quotes (\"" + line + "\" skipped)");
-                return;
-            }
-
-            const auto path = argument.substring (1, argument.length() - 1).replaceCharacter ('\\', '/');
-            const auto target = folder.getChildFile (path);
-            const auto resolved = target.getLinkedTarget();
-
-            for (const auto& open : includeStack)
-            {
-                if (open == target || open.getLinkedTarget() == resolved)
-                {
-                    note (file, lineNumber, "\"" + path + "\" includes itself (skipped)");
-                    return;
-                }
-            }
-
-            if (depth + 1 > maxIncludeDepth)
-            {
-                note (file, lineNumber, "includes nest deeper than " + juce::String (maxIncludeDepth)
-                                        + " files (\"" + path + "\" skipped)");
-                return;
-            }
-
-            if (++includes > maxIncludes)
-            {
-                note (file, lineNumber, "more than " + juce::String (maxIncludes) + " includes (\"" + path + "\" skipped)");
-                return;
-            }
-
-            if (! target.existsAsFile())
-            {
-                note (file, lineNumber, "included file \"" + path + "\" not found");
-                return;
-            }
-
-            appendFile (target, depth + 1);
-            return;
-        }
-
-        note (file, lineNumber, "directive " + directive + " not understood (skipped)");
+            handleDefine (line, rest, file, lineNumber);
+        else if (directive == "#include")
+            handleInclude (line, rest, file, lineNumber, depth);
+        else
+            note (file, lineNumber, "directive " + directive + " not understood (skipped)");
     }
 
-    juce::String SfzPreprocessor::substitute (const juce::String& text, const juce::File& file, int lineNumber)
+    void SfzPreprocessor::handleDefine (const juce::String& line, const juce::String& rest, const juce::File& file, int lineNumber)
     {
-        if (! text.containsChar ('$'))
-            return text;
+        const auto name = rest.initialSectionNotContaining (" \t");
 
-        juce::MemoryOutputStream result;
-        auto p = text.getCharPointer();
-
-        while (! p.isEmpty())
+        if (name.length() > maxNameLength + 1)
         {
-            if (*p != '$')
-            {
-                result.appendUTF8Char (p.getAndAdvance());
-                continue;
-            }
+            note (file, lineNumber, "#define name \"" + shortened (name) + "\" is longer than "
+                                    + juce::String (maxNameLength) + " characters (skipped)");
+            return;
+        }
 
-            // The longest defined name that starts here.
-            auto end = p + 1;
-            int length = 0;
+        if (! isValidName (name))
+        {
+            note (file, lineNumber, "#define needs a name such as $NAME (\"" + line + "\" skipped)");
+            return;
+        }
+
+        // Values are expanded when defined, so no definition ever expands into itself.
+        auto value = substitute (withoutComment (rest.substring (name.length())), file, lineNumber);
+
+        if (full)
+            return;
+
+        auto key = name.toStdString();
+        const auto cost = (juce::int64) (key.size() + value.size()) + definitionOverhead;
+        const auto found = defines.find (key);
+        const auto previous = found == defines.end() ? (juce::int64) 0
+                                                     : (juce::int64) (key.size() + found->second.size()) + definitionOverhead;
+
+        // Definitions are held until the end, so they count toward the size like the text:
+        // otherwise doubling definitions grow past any memory while the text stays small.
+        if (! fits (cost - previous, file, lineNumber))
+            return;
+
+        definedBytes += cost - previous;
+        definedLengths.set (key.size() - 1);
+        defines[std::move (key)] = std::move (value);
+    }
+
+    void SfzPreprocessor::handleInclude (const juce::String& line, const juce::String& rest, const juce::File& file, int lineNumber, int depth)
+    {
+        const auto expanded = substitute (rest, file, lineNumber);
+
+        if (full)
+            return;
+
+        const auto argument = withoutComment (fromUtf8 (expanded));
+
+        if (argument.length() < 3 || ! argument.startsWithChar ('"') || ! argument.endsWithChar ('"'))
+        {
+            note (file, lineNumber, "#include needs a file name in quotes (\"" + line + "\" skipped)");
+            return;
+        }
+
+        const auto path = argument.substring (1, argument.length() - 1).replaceCharacter ('\\', '/');
+        const auto target = folder.getChildFile (path);
+        const auto resolved = target.getLinkedTarget();
+
+        for (const auto& open : includeStack)
+        {
+            if (open == target || open.getLinkedTarget() == resolved)
+            {
+                note (file, lineNumber, "\"" + path + "\" includes itself (skipped)");
+                return;
+            }
+        }
+
+        if (depth + 1 > maxIncludeDepth)
+        {
+            note (file, lineNumber, "includes nest deeper than " + juce::String (maxIncludeDepth)
+                                    + " files (\"" + path + "\" skipped)");
+            return;
+        }
+
+        if (++includes > maxIncludes)
+        {
+            note (file, lineNumber, "more than " + juce::String (maxIncludes) + " includes (\"" + path + "\" skipped)");
+            return;
+        }
+
+        if (! target.existsAsFile())
+        {
+            note (file, lineNumber, "included file \"" + path + "\" not found");
+            return;
+        }
+
+        // An instrument includes its own parts; a path or link out of its folder would let a
+        // downloaded SFZ file read any file of the user (or a device that never ends).
+        const auto realPath = realPathOf (target);
+
+        if (realPath.isEmpty() || ! isInside (folder, juce::File (realPath)))
+        {
+            note (file, lineNumber, "included file \"" + path + "\" lies outside the instrument's folder (skipped)");
+            return;
+        }
+
+        appendFile (target, juce::File (realPath), depth + 1);
+    }
+
+    std::string SfzPreprocessor::substitute (const juce::String& text, const juce::File& file, int lineNumber)
+    {
+        const std::string_view in (text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+        // Plain text is measured where it is appended.
+        if (in.find ('$') == std::string_view::npos)
+            return std::string (in);
+
+        std::string result;
+        size_t position = 0;
+
+        while (position < in.size())
+        {
+            const auto dollar = in.find ('$', position);
+            const auto plain = in.substr (position, dollar == std::string_view::npos ? std::string_view::npos : dollar - position);
+
+            if (! fits ((juce::int64) (result.size() + plain.size()), file, lineNumber))
+                return {};
+
+            result.append (plain);
+
+            if (dollar == std::string_view::npos)
+                break;
+
+            // The name that follows; each character is looked at once, so a line of names
+            // costs its length however long the names are.
+            juce::CharPointer_UTF8 end (in.data() + dollar + 1);
+            int length = 0, asciiLength = 0;
 
             while (isNameCharacter (*end))
             {
+                if (asciiLength == length && *end < 0x80)
+                    ++asciiLength;
+
                 ++end;
                 ++length;
             }
 
-            const juce::String word (p, end);
+            const std::string_view word (in.data() + dollar, (size_t) (end.getAddress() - (in.data() + dollar)));
+
+            if (length > maxNameLength)
+            {
+                const auto start = shortened (fromUtf8 (word));
+
+                if (problems.size() < maxProblems && undefinedNames.insert (start.toStdString()).second)
+                    note (file, lineNumber, "\"" + start + "\" is longer than " + juce::String (maxNameLength)
+                                            + " characters: not a name (kept as it is)");
+
+                if (! fits ((juce::int64) (result.size() + word.size()), file, lineNumber))
+                    return {};
+
+                result.append (word);
+                position = dollar + word.size();
+                continue;
+            }
+
+            // The longest defined name that starts here; names are ASCII, so only the ASCII
+            // start of the word can match, and only the lengths some name has are tried.
             bool replaced = false;
 
-            for (int n = length; n > 0 && ! replaced; --n)
+            for (int n = asciiLength; n > 0 && ! replaced; --n)
             {
-                const auto found = defines.find (word.substring (0, n + 1));
+                if (! definedLengths[(size_t) n])
+                    continue;
+
+                const auto found = defines.find (word.substr (0, (size_t) n + 1));
 
                 if (found != defines.end())
                 {
-                    result << found->second;
-                    p += n + 1;
+                    if (! fits ((juce::int64) (result.size() + found->second.size()), file, lineNumber))
+                        return {};
+
+                    result.append (found->second);
+                    position = dollar + (size_t) n + 1;
                     replaced = true;
                 }
             }
 
-            if (! replaced)
-            {
-                if (length > 0 && ! undefinedNames.contains (word))
-                {
-                    undefinedNames.add (word);
-                    note (file, lineNumber, word + " is not defined");
-                }
+            if (replaced)
+                continue;
 
-                result.appendUTF8Char (p.getAndAdvance());
+            // Each undefined name is noted once; past the problem limit nothing more is noted,
+            // so the set stays small.
+            if (length > 0 && problems.size() < maxProblems && undefinedNames.find (word) == undefinedNames.end())
+            {
+                undefinedNames.emplace (word);
+                note (file, lineNumber, fromUtf8 (word) + " is not defined");
             }
 
-            if ((juce::int64) result.getDataSize() > maxTotalSize)
-            {
-                note (file, lineNumber, "the text grows past " + juce::String (maxTotalSize >> 20)
-                                        + " MB with its definitions (the rest is skipped)");
-                full = true;
+            if (! fits ((juce::int64) result.size() + 1, file, lineNumber))
                 return {};
-            }
+
+            result += '$';
+            position = dollar + 1;
         }
 
-        return result.toUTF8();
+        return result;
     }
 
-    void SfzPreprocessor::appendLine (const juce::String& line, const juce::File& file, int lineNumber)
+    bool SfzPreprocessor::fits (juce::int64 growth, const juce::File& file, int lineNumber)
+    {
+        if ((juce::int64) output.getDataSize() + definedBytes + growth <= maxTotalSize)
+            return true;
+
+        note (file, lineNumber, "the text grows past " + juce::String (maxTotalSize >> 20)
+                                + " MB with its definitions (the rest is skipped)");
+        full = true;
+        return false;
+    }
+
+    void SfzPreprocessor::appendLine (std::string_view line, const juce::File& file, int lineNumber)
     {
         if (full)
             return;
 
-        if ((juce::int64) (output.getDataSize() + line.getNumBytesAsUTF8()) > maxTotalSize)
+        if ((juce::int64) (output.getDataSize() + line.size()) + definedBytes > maxTotalSize)
         {
             note (file, lineNumber, "the text is larger than " + juce::String (maxTotalSize >> 20)
                                     + " MB (the rest is skipped)");
@@ -310,7 +490,8 @@ namespace KVVirorov
             return;
         }
 
-        output << line << "\n";
+        output.write (line.data(), line.size());
+        output << "\n";
         origins.emplace_back (file.getFileName(), lineNumber);
     }
 

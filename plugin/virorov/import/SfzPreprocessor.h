@@ -2,7 +2,11 @@
 
 #include <juce_core/juce_core.h>
 
+#include <bitset>
 #include <map>
+#include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace KVVirorov
@@ -14,9 +18,11 @@ namespace KVVirorov
 
         SFZ files come from anywhere, so the reading is bounded: a file that includes itself
         (directly or through others) is included once, includes nest at most maxIncludeDepth
-        deep, no file larger than maxFileSize is read, the whole text stops growing at
-        maxTotalSize, and a file holding NUL bytes is not text and is skipped. Text that is
-        not UTF-8 is read as Latin-1. Each thing left out is noted in the problem list.
+        deep, only regular files inside the SFZ file's folder (links resolved) are included,
+        no file larger than maxFileSize is read, the text and the definitions together stop
+        growing at maxTotalSize, a name is at most maxNameLength characters long, and a file
+        holding NUL bytes is not text and is skipped. Text that is not UTF-8 is read as
+        Latin-1. Each thing left out is noted in the problem list.
     */
     class SfzPreprocessor
     {
@@ -36,26 +42,37 @@ namespace KVVirorov
         static constexpr int maxIncludes = 1000;
         static constexpr juce::int64 maxFileSize = (juce::int64) 16 << 20;
         static constexpr juce::int64 maxTotalSize = (juce::int64) 64 << 20;
+        /** Characters of a name after its "$". */
+        static constexpr int maxNameLength = 256;
         /** Problems noted at most; a file of nonsense would otherwise list every line. */
         static constexpr int maxProblems = 200;
 
         /** The text of a file: UTF-8 (without its byte-order mark) or else Latin-1. False with
-            the reason when it is missing, too large or not text. */
+            the reason when it is missing, not a regular file (a device or a pipe never ends),
+            too large or not text. */
         static bool readText (const juce::File& file, juce::String& text, juce::String& error);
 
     private:
-        void appendFile (const juce::File& file, int depth);
+        void appendFile (const juce::File& file, const juce::File& realFile, int depth);
         void appendLines (juce::String text, const juce::File& file, int depth);
         void handleDirective (const juce::String& line, const juce::File& file, int lineNumber, int depth);
-        juce::String substitute (const juce::String& text, const juce::File& file, int lineNumber);
-        void appendLine (const juce::String& line, const juce::File& file, int lineNumber);
+        void handleDefine (const juce::String& line, const juce::String& rest, const juce::File& file, int lineNumber);
+        void handleInclude (const juce::String& line, const juce::String& rest, const juce::File& file, int lineNumber, int depth);
+        std::string substitute (const juce::String& text, const juce::File& file, int lineNumber);
+        bool fits (juce::int64 growth, const juce::File& file, int lineNumber);
+        void appendLine (std::string_view line, const juce::File& file, int lineNumber);
         void note (const juce::File& file, int lineNumber, const juce::String& message);
 
         juce::StringArray& problems;
         juce::File folder;
         juce::Array<juce::File> includeStack;
-        std::map<juce::String, juce::String> defines;
-        juce::StringArray undefinedNames;
+        std::map<std::string, std::string, std::less<>> defines;
+        /** The lengths of the defined names, so that a "$" tries only those. */
+        std::bitset<maxNameLength + 1> definedLengths;
+        /** Bytes the definitions hold; they count toward maxTotalSize with the text. */
+        juce::int64 definedBytes = 0;
+        /** Undefined names already noted (each is noted once). */
+        std::set<std::string, std::less<>> undefinedNames;
         std::vector<std::pair<juce::String, int>> origins;
         juce::MemoryOutputStream output;
         int includes = 0;

@@ -16,6 +16,13 @@ namespace KVVirorov
         reversedData.reverse (0, reversedData.getNumSamples());
     }
 
+    void Sample::setData (juce::AudioBuffer<float>&& audio)
+    {
+        data = std::move (audio);
+        reversedData.makeCopyOf (data);
+        reversedData.reverse (0, reversedData.getNumSamples());
+    }
+
     void Sample::writeToXml (juce::XmlElement* element)
     {
         if (element == nullptr)
@@ -45,6 +52,12 @@ namespace KVVirorov
 
     std::unique_ptr<Sample> Sample::readFromXml (const juce::XmlElement& element, juce::String& error)
     {
+        return readFromXml (element, error, SampleWaveData::maxValuesPerSample);
+    }
+
+    std::unique_ptr<Sample> Sample::readFromXml (const juce::XmlElement& element, juce::String& error,
+                                                 juce::int64 maxValues)
+    {
         for (auto* attribute : { "viroroVate", "bitsPerSample", "waveData", "path" })
         {
             if (! element.hasAttribute (attribute))
@@ -60,7 +73,7 @@ namespace KVVirorov
         sample->path = element.getStringAttribute ("path");
 
         juce::AudioBuffer<float> audio;
-        const auto decoded = SampleWaveData::decode (element.getStringAttribute ("waveData"), audio);
+        const auto decoded = SampleWaveData::decode (element.getStringAttribute ("waveData"), audio, maxValues);
 
         if (decoded.failed())
         {
@@ -68,7 +81,7 @@ namespace KVVirorov
             return nullptr;
         }
 
-        sample->setData (audio);
+        sample->setData (std::move (audio));
         error.clear();
         return sample;
     }

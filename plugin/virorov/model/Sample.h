@@ -22,6 +22,9 @@ namespace KVVirorov
             n - 1 - i). */
         void setData (const juce::AudioBuffer<float>& audio);
 
+        /** Takes the audio over without copying it; only the time-reversed copy is made. */
+        void setData (juce::AudioBuffer<float>&& audio);
+
         /** Writes the sample into element (tagged "sample" by the caller): "viroroVate",
             "bitsPerSample", "path" and the audio as FLAC in "waveData". A bit depth the FLAC
             writer does not offer becomes 24, and the sample keeps it. Without a FLAC writer
@@ -34,6 +37,11 @@ namespace KVVirorov
 
         /** As above, with the reason for a refusal in error. */
         static std::unique_ptr<Sample> readFromXml (const juce::XmlElement& element, juce::String& error);
+
+        /** As above, refusing audio of more than maxValues values (frames times channels)
+            before decoding it. */
+        static std::unique_ptr<Sample> readFromXml (const juce::XmlElement& element, juce::String& error,
+                                                    juce::int64 maxValues);
 
         double getSampleRate() const noexcept               { return sampleRate; }
         void setSampleRate (double rate) noexcept           { sampleRate = rate; }

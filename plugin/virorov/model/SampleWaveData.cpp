@@ -1,5 +1,7 @@
 #include "plugin/virorov/model/SampleWaveData.h"
 
+#include "platform/KVBase64.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <FLAC/stream_decoder.h>
@@ -15,13 +17,6 @@ namespace SampleWaveData
 {
     namespace
     {
-        const char* const base64Alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
-
-        bool isBase64Character (juce::juce_wchar c)
-        {
-            return c > 0 && c < 128 && std::strchr (base64Alphabet, (int) c) != nullptr;
-        }
-
         // A FLAC frame holds at most 65535 samples per channel and takes more than one byte,
         // so a stream can never hold more frames than this many per byte of its own.
         constexpr juce::uint64 maxFramesPerStreamByte = 65536;
@@ -37,6 +32,8 @@ namespace SampleWaveData
             const juce::uint8* data = nullptr;
             size_t size = 0;
             size_t position = 0;
+
+            juce::uint64 maxValues = 0;
 
             juce::AudioBuffer<float>* audio = nullptr;
             int capacity = 0;
@@ -54,6 +51,26 @@ namespace SampleWaveData
                     error = message;
             }
         };
+
+        /** Fails unless frames of the stream's channels fit the budget of the sample and the
+            density any writer of instrument files stays below. */
+        bool checkBudget (FlacDecoding& d, juce::uint64 frames, const char* verb)
+        {
+            const auto values = frames * (juce::uint64) d.numChannels;
+
+            if (values > d.maxValues)
+                d.fail ("the FLAC stream " + juce::String (verb) + " " + juce::String ((juce::int64) frames) + " frames of "
+                        + juce::String (d.numChannels) + " channels, more than the "
+                        + juce::String ((juce::int64) d.maxValues) + " values this sample may still hold");
+            else if (values > (juce::uint64) d.size * (juce::uint64) maxValuesPerStreamByte)
+                d.fail ("the FLAC stream " + juce::String (verb) + " " + juce::String ((juce::int64) frames) + " frames of "
+                        + juce::String (d.numChannels) + " channels, far more than its "
+                        + juce::String ((juce::int64) d.size) + " bytes hold in real audio");
+            else
+                return true;
+
+            return false;
+        }
 
         FLAC__StreamDecoderReadStatus readCallback (const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* clientData)
         {
@@ -98,6 +115,8 @@ namespace SampleWaveData
             else if (info.total_samples > (juce::uint64) d.size * maxFramesPerStreamByte)
                 d.fail ("the FLAC stream announces " + juce::String ((juce::int64) info.total_samples)
                         + " frames, more than its " + juce::String ((juce::int64) d.size) + " bytes can hold");
+            else
+                checkBudget (d, info.total_samples, "announces");
         }
 
         FLAC__StreamDecoderWriteStatus writeCallback (const FLAC__StreamDecoder*, const FLAC__Frame* frame,
@@ -132,6 +151,10 @@ namespace SampleWaveData
                 d.fail ("the FLAC stream holds more audio than it announces");
                 return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
             }
+
+            // A stream that does not announce its length is held to the budget as it grows.
+            if (d.declaredFrames == 0 && ! checkBudget (d, needed, "holds"))
+                return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
 
             if (needed > (juce::uint64) d.capacity)
             {
@@ -195,47 +218,11 @@ namespace SampleWaveData
 
     juce::Result decodeBase64 (const juce::String& text, juce::MemoryBlock& bytes)
     {
-        const auto dot = text.indexOfChar ('.');
-
-        if (dot <= 0)
-            return juce::Result::fail ("the wave data has no byte count");
-
-        const auto countText = text.substring (0, dot);
-
-        if (countText.length() > 10 || ! countText.containsOnly ("0123456789"))
-            return juce::Result::fail ("the wave data's byte count is not a number");
-
-        const auto count = (juce::uint64) countText.getLargeIntValue();
-
-        if (count > (juce::uint64) std::numeric_limits<int>::max())
-            return juce::Result::fail ("the wave data's byte count is too large");
-
-        const auto expectedCharacters = (count * 8 + 5) / 6;
-        auto chars = text.getCharPointer() + (dot + 1);
-        juce::uint64 numCharacters = 0;
-
-        for (auto c = chars.getAndAdvance(); c != 0; c = chars.getAndAdvance())
-        {
-            if (! isBase64Character (c))
-                return juce::Result::fail ("the wave data holds a character outside its alphabet");
-
-            if (++numCharacters > expectedCharacters)
-                break;
-        }
-
-        if (numCharacters != expectedCharacters)
-            return juce::Result::fail ("the wave data does not hold the " + juce::String ((juce::int64) count)
-                                       + " bytes it announces");
-
-        // The count and the characters agree, so the framework's decoder writes exactly the
-        // announced bytes.
-        if (! bytes.fromBase64Encoding (text))
-            return juce::Result::fail ("the wave data cannot be decoded");
-
-        return juce::Result::ok();
+        const auto result = KVBase64::decode (text, bytes, std::numeric_limits<int>::max());
+        return result.wasOk() ? result : juce::Result::fail ("the wave data cannot be read: " + result.getErrorMessage());
     }
 
-    juce::Result decodeFlac (const void* data, size_t numBytes, juce::AudioBuffer<float>& audio)
+    juce::Result decodeFlac (const void* data, size_t numBytes, juce::AudioBuffer<float>& audio, juce::int64 maxValues)
     {
         audio.setSize (0, 0);
 
@@ -248,6 +235,7 @@ namespace SampleWaveData
         d.data = static_cast<const juce::uint8*> (data);
         d.size = numBytes;
         d.audio = &audio;
+        d.maxValues = (juce::uint64) juce::jlimit ((juce::int64) 0, maxValuesPerSample, maxValues);
 
         FLAC__stream_decoder_set_md5_checking (decoder.get(), true);
 
@@ -282,11 +270,12 @@ namespace SampleWaveData
         if (! checksumMatches)
             return failWith ("the FLAC stream's checksum does not match its audio");
 
+        // A stream that announced its length grew the buffer to exactly that: nothing is copied.
         audio.setSize (d.numChannels, (int) d.framesDecoded, true, false, false);
         return juce::Result::ok();
     }
 
-    juce::Result decode (const juce::String& waveData, juce::AudioBuffer<float>& audio)
+    juce::Result decode (const juce::String& waveData, juce::AudioBuffer<float>& audio, juce::int64 maxValues)
     {
         juce::MemoryBlock bytes;
         const auto base64 = decodeBase64 (waveData, bytes);
@@ -297,7 +286,7 @@ namespace SampleWaveData
             return base64;
         }
 
-        return decodeFlac (bytes.getData(), bytes.getSize(), audio);
+        return decodeFlac (bytes.getData(), bytes.getSize(), audio, maxValues);
     }
 }
 }

@@ -140,6 +140,9 @@ namespace KVVirorov
         /** Files larger than these are not read: no instrument or preset is that large. */
         static constexpr juce::int64 maxInstrumentFileSize = (juce::int64) 1 << 30;
         static constexpr juce::int64 maxPresetFileSize = (juce::int64) 64 << 20;
+        /** Decoded audio of all samples of one instrument, in values (frames times channels):
+            as much as the audio import allows one sample. */
+        static constexpr juce::int64 maxSampleValuesPerInstrument = (juce::int64) 1 << 28;
 
     private:
         void reindexSamples();

@@ -4,6 +4,7 @@
 #include "plugin/virorov/model/Sound.h"
 
 #include "plugin/virorov/model/Region.h"
+#include "platform/KVSafeXml.h"
 
 #include <algorithm>
 
@@ -26,13 +27,24 @@ namespace KVVirorov
                 return nullptr;
             }
 
-            juce::XmlDocument document (file);
-            auto root = document.getDocumentElement();
+            KVSafeXml::Limits limits;
+            limits.maxBytes = maxSize;
+            juce::String reason;
+            auto root = KVSafeXml::parseFile (file, reason, limits);
 
             if (root == nullptr)
-                error = "\"" + file.getFileName() + "\" is not a readable XML file: " + document.getLastParseError();
+                error = "\"" + file.getFileName() + "\" is not a readable XML file: " + reason;
 
             return root;
+        }
+
+        /** Parses an instrument or preset handed over in memory (from the link or the library). */
+        std::unique_ptr<juce::XmlElement> parseText (const juce::String& xmlText, juce::int64 maxSize)
+        {
+            KVSafeXml::Limits limits;
+            limits.maxBytes = maxSize;
+            juce::String error;
+            return KVSafeXml::parse (xmlText, error, limits);
         }
     }
 
@@ -95,7 +107,7 @@ namespace KVVirorov
 
     std::unique_ptr<Sound> Sound::loadFromMemory (const juce::String& xmlText)
     {
-        const auto root = juce::parseXML (xmlText);
+        const auto root = parseText (xmlText, maxInstrumentFileSize);
 
         if (root == nullptr || ! root->hasTagName (getXmlTag()))
             return nullptr;
@@ -106,7 +118,7 @@ namespace KVVirorov
 
     bool Sound::loadPresetFromMemory (const juce::String& xmlText)
     {
-        const auto root = juce::parseXML (xmlText);
+        const auto root = parseText (xmlText, maxPresetFileSize);
 
         if (root == nullptr)
             return false;

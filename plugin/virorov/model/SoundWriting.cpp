@@ -174,10 +174,14 @@ namespace KVVirorov
             return false;
         }
 
+        // Every sample is held twice (forward and reversed): the instrument as a whole gets the
+        // budget of one imported sample.
+        auto valuesLeft = maxSampleValuesPerInstrument;
+
         for (const auto* element : list->getChildWithTagNameIterator ("sample"))
         {
             juce::String error;
-            auto sample = Sample::readFromXml (*element, error);
+            auto sample = Sample::readFromXml (*element, error, valuesLeft);
 
             if (sample == nullptr)
             {
@@ -185,6 +189,7 @@ namespace KVVirorov
                 return false;
             }
 
+            valuesLeft -= (juce::int64) sample->getNumFrames() * sample->getData().getNumChannels();
             addSample (std::move (sample));
         }
 

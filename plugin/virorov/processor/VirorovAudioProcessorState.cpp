@@ -10,6 +10,7 @@
 
 #include "plugin/presets/PresetFile.h"
 #include "plugin/presets/PresetsTracker.h"
+#include "platform/KVSafeXml.h"
 #include "render/VirorovPreviewRenderer.h"
 
 namespace KVVirorov
@@ -80,7 +81,10 @@ namespace KVVirorov
         // A new state ends the wait for the instrument of an earlier one.
         stateClientPresetFile.reset();
 
-        pendingState = (data != nullptr && sizeInBytes > 0) ? getXmlFromBinary (data, sizeInBytes) : nullptr;
+        // The host hands back whatever a project file holds: read it as outside XML.
+        juce::String error;
+        pendingState = (data != nullptr && sizeInBytes > 0)
+                           ? KVSafeXml::parseBinaryState (data, (size_t) sizeInBytes, error) : nullptr;
 
         // Not the sampler's state: nothing to restore.
         if (pendingState == nullptr || ! pendingState->hasTagName (getStateHeader()))

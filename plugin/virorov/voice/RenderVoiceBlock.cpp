@@ -1,10 +1,11 @@
 // The render voice's block: modulation, pitch and glide, the source, filter, envelope,
-// spread and volume, sub-block by sub-block.
+// spread, volume and the region's pan, sub-block by sub-block.
 
 #include "plugin/virorov/voice/RenderVoice.h"
 
 #include "platform/Ztx.h"
 #include "plugin/dsp/LedgerNote.h"
+#include "plugin/dsp/PanLaw.h"
 #include "plugin/virorov/voice/NoteVoice.h"
 #include "plugin/virorov/model/Region.h"
 #include "plugin/virorov/model/Sample.h"
@@ -312,11 +313,23 @@ namespace KVVirorov
     {
         const auto numOutputChannels = output.getNumChannels();
 
-        if (numOutputChannels > 0)
+        if (numOutputChannels == 1)
+        {
             output.addFrom (0, position, block[0], n, velocityGain);
+            return;
+        }
+
+        // The region's own place in the stereo field, on top of the preset's spread: the
+        // mixer's pan law, scaled so that a centred region keeps its level.
+        const auto pan = std::clamp (regionFloat (*region, R::pan), -1.0f, 1.0f);
+        const auto gains = DSP::panLaw (pan);
+        const auto centre = DSP::panLaw (0.0f).left;
 
         if (numOutputChannels > 1)
-            output.addFrom (1, position, block[1], n, velocityGain);
+        {
+            output.addFrom (0, position, block[0], n, velocityGain * gains.left / centre);
+            output.addFrom (1, position, block[1], n, velocityGain * gains.right / centre);
+        }
     }
 
     void RenderVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)

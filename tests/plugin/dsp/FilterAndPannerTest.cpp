@@ -106,7 +106,8 @@ TEST (VAFilter, ChannelsKeepSeparateStatesAndAnUnknownTypeIsSilent)
     EXPECT_LT (filter.tick (1.0f, 1), 0.1f);        // channel 1 starts from rest
     EXPECT_GT (filter.tick (1.0f, 5), 0.0f);        // a channel it was not built for gets a state
 
-    DSP::VAFilter silent (48000.0f, 1, (DSP::VAFilter::FilterType) 7);
+    // 3 is the one value the type holds (its values span two bits) that names no filter.
+    DSP::VAFilter silent (48000.0f, 1, (DSP::VAFilter::FilterType) 3);
     EXPECT_EQ (silent.tick (1.0f, 0), 0.0f);
 }
 

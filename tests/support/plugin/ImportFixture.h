@@ -1,10 +1,12 @@
 #pragma once
 
 // Files and instruments for the import and slicing tests: sine and click files written as
-// real WAV files, what an importer hands to the processor, and what a key plays.
+// real WAV files, SFZ files beside them, what an importer hands to the processor, and what a
+// key plays.
 
 #include "plugin/virorov/import/AudioImporter.h"
 #include "plugin/virorov/import/SampleFileReader.h"
+#include "plugin/virorov/import/SfzParser.h"
 #include "support/plugin/DetectorAudio.h"
 #include "support/plugin/SamplerFixture.h"
 #include "support/KVTestUtils.h"
@@ -16,6 +18,7 @@ namespace importing
     using namespace sampler;
     using KVVirorov::AudioImporter;
     using KVVirorov::SampleFileReader;
+    using KVVirorov::SfzParser;
 
     /** Writes a 16-bit WAV of a sine (one channel unless asked) and answers the file. */
     inline juce::File writeSine (const juce::File& file, double hz, double rate = 44100.0, double seconds = 0.5,
@@ -93,5 +96,43 @@ namespace importing
         file.getParentDirectory().createDirectory();
         EXPECT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
         return file;
+    }
+
+    /** An SFZ file and its samples in a temporary folder. */
+    struct SfzFolder
+    {
+        DefaultGraph graph;
+        kvtest::TempFolder folder;
+
+        juce::File sample (const juce::String& path, double frequency = 441.0, double seconds = 0.2,
+                           const juce::StringPairArray& metadata = {})
+        {
+            return writeSine (folder.get().getChildFile (path), frequency, 44100.0, seconds, metadata);
+        }
+
+        juce::File text (const juce::String& path, const juce::String& content)
+        {
+            const auto file = folder.get().getChildFile (path);
+            file.getParentDirectory().createDirectory();
+            EXPECT_TRUE (file.replaceWithText (content));
+            return file;
+        }
+
+        std::unique_ptr<Sound> load (const juce::String& content, const juce::String& name = "test.sfz")
+        {
+            parser = std::make_unique<SfzParser>();
+            auto sound = parser->load (text (name, content));
+            EXPECT_NE (sound, nullptr);
+            return sound;
+        }
+
+        juce::String problems() const { return parser->getProblems().joinIntoString ("\n"); }
+
+        std::unique_ptr<SfzParser> parser;
+    };
+
+    inline Preset& presetOf (const std::unique_ptr<Sound>& sound)
+    {
+        return *sound->getPreset (0);
     }
 }

@@ -96,12 +96,12 @@ TEST (AudioImport, AcceptsTheImportExtensionsInAnyCase)
     for (auto extension : { ".flac", ".ogg", ".wavx", "", ".", "wav" })
         EXPECT_FALSE (AudioImporter::isValidFileExtension (extension)) << extension;
 
-    // MP3 is decoded by the framework's own decoder.
+    // MP3 is decoded by our own format over libmpg123 (the framework's decoder is off).
     Import import;
     EXPECT_NE (import.importer.getSampleFileReader().getFormatManager().findFormatForFileExtension (".mp3"), nullptr);
 }
 
-TEST (AudioImport, AnMp3FileIsDecodedByTheFrameworksDecoder)
+TEST (AudioImport, AnMp3FileIsDecodedThroughLibmpg123)
 {
     // Forty silent MPEG-1 layer III frames (128 kbit/s, 44.1 kHz, mono) of 1152 samples each.
     Import import;

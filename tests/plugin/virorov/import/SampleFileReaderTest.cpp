@@ -20,7 +20,7 @@ namespace
         out.writeShort (1);
         out.writeShort ((short) channels);
         out.writeInt (rate);
-        out.writeInt (rate * channels * bits / 8);
+        out.writeInt ((int) ((juce::int64) rate * channels * bits / 8));   // huge rates overflow an int
         out.writeShort ((short) (channels * bits / 8));
         out.writeShort ((short) bits);
         return out.getMemoryBlock();

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+/**
+    The one way in for XML that comes from outside the program: documents, instrument and
+    preset files, plug-in and effect states, anything from the link or the library.
+
+    The framework's XML reader trusts its input: a processing instruction inside an element
+    makes it loop for ever, a truncated UTF-8 sequence makes it read past its text, and it
+    recurses once per nesting level. So the bytes are checked first, and only text that passed
+    is handed to juce::XmlDocument:
+    - at most maxBytes bytes;
+    - valid UTF-8 (a leading byte-order mark is skipped; the text ends at a zero byte, as a
+      framework string would);
+    - elements nested at most maxDepth deep;
+    - no processing instruction once the root element has started (the XML declaration
+      before it is fine);
+    - every tag, comment, CDATA section and declaration closed.
+    Every function answers null with the reason in error, or the root element with error
+    cleared.
+*/
+namespace KVSafeXml
+{
+    struct Limits
+    {
+        juce::int64 maxBytes = (juce::int64) 256 << 20;
+        int maxDepth = 256;
+    };
+
+    /** Parses UTF-8 bytes held in memory. */
+    std::unique_ptr<juce::XmlElement> parse (const void* data, size_t numBytes, juce::String& error,
+                                             const Limits& limits = {});
+
+    /** Parses a text (already decoded, so only size, nesting and structure are checked). */
+    std::unique_ptr<juce::XmlElement> parse (const juce::String& text, juce::String& error,
+                                             const Limits& limits = {});
+
+    /** Reads a file (refused before reading when it is larger than maxBytes) and parses it. */
+    std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::String& error,
+                                                 const Limits& limits = {});
+
+    /** Parses a plug-in state written by AudioProcessor::copyXmlToBinary (a magic number, the
+        text's length, the text); anything else is refused. */
+    std::unique_ptr<juce::XmlElement> parseBinaryState (const void* data, size_t numBytes, juce::String& error,
+                                                        const Limits& limits = {});
+
+    /** The checks alone, on UTF-8 bytes that end at numBytes. */
+    juce::Result check (const char* utf8, size_t numBytes, const Limits& limits = {});
+}

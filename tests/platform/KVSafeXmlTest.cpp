@@ -1,0 +1,180 @@
+#include "platform/KVSafeXml.h"
+#include "support/KVBoundedRun.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    juce::MemoryBlock bytesOf (const std::string& text)
+    {
+        return { text.data(), text.size() };
+    }
+
+    juce::String nested (int depth)
+    {
+        juce::String text;
+        text.preallocateBytes ((size_t) depth * 8 + 64);
+
+        text << "<root>";
+        for (int i = 1; i < depth; ++i)
+            text << "<a>";
+        for (int i = 1; i < depth; ++i)
+            text << "</a>";
+        text << "</root>";
+        return text;
+    }
+
+    /** What AudioProcessor::copyXmlToBinary writes: magic, length, text, a zero byte. */
+    juce::MemoryBlock binaryState (const std::string& text, juce::uint32 magic = 0x21324356)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt ((int) magic);
+        out.writeInt ((int) text.size());
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    }
+
+    juce::File fixture (const char* relativePath)
+    {
+        return juce::File (KV_TEST_FIXTURES).getChildFile (relativePath);
+    }
+}
+
+//==============================================================================
+// Hostile texts are refused with a reason before the framework's reader sees them; each read
+// runs in a child that a loop, a stack overflow or a runaway allocation would end.
+TEST (KVSafeXmlDeathTest, HostileTextsAreRefusedQuicklyWithAReason)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    const std::pair<const char*, std::string> cases[] = {
+        { "processing instruction in content", "<FILTERGRAPH><?x?>b</FILTERGRAPH>" },
+        { "processing instruction in a child", "<?xml version=\"1.0\"?><a><b><?php x ?></b></a>" },
+        { "truncated UTF-8", "<r>\xff" },
+        { "truncated two-byte sequence", "<r>\xc3" },
+        { "overlong form", "<r>\xc0\xaf</r>" },
+        { "surrogate", "<r>\xed\xa0\x80</r>" },
+        { "beyond U+10FFFF", "<r>\xf4\x90\x80\x80</r>" },
+        { "unterminated tag", "<r a=\"1" },
+        { "unterminated comment", "<r><!-- </r>" },
+        { "unterminated CDATA", "<r><![CDATA[ </r>" },
+    };
+
+    for (const auto& [what, text] : cases)
+    {
+        EXPECT_EXIT (kvtest::runBounded ([&text]
+        {
+            const auto bytes = bytesOf (text);
+            juce::String error;
+            return KVSafeXml::parse (bytes.getData(), bytes.getSize(), error) == nullptr && error.isNotEmpty();
+        }), ::testing::ExitedWithCode (0), "") << what;
+    }
+
+    for (const int depth : { 257, 10000, 200000 })
+    {
+        EXPECT_EXIT (kvtest::runBounded ([depth]
+        {
+            juce::String error;
+            return KVSafeXml::parse (nested (depth), error) == nullptr && error.contains ("nested");
+        }), ::testing::ExitedWithCode (0), "") << depth;
+    }
+}
+
+TEST (KVSafeXmlDeathTest, TheFuzzFindingsAreRefused)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    for (const auto* path : { "fuzz/kgraph/KVF-1_pi_in_content.kgraph", "fuzz/kgraph/KVF-1_fuzzer_timeout.kgraph",
+                              "fuzz/kgraph/KVF-2_invalid_utf8.kgraph", "fuzz/sound_xml/KVF-1_pi_in_content.sound",
+                              "fuzz/sound_xml/KVF-2_invalid_utf8.sound", "fuzz/sound_xml/KVF-2_fuzzer_crash.sound" })
+    {
+        ASSERT_TRUE (fixture (path).existsAsFile()) << path;
+
+        EXPECT_EXIT (kvtest::runBounded ([path]
+        {
+            juce::String error;
+            return KVSafeXml::parseFile (fixture (path), error) == nullptr && error.isNotEmpty();
+        }), ::testing::ExitedWithCode (0), "") << path;
+    }
+}
+
+//==============================================================================
+TEST (KVSafeXml, WellFormedDocumentsParseAsTheFrameworkReadsThem)
+{
+    const std::pair<const char*, std::string> cases[] = {
+        { "declaration and a processing instruction before the root",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?style x?>\n<r a=\"1\"/>" },
+        { "byte-order mark", "\xef\xbb\xbf<r a=\"1\"/>" },
+        { "comments, CDATA and quotes that look like markup",
+          "<!DOCTYPE r [ <!ENTITY e \"x\"> ]><r a=\"<?x?> > />\" b='\"'><!-- <?x?> <a> --><![CDATA[<?x?><b>]]><c/></r>" },
+        { "multi-byte UTF-8", "<r a=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb9\">\xe6\x97\xa5</r>" },
+        { "text ends at a zero byte", std::string ("<r a=\"1\"/>\0<?x?>\xff", 17) },
+    };
+
+    for (const auto& [what, text] : cases)
+    {
+        const auto bytes = bytesOf (text);
+        juce::String error;
+        const auto root = KVSafeXml::parse (bytes.getData(), bytes.getSize(), error);
+        ASSERT_NE (root, nullptr) << what << ": " << error;
+        EXPECT_TRUE (error.isEmpty()) << what;
+        EXPECT_EQ (root->getTagName(), "r") << what;
+    }
+
+    juce::String error;
+    EXPECT_NE (KVSafeXml::parse (nested (256), error), nullptr) << error;
+    EXPECT_NE (KVSafeXml::parse (juce::String::fromUTF8 ("<r a=\"\xc3\xa9\"/>"), error), nullptr) << error;
+}
+
+TEST (KVSafeXml, SizeAndDepthAreParameters)
+{
+    KVSafeXml::Limits small;
+    small.maxBytes = 10;
+    small.maxDepth = 2;
+
+    juce::String error;
+    EXPECT_NE (KVSafeXml::parse ("<r><a/></r>", error), nullptr);
+    EXPECT_EQ (KVSafeXml::parse ("<r><a/></r>", error, small), nullptr);
+    EXPECT_TRUE (error.contains ("larger")) << error;
+
+    small.maxBytes = 100;
+    EXPECT_NE (KVSafeXml::parse ("<r><a/></r>", error, small), nullptr) << error;
+    EXPECT_EQ (KVSafeXml::parse ("<r><a><b/></a></r>", error, small), nullptr);
+    EXPECT_TRUE (error.contains ("nested")) << error;
+
+    const auto file = juce::File::createTempFile (".xml");
+    file.replaceWithText ("<r>" + juce::String::repeatedString ("x", 200) + "</r>");
+    EXPECT_EQ (KVSafeXml::parseFile (file, error, small), nullptr);
+    EXPECT_TRUE (error.contains ("larger")) << error;
+    EXPECT_NE (KVSafeXml::parseFile (file, error), nullptr) << error;
+    file.deleteFile();
+
+    EXPECT_EQ (KVSafeXml::parseFile (file, error), nullptr);
+    EXPECT_TRUE (error.isNotEmpty());
+}
+
+TEST (KVSafeXml, BinaryStatesAreReadAsTheFrameworkWritesThem)
+{
+    juce::String error;
+    const auto good = binaryState ("<Delay-Settings Mix=\"0.5\"/>");
+    const auto root = KVSafeXml::parseBinaryState (good.getData(), good.getSize(), error);
+    ASSERT_NE (root, nullptr) << error;
+    EXPECT_EQ (root->getStringAttribute ("Mix"), "0.5");
+
+    const juce::MemoryBlock refused[] = {
+        binaryState ("<Delay-Settings Mix=\"0.5\"/>", 0x12345678),
+        binaryState ("<Delay-Settings Mix=\"0.5\"><?x?>b</Delay-Settings>"),
+        binaryState ("<Delay-Settings Mix=\"0.5\">\xff"),
+        binaryState (""),
+        juce::MemoryBlock (8, true),
+    };
+
+    for (const auto& state : refused)
+    {
+        EXPECT_EQ (KVSafeXml::parseBinaryState (state.getData(), state.getSize(), error), nullptr);
+        EXPECT_TRUE (error.isNotEmpty());
+    }
+
+    EXPECT_EQ (KVSafeXml::parseBinaryState (nullptr, 0, error), nullptr);
+}
