@@ -1,17 +1,29 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test with CTest.
+#   ./test.sh [ctest arguments]                       plain build in build/
+#   ./test.sh --sanitize=address [ctest arguments]    AddressSanitizer + UndefinedBehaviorSanitizer, build-asan/
+#   ./test.sh --sanitize=thread [ctest arguments]     ThreadSanitizer, build-tsan/
 set -euo pipefail
 source "$(cd "$(dirname "$0")" && pwd)/scripts/common.sh"
+
+ctest_args=()
+for arg in "$@"; do
+    case "$arg" in
+        --sanitize=*) kv_sanitize="${arg#--sanitize=}" ;;
+        *) ctest_args+=("$arg") ;;
+    esac
+done
+kv_sanitizer_environment
 
 kv_install_packages
 kv_build
 
-build_dir="${KV_BUILD_DIR:-$kv_root/build}"
+build_dir="$(kv_build_dir)"
 cd "$build_dir"
 
 # Tests that open windows run on a virtual display; the password-store tests talk to a real
 # keyring daemon on a private session bus.
-export KV_CTEST_ARGS="--output-on-failure --timeout 600 -j $(nproc) $*"
+export KV_CTEST_ARGS="--output-on-failure --timeout 600 -j $(nproc) ${ctest_args[*]:-}"
 dbus-run-session -- bash -c '
     printf "x" | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
     keyring=$!
