@@ -12,16 +12,18 @@ namespace
 
     juce::String nested (int depth)
     {
-        juce::String text;
-        text.preallocateBytes ((size_t) depth * 8 + 64);
+        // Built as a std::string: each append to a juce::String measures the whole text first,
+        // which at this depth takes seconds, and under the thread sanitizer outlasts the bound.
+        std::string text;
+        text.reserve ((size_t) depth * 8 + 64);
 
-        text << "<root>";
+        text += "<root>";
         for (int i = 1; i < depth; ++i)
-            text << "<a>";
+            text += "<a>";
         for (int i = 1; i < depth; ++i)
-            text << "</a>";
-        text << "</root>";
-        return text;
+            text += "</a>";
+        text += "</root>";
+        return juce::String (text);
     }
 
     /** What AudioProcessor::copyXmlToBinary writes: magic, length, text, a zero byte. */

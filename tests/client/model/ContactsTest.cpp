@@ -13,6 +13,10 @@ namespace
     class PluginPeer : public kvtest::RecordingPeer
     {
     public:
+        // The connection's thread calls back into this object: it must end before any part of
+        // the object goes.
+        ~PluginPeer() override { disconnect(); }
+
         /** The messages of one length. */
         std::vector<juce::MemoryBlock> ofSize (size_t size)
         {

@@ -69,8 +69,10 @@ TEST (ThreadReaper, AnnouncementNamesTheThreadAddressInDecimal)
 
 TEST (ThreadReaper, DeletingARunningThreadWaitsForItsFunction)
 {
-    std::atomic<bool> finished { false }, deleted { false };
-    auto* thread = new WatchedThread ([&] { juce::Thread::sleep (200); finished = true; }, false, deleted);
+    // The worker class itself, not a derived one: a derived part would be destroyed while the
+    // function still runs, before the worker's own destructor gets to wait for it.
+    std::atomic<bool> finished { false };
+    auto* thread = new ThreadPassingAnyFunction ([&] { juce::Thread::sleep (200); finished = true; }, "Sleeper", false);
     thread->startThread();
     juce::Thread::sleep (20);
     delete thread;
