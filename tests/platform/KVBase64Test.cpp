@@ -15,7 +15,9 @@ TEST (KVBase64, ReadsWhatTheFrameworkWrites)
         juce::MemoryBlock decoded;
         const auto result = KVBase64::decode (original.toBase64Encoding(), decoded);
         ASSERT_TRUE (result.wasOk()) << size << ": " << result.getErrorMessage();
-        EXPECT_EQ (decoded, original) << size;
+        ASSERT_EQ (decoded.getSize(), original.getSize()) << size;
+        if (size > 0)   // the framework compares two empty blocks with memcmp on null pointers
+            EXPECT_EQ (decoded, original) << size;
     }
 }
 
