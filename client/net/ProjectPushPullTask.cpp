@@ -243,8 +243,13 @@ void ProjectPushPullTask::destroy()
 
 void ProjectPushPullTask::release()
 {
-    if (auto* service = IProjectManager::GetManagerIfExists())
-        service->removeActionListener (this);
+    // The framework delivers broadcasts on the message thread by looking the listener up
+    // without the broadcaster's lock, so the listener list changes only there. From a worker
+    // the destructor (always on the message thread) takes the task off; until then the
+    // callback sees the task ending and ignores the messages.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        if (auto* service = IProjectManager::GetManagerIfExists())
+            service->removeActionListener (this);
 
     bool deleteNow = false;
     {

@@ -8,6 +8,11 @@
 
 #include <malloc.h>
 
+#if defined (__SANITIZE_ADDRESS__)
+// The address sanitizer's run-time answers this; gcc ships no header for it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace
 {
     /** A server folder of many files with long names, as the "/media" reply gives it. */
@@ -33,7 +38,12 @@ namespace
 
     size_t heapInUse()
     {
+       #if defined (__SANITIZE_ADDRESS__)
+        // The sanitizer's allocator keeps its own books; the C library's show nothing.
+        return __sanitizer_get_current_allocated_bytes();
+       #else
         return mallinfo2().uordblks;
+       #endif
     }
 
     struct TrackedRoot : public KVMediaLibFile

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <cstring>
 #include <thread>
 
@@ -382,7 +384,7 @@ namespace
             explicit Peer (FakeDesktop& d) : InterprocessConnection (false, IpcClient::magicNumber), desktop (d) {}
             ~Peer() override { disconnect(); }
 
-            void connectionMade() override {}
+            void connectionMade() override { made = true; }
             void connectionLost() override {}
             void messageReceived (const juce::MemoryBlock& m) override
             {
@@ -391,6 +393,8 @@ namespace
             }
 
             FakeDesktop& desktop;
+            // Messages sent before the peer's own connection thread runs could go nowhere.
+            std::atomic<bool> made { false };
         };
 
         ~FakeDesktop() override
@@ -439,7 +443,7 @@ TEST (IpcClient, ConnectsOnLoopbackTakesTheUserAndReportsLinkEvents)
     IpcClient::setServerPort (desktop.getBoundPort());
 
     manager->connectClientAsync (false);
-    ASSERT_TRUE (pumpUntil ([&] { return manager->isClientOnline() && desktop.peer() != nullptr; }));
+    ASSERT_TRUE (pumpUntil ([&] { return manager->isClientOnline() && desktop.peer() != nullptr && desktop.peer()->made; }));
     ASSERT_TRUE (pumpUntil ([&] { return listener.made == 1; }));
     EXPECT_EQ (manager->getInterProcessConnection()->getRunCount(), 1);
 

@@ -42,6 +42,21 @@ namespace kvtest
             return nodes.back().get();
         }
 
+        ~UserDatabaseTest() override
+        {
+            // Like the library service, the fixture frees the subtrees its nodes built.
+            std::vector<KVMediaLibFile*> waiting;
+            for (auto& owned : nodes)
+                waiting.insert (waiting.end(), owned->getItemContent().begin(), owned->getItemContent().end());
+
+            while (! waiting.empty())
+            {
+                std::unique_ptr<KVMediaLibFile> child (waiting.back());
+                waiting.pop_back();
+                waiting.insert (waiting.end(), child->getItemContent().begin(), child->getItemContent().end());
+            }
+        }
+
         ClientSession session;
         sqlite3* connection = nullptr;
         std::unique_ptr<DBWrapper> db;

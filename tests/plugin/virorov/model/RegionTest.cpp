@@ -264,7 +264,8 @@ TEST (Region, LeavingLoopModeNoneTurnsZeroCrossingSearchOn)
 
     r.setLoopMode (Region::OneShot);
     EXPECT_FALSE (r.isLooping());
-    r.setLoopMode ((Region::tLoopMode) 9);
+    // A stored value above the last mode (an old or damaged file) reads as the last mode.
+    p.setParamValue<int> (Region::loopMode, 9);
     EXPECT_EQ (r.getLoopMode(), Region::Sustain);
 }
 
