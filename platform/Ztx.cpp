@@ -34,6 +34,14 @@ namespace
         asked length at the asked pitch. Rubber Band's pitch scale stays 1, so its resampler
         (which builds tables whenever the ratio changes) is never used on the audio thread.
     */
+    /*  The faster engine with its short window and smooth transients: measured on steady
+        tones a fifth up and a fourth down, its default (crisp transients, standard window)
+        was about 29 cents off, this stays within a cent and 0.2 % of the length, for about
+        15 % more work per voice. */
+    constexpr auto fasterEngineOptions = RubberBandStretcher::OptionEngineFaster
+                                       | RubberBandStretcher::OptionWindowShort
+                                       | RubberBandStretcher::OptionTransientsSmooth;
+
     class Instance
     {
     public:
@@ -46,7 +54,7 @@ namespace
                          RubberBandStretcher::OptionProcessRealTime
                            | RubberBandStretcher::OptionThreadingNever
                            | (finer ? RubberBandStretcher::OptionEngineFiner
-                                    : RubberBandStretcher::OptionEngineFaster),
+                                    : fasterEngineOptions),
                          1.0, 1.0)
         {
             stretcher.setMaxProcessSize ((size_t) maxChunk);

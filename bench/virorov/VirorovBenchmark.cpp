@@ -9,6 +9,7 @@
 //
 //     bench_virorov [seconds of sequence] [block size]
 
+#include "bench/BenchNote.h"
 #include "plugin/host/PluginsManager.h"
 #include "plugin/virorov/model/Region.h"
 #include "plugin/virorov/model/Sample.h"
@@ -40,26 +41,6 @@ namespace
     constexpr int lowestRoot = 36;
     constexpr int maxLayers = 10;           // regions a note can start at once
 
-    /** A three-second tone with a few partials and a slow swell, as a recorded note might be. */
-    juce::AudioBuffer<float> makeNote (double hz)
-    {
-        const int frames = (int) (3.0 * sampleRate);
-        juce::AudioBuffer<float> audio (2, frames);
-
-        for (int i = 0; i < frames; ++i)
-        {
-            const double t = i / sampleRate;
-            const double x = juce::MathConstants<double>::twoPi * hz * t;
-            const double v = 0.4 * std::sin (x) + 0.15 * std::sin (2.0 * x + 0.3) + 0.08 * std::sin (3.0 * x + 0.7)
-                           + 0.04 * std::sin (5.0 * x);
-            const double swell = 0.8 + 0.2 * std::sin (juce::MathConstants<double>::twoPi * 0.7 * t);
-            audio.setSample (0, i, (float) (v * swell));
-            audio.setSample (1, i, (float) (v * swell * 0.97));
-        }
-
-        return audio;
-    }
-
     /** Twelve samples over the keyboard, each region looping its last two seconds; every key
         range holds the given number of layered regions (slightly detuned copies). */
     std::unique_ptr<Sound> makeInstrument (int layers, bool preserveSampleLength)
@@ -74,7 +55,7 @@ namespace
             sample->setSampleRate (sampleRate);
             sample->setBitsPerSample (24);
             sample->setPath ("note" + juce::String (root));
-            sample->setData (makeNote (440.0 * std::pow (2.0, (root - 69) / 12.0)));
+            sample->setData (bench::makeNote (440.0 * std::pow (2.0, (root - 69) / 12.0), sampleRate));
             samples.push_back (sample.get());
             sound->addSample (std::move (sample));
         }

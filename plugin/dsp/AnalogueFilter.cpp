@@ -40,30 +40,31 @@ void AnalogueFilter::processSample (float hp, float lp, float& sample, float g, 
     // The half-sample between history[2] and history[1], interpolated from four samples.
     const float h = 0.5625f * (history[1] + history[2]) - 0.0625f * (history[0] + history[3]);
 
-    // First pass: the half-sample, from the stored stages.
+    // First pass: the half-sample, from the stored stages. Each stage's input is the stage
+    // before it, so its saturation is the one just worked out for that stage.
     float y[4], s[4];
     const float u1 = G * h - k * state.stages[3].out;
-    float input = u1;
+    float saturatedInput = DSP::saturateFloat (u1);
 
     for (int n = 0; n < 4; ++n)
     {
-        y[n] = state.stages[n].out + g * (DSP::saturate (input) - state.stages[n].sat);
-        s[n] = DSP::saturate (y[n]);
-        input = y[n];
+        y[n] = state.stages[n].out + g * (saturatedInput - state.stages[n].sat);
+        s[n] = DSP::saturateFloat (y[n]);
+        saturatedInput = s[n];
     }
 
     const float o1 = hp * u1 + lp * y[3];
 
     // Second pass: the older whole sample, from the first pass's values.
     const float u2 = G * history[2] - k * y[3];
-    input = u2;
+    saturatedInput = DSP::saturateFloat (u2);
 
     for (int n = 0; n < 4; ++n)
     {
-        const float yn = y[n] + g * (DSP::saturate (input) - s[n]);
+        const float yn = y[n] + g * (saturatedInput - s[n]);
         state.stages[n].out = yn;
-        state.stages[n].sat = DSP::saturate (yn);
-        input = yn;
+        state.stages[n].sat = DSP::saturateFloat (yn);
+        saturatedInput = state.stages[n].sat;
     }
 
     const float o2 = hp * u2 + lp * state.stages[3].out;

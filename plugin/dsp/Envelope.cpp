@@ -21,11 +21,17 @@ namespace
         const auto samples = seconds * sampleRate;
         return samples > 0.0f ? 1.0f / samples : INFINITY;
     }
+
+    /** phase^exponent; a straight segment (exponent 1, the default curve) needs no power. */
+    inline float shape (float phase, float exponent) noexcept
+    {
+        return exponent == 1.0f ? phase : std::pow (phase, exponent);
+    }
 }
 
 void Envelope::startAttackPhase (float attackTime, float attackCurve) noexcept
 {
-    attackStartLevel = stage == release ? stageLevel * (1.0f - std::pow (phase, exponent))
+    attackStartLevel = stage == release ? stageLevel * (1.0f - shape (phase, exponent))
                                         : stageLevel;
     stage = attack;
     stageLevel = 0.0f;
@@ -108,7 +114,7 @@ float Envelope::nextEnvelopeValue() noexcept
             return value;
 
         case attack:
-            value = std::pow (phase, exponent) * (1.0f - attackStartLevel) + attackStartLevel;
+            value = shape (phase, exponent) * (1.0f - attackStartLevel) + attackStartLevel;
             phase += phaseIncrement;
 
             if (phase > 1.0f)
@@ -125,7 +131,7 @@ float Envelope::nextEnvelopeValue() noexcept
         case decay:
         {
             const auto s = sustainLevel.current;
-            value = 1.0f - std::pow (phase, exponent) * (1.0f - s);
+            value = 1.0f - shape (phase, exponent) * (1.0f - s);
             phase += phaseIncrement;
 
             if (phase > 1.0f || s >= value)
@@ -163,7 +169,7 @@ float Envelope::nextEnvelopeValue() noexcept
             return value;
 
         case release:
-            value = (1.0f - std::pow (phase, exponent)) * stageLevel;
+            value = (1.0f - shape (phase, exponent)) * stageLevel;
             phase += phaseIncrement;
 
             if (phase > 1.0f)

@@ -18,6 +18,11 @@ namespace DSP
 
     void Panner::processStereo (float* left, float* right, int numSamples) noexcept
     {
+        // At rest in the centre the law places left fully left and right fully right: the
+        // identity.
+        if (pan.current == 0.0f && ! pan.isRamping())
+            return;
+
         for (int i = 0; i < numSamples; ++i)
         {
             const float p = pan.advance();

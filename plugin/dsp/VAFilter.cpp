@@ -30,32 +30,18 @@ namespace DSP
             state[(size_t) i] = 0.0f;
     }
 
-    float VAFilter::tick (float x, int channel)
+    float VAFilter::tickOutside (float x, int channel)
     {
-        float scratch = 0.0f;
-        float* s = &scratch;    // a channel below 0 has no state to keep
+        float scratch = 0.0f;   // a channel below 0 has no state to keep
 
-        if (channel >= 0)
-        {
-            const auto index = (size_t) channel;
+        if (channel < 0)
+            return tickWith (x, scratch);
 
-            if (index >= state.size())
-                state.resize (index + 1, 0.0f);
+        const auto index = (size_t) channel;
 
-            s = &state[index];
-        }
+        if (index >= state.size())
+            state.resize (index + 1, 0.0f);
 
-        const float v = (x - *s) * G;
-        const float lp = v + *s;
-        *s = lp + v;
-        const float hp = x - lp;
-
-        switch (type)
-        {
-            case lowPass:   return lp;
-            case highPass:  return hp;
-            case allPass:   return lp - hp;
-            default:        return 0.0f;
-        }
+        return tickWith (x, state[index]);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace DSP
@@ -29,14 +30,39 @@ namespace DSP
         void reset() { resetDelayRegisters(); }
 
         /** Filters one sample of one channel. A channel past those the filter was built for
-            gets a state of its own on first use. */
-        float tick (float x, int channel);
+            gets a state of its own on first use. Inline: the delay calls it per sample inside
+            its feedback loop. */
+        float tick (float x, int channel)
+        {
+            if (channel < 0 || (std::size_t) channel >= state.size())
+                return tickOutside (x, channel);
+
+            return tickWith (x, state[(std::size_t) channel]);
+        }
 
         float getG() const noexcept           { return G; }
         int getNumChannels() const noexcept   { return numChannels; }
         FilterType getType() const noexcept   { return type; }
 
     private:
+        float tickOutside (float x, int channel);
+
+        float tickWith (float x, float& s) const noexcept
+        {
+            const float v = (x - s) * G;
+            const float lp = v + s;
+            s = lp + v;
+            const float hp = x - lp;
+
+            switch (type)
+            {
+                case lowPass:   return lp;
+                case highPass:  return hp;
+                case allPass:   return lp - hp;
+                default:        return 0.0f;
+            }
+        }
+
         int numChannels;
         float sampleRate;
         float G = 0.0f;

@@ -107,6 +107,12 @@ namespace DSP
                 break;
         }
 
+        advancePhase();
+        return std::clamp (value * depth.advance(), -1.0f, 1.0f);
+    }
+
+    void WaveTableOscillator::advancePhase() noexcept
+    {
         phase += phaseIncrement;
 
         if (phase >= (float) tableSize)
@@ -117,14 +123,31 @@ namespace DSP
         // value that is not a number) must still not read outside them.
         if (! (phase >= 0.0f && phase < (float) tableSize))
             phase = 0.0f;
-
-        return std::clamp (value * depth.advance(), -1.0f, 1.0f);
     }
 
     void WaveTableOscillator::processAudioBuffer (float* out, int numSamples) noexcept
     {
         for (int k = 0; k < numSamples; ++k)
             out[k] = tick();
+    }
+
+    void WaveTableOscillator::advance (int numSamples) noexcept
+    {
+        // The same additions as ticking, so the phase lands exactly where ticks would leave it.
+        for (int k = 0; k < numSamples; ++k)
+        {
+            advancePhase();
+            depth.advance();
+        }
+    }
+
+    float WaveTableOscillator::tickLastOf (int numSamples) noexcept
+    {
+        if (numSamples <= 0)
+            return 0.0f;
+
+        advance (numSamples - 1);
+        return tick();
     }
 
     //==============================================================================

@@ -40,6 +40,13 @@ namespace DSP
 
         void processAudioBuffer (float* out, int numSamples) noexcept;
 
+        /** Moves phase and depth numSamples ticks on without computing any value: what ticking
+            would leave behind, for an oscillator nobody listens to. */
+        void advance (int numSamples) noexcept;
+
+        /** The value of the last of numSamples ticks (the others are only advanced over). */
+        float tickLastOf (int numSamples) noexcept;
+
         float getFrequency() const noexcept        { return frequency; }
         float getPhase() const noexcept            { return phase; }
         float getPhaseIncrement() const noexcept   { return phaseIncrement; }
@@ -47,6 +54,8 @@ namespace DSP
         const LinearRamp& getDepth() const noexcept { return depth; }
 
     private:
+        void advancePhase() noexcept;
+
         float sampleRate;
         float sineTable[tableSize];
         float squareTable[tableSize];

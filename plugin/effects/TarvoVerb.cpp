@@ -144,14 +144,19 @@ namespace DSP
 
         for (auto& oscillator : lfo)
             oscillator.phase = oscillator.value = 0.0f;
+
+        updateTapGains();
+        updateFixedDelayTimes();
     }
 
     void TarvoVerb::updateDiffDlyTimes() noexcept
     {
-        const float o0 = lfo[0].step();
-        const float o1 = lfo[1].step();
-        const float o2 = lfo[2].step();
+        updateFixedDelayTimes();
+        updateModulatedDelayTimes();
+    }
 
+    void TarvoVerb::updateFixedDelayTimes() noexcept
+    {
         const float S = size.current;
         const float W = 1.0f + 0.009799957f * width.current;
         const float sr = sampleRate;
@@ -165,20 +170,40 @@ namespace DSP
         stages[1][0].line.setDelay (c1 * S * sr);
         stages[1][1].line.setDelay (c1 * S * sr);
 
-        stages[2][0].line.setDelay ((c2 * S + o0) * W * sr);
-        stages[2][1].line.setDelay ((c2 * S + o0) * W * sr);
-
         stages[3][0].line.setDelay (W * c3 * S * sr);
         stages[3][1].line.setDelay (c3 * S * sr);
+
+        stages[6][0].line.setDelay (c6 * S * sr);
+        stages[6][1].line.setDelay (c6 * S * sr);
+    }
+
+    void TarvoVerb::updateModulatedDelayTimes() noexcept
+    {
+        const float o0 = lfo[0].step();
+        const float o1 = lfo[1].step();
+        const float o2 = lfo[2].step();
+
+        const float S = size.current;
+        const float W = 1.0f + 0.009799957f * width.current;
+        const float sr = sampleRate;
+
+        stages[2][0].line.setDelay ((c2 * S + o0) * W * sr);
+        stages[2][1].line.setDelay ((c2 * S + o0) * W * sr);
 
         stages[4][0].line.setDelay ((c4 * S + o1) * sr);
         stages[4][1].line.setDelay (W * (c4 * S + o1) * sr);
 
         stages[5][0].line.setDelay (W * (c5 * S + o2) * sr);
         stages[5][1].line.setDelay ((c5 * S + o2) * sr);
+    }
 
-        stages[6][0].line.setDelay (c6 * S * sr);
-        stages[6][1].line.setDelay (c6 * S * sr);
+    void TarvoVerb::updateTapGains() noexcept
+    {
+        const float w = width.current;
+        tapGain[0][0] = 0.577286f + 0.11813f * w;   tapGain[0][1] = 0.577286f + 0.01912f * w;
+        tapGain[1][0] = 0.353553f + 0.03347f * w;   tapGain[1][1] = 0.353553f + 0.03946f * w;
+        tapGain[2][0] = 0.204101f + 0.01752f * w;   tapGain[2][1] = 0.204101f + 0.00139f * w;
+        tapGain[3][0] = 0.165395f + 0.01491f * w;   tapGain[3][1] = 0.165395f;
     }
 
     float TarvoVerb::runSide (int side, float input, float& a1, float& a3, float& a5, float& a6) noexcept
@@ -208,23 +233,24 @@ namespace DSP
 
         for (int n = 0; n < numSamples; ++n)
         {
-            const float w = width.step (k);
-            tapGain[0][0] = 0.577286f + 0.11813f * w;   tapGain[0][1] = 0.577286f + 0.01912f * w;
-            tapGain[1][0] = 0.353553f + 0.03347f * w;   tapGain[1][1] = 0.353553f + 0.03946f * w;
-            tapGain[2][0] = 0.204101f + 0.01752f * w;   tapGain[2][1] = 0.204101f + 0.00139f * w;
-            tapGain[3][0] = 0.165395f + 0.01491f * w;   tapGain[3][1] = 0.165395f;
+            const bool widthMoved = width.stepMoved (k);
 
-            size.step (k);
-            updateDiffDlyTimes();
+            if (widthMoved)
+                updateTapGains();
+
+            if (size.stepMoved (k) || widthMoved)
+                updateFixedDelayTimes();
+
+            updateModulatedDelayTimes();
 
             const float fb = feedback.step (k);
 
-            filters[0].setGain (lowGain.step (k));
+            if (lowGain.stepMoved (k))
+                filters[0].setGain (lowGain.current);
 
-            const float hi = highGain.step (k);
-
-            for (int i = 1; i < 5; ++i)
-                filters[(size_t) i].setGain (hi);
+            if (highGain.stepMoved (k))
+                for (int i = 1; i < 5; ++i)
+                    filters[(size_t) i].setGain (highGain.current);
 
             const float m = mix.step (k);
             preDelay.step (k);

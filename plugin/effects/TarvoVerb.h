@@ -17,8 +17,8 @@ namespace DSP
 
         Every buffer is allocated at construction (power-of-two rings addressed by masks);
         processing allocates nothing. The controls glide to their targets with a time constant
-        of about a seventh of a second, and the delay lengths and filter coefficients follow
-        them every sample.
+        of about a seventh of a second; the delay lengths, tap gains and filter coefficients
+        follow them every sample while they move, and stay as they are once they have settled.
     */
     class TarvoVerb
     {
@@ -66,6 +66,14 @@ namespace DSP
         {
             float target, current;
             float step (float k) noexcept { return current += (target - current) * k; }
+
+            /** One step; answers whether the value moved (a settled control stops moving). */
+            bool stepMoved (float k) noexcept
+            {
+                const auto before = current;
+                step (k);
+                return current != before;
+            }
         };
 
         /** A power-of-two ring with a fractional read. */
@@ -97,6 +105,12 @@ namespace DSP
 
             float phase = 0.0f, value = 0.0f, increment = 0.0f, depth = 0.0f;
         };
+
+        // The lines whose length follows the oscillators change every sample; the others and
+        // the tap gains only while size or width glide.
+        void updateModulatedDelayTimes() noexcept;
+        void updateFixedDelayTimes() noexcept;
+        void updateTapGains() noexcept;
 
         float runSide (int side, float input, float& a1, float& a3, float& a5, float& a6) noexcept;
 

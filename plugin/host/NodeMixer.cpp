@@ -25,19 +25,40 @@ void NodeMixer::process (juce::AudioBuffer<float>& buffer, bool withPan) noexcep
     const bool panned = withPan && numChannels == 2;
     auto* const* channels = buffer.getArrayOfWritePointers();
 
-    for (int s = 0; s < numSamples; ++s)
-    {
-        currentGain += (gainTarget - currentGain) * smoothingCoefficient;
+    // Once gain and pan have converged (a smoothing step no longer moves them) they are
+    // constants: the block is scaled as a whole.
+    const auto nextGain = currentGain + (gainTarget - currentGain) * smoothingCoefficient;
+    const auto nextPan = currentPan + (panTarget - currentPan) * smoothingCoefficient;
 
-        for (int ch = 0; ch < numChannels; ++ch)
-            channels[ch][s] *= currentGain;
+    if (nextGain == currentGain && (! panned || nextPan == currentPan))
+    {
+        if (currentGain != 1.0f)
+            for (int ch = 0; ch < numChannels; ++ch)
+                juce::FloatVectorOperations::multiply (channels[ch], currentGain, numSamples);
 
         if (panned)
         {
-            currentPan += (panTarget - currentPan) * smoothingCoefficient;
             const auto gains = DSP::panLaw (currentPan);
-            channels[0][s] *= gains.left;
-            channels[1][s] *= gains.right;
+            juce::FloatVectorOperations::multiply (channels[0], gains.left, numSamples);
+            juce::FloatVectorOperations::multiply (channels[1], gains.right, numSamples);
+        }
+    }
+    else
+    {
+        for (int s = 0; s < numSamples; ++s)
+        {
+            currentGain += (gainTarget - currentGain) * smoothingCoefficient;
+
+            for (int ch = 0; ch < numChannels; ++ch)
+                channels[ch][s] *= currentGain;
+
+            if (panned)
+            {
+                currentPan += (panTarget - currentPan) * smoothingCoefficient;
+                const auto gains = DSP::panLaw (currentPan);
+                channels[0][s] *= gains.left;
+                channels[1][s] *= gains.right;
+            }
         }
     }
 

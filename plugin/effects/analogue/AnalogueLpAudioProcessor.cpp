@@ -113,6 +113,9 @@ void AnalogueLpAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     const int channels = juce::jmin (numChannels, buffer.getNumChannels());
     auto* const* data = buffer.getArrayOfWritePointers();
 
+    // The coefficient (an exponential) changes only while the cut-off glides.
+    float coefficientCutoff = -1.0f, coefficientAmount = 0.0f, g = 0.0f;
+
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
         filter.cutoff.advance();
@@ -125,7 +128,12 @@ void AnalogueLpAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
             continue;
 
         // The effect does not run the filter envelope: its amount is 0 and its value 1.
-        const float g = filter.coefficient (1.0f);
+        if (filter.cutoff.current != coefficientCutoff || filter.envelopeAmount.current != coefficientAmount)
+        {
+            coefficientCutoff = filter.cutoff.current;
+            coefficientAmount = filter.envelopeAmount.current;
+            g = filter.coefficient (1.0f);
+        }
         const float highPassGain = filter.mode == 2 ? gain : 0.0f;
         const float lowPassGain = filter.mode == 1 ? gain : 0.0f;
 

@@ -196,7 +196,7 @@ namespace KVVirorov
             sample->setPath (path);
             sample->setSampleRate (reader.sampleRate);
             sample->setBitsPerSample ((int) reader.bitsPerSample);
-            sample->setData (audio);
+            sample->setData (std::move (audio));   // the decoded audio is not copied again
             return sample;
         }
         catch (const std::bad_alloc&)

@@ -12,15 +12,31 @@ namespace KVVirorov
     void Sample::setData (const juce::AudioBuffer<float>& audio)
     {
         data.makeCopyOf (audio);
-        reversedData.makeCopyOf (audio);
-        reversedData.reverse (0, reversedData.getNumSamples());
+        const std::lock_guard<std::mutex> sl (reversedDataLock);
+        reversedData.setSize (0, 0);
+        reversedDataMade = false;
     }
 
     void Sample::setData (juce::AudioBuffer<float>&& audio)
     {
         data = std::move (audio);
-        reversedData.makeCopyOf (data);
-        reversedData.reverse (0, reversedData.getNumSamples());
+        const std::lock_guard<std::mutex> sl (reversedDataLock);
+        reversedData.setSize (0, 0);
+        reversedDataMade = false;
+    }
+
+    const juce::AudioBuffer<float>& Sample::getReversedData() const
+    {
+        const std::lock_guard<std::mutex> sl (reversedDataLock);
+
+        if (! reversedDataMade)
+        {
+            reversedData.makeCopyOf (data);
+            reversedData.reverse (0, reversedData.getNumSamples());
+            reversedDataMade = true;
+        }
+
+        return reversedData;
     }
 
     void Sample::writeToXml (juce::XmlElement* element)

@@ -3,13 +3,15 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <memory>
+#include <mutex>
 
 namespace KVVirorov
 {
     /**
-        One piece of audio of an instrument, held in memory together with a time-reversed
-        copy, so that reversed regions play, slice and snap without reversing on the fly.
-        Samples belong to their sound; regions point at them.
+        One piece of audio of an instrument, held in memory. Voices play a reversed region by
+        reading the audio backwards; the time-reversed copy that marker snapping and slicing
+        work on is made only when first asked for, so a sample nobody reverses takes its
+        memory once. Samples belong to their sound; regions point at them.
     */
     class Sample
     {
@@ -18,11 +20,10 @@ namespace KVVirorov
         Sample();
         ~Sample();
 
-        /** Copies the audio, and a time-reversed copy of it (reversed frame i is frame
-            n - 1 - i). */
+        /** Copies the audio. */
         void setData (const juce::AudioBuffer<float>& audio);
 
-        /** Takes the audio over without copying it; only the time-reversed copy is made. */
+        /** Takes the audio over without copying it. */
         void setData (juce::AudioBuffer<float>&& audio);
 
         /** Writes the sample into element (tagged "sample" by the caller): "viroroVate",
@@ -51,7 +52,9 @@ namespace KVVirorov
         void setPath (const juce::String& newPath)          { path = newPath; }
 
         const juce::AudioBuffer<float>& getData() const noexcept         { return data; }
-        const juce::AudioBuffer<float>& getReversedData() const noexcept { return reversedData; }
+        /** The time-reversed audio (reversed frame i is frame n - 1 - i), made on the first
+            call after the audio was set. Not for the audio thread: it may allocate. */
+        const juce::AudioBuffer<float>& getReversedData() const;
         int getNumFrames() const noexcept                   { return data.getNumSamples(); }
 
     private:
@@ -59,7 +62,9 @@ namespace KVVirorov
         int bitsPerSample = 0;
         juce::String path;
         juce::AudioBuffer<float> data { 2, 0 };
-        juce::AudioBuffer<float> reversedData;
+        mutable juce::AudioBuffer<float> reversedData;
+        mutable bool reversedDataMade = false;
+        mutable std::mutex reversedDataLock;
 
         JUCE_DECLARE_NON_COPYABLE (Sample)
     };

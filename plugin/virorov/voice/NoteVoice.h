@@ -34,6 +34,7 @@ namespace KVVirorov
         void setCurrentPlaybackSampleRate (double newRate) override;
 
         bool isCurrentlyRendering() const;
+        /** Audio thread: the sounding render voices re-read their parameters at their next block. */
         void smoothParameterChanged();
         void setCurrentPositionInfo (const juce::AudioPlayHead::CurrentPositionInfo&);
 

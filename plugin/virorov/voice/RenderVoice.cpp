@@ -255,6 +255,7 @@ namespace KVVirorov
         preset = nullptr;
         voiceParams.setPreset (nullptr);
         readPosition = 0;
+        pitchEnvelopeSemitones = 0.0f;
 
         // The pending note's sound may not outlive the synthesiser's sound list.
         pendingNote = false;

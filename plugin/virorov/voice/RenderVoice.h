@@ -21,8 +21,8 @@ namespace KVVirorov
 
         The voice reads the region's sample between its markers in the region's loop mode,
         crossfades at the loop point and fades out before the end, follows the key with a
-        pitch made of key tracking, tuning, portamento glide, pitch wheel, octave transpose and
-        the modulated "Pitch", and plays at that pitch by resampling or, with the preset's
+        pitch made of key tracking, tuning, portamento glide, pitch wheel, octave transpose, the
+        region's pitch envelope and the modulated "Pitch", and plays at that pitch by resampling or, with the preset's
         "preserveSampleLength", through the Ztx time-stretcher so that the sample keeps its
         length. The result passes the voice filter, the amplitude envelope, the stereo spread
         and the velocity gain. Two LFOs, the mod wheel and the note velocity modulate the
@@ -100,6 +100,7 @@ namespace KVVirorov
 
         // The steps of one sub-block of renderNextBlock, in their order.
         void modulateSubBlock (int numSamples);
+        void stepPitchEnvelope (int numSamples);
         void setSubBlockPitch();
         void glide (int numSamples);
         int readSource (int numSamples);
@@ -122,6 +123,7 @@ namespace KVVirorov
         float portamentoRate = 0.0f;
         bool portamentoOccured = false;
         Envelope portamentoEnvelope, pitchEnvelope, amplitudeEnvelope;
+        float pitchEnvelopeSemitones = 0.0f;
         double previousPitchWheelFactor = 1.0, pitchWheelFactor = 1.0, staticPitchFactor = 1.0,
                portamentoPitchFactor = 32.0, basePitchFactor = 1.0;
         int loopsRemaining = 0;

@@ -211,8 +211,22 @@ namespace KVVirorov
         lfo1.setDepth (getCurrLfo1Depth());
         lfo1.setWaveForm (voiceParams.getInt (P::lfoWaveForm));
         updatePitchWheelFactor (Preset::pitchWheelValue.load (std::memory_order_relaxed));
-        lfo1.processAudioBuffer (lfo1Values, n);
-        lfo2.processAudioBuffer (lfo2Values, n);
+
+        // An LFO's values are read per sample only by a routed volume, and once per sub-block
+        // (its last value) by the parameters routed to it; an LFO nobody listens to only moves
+        // on, so that it is where it would be when a routing starts.
+        const auto runLfo = [n] (DSP::WaveTableOscillator& lfo, float* values, bool perSample, bool used)
+        {
+            if (perSample)
+                lfo.processAudioBuffer (values, n);
+            else if (used)
+                values[n - 1] = lfo.tickLastOf (n);
+            else
+                lfo.advance (n);
+        };
+
+        runLfo (lfo1, lfo1Values, voiceParams.isRouted (P::volume, P::LFO1), voiceParams.isSourceUsed (P::LFO1));
+        runLfo (lfo2, lfo2Values, voiceParams.isRouted (P::volume, P::LFO2), voiceParams.isSourceUsed (P::LFO2));
 
         applyModulation (lfo1Values[n - 1], lfo2Values[n - 1]);
 
@@ -220,11 +234,30 @@ namespace KVVirorov
             readSmoothedParameters();
     }
 
+    void RenderVoice::stepPitchEnvelope (int n)
+    {
+        // The sub-block plays at the pitch the envelope reaches by its end: from
+        // "startingPitchOctaveValue" semitones away (envelope at 0) to the played pitch
+        // (envelope at 1), and back part of the way as it decays to its sustain level. A
+        // released note keeps the pitch it had: with the default start of four octaves down,
+        // following the release would make every release dive.
+        for (int i = 0; i < n; ++i)
+            pitchEnvelope.nextEnvelopeValue();
+
+        if (pitchEnvelope.isReleasing() || pitchEnvelope.isIdle())
+            return;
+
+        pitchEnvelopeSemitones = region->getParams().getParamValue<bool> (R::pitchEnvelopeOn)
+                                    ? regionFloat (*region, R::startingPitchOctaveValue) * (1.0f - pitchEnvelope.value)
+                                    : 0.0f;
+    }
+
     void RenderVoice::setSubBlockPitch()
     {
         previousPitchWheelFactor = pitchWheelFactor;
+        const auto semitones = (double) modulatedPitch() + (double) pitchEnvelopeSemitones;
         const auto factor = portamentoPitchFactor * staticPitchFactor * pitchWheelFactor
-                          * std::pow (2.0, modulatedPitch() / 12.0);
+                          * (semitones != 0.0 ? std::pow (2.0, semitones / 12.0) : 1.0);
 
         if (ztxInstance != nullptr)
         {
@@ -241,9 +274,13 @@ namespace KVVirorov
 
     void RenderVoice::glide (int n)
     {
-        // The new factor takes effect from the next sub-block.
-        for (int i = 0; i < n; ++i)
-            portamentoEnvelope.nextEnvelopeValue();
+        // The new factor takes effect from the next sub-block. An idle envelope (no glide)
+        // only stays at 0.
+        if (portamentoEnvelope.isIdle())
+            portamentoEnvelope.value = 0.0f;
+        else
+            for (int i = 0; i < n; ++i)
+                portamentoEnvelope.nextEnvelopeValue();
 
         if (currentPitch == targetPitch)
             return;
@@ -281,12 +318,22 @@ namespace KVVirorov
 
         const auto gain = regionFloat (*region, R::gain);
 
-        for (int i = 0; i < produced; ++i)
+        if (amplitudeEnvelope.stage == Envelope::sustain)
         {
-            pitchEnvelope.nextEnvelopeValue();
+            // A sustaining envelope holds its level: one gain for the whole sub-block.
             const auto a = amplitudeEnvelope.nextEnvelopeValue() * gain;
-            block[0][i] *= a;
-            block[1][i] *= a;
+
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::multiply (block[c], a, produced);
+        }
+        else
+        {
+            for (int i = 0; i < produced; ++i)
+            {
+                const auto a = amplitudeEnvelope.nextEnvelopeValue() * gain;
+                block[0][i] *= a;
+                block[1][i] *= a;
+            }
         }
 
         if (numOutputChannels == 2)
@@ -340,6 +387,7 @@ namespace KVVirorov
         if (region == nullptr || preset == nullptr)
             return;
 
+        voiceParams.cacheRouting();
         updateLfos();
 
         auto position = startSample;
@@ -350,6 +398,7 @@ namespace KVVirorov
             const auto n = std::min (remaining, subBlockSize);
 
             modulateSubBlock (n);
+            stepPitchEnvelope (n);
             setSubBlockPitch();
             glide (n);
 

@@ -29,9 +29,12 @@ namespace KVVirorov
             return 0;
 
         const auto& rp = region->getParams();
-        const auto& data = rp.getParamValue<bool> (R::reversePlayback) ? region->getSample()->getReversedData()
-                                                                       : region->getSample()->getData();
+        const auto& data = region->getSample()->getData();
         const long length = data.getNumSamples();
+
+        // A reversed region reads the sample backwards: its frame j is the sample's frame
+        // length - 1 - j (no reversed copy is kept for playing).
+        const auto reversed = rp.getParamValue<bool> (R::reversePlayback);
 
         if (length <= 0 || data.getNumChannels() <= 0)
             return 0;
@@ -66,8 +69,14 @@ namespace KVVirorov
             const long oldPosition = voice.readPosition;
             const long k = oldPosition >= limit ? 0 : std::min (count - written, limit - oldPosition);
 
-            for (int c = 0; c < 2; ++c)
-                std::copy (source[c] + oldPosition, source[c] + oldPosition + k, destination[c] + written);
+            for (int c = 0; c < 2 && k > 0; ++c)
+            {
+                if (reversed)
+                    std::reverse_copy (source[c] + length - oldPosition - k, source[c] + length - oldPosition,
+                                       destination[c] + written);
+                else
+                    std::copy (source[c] + oldPosition, source[c] + oldPosition + k, destination[c] + written);
+            }
 
             long newPosition = oldPosition + k;
 
@@ -93,7 +102,7 @@ namespace KVVirorov
                         destination[c][i] *= out;
 
                         if (from >= 0 && from < length)
-                            destination[c][i] += source[c][from] * in;
+                            destination[c][i] += source[c][reversed ? length - 1 - from : from] * in;
                     }
                 }
             }

@@ -23,6 +23,13 @@ namespace KVVirorov
                                                           int startSample, int numSamples, Preset* activePreset)
     {
         currentPreset = activePreset;
+
+        // Parameter changes posted from other threads reach the voices here, on the audio thread.
+        if (parametersPending.exchange (false, std::memory_order_acquire))
+            for (int i = 0; i < getNumVoices(); ++i)
+                if (auto* voice = getNoteVoice (i))
+                    voice->smoothParameterChanged();
+
         juce::Synthesiser::renderNextBlock (output, midi, startSample, numSamples);
         currentPreset = nullptr;
     }
@@ -260,13 +267,6 @@ namespace KVVirorov
         for (int i = 0; i < getNumVoices(); ++i)
             if (auto* voice = getNoteVoice (i))
                 voice->setCurrentPositionInfo (info);
-    }
-
-    void SynthesizerWithLegatoDetection::smoothParameterChanged()
-    {
-        for (int i = 0; i < getNumVoices(); ++i)
-            if (auto* voice = getNoteVoice (i))
-                voice->smoothParameterChanged();
     }
 
     void SynthesizerWithLegatoDetection::createOrDestroyZtxInstances (double sampleRate, bool create)

@@ -61,8 +61,10 @@ namespace KVVirorov
         /** Passes the host's tempo to the voices' LFOs. */
         void updateCurrentPositionInfo (juce::AudioPlayHead* playHead);
 
-        /** Every sounding voice re-reads its parameters at its next block. */
-        void smoothParameterChanged();
+        /** Every sounding voice re-reads its parameters at its next block. Any thread: it only
+            raises a flag, which the audio thread hands to the voices when the next block starts
+            (the voices' state belongs to the audio thread alone). */
+        void smoothParameterChanged() noexcept      { parametersPending.store (true, std::memory_order_release); }
 
         /** Makes or destroys the Ztx instances of all render voices (processing suspended). */
         void createOrDestroyZtxInstances (double sampleRate, bool create);
@@ -104,6 +106,7 @@ namespace KVVirorov
         std::atomic<int> trackedRegion { -1 };
         std::atomic<float> modWheelValue { 0.0f };
         std::atomic<bool> modWheelMoved { false }, modWheelChanged { false };
+        std::atomic<bool> parametersPending { false };
         juce::Random random;
 
         JUCE_DECLARE_NON_COPYABLE (SynthesizerWithLegatoDetection)

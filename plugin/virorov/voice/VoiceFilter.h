@@ -50,11 +50,15 @@ namespace KVVirorov
                 envelope.advanceRamps();
                 ladder.outputGain.advance();
 
-                const auto g = ladder.coefficient (envelope.nextEnvelopeValue());
+                // The envelope runs with the filter off too, so switching it on mid-note
+                // continues where it is; the coefficient (an exponential) is worked out only
+                // for a filter that is on, and again only when what it depends on moved.
+                const auto e = envelope.nextEnvelopeValue();
                 const auto mode = ladder.mode;
 
                 if (mode != 0)
                 {
+                    const auto g = coefficientFor (e);
                     const auto gain = ladder.outputGain.current;
                     const auto highPassWeight = mode == 2 ? gain : 0.0f;
                     const auto lowPassWeight = mode == 1 ? gain : 0.0f;
@@ -66,5 +70,27 @@ namespace KVVirorov
 
         AnalogueFilter ladder;
         Envelope envelope;
+
+    private:
+        /** The ladder's coefficient for an envelope value; the last one is kept, since the
+            cut-off and the envelope stand still most of the time. With an envelope amount of
+            0 the envelope's value does not enter it. */
+        float coefficientFor (float e) noexcept
+        {
+            const auto c = ladder.cutoff.current, a = ladder.envelopeAmount.current;
+
+            if (! (c == lastCutoff && a == lastAmount && (a == 0.0f || e == lastEnvelope) && ladder.getSampleRate() == lastRate))
+            {
+                lastCoefficient = ladder.coefficient (e);
+                lastCutoff = c;
+                lastAmount = a;
+                lastEnvelope = e;
+                lastRate = ladder.getSampleRate();
+            }
+
+            return lastCoefficient;
+        }
+
+        float lastCutoff = -1.0f, lastAmount = 0.0f, lastEnvelope = 0.0f, lastRate = 0.0f, lastCoefficient = 0.0f;
     };
 }

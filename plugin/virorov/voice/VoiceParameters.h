@@ -17,7 +17,15 @@ namespace KVVirorov
     class VoiceParameters
     {
     public:
-        void setPreset (const Preset* p) noexcept   { preset = p; clearModulation(); }
+        void setPreset (const Preset* p) noexcept   { preset = p; clearModulation(); cacheRouting(); }
+
+        /** Takes the preset's routing masks; the voice reads them many times a sub-block, and
+            the message thread may change them only between blocks as far as a voice cares. */
+        void cacheRouting() noexcept
+        {
+            for (int s = 0; s < Preset::numModSources; ++s)
+                routing[s] = preset != nullptr ? preset->getRoutingMask ((Preset::ModSource) s) : 0;
+        }
         const Preset* getPreset() const noexcept    { return preset; }
 
         /** The value of a float parameter as this voice hears it. */
@@ -43,12 +51,18 @@ namespace KVVirorov
 
         bool isRouted (int index, Preset::ModSource source) const noexcept
         {
-            return preset->isParameterRouted (index, source);
+            return ((routing[source] >> bitOf (index)) & 1u) != 0;
         }
 
         bool isRoutedToAny (int index) const noexcept
         {
-            return preset->isParameterRoutedToAnyModSources (index);
+            return (((routing[0] | routing[1] | routing[2] | routing[3]) >> bitOf (index)) & 1u) != 0;
+        }
+
+        /** Whether any modulated parameter (0..29) is routed to the source. */
+        bool isSourceUsed (Preset::ModSource source) const noexcept
+        {
+            return (routing[source] & (((std::uint64_t) 1 << Preset::numRoutableParams) - 1)) != 0;
         }
 
         /** Makes the voice hear parameter index (0..29) at a normalised position; answers
@@ -102,7 +116,11 @@ namespace KVVirorov
         }
 
     private:
+        // The preset's mapping of a parameter to its bit in a routing mask.
+        static unsigned bitOf (int index) noexcept  { return (unsigned) ((index % 64 + 64) % 64); }
+
         const Preset* preset = nullptr;
+        std::uint64_t routing[Preset::numModSources] = {};
         std::uint32_t modulated = 0;
         float normalised[Preset::numRoutableParams] = {};
     };

@@ -50,6 +50,7 @@ TEST (UntrustedSoundFilesDeathTest, TheFuzzFindingsAreRefusedWithAReason)
         { fixture ("fuzz/sound_xml/KVF-2_invalid_utf8.sound"), false },
         { fixture ("fuzz/sound_xml/KVF-2_fuzzer_crash.sound"), false },
         { fixture ("fuzz/sound_xml/KVF-6_flac_bomb.sound"), true },
+        { fixture ("fuzz/sound_xml/KVF-13_pi_after_broken_tag.sound"), true },
         { deep, true },
     };
 
