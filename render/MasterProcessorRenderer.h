@@ -1,0 +1,49 @@
+#pragma once
+
+// The plug-in side of preview rendering: one render process per request. The launcher starts
+// the installed "Quietforge" with the child-process id, sends it the request, and tells the
+// request's listener on the message thread when rendering has started and when it has ended
+// (the reply "finish_" or a lost link, whichever comes first, once).
+
+#include "render/QuietforgeIPCMessage.h"
+
+#include <juce_events/juce_events.h>
+
+class MasterProcessorRenderer
+{
+public:
+    /** What a waiting library record hears of its render. Message thread. */
+    class MasterProcessorRendererListener
+    {
+    public:
+        virtual ~MasterProcessorRendererListener() = default;
+        virtual void renderingFinished() = 0;
+        virtual void renderingStarted() = 0;
+    };
+
+    MasterProcessorRenderer();
+
+    /** Ends the running render processes; their listeners hear nothing more. */
+    ~MasterProcessorRenderer();
+
+    /** Message thread. Starts the render process and sends it the request: true when both
+        worked, and then the listener (may be null) has heard renderingStarted. False, with
+        nothing started and nothing heard, when the executable is missing or the process
+        cannot be started or reached. */
+    bool launchChildProcessAndRender (const QuietforgeIPCMessage& request, MasterProcessorRendererListener* listener);
+
+    /** The render processes still running. */
+    int getNumRunning() const noexcept                  { return running.size(); }
+
+    /** The executable this launcher starts (it may not exist). */
+    static juce::File getExecutable();
+
+private:
+    class RenderMasterProcess;
+
+    void removeAndDelete (RenderMasterProcess* process);
+
+    juce::OwnedArray<RenderMasterProcess> running;
+
+    JUCE_DECLARE_NON_COPYABLE (MasterProcessorRenderer)
+};

@@ -1,0 +1,133 @@
+#include "render/VirorovPreviewRenderer.h"
+
+#include "platform/KVPathNames.h"
+#include "plugin/host/PluginsManager.h"
+#include "plugin/presets/PresetFile.h"
+#include "plugin/virorov/model/Preset.h"
+
+#include <sys/stat.h>
+#include <time.h>
+
+namespace KVVirorov
+{
+    /** One render's end as the instrument's record sees it. */
+    class VirorovPreviewRenderer::RenderWatch : public MasterProcessorRenderer::MasterProcessorRendererListener
+    {
+    public:
+        RenderWatch (PresetFile* r, const juce::File& output)
+            : record (r), outputFile (output), startNanoseconds (nowNanoseconds()) {}
+
+        void renderingStarted() override
+        {
+            if (record != nullptr)
+                record->renderingStarted();
+        }
+
+        void renderingFinished() override
+        {
+            if (record != nullptr && isWrittenSince (outputFile, startNanoseconds))
+                record->setPreviewFile (outputFile);
+
+            finished = true;
+
+            if (record != nullptr)
+                record->renderingFinished();
+        }
+
+        bool finished = false;
+
+    private:
+        PresetFile* record;
+        const juce::File outputFile;
+        const juce::int64 startNanoseconds;
+    };
+
+    //==============================================================================
+    VirorovPreviewRenderer::VirorovPreviewRenderer (PreviewSource& p) : processor (p)
+    {
+        setManager (std::make_unique<PreviewRendererManager>());
+
+        const auto folder = PluginsManager::getDefaultMidiFilesFolder();
+
+        if (folder.isDirectory())
+        {
+            auto files = folder.findChildFiles (juce::File::findFiles, true, "*.mid");
+            files.sort();
+            manager->importMidiFiles (files);
+            manager->selectFileWithName ("C3");
+        }
+    }
+
+    VirorovPreviewRenderer::~VirorovPreviewRenderer()
+    {
+        manager.reset();
+    }
+
+    void VirorovPreviewRenderer::setManager (std::unique_ptr<PreviewRendererManager> newManager)
+    {
+        manager = std::move (newManager);
+    }
+
+    juce::File VirorovPreviewRenderer::getPreviewFileFor (const juce::File& soundFile, const juce::String& presetName)
+    {
+        // Like the framework's withFileExtension: anything after the last dot goes.
+        auto name = soundFile.getFileNameWithoutExtension() + "-" + presetName;
+
+        if (name.containsChar ('.'))
+            name = name.upToLastOccurrenceOf (".", false, false);
+
+        name = juce::File::createLegalFileName (name.removeCharacters ("\r\n\t")) + ".ogg";
+
+        return isSinglePathComponent (name) ? childOf (soundFile.getParentDirectory(), name) : juce::File();
+    }
+
+    bool VirorovPreviewRenderer::renderPreview()
+    {
+        const auto soundFile = processor.getSoundFile();
+        const auto preset = processor.getActivePreset();
+
+        if (! soundFile.existsAsFile() || preset == nullptr)
+            return false;
+
+        const auto outputFile = getPreviewFileFor (soundFile, preset->getName());
+
+        if (outputFile == juce::File())
+            return false;
+
+        QuietforgeIPCMessage request;
+        request.setProperties (QuietforgeIPCMessage::samplerRendererName, manager->getConcatenatedInputMidiSequence(),
+                               outputFile.getFullPathName(), 44100.0, soundFile.getFullPathName());
+        request.setProperty ("PresetName", preset->getName(), nullptr);
+
+        for (int i = watches.size(); --i >= 0;)
+            if (watches.getUnchecked (i)->finished)
+                watches.remove (i);
+
+        auto* record = processor.getCurrentClientPresetFile();
+        auto* watch = watches.add (new RenderWatch (record, outputFile));
+
+        if (launcher.launchChildProcessAndRender (request, watch))
+            return true;
+
+        watches.removeObject (watch);
+        return false;
+    }
+
+    juce::int64 VirorovPreviewRenderer::nowNanoseconds()
+    {
+        timespec now {};
+        clock_gettime (CLOCK_REALTIME, &now);
+        return (juce::int64) now.tv_sec * 1000000000 + now.tv_nsec;
+    }
+
+    bool VirorovPreviewRenderer::isWrittenSince (const juce::File& file, juce::int64 startNanoseconds)
+    {
+        struct stat info {};
+
+        if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+            return false;
+
+        const auto written = (juce::int64) info.st_mtim.tv_sec * 1000000000 + info.st_mtim.tv_nsec;
+        return written >= startNanoseconds;
+    }
+}

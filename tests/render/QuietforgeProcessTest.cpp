@@ -1,0 +1,252 @@
+// The built Quietforge, started by the plug-in side's launcher as the plug-in starts it.
+
+#include "plugin/host/FXTree.h"
+#include "plugin/host/KorvanthellAudioProcessor.h"
+#include "plugin/host/PluginHostPreviewRenderer.h"
+#include "plugin/effects/DelayAudioProcessor.h"
+#include "plugin/host/KorvanthellPluginFormat.h"
+#include "render/RenderTestSupport.h"
+#include "render/VirorovPreviewRenderer.h"
+#include "support/plugin/ProcessorFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    struct RenderFixture : public ::testing::Test
+    {
+        RenderFixture()
+        {
+            instrument = proc::writeInstrument (sandbox.instruments.getChildFile ("Piano/Piano.sound"), { "Soft", "Bright" });
+            rendertest::installQuietforge();
+            record = std::make_shared<rendertest::ListeningRecord> (instrument);
+        }
+
+        /** A sampler with the instrument loaded through its record, and a preview renderer. */
+        std::unique_ptr<proc::Processor> makeSampler (const juce::String& preset = "Soft")
+        {
+            auto sampler = std::make_unique<proc::Processor> (true);
+            EXPECT_TRUE (sampler->loadSound (record));
+            EXPECT_TRUE (sampler->setActivePreset (preset));
+            return sampler;
+        }
+
+        bool waitForEnd (int count = 1)
+        {
+            return kvtest::pumpUntil ([&] { return record->finished >= count; }, 60000);
+        }
+
+        proc::Sandbox sandbox;
+        juce::File instrument;
+        std::shared_ptr<rendertest::ListeningRecord> record;
+    };
+}
+
+TEST_F (RenderFixture, ASamplerPreviewIsRenderedBesideTheInstrumentAndTheRecordHearsItsStartAndEnd)
+{
+    auto sampler = makeSampler();
+    auto& previews = *sampler->getPreviewRenderer();
+
+    // One second of note, its end marker half a second later: 1.5 s of render.
+    previews.importMidiFiles ({ rendertest::writeMidiFile (sandbox.folder / "midi/C3.mid", 480) });
+
+    ASSERT_TRUE (sampler->renderPreview());
+    EXPECT_EQ (record->started, 1);
+    EXPECT_EQ (previews.getLauncher().getNumRunning(), 1);
+
+    ASSERT_TRUE (waitForEnd());
+    EXPECT_EQ (record->finished, 1);
+
+    const auto preview = instrument.getSiblingFile ("Piano-Soft.ogg");
+    ASSERT_TRUE (preview.existsAsFile()) << rendertest::logText();
+    EXPECT_EQ (record->getPreviewFile(), preview);
+    EXPECT_EQ (record->previewAtFinish, preview);
+
+    double rate = 0;
+    const auto audio = rendertest::decode (preview, &rate);
+    EXPECT_EQ (rate, 44100.0);
+    EXPECT_EQ (audio.getNumSamples(), 44100 * 3 / 2 + 1);
+    EXPECT_GT (audio.getMagnitude (0, 44100), 0.5f);
+
+    const auto log = rendertest::logText();
+    for (const auto* line : { "log start", "waiting for master message", "message is valid", "info received from master :Lumri Virorov",
+                              "starting to process...", "processed 65 buffers", "finished writing to file" })
+        EXPECT_TRUE (log.contains (line)) << line << "\n" << log;
+
+    // The child ends once the launcher lets go of it.
+    EXPECT_TRUE (kvtest::pumpUntil ([] { return rendertest::logText().contains ("log end"); }, 15000));
+    EXPECT_EQ (previews.getLauncher().getNumRunning(), 0);
+}
+
+TEST_F (RenderFixture, AWavRequestIsWrittenAsWavAndAnEmptySequencePlaysTheDefaultNote)
+{
+    QuietforgeIPCMessage request;
+    const auto output = instrument.getSiblingFile ("Piano-Bright.wav");
+    request.setProperties ("Lumri Virorov", {}, output.getFullPathName(), 22050.0, instrument.getFullPathName());
+    request.setProperty ("PresetName", "Bright", nullptr);
+
+    MasterProcessorRenderer launcher;
+    ASSERT_TRUE (launcher.launchChildProcessAndRender (request, record.get()));
+    ASSERT_TRUE (waitForEnd());
+
+    double rate = 0;
+    const auto audio = rendertest::decode (output, &rate);
+    EXPECT_EQ (rate, 22050.0);
+    EXPECT_EQ (audio.getNumSamples(), 22050 * 8 + 1001);
+    EXPECT_GT (audio.getMagnitude (0, audio.getNumSamples()), 0.5f);
+    EXPECT_TRUE (juce::WavAudioFormat().createReaderFor (new juce::FileInputStream (output), true) != nullptr);
+}
+
+TEST_F (RenderFixture, AFailedRenderIsAnsweredButItsOlderFileIsNotTakenForTheNewPreview)
+{
+    auto sampler = makeSampler();
+    const auto preview = instrument.getSiblingFile ("Piano-Soft.ogg");
+    preview.replaceWithText ("an older preview");
+    preview.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1));
+
+    // A preset the instrument does not hold: the render process cannot load it.
+    QuietforgeIPCMessage request;
+    request.setProperties ("Lumri Virorov", {}, preview.getFullPathName(), 44100.0, instrument.getFullPathName());
+    request.setProperty ("PresetName", "No Such Preset", nullptr);
+
+    MasterProcessorRenderer launcher;
+    ASSERT_TRUE (launcher.launchChildProcessAndRender (request, record.get()));
+    ASSERT_TRUE (waitForEnd());
+    EXPECT_EQ (preview.loadFileAsString(), "an older preview");
+    EXPECT_TRUE (rendertest::logText().contains ("could not load state"));
+
+    // Through the sampler's renderer: the render fails (no preset of that name in the file),
+    // and the record keeps the preview it had.
+    sampler->getActivePreset()->setName ("Renamed");
+    const auto renamedPreview = instrument.getSiblingFile ("Piano-Renamed.ogg");
+    renamedPreview.replaceWithText ("stale");
+    renamedPreview.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1));
+    const auto previewBefore = record->getPreviewFile();
+    ASSERT_TRUE (sampler->renderPreview());
+    ASSERT_TRUE (waitForEnd (2));
+    EXPECT_EQ (record->previewAtFinish, previewBefore);
+    EXPECT_NE (record->getPreviewFile(), renamedPreview);
+    EXPECT_EQ (renamedPreview.loadFileAsString(), "stale");
+}
+
+TEST_F (RenderFixture, RequestsTheRenderProcessCannotServeAreAnsweredAtOnce)
+{
+    // A "channel preset" that is itself an ".ogg" file: a preview of it would replace it.
+    const auto oggPreset = sandbox.folder / "chain.ogg";
+    oggPreset.replaceWithText ("<FILTERGRAPH/>");
+
+    struct Case { const char* plugin; juce::File preset; const char* presetName; juce::File output; };
+    const Case cases[] = {
+        { "lumri virorov", instrument, "Soft", instrument.getSiblingFile ("out1.ogg") },    // letter case differs
+        { "Lumri Virorov", instrument, "", instrument.getSiblingFile ("out2.ogg") },        // no preset name
+        { "Lumri Virorov", sandbox.folder / "none.sound", "Soft", instrument.getSiblingFile ("out3.ogg") },
+        { "Korvanthell", oggPreset, "", oggPreset },                                         // output over the preset
+    };
+
+    MasterProcessorRenderer launcher;
+    int n = 0;
+
+    for (const auto& c : cases)
+    {
+        QuietforgeIPCMessage request;
+        request.setProperties (c.plugin, {}, c.output.getFullPathName(), 44100.0, c.preset.getFullPathName());
+        request.setProperty ("PresetName", c.presetName, nullptr);
+        ASSERT_TRUE (launcher.launchChildProcessAndRender (request, record.get()));
+        ASSERT_TRUE (waitForEnd (++n)) << n;
+
+        if (c.output != oggPreset)
+            EXPECT_FALSE (c.output.exists()) << n;
+    }
+
+    EXPECT_EQ (oggPreset.loadFileAsString(), "<FILTERGRAPH/>");
+    EXPECT_TRUE (rendertest::logText().contains ("couldn't instanitate renderer from message info"));
+}
+
+TEST_F (RenderFixture, WithoutTheProgramNothingStartsAndNothingIsHeard)
+{
+    PluginsManager::getMiscFolder().getChildFile ("Quietforge").deleteFile();
+    auto sampler = makeSampler();
+
+    EXPECT_FALSE (MasterProcessorRenderer::getExecutable().existsAsFile());
+    EXPECT_FALSE (sampler->renderPreview());
+    EXPECT_EQ (sampler->getPreviewRenderer()->getLauncher().getNumRunning(), 0);
+    EXPECT_EQ (record->started, 0);
+    EXPECT_EQ (record->finished, 0);
+}
+
+TEST_F (RenderFixture, StartedWithoutALinkTheProgramLogsAndExitsWithMinusOne)
+{
+    for (const auto& arguments : { juce::StringArray { KV_QUIETFORGE_EXECUTABLE },
+                                   juce::StringArray { KV_QUIETFORGE_EXECUTABLE, "--something-else:p123" } })
+    {
+        juce::ChildProcess child;
+        ASSERT_TRUE (child.start (arguments, 0));
+        ASSERT_TRUE (child.waitForProcessToFinish (30000));
+        EXPECT_EQ (child.getExitCode(), 255u);
+    }
+
+    const auto log = rendertest::logText();
+    EXPECT_TRUE (log.contains ("log start"));
+    EXPECT_TRUE (log.contains ("failed to connect & load renderer"));
+}
+
+TEST_F (RenderFixture, ALongLogIsCutToItsLastPartWhenTheProgramStarts)
+{
+    const auto logFile = PluginsManager::getMiscFolder().getChildFile ("Preview Rendering/Log.txt");
+    logFile.getParentDirectory().createDirectory();
+    juce::String text;
+    for (int i = 0; i < 20000; ++i)
+        text << "old line " << i << "\n";
+    logFile.replaceWithText (text);
+
+    juce::ChildProcess child;
+    ASSERT_TRUE (child.start (juce::StringArray { KV_QUIETFORGE_EXECUTABLE }, 0));
+    ASSERT_TRUE (child.waitForProcessToFinish (30000));
+
+    const auto log = logFile.loadFileAsString();
+    EXPECT_LT (logFile.getSize(), 131072 + 1024);
+    EXPECT_FALSE (log.contains ("old line 100\n"));
+    EXPECT_TRUE (log.contains ("old line 19999"));
+    EXPECT_TRUE (log.trimStart().startsWith ("old line ")) << log.substring (0, 40);
+}
+
+TEST_F (RenderFixture, AChannelPresetIsRenderedToAPreviewBesideItAndNeverOverIt)
+{
+    // A chain that holds a sampler, so the default note sounds.
+    const auto presets = sandbox.folder / "Channel Presets";
+    presets.createDirectory();
+    const auto preset = presets.getChildFile ("Warm Keys.kgraph");
+    {
+        juce::ValueTree chain (FX::Ids::fxChain);
+        FX::appendEmptySlots (chain, 2);
+        FilterGraph graph (chain, true);
+        FX::addFxToChain (chain, *KorvanthellPluginFormat::getSamplerDescription().createXml(), 0, false, false);
+        FX::addFxToChain (chain, *DelayAudioProcessor::getPluginDescription().createXml(), 1, false, false);
+        kvtest::pumpUntil ([&] { return graph.isReadyForProcessing(); });
+        ASSERT_TRUE (graph.saveDocument (preset, nullptr).wasOk());
+    }
+    const auto presetBytes = rendertest::bytesOf (preset);
+
+    KorvanthellAudioProcessor host (true);
+    auto* renderer = host.getPreviewRenderer();
+    ASSERT_NE (renderer, nullptr);
+
+    // The program name in the request is the one the render process serves.
+    const auto request = PluginHostPreviewRenderer::makeRequest (preset, PluginHostPreviewRenderer::getPreviewFileFor (preset));
+    EXPECT_EQ (request.getProperty (QuietforgeIPCMessage::PluginName).toString(), "Korvanthell");
+
+    PresetFile presetRecord (preset, {}, false);
+    renderer->presetAdded (&presetRecord);
+    ASSERT_EQ (renderer->getLauncher().getNumRunning(), 1);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return renderer->getLauncher().getNumRunning() == 0; }, 60000));
+
+    const auto preview = presets.getChildFile ("Warm Keys.ogg");
+    ASSERT_TRUE (preview.existsAsFile()) << rendertest::logText();
+    EXPECT_EQ (rendertest::bytesOf (preset), presetBytes);
+    const auto audio = rendertest::decode (preview);
+    EXPECT_EQ (audio.getNumSamples(), 44100 * 8 + 1001);
+    EXPECT_TRUE (rendertest::logText().contains ("info received from master :Korvanthell"));
+
+    // A preset that is itself named ".ogg" gets no preview, rather than one over itself.
+    EXPECT_EQ (PluginHostPreviewRenderer::getPreviewFileFor (presets.getChildFile ("odd.ogg")), juce::File());
+}
