@@ -7,10 +7,45 @@ kv_install_packages
 kv_build
 
 build_dir="${KV_BUILD_DIR:-$kv_root/build}"
-app="$(find "$build_dir" -type f -name 'Korvanthell ZOR' -perm -u+x 2>/dev/null | head -n 1 || true)"
-if [ -n "$app" ]; then
-    exec "$app" "$@"
-else
-    echo "Built everything in $build_dir. The desktop application is not part of the build yet;"
-    echo "run ./test.sh to run the tests."
+app="$build_dir/client/Korvanthell ZOR"
+if [ ! -x "$app" ]; then
+    echo "The desktop client was not built: $app is missing." >&2
+    exit 1
 fi
+
+# With KORVANTHELL_SITE set the client uses that service. Otherwise the local service (the
+# tests' fake service, in memory, with a demo account) runs for as long as the client does.
+if [ -n "${KORVANTHELL_SITE:-}" ]; then
+    exec "$app" "$@"
+fi
+
+service="$build_dir/tools/kv-local-service/kv-local-service"
+if [ ! -x "$service" ]; then
+    echo "The local service was not built ($service); set KORVANTHELL_SITE to use another service." >&2
+    exit 1
+fi
+
+service_out="$(mktemp)"
+"$service" > "$service_out" &
+service_pid=$!
+stop_service() {
+    kill "$service_pid" 2>/dev/null || true
+    wait "$service_pid" 2>/dev/null || true
+    rm -f "$service_out"
+}
+trap stop_service EXIT
+
+for _ in $(seq 100); do
+    grep -q '^login:' "$service_out" && break
+    kill -0 "$service_pid" 2>/dev/null || break
+    sleep 0.1
+done
+site="$(sed -n 's/^KORVANTHELL_SITE=//p' "$service_out")"
+if [ -z "$site" ]; then
+    echo "The local service did not start." >&2
+    exit 1
+fi
+
+echo "Local service: $site"
+sed -n 's/^login: /Demo login (user \/ password): /p' "$service_out"
+KORVANTHELL_SITE="$site" "$app" "$@"

@@ -1,11 +1,11 @@
 #include "client/comm/IpcCommon.h"
 
+#include "client/library/KVMediaLibFile.h"
 #include "client/model/db/DBConnector.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/model/IUserDataManager.h"
+#include "client/model/records/KVMediaLibTag.h"
 #include "client/model/records/KVUser.h"
-
-#include <cstring>
 
 namespace
 {
@@ -21,58 +21,114 @@ namespace
         auto* connection = DBConnector::getInstance()->add_connection (file.getFullPathName().toStdString());
         return connection != nullptr ? DBWrapper (connection).getAvatarCachePathForUserWithID (userId) : juce::String();
     }
+
+    juce::String nickOf (const KVUser* user)
+    {
+        return user != nullptr ? juce::String::fromUTF8 (user->GetUserNik().c_str()) : juce::String();
+    }
+
+    /** The nick of the item's own user, else of the user the owner id names. */
+    juce::String ownerNickOf (KVMediaLibFile& item)
+    {
+        if (auto* own = item.getUser())
+            if (const auto nick = nickOf (own); nick.isNotEmpty())
+                return nick;
+
+        return nickOf (IUserDataManager::getManager()->AccessUserById (item.getOwnerID()));
+    }
+
+    void writeTagIds (int32_t (&field)[IpcCommon::numTagIds], const juce::Array<KVMediaLibTag*>& tags)
+    {
+        for (int i = 0; i < juce::jmin (tags.size(), IpcCommon::numTagIds); ++i)
+            field[i] = tags.getUnchecked (i) != nullptr ? tags.getUnchecked (i)->getIdent() : 0;
+    }
 }
 
 namespace IpcCommon
 {
-    void writeText (char* field, size_t fieldSize, const juce::String& text)
+    void PresetData::genPresetData (KVMediaLibFile* item)
     {
-        std::memset (field, 0, fieldSize);
-        if (fieldSize == 0)
+        if (item == nullptr)
             return;
 
-        const char* utf8 = text.toRawUTF8();
-        size_t length = std::strlen (utf8);
+        writeText (path, item->getPath());
+        writeText (name, item->getName (false));
+        writeText (ownerNick, ownerNickOf (*item));
+        folder = item->isFolder() ? 1 : 0;
+        id = item->getID();
+        rating = (int32_t) item->getRating();
+        size = (int32_t) (uint32_t) (item->getSize() & 0xffffffff);
+        favourite = item->isFaved() ? 1 : 0;
+        shared = item->isShared() ? 1 : 0;
+        ownerId = item->getOwnerID();
+        writeText (created, item->getCreatedTime());
+        writeText (modified, item->getModifiedTime());
+        writeText (hash, item->getHash());
 
-        if (length > fieldSize - 1)
+        previewId = -1;
+        if (item->GetItemAsFile (false).hasFileExtension (".sound"))
         {
-            length = fieldSize - 1;
-            // Never end inside a character: back off over its continuation bytes.
-            while (length > 0 && (static_cast<unsigned char> (utf8[length]) & 0xc0) == 0x80)
-                --length;
+            writeText (previewPath, item->getPreviewFile().getFullPathName());
+            previewId = item->getPreviewFileId();
         }
 
-        std::memcpy (field, utf8, length);
+        writeTagIds (tags, item->getTags());
+        writeText (pluginData, item->getPluginData());
     }
 
-    juce::String readText (const char* field, size_t fieldSize)
+    void KitData::genKitsData (KVMediaLibFile* kit)
     {
-        size_t length = 0;
-        while (length < fieldSize && field[length] != 0)
-            ++length;
-        return juce::String::fromUTF8 (field, (int) length);
+        if (kit == nullptr)
+            return;
+
+        writeText (path, kit->getPath());
+        writeText (name, kit->getName (false));
+        writeText (ownerNick, ownerNickOf (*kit));
+        folder = kit->isFolder() ? 1 : 0;
+        id = kit->getID();
+        rating = (int32_t) kit->getRating();
+        favourite = kit->isFaved() ? 1 : 0;
+        shared = kit->isShared() ? 1 : 0;
+        ownerId = kit->getOwnerID();
+        writeTagIds (tags, kit->getTags());
+        writeText (pluginData, kit->getPluginData());
+        writeText (modified, kit->getModifiedTime());
+        writeText (created, kit->getCreatedTime());
+
+        genSamplesData (kit->getItemContent(), kit->GetItemAsFile (false).getFileNameWithoutExtension());
+    }
+
+    void KitData::genSamplesData (const juce::Array<KVMediaLibFile*>& children, const juce::String& kitBaseName)
+    {
+        int slot = 0;
+
+        for (auto* child : children)
+        {
+            if (child == nullptr)
+                continue;
+
+            const auto file = child->GetItemAsFile (false);
+
+            if (file.getFileNameWithoutExtension() == kitBaseName && file.getFileExtension() == ".dat")
+            {
+                std::memset (&descriptor, 0, sizeof (descriptor));
+                descriptor.genPresetData (child);
+            }
+            else if (child->getType() == "file")
+            {
+                samples[slot++].genPresetData (child);
+                if (slot == 12)
+                    break;
+            }
+        }
     }
 
     void UserData::generateFrom (KVUser& user)
     {
-        id = (int32_t) juce::ByteOrder::swapIfBigEndian ((juce::uint32) user.GetId());
-        writeText (nick, sizeof (nick), juce::String::fromUTF8 (user.GetUserNik().c_str()));
-        writeText (firstName, sizeof (firstName), juce::String::fromUTF8 (user.GetFirstName().c_str()));
-        writeText (lastName, sizeof (lastName), juce::String::fromUTF8 (user.GetLastName().c_str()));
-        writeText (avatarPath, sizeof (avatarPath), cachedAvatarPath (user.GetId()));
-    }
-
-    juce::MemoryBlock makeLoginRecord (juce::int64 userId, const juce::String& nick,
-                                       const juce::String& password, bool mainUser)
-    {
-        juce::MemoryBlock record (loginRecordSize, true);
-        auto* bytes = static_cast<char*> (record.getData());
-
-        const auto id = juce::ByteOrder::swapIfBigEndian ((juce::uint32) userId);
-        std::memcpy (bytes, &id, 4);
-        writeText (bytes + 4, 256, nick);
-        writeText (bytes + 260, 256, password);
-        bytes[516] = mainUser ? 1 : 0;
-        return record;
+        id = (int32_t) user.GetId();
+        writeText (nick, nickOf (&user));
+        writeText (firstName, juce::String::fromUTF8 (user.GetFirstName().c_str()));
+        writeText (lastName, juce::String::fromUTF8 (user.GetLastName().c_str()));
+        writeText (avatarPath, cachedAvatarPath (user.GetId()));
     }
 }

@@ -1,12 +1,19 @@
 #include "client/comm/IpcServer.h"
 
 #include "client/comm/IpcCommon.h"
+#include "client/comm/IpcLibraryService.h"
 #include "client/comm/KVIpcServer.h"
+#include "client/comm/KVNotificationCenter.h"
+#include "client/library/KVMediaLibFile.h"
 #include "client/model/IUserDataManager.h"
 #include "client/model/records/KVUser.h"
+#include "client/net/KVAlertPresenter.h"
 #include "client/net/Web.h"
 #include "platform/KVBroadcastBus.h"
 #include "platform/KVLinkFrames.h"
+#include "platform/KVPathNames.h"
+
+#include <optional>
 
 #include <sys/socket.h>
 
@@ -95,13 +102,87 @@ bool IpcServer::sendMessage (const juce::MemoryBlock& payload)
     return false;
 }
 
+namespace
+{
+    /** The item ids of a request from offset 8: up to the first entry not greater than 0,
+        at most max of them. */
+    juce::Array<int> requestedIds (const juce::MemoryBlock& message, int max)
+    {
+        juce::Array<int> ids;
+        for (int i = 0; i < max; ++i)
+        {
+            const int id = IpcCommon::readInt (message, 8 + 4 * (size_t) i);
+            if (id <= 0)
+                break;
+            ids.add (id);
+        }
+        return ids;
+    }
+
+    void showDownloadError()
+    {
+        KVAlertPresenter::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Sound File Error",
+                                             "The sound file could not be downloaded.");
+    }
+
+    /** The items of the library with the ids, in the library's order, each once; stops as
+        soon as as many items were found as ids were asked for. */
+    juce::Array<KVMediaLibFile*> itemsWithIds (IpcLibraryService& library, const juce::Array<int>& ids)
+    {
+        juce::Array<KVMediaLibFile*> found;
+        for (auto* item : library.getMediaLib (false, false))
+        {
+            if (found.size() >= ids.size())
+                break;
+            if (item != nullptr && ids.contains (item->getID()))
+                found.add (item);
+        }
+        return found;
+    }
+
+    /** A path from a plug-in names something inside the library folder, or nothing. */
+    std::optional<juce::File> libraryPath (IpcLibraryService& library, const juce::String& path)
+    {
+        if (! juce::File::isAbsolutePath (path))
+            return std::nullopt;
+
+        const juce::File file (path);
+        if (! isInside (library.getMediaLibLocation(), file))
+            return std::nullopt;
+        return file;
+    }
+
+    IpcLibraryService::AddTarget addTargetFor (const juce::File& file)
+    {
+        if (file.getFileExtension() == ".tkit")
+            return IpcLibraryService::AddTarget::kits;
+        if (file.getFileExtension() == ".sound")
+            return IpcLibraryService::AddTarget::instruments;
+        if (file.getParentDirectory().getFileName() == "Channel Presets")
+            return IpcLibraryService::AddTarget::channelPresets;
+        return IpcLibraryService::AddTarget::pluginPresets;
+    }
+}
+
 void IpcServer::messageReceived (const juce::MemoryBlock& message)
 {
     const auto* bytes = static_cast<const char*> (message.getData());
+    const auto size = message.getSize();
+    auto* library = KVIpcServer::getLibraryService();
 
-    switch (message.getSize())
+    const auto intAt = [&message] (size_t offset) { return IpcCommon::readInt (message, offset); };
+
+    switch (size)
     {
-        case 7:
+        case 5:
+            if (library != nullptr)
+            {
+                library->broadcastTagsForPlugins (true, nullptr);
+                library->broadcastPresetsForPlugins (true, nullptr);
+            }
+            break;
+
+        case IpcCommon::controlWordSize:
         {
             const juce::String word (bytes, 7);
 
@@ -118,16 +199,90 @@ void IpcServer::messageReceived (const juce::MemoryBlock& message)
             break;
         }
 
+        case IpcCommon::favouriteSize:
+            if (library != nullptr)
+            {
+                if (bytes[4] != 0) library->markFileFavByID (intAt (0));
+                else               library->unFavFileByID (intAt (0));
+            }
+            break;
+
+        case IpcCommon::ratingSize:
+            if (library != nullptr)
+                library->rateItemByID (intAt (0), (double) intAt (4));
+            break;
+
+        case IpcCommon::tagBindingSize:
+            if (library != nullptr)
+            {
+                if (bytes[8] != 0) library->bindTagToItemByIDs (intAt (0), intAt (4));
+                else               library->unBindTagFromItemByIDs (intAt (0), intAt (4));
+            }
+            break;
+
+        case IpcCommon::commandSize:
+            if (IpcCommon::isTerminated (bytes, size))
+            {
+                const auto command = IpcCommon::readText (bytes, size);
+                if (command == "close" || command == "open")
+                    juce::MessageManager::callAsync ([command] { KVIpcServer::runApplicationCommand (command); });
+            }
+            break;
+
+        case IpcCommon::downloadSize:
+        case IpcCommon::multiDownloadSize:
+        {
+            if (library == nullptr)
+                break;
+
+            const bool several = size == IpcCommon::multiDownloadSize;
+            const auto ids = several ? requestedIds (message, IpcCommon::maxMultiDownloadIds) : juce::Array<int> { intAt (0) };
+            const auto items = itemsWithIds (*library, ids);
+
+            if (items.isEmpty())
+                showDownloadError();
+            else
+                library->startDownloadTask (items, bytes[4] != 0, several ? intAt (0) : 0);
+            break;
+        }
+
+        case IpcCommon::notificationSize:
+            if (IpcCommon::isTerminated (bytes, 512) && IpcCommon::isTerminated (bytes + 512, 512))
+                KVNotificationCenter::displayMessage (IpcCommon::readText (bytes, 512),
+                                                      IpcCommon::readText (bytes + 512, 512), {}, 0);
+            break;
+
+        case IpcCommon::deleteSize:
+            if (library != nullptr && IpcCommon::isTerminated (bytes, 1024))
+                if (const auto file = libraryPath (*library, IpcCommon::readText (bytes, 1024)))
+                    library->deleteMediaContentItem (file->getFullPathName(), intAt (1076));
+            break;
+
         case sizeof (IpcCommon::UserData):
         {
-            if (IpcCommon::readText (bytes + 4, 256) == "REQCONTACTS")
+            const auto& request = *static_cast<const IpcCommon::UserData*> (message.getData());
+            if (request.isWellFormed() && request.isRequest())
                 IUserDataManager::getManager()->contactsRequested();
             break;
         }
 
+        case IpcCommon::shareSize:
+            if (library != nullptr)
+                library->shareByID (intAt (0), requestedIds (message, IpcCommon::maxShareUserIds), bytes[4] == 0);
+            break;
+
+        case sizeof (IpcCommon::AddPresetData):
+        {
+            IpcCommon::AddPresetData record;
+            std::memcpy (&record, message.getData(), sizeof (record));
+
+            if (library != nullptr && record.isWellFormed())
+                if (const auto file = libraryPath (*library, IpcCommon::readText (record.path)))
+                    library->addFileFromPlugin (*file, addTargetFor (*file), record);
+            break;
+        }
+
         default:
-            // The library actions and commands are served by the media-library service and
-            // the application; until they are here such a message changes nothing.
             break;
     }
 }

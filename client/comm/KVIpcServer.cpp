@@ -1,8 +1,10 @@
 #include "client/comm/KVIpcServer.h"
 
 #include "client/comm/IpcCommon.h"
+#include "client/comm/IpcLibraryService.h"
 #include "client/comm/IpcServer.h"
 #include "client/model/IUserDataManager.h"
+#include "client/model/records/KVMediaLibTag.h"
 #include "client/model/records/KVUser.h"
 #include "platform/KVSocketOwner.h"
 
@@ -12,6 +14,45 @@ KVIpcServer* KVIpcServer::instance = nullptr;
 std::recursive_mutex KVIpcServer::singletonLock;
 bool KVIpcServer::constructing = false;
 std::atomic<int> KVIpcServer::listeningPort { 1337 };
+
+namespace
+{
+    std::atomic<IpcLibraryService*> libraryService { nullptr };
+
+    std::mutex commandsLock;
+    std::function<void()> quitCommand, showLaunchWindowCommand;
+}
+
+void KVIpcServer::setLibraryService (IpcLibraryService* service)
+{
+    libraryService.store (service);
+}
+
+IpcLibraryService* KVIpcServer::getLibraryService()
+{
+    return libraryService.load();
+}
+
+void KVIpcServer::setApplicationCommands (std::function<void()> quit, std::function<void()> showLaunchWindow)
+{
+    std::lock_guard<std::mutex> guard (commandsLock);
+    quitCommand = std::move (quit);
+    showLaunchWindowCommand = std::move (showLaunchWindow);
+}
+
+void KVIpcServer::runApplicationCommand (const juce::String& command)
+{
+    std::function<void()> action;
+    {
+        std::lock_guard<std::mutex> guard (commandsLock);
+        action = command == "close" ? quitCommand : (command == "open" ? showLaunchWindowCommand : nullptr);
+    }
+
+    if (action != nullptr)
+        action();
+    else if (command == "close")
+        juce::JUCEApplicationBase::quit();
+}
 
 KVIpcServer* KVIpcServer::getInstance()
 {
@@ -115,6 +156,14 @@ bool KVIpcServer::hasPeers()
     return ! connections.isEmpty();
 }
 
+void KVIpcServer::sendLoginToPeers()
+{
+    const juce::ScopedLock guard (connectionsLock);
+
+    for (auto* connection : connections)
+        connection->sendUserName (false);
+}
+
 void KVIpcServer::broadcastContacts()
 {
     const juce::ScopedLock guard (connectionsLock);
@@ -125,8 +174,8 @@ void KVIpcServer::broadcastContacts()
     const auto contacts = IUserDataManager::getManager()->AccessContactList();
 
     IpcCommon::UserData header {};
-    header.id = (int32_t) juce::ByteOrder::swapIfBigEndian ((juce::uint32) contacts.size());
-    IpcCommon::writeText (header.nick, sizeof (header.nick), "NUMOFCONTACTS");
+    header.id = (int32_t) contacts.size();
+    IpcCommon::writeText (header.nick, "NUMOFCONTACTS");
     const juce::MemoryBlock headerMessage (&header, sizeof (header));
 
     juce::MemoryBlock records (sizeof (IpcCommon::UserData) * contacts.size(), true);
@@ -146,42 +195,126 @@ void KVIpcServer::broadcastContacts()
 
 void KVIpcServer::sendToPeers (const juce::MemoryBlock& record) const
 {
+    sendSequenceToPeers ({ &record }, false);
+}
+
+void KVIpcServer::sendSequenceToPeers (std::initializer_list<const juce::MemoryBlock*> messages, bool loginFirst) const
+{
     const juce::ScopedLock guard (connectionsLock);
 
     for (auto* connection : connections)
-        connection->sendMessage (record);
+    {
+        if (loginFirst && ! connection->wasServed())
+            connection->sendUserName (false);
+
+        // An empty bulk is never delivered: its count form says it all.
+        for (const auto* message : messages)
+            if (message->getSize() > 0)
+                connection->sendMessage (*message);
+    }
 }
 
 namespace
 {
-    /** A zero-filled record of the size whose first integers are the values. */
-    juce::MemoryBlock numberRecord (size_t size, std::initializer_list<int> values)
+    /** n zero-filled records of a kind in one message, each filled by fill (record, index). */
+    template <typename Record, typename Fill>
+    juce::MemoryBlock bulkOf (int count, Fill&& fill)
     {
-        juce::MemoryBlock record (size, true);
-        size_t offset = 0;
-        for (const int value : values)
-        {
-            const auto little = juce::ByteOrder::swapIfBigEndian ((juce::uint32) value);
-            record.copyFrom (&little, (int) offset, sizeof (little));
-            offset += sizeof (little);
-        }
-        return record;
+        juce::MemoryBlock bulk (sizeof (Record) * (size_t) juce::jmax (0, count), true);
+        auto* records = static_cast<Record*> (bulk.getData());
+        for (int i = 0; i < count; ++i)
+            fill (records[i], i);
+        return bulk;
     }
+}
+
+void KVIpcServer::sendPresetToPeers (KVMediaLibFile* item)
+{
+    if (item == nullptr)
+        return;
+
+    sendToPeers (bulkOf<IpcCommon::PresetData> (1, [item] (auto& r, int) { r.genPresetData (item); }));
+}
+
+void KVIpcServer::sendPresetsWithCountToPeers (const juce::Array<KVMediaLibFile*>& items)
+{
+    const auto count = bulkOf<IpcCommon::PresetData> (1, [&] (auto& r, int)
+    {
+        r.id = IpcCommon::presetCountMarker;
+        r.rating = items.size();
+    });
+    const auto bulk = bulkOf<IpcCommon::PresetData> (items.size(), [&] (auto& r, int i) { r.genPresetData (items[i]); });
+    sendSequenceToPeers ({ &count, &bulk }, false);
+}
+
+void KVIpcServer::sendKitsWithCountToPeers (const juce::Array<KVMediaLibFile*>& kits)
+{
+    const auto count = bulkOf<IpcCommon::KitData> (1, [&] (auto& r, int)
+    {
+        r.id = IpcCommon::kitCountMarker;
+        r.rating = kits.size();
+    });
+    const auto bulk = bulkOf<IpcCommon::KitData> (kits.size(), [&] (auto& r, int i) { r.genKitsData (kits[i]); });
+    sendSequenceToPeers ({ &count, &bulk }, false);
+}
+
+namespace
+{
+    void fillTag (IpcCommon::TagData& record, const KVMediaLibTag* tag)
+    {
+        if (tag == nullptr)
+            return;
+
+        record.id = tag->getIdent();
+        IpcCommon::writeText (record.type, tag->getType());
+        IpcCommon::writeText (record.value, tag->getValue());
+        record.userId = tag->getUserID();
+    }
+}
+
+void KVIpcServer::sendTagsWithCountToPeers (const juce::Array<KVMediaLibTag*>& tags)
+{
+    const auto count = bulkOf<IpcCommon::TagData> (1, [&] (auto& r, int)
+    {
+        r.id = IpcCommon::tagCountMarker;
+        r.userId = tags.size();
+    });
+    const auto bulk = bulkOf<IpcCommon::TagData> (tags.size(), [&] (auto& r, int i) { fillTag (r, tags[i]); });
+    sendSequenceToPeers ({ &count, &bulk }, true);
+}
+
+void KVIpcServer::sendTagToPeers (KVMediaLibTag* tag)
+{
+    if (tag == nullptr)
+        return;
+
+    sendToPeers (bulkOf<IpcCommon::TagData> (1, [tag] (auto& r, int) { fillTag (r, tag); }));
+}
+
+void KVIpcServer::sendDeletePresetMessage (int id, const juce::String& path)
+{
+    auto notice = IpcCommon::makeIntRecord (IpcCommon::deleteSize, {});
+    auto* bytes = static_cast<char*> (notice.getData());
+    IpcCommon::writeText (bytes, 1024, path);
+    IpcCommon::writeText (bytes + 1024, 50, IpcCommon::deleteCommand);
+    const int32_t little = id;
+    std::memcpy (bytes + 1076, &little, 4);
+    sendToPeers (notice);
 }
 
 void KVIpcServer::sendLoadProgressMessage (int number, double progress) const
 {
-    sendToPeers (numberRecord (8, { number, (int) (progress * 100.0) }));
+    sendToPeers (IpcCommon::makeIntRecord (IpcCommon::progressSize, { number, (int) (progress * 100.0) }));
 }
 
 void KVIpcServer::sendLoadMessage (int number)
 {
-    sendToPeers (numberRecord (84, { number }));
+    sendToPeers (IpcCommon::makeIntRecord (IpcCommon::downloadSize, { number }));
 }
 
 void KVIpcServer::sendNumTasksMessage (int count)
 {
-    sendToPeers (numberRecord (24, { count }));
+    sendToPeers (IpcCommon::makeIntRecord (IpcCommon::runningTasksSize, { count }));
 }
 
 void KVIpcServer::removeConnection (IpcServer* connection)

@@ -3,10 +3,14 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
+class IpcLibraryService;
 class IpcServer;
+class KVMediaLibFile;
+class KVMediaLibTag;
 
 /**
     The desktop side of the plug-in link: a TCP server that every plug-in process connects to.
@@ -34,9 +38,31 @@ public:
         plug-in is connected. */
     bool hasPeers();
 
+    /** Sends the login record of the user now logged in to every connection, served before
+        or not: after a new login every plug-in works for the new user. */
+    void sendLoginToPeers();
+
     /** Sends every connection the contacts header and then the contact records, when at
         least one plug-in is connected. */
     void broadcastContacts();
+
+    //==============================================================================
+    // The library feeds. A count form and its bulk go out under one lock, so the messages
+    // of two feeds running on different threads never interleave.
+
+    /** One preset record of the item to every connection; nothing for null. */
+    void sendPresetToPeers (KVMediaLibFile* item);
+    /** The preset count form, then one message of the items' records. */
+    void sendPresetsWithCountToPeers (const juce::Array<KVMediaLibFile*>& items);
+    /** The kit count form, then one message of the kits' records. */
+    void sendKitsWithCountToPeers (const juce::Array<KVMediaLibFile*>& kits);
+    /** The tag count form, then one message of the tags' records; a connection that has not
+        had its login record gets it first. */
+    void sendTagsWithCountToPeers (const juce::Array<KVMediaLibTag*>& tags);
+    /** One tag record to every connection; nothing for null. */
+    void sendTagToPeers (KVMediaLibTag* tag);
+    /** The 1080-byte deletion notice. */
+    void sendDeletePresetMessage (int id, const juce::String& path);
 
     /** The progress of a download the plug-ins know by the number: the 8-byte record of the
         number and the percentage done. */
@@ -51,7 +77,23 @@ public:
 
     int getNumConnections() const;
 
+    //==============================================================================
+    /** The library service the plug-ins' requests go to (not owned; null: requests that
+        need it are ignored). The service registers itself and unregisters before it goes. */
+    static void setLibraryService (IpcLibraryService* service);
+    static IpcLibraryService* getLibraryService();
+
+    /** What the plug-ins' application commands do: "close" quits, "open" shows the launch
+        window. The application sets them; until then "close" asks the framework's
+        application to quit and "open" does nothing. Run on the message thread. */
+    static void setApplicationCommands (std::function<void()> quit, std::function<void()> showLaunchWindow);
+    static void runApplicationCommand (const juce::String& command);
+
 private:
+    /** Sends each message in order to every connection, under the connections' lock; a
+        connection that has not had its login record gets it first when loginFirst is set. */
+    void sendSequenceToPeers (std::initializer_list<const juce::MemoryBlock*> messages, bool loginFirst) const;
+
     explicit KVIpcServer (int port);
 
     void run() override;

@@ -166,7 +166,10 @@ bool UserInfoManager::TryLogIn (const std::string& user, const std::string& pass
             return failLogin ("The user name \"" + nick + "\" cannot be used as a folder name.");
 
         replaceCurrentUser (std::move (loggedInUser));
-        KVIpcServer::getInstance();
+
+        // The link starts with the first login; plug-ins already connected work for the new user.
+        if (auto* link = KVIpcServer::getInstance())
+            link->sendLoginToPeers();
         FileSystemWatcher::getInstance()->update();
         loggedIn = true;
         onlineMode = true;

@@ -21,6 +21,12 @@ void FileSystemWatcher::deleteInstance()
     instance = nullptr;
 }
 
+FileSystemWatcher* FileSystemWatcher::getInstanceWithoutCreating()
+{
+    std::lock_guard<std::mutex> guard (singletonLock);
+    return instance;
+}
+
 FileSystemWatcher::FileSystemWatcher()
 {
     // Before anybody has logged in there is no database, and the wrapper works on none.
@@ -28,6 +34,16 @@ FileSystemWatcher::FileSystemWatcher()
 }
 
 FileSystemWatcher::~FileSystemWatcher() = default;
+
+void FileSystemWatcher::setProjectsWatching (bool on)
+{
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        projectsWatching = on;
+        database->setScanProjects (on);
+    }
+    update();
+}
 
 void FileSystemWatcher::update()
 {

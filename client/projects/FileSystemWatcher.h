@@ -18,6 +18,8 @@ public:
     /** The watcher, created on first use; never null. */
     static FileSystemWatcher* getInstance();
     static void deleteInstance();
+    /** The watcher when it exists, else null. */
+    static FileSystemWatcher* getInstanceWithoutCreating();
 
     ~FileSystemWatcher();
 
@@ -25,6 +27,10 @@ public:
     void update();
 
     bool isProjectsWatchingEnabled() const  { return projectsWatching; }
+
+    /** Switches watching of project folders on or off, keeps the choice in the local
+        database and recomputes the watched folders. */
+    void setProjectsWatching (bool on);
 
 private:
     FileSystemWatcher();

@@ -143,6 +143,8 @@ public:
         instead. Null restores the desktop's opener. */
     using WebPageOpener = std::function<void (const juce::String& address)>;
     static void setWebPageOpener (WebPageOpener opener);
+    /** Opens the address with the opener in use (xdg-open, started without a shell). */
+    static void openWebPage (const juce::String& address);
 
 private:
     ProjectManager();
@@ -168,7 +170,6 @@ private:
     /** The question every refusal for want of space asks: the cloud is full, "Upgrade" or
         "Cancel"; true for "Upgrade". */
     bool askAboutFullCloud();
-    static void openWebPage (const juce::String& address);
 
     /** Records a revision the server has already: tracked locally and in the history. */
     void recordExistingRevision (const GenericProject& existing, const juce::String& metadata, bool autoPush);

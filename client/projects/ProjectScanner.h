@@ -20,10 +20,16 @@ public:
     void canScanning()             { stopRequested = false; }
     bool isStopRequested() const   { return stopRequested; }
 
+    /** Asks for a scan of the scan folders unless the stop flag is set. The search itself
+        comes with project discovery; until then a request is only counted. */
+    void triggerScan()             { if (! stopRequested) ++scanRequests; }
+    int getScanRequests() const    { return scanRequests; }
+
 private:
     ProjectScanner() = default;
 
     std::atomic<bool> stopRequested { false };
+    std::atomic<int> scanRequests { 0 };
 
     static ProjectScanner* instance;
     static std::mutex singletonLock;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/model/db/DBSchema.h"
+
 #include <juce_core/juce_core.h>
 
 #include <map>
@@ -21,7 +23,7 @@ class DBConnector
 {
 public:
     /** The schema version this program writes and expects. */
-    static constexpr int schemaVersion = 23;
+    static constexpr int schemaVersion = DBSchema::schemaVersion;
 
     static DBConnector* getInstance();
     static void deleteInstance();
@@ -45,12 +47,7 @@ public:
                                 const std::string& table, int keyColumnCount);
 
     /** The creation statements of the twenty tables, in creation order. */
-    struct TableDefinition
-    {
-        const char* name;
-        const char* creation;
-        int keyColumnCount;
-    };
+    using TableDefinition = DBSchema::TableDefinition;
     static const std::vector<TableDefinition>& tables();
 
 private:

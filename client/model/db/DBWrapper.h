@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -16,6 +17,8 @@ struct sqlite3;
 class KVMediaLibFile;
 class KVMediaLibTag;
 class GenericProject;
+class KVSoftware;
+class KVTip;
 
 /**
     Every SQL statement of the local database, run on one borrowed connection of the
@@ -121,6 +124,32 @@ public:
         hand. When the software filter then names a program no longer used, the filter is
         emptied and "SoftwaresOSFilterUpdateFinished" goes out through the project service. */
     void setSoftEnabled (int id, bool used, bool manual);
+
+    // The server's software list, the software filter, the client's switches and the tips
+    /** Replaces SOFTWARESALL with the list inside one transaction. */
+    void syncSoftwares (const std::vector<KVSoftware>& softwares);
+    /** Adds the list to SOFTWARESALL; an id already stored keeps its row. */
+    void addSoftwaresToDB (const std::vector<KVSoftware>& softwares);
+    juce::Array<KVSoftware> getAllSoftwares();
+    /** Ids of the programs marked used; ids of 0 and below are skipped. */
+    juce::Array<int> getEnabledSoft();
+    /** Ids in the software filter, or null when the table cannot be read; the caller owns
+        the list. */
+    std::unique_ptr<juce::Array<int>> getOSFilterSoft();
+    bool AddSoftToOSFilter (int id);
+    bool RemoveSoftFromOSFilter (int id);
+    bool isScanProjectsEnabled();
+    bool setScanProjects (bool enabled);
+    bool isUploadMedia();
+    bool setUploadMedia (bool enabled);
+    bool isFullBackUp();
+    bool isFullBackUpNew();
+    bool setFullBackUp (bool enabled, bool enabledNew);
+    /** The tips of the tabs (the switch row left out); the caller owns the records. */
+    std::vector<std::unique_ptr<KVTip>> getTips();
+    /** True unless the row that switches the tips off exists. */
+    bool GetShowTipsSetting();
+    void SetShowTipsSetting (bool show);
 
 private:
     using Value = DBStatement::Value;

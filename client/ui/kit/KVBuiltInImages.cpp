@@ -19,6 +19,15 @@ namespace
         return image;
     }
 
+    juce::Image drawThumb (int width, int height, float corner)
+    {
+        juce::Image image (juce::Image::ARGB, width, height, true);
+        juce::Graphics g (image);
+        g.setColour (juce::Colour (0xff6a6a6a));
+        g.fillRoundedRectangle (0.0f, 0.0f, (float) width, (float) height, corner);
+        return image;
+    }
+
     juce::Image drawCancelCross()
     {
         juce::Image image (juce::Image::ARGB, 14, 14, true);
@@ -46,5 +55,12 @@ namespace KVBuiltInImages
     {
         static const juce::Image image = drawCancelCross();
         return image;
+    }
+
+    juce::Image sliderThumb (bool playerMark)
+    {
+        static const juce::Image grip = drawThumb (15, 18, 3.0f);
+        static const juce::Image mark = drawThumb (3, 13, 1.0f);
+        return playerMark ? mark : grip;
     }
 }

@@ -69,7 +69,7 @@ FakeReply FakeReply::redirect (const std::string& location, int status)
     return reply;
 }
 
-FakeService::FakeService() : server (std::make_unique<httplib::Server>())
+FakeService::FakeService (int port) : server (std::make_unique<httplib::Server>())
 {
     auto handle = [this] (const httplib::Request& in, httplib::Response& out)
     {
@@ -104,7 +104,8 @@ FakeService::FakeService() : server (std::make_unique<httplib::Server>())
     server->Delete (any, handle);
     server->Patch (any, handle);
 
-    boundPort = server->bind_to_any_port ("127.0.0.1");
+    boundPort = port > 0 ? (server->bind_to_port ("127.0.0.1", port) ? port : -1)
+                         : server->bind_to_any_port ("127.0.0.1");
     if (boundPort <= 0)
         throw std::runtime_error ("the fake service cannot bind a port on 127.0.0.1");
 

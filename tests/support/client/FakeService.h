@@ -65,7 +65,8 @@ class FakeService
 public:
     using Handler = std::function<FakeReply (const FakeRequest&)>;
 
-    FakeService();
+    /** Listens on 127.0.0.1, on the port given, or on a free one for 0. */
+    explicit FakeService (int port = 0);
     ~FakeService();
 
     /** The site address, "http://127.0.0.1:<port>"; the REST base is this plus "/api". */

@@ -1,0 +1,88 @@
+#include "client/app/KVLaunchWindow.h"
+
+#include "client/app/KVLaunchWindowInterface.h"
+#include "client/app/StatusItem.h"
+#include "client/comm/KVBarsNotificationComponent.h"
+#include "client/ui/kit/KVAppColours.h"
+
+namespace
+{
+    /** The status-bar popup follows the window when it is a component listener. */
+    juce::ComponentListener* statusPopupListener()
+    {
+        if (auto* statusItem = StatusItem::getInstanceWithoutCreating())
+            return dynamic_cast<juce::ComponentListener*> (&statusItem->getPopup());
+        return nullptr;
+    }
+}
+
+KVLaunchWindow::KVLaunchWindow (juce::ApplicationCommandManager& manager)
+    : juce::DocumentWindow ("Korvanthell ZOR", KVAppColours::TabContentBackground.withAlpha ((juce::uint8) 0),
+                            juce::DocumentWindow::allButtons, true),
+      commandManager (manager), self (this)
+{
+    setTitleBarTextCentred (true);
+    setOpaque (true);
+
+    // The native title bar first: switching later would keep the window's size and hand the
+    // framework's own frame to the content, which would then be larger than asked.
+    setUsingNativeTitleBar (true);
+
+    auto* content = new KVLaunchWindowInterface();
+    content->setSize (contentWidth, contentHeight);
+    setContentOwned (content, true);
+
+    // Every popup menu of the application is drawn on this colour.
+    getLookAndFeel().setColour (juce::PopupMenu::backgroundColourId, juce::Colours::whitesmoke);
+
+    setResizable (true, false);
+    centreWithSize (getWidth(), getHeight());
+
+    auto userArea = juce::Rectangle<int> (minimumWidth, minimumHeight);
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        userArea = display->userArea;
+    setResizeLimits (minimumWidth, minimumHeight,
+                     juce::jmax (minimumWidth, userArea.getWidth()), juce::jmax (minimumHeight, userArea.getHeight()));
+
+    if (auto* listener = statusPopupListener())
+        addComponentListener (listener);
+}
+
+KVLaunchWindow::~KVLaunchWindow()
+{
+    if (auto* listener = statusPopupListener())
+        removeComponentListener (listener);
+
+    clearContentComponent();
+}
+
+KVLaunchWindowInterface* KVLaunchWindow::getInterface() const
+{
+    return dynamic_cast<KVLaunchWindowInterface*> (getContentComponent());
+}
+
+void KVLaunchWindow::closeButtonPressed()
+{
+    setVisible (false);
+    DockIconManager::setDockIconVisible (false);
+    juce::Component::unfocusAllComponents();
+}
+
+void KVLaunchWindow::setVisibleWithDock (bool visible)
+{
+    juce::MessageManager::callAsync ([window = self, visible]
+    {
+        if (window == nullptr)
+            return;
+
+        window->setVisible (visible);
+        DockIconManager::setDockIconVisible (visible);
+        if (! visible)
+            return;
+
+        window->setMinimised (false);
+        juce::Process::makeForegroundProcess();
+        window->toFront (true);
+        window->grabKeyboardFocus();
+    });
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class KVLaunchWindowInterface;
+
+/**
+    The desktop client's main window ("Korvanthell ZOR"). The application creates it after the
+    first successful login and keeps it for the rest of the run; closing it only hides it (and
+    the dock icon). The plug-in link and the status-bar popup bring it back with
+    setVisibleWithDock(true), from any thread.
+*/
+class KVLaunchWindow : public juce::DocumentWindow
+{
+public:
+    static constexpr int contentWidth = 830;
+    static constexpr int contentHeight = 480;
+    static constexpr int minimumWidth = 810;
+    static constexpr int minimumHeight = 480;
+
+    explicit KVLaunchWindow (juce::ApplicationCommandManager& commandManager);
+    ~KVLaunchWindow() override;
+
+    void closeButtonPressed() override;
+
+    /** Posts the change to the message thread, even when called on it. */
+    void setVisibleWithDock (bool visible);
+
+    KVLaunchWindowInterface* getInterface() const;
+
+private:
+    juce::ApplicationCommandManager& commandManager;
+    // Made on the message thread, so that other threads only copy it (an atomic count).
+    juce::Component::SafePointer<KVLaunchWindow> self;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVLaunchWindow)
+};

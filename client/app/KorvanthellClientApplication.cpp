@@ -1,0 +1,298 @@
+#include "client/app/KorvanthellClientApplication.h"
+
+#include "client/app/ApplicationCommandDispatcher.h"
+#include "client/app/KVLaunchWindow.h"
+#include "client/app/KVLoaderThreads.h"
+#include "client/app/KVLoginWindow.h"
+#include "client/app/KVLWMenuForMessagesComponent.h"
+#include "client/app/KVNotificationsThread.h"
+#include "client/app/StatusItem.h"
+#include "client/comm/ChatManager.h"
+#include "client/comm/KVIpcServer.h"
+#include "client/comm/KVSoundNotificationSystem.h"
+#include "client/library/ImageCacher.h"
+#include "client/library/MediaLibManager.h"
+#include "client/library/PreviewServices.h"
+#include "client/model/UserInfoManager.h"
+#include "client/model/UtilsManager.h"
+#include "client/model/records/GenericProject.h"
+#include "client/net/ApplicationUpdater.h"
+#include "client/net/PasswordManager.h"
+#include "client/net/ProjectPushPullTask.h"
+#include "client/net/TaskPanel.h"
+#include "client/net/ThreadsManager.h"
+#include "client/projects/FileSystemWatcher.h"
+#include "client/projects/ProjectManager.h"
+#include "client/projects/ProjectScanner.h"
+#include "client/ui/kit/KVTipsManager.h"
+#include "platform/KVSingleInstance.h"
+
+
+namespace
+{
+    /** The tray icon, 40 x 43: a black "K" on a transparent ground, drawn once. */
+    juce::Image statusIcon()
+    {
+        juce::Image image (juce::Image::ARGB, 40, 43, true);
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::black);
+        g.setFont (juce::Font ("Liberation Sans", 38.0f, juce::Font::bold));
+        g.drawText ("K", 0, 0, 40, 43, juce::Justification::centred);
+        return image;
+    }
+}
+
+KVPullLink::TokenDecoder KorvanthellClientApplication::shareTokenDecoder = [] (const juce::String&) -> juce::int64
+{
+    // The share-token cipher comes with the project service's links; until then no token
+    // decodes, and a link is dropped rather than pulled into a wrong project.
+    return -1;
+};
+
+KorvanthellClientApplication* KorvanthellClientApplication::getApp()
+{
+    return dynamic_cast<KorvanthellClientApplication*> (juce::JUCEApplicationBase::getInstance());
+}
+
+KorvanthellClientApplication::KorvanthellClientApplication()
+{
+    commandDispatcher = std::make_unique<ApplicationCommandDispatcher> (*this);
+    commandManager = std::make_unique<juce::ApplicationCommandManager>();
+    commandManager->registerAllCommandsForTarget (this);
+    notificationsThread = std::make_unique<KVNotificationsThread>();
+
+    startPull = [] (GenericProject& revision, const juce::File& target)
+    {
+        // The task registers itself with the task panel and is freed by the project service.
+        new ProjectPushPullTask (revision, target.getFullPathName(), true, false, nullptr, -1);
+    };
+}
+
+bool KorvanthellClientApplication::initialiseApp()
+{
+    singleInstance = std::make_unique<KVSingleInstance> ("instance");
+    const auto outcome = singleInstance->start (getCommandLineParameters(), [] (const juce::String& commandLine)
+    {
+        juce::MessageManager::callAsync ([commandLine]
+        {
+            if (auto* app = getApp())
+                app->anotherInstanceStarted (commandLine);
+        });
+    });
+
+    if (outcome == KVSingleInstance::Outcome::handedOver)
+        return false;
+
+    return juce::JUCEApplicationBase::initialiseApp();
+}
+
+void KorvanthellClientApplication::initialise (const juce::String& commandLine)
+{
+    KVIpcServer::getInstance();
+
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    lookAndFeel.setColour (juce::PopupMenu::backgroundColourId, juce::Colours::transparentBlack);
+
+    ThreadsManager::getInstance();
+    KVSoundNotificationSystem::getInstance();
+    ApplicationUpdater::Init();
+
+    const auto arguments = juce::StringArray::fromTokens (commandLine, true);
+    if (const int h = arguments.indexOf ("-h"); h >= 0 && h + 1 < arguments.size() && arguments[h + 1] == "true")
+        startHidden = true;
+
+    juce::String account, password;
+    if (PasswordManager::FindAccountNameAndPassword (PasswordManager::clientService(), account, password)
+        && login (account.toStdString(), password.toStdString()))
+        return;
+
+    loginWindow = std::make_unique<KVLoginWindow>();
+    loginWindow->setLoginProtocol (this);
+    loginWindow->addToDesktop();
+
+    if (const int p = arguments.indexOf ("-p"); p >= 0)
+    {
+        const int x = p + 1 < arguments.size() ? arguments[p + 1].getIntValue() : -1;
+        if (p + 2 < arguments.size())
+        {
+            const int y = arguments[p + 2].getIntValue();
+            if (x != -1 && y != -1)
+                loginWindow->setCentrePosition (x, y);
+        }
+    }
+
+    loginWindow->setVisible (true);
+    loginWindow->toFront (true);
+}
+
+bool KorvanthellClientApplication::login (const std::string& user, const std::string& password)
+{
+    if (user.empty() || password.empty())
+        return false;
+
+    if (! UserInfoManager::getInstance()->TryLogIn (user, password))
+        return false;
+
+    // The rest of the start-up runs once per process; a later login only changes the user.
+    if (loggedIn)
+        return true;
+    loggedIn = true;
+
+    ImageCacher::getInstance()->loadImagesFromDB();
+    UtilsManager::getInstance()->loadSoftwaresFromDB();
+
+    LoadStylesThread::Initialize();
+    LoadSkillsThread::Initialize();
+    LoadSoftwaresThread::Initialize();
+
+    notificationsThread->startThread();
+
+    statusItem = StatusItem::getInstance();
+    statusItem->showIcon (statusIcon());
+
+    if (startHidden)
+        DockIconManager::setDockIconVisible (false);
+
+    createLaunchWindow();
+    statusItem->launchWindow = launchWindow.get();
+
+    UserInfoManager::getInstance()->sendActionMessage ("UpdateUserInfoMsg");
+
+    if (! startHidden)
+        launchWindow->setVisible (true);
+
+    if (FileSystemWatcher::getInstance()->isProjectsWatchingEnabled())
+        ProjectScanner::getInstance()->triggerScan();
+
+    ContactsLoadThread::Initialize();
+
+    if (KVTipsManager::getInstance()->getShowTips())
+        KVTipsManager::getInstance()->start();
+
+    if (pendingLink.isNotEmpty())
+        pullRev();
+
+    return true;
+}
+
+void KorvanthellClientApplication::createLaunchWindow()
+{
+    launchWindow = std::make_unique<KVLaunchWindow> (*commandManager);
+    launchWindow->addKeyListener (commandManager->getKeyMappings());
+}
+
+void KorvanthellClientApplication::anotherInstanceStarted (const juce::String& commandLine)
+{
+    if (! KVPullLink::isLink (commandLine))
+        return;
+
+    pendingLink = commandLine;
+
+    if (loginWindow != nullptr && loginWindow->isVisible())
+        return;
+
+    pullRev();
+}
+
+void KorvanthellClientApplication::pullRev()
+{
+    const auto link = KVPullLink::parse (pendingLink, shareTokenDecoder);
+    if (! link.has_value())
+        return;
+
+    const auto target = link->targetIn (IProjectManager::GetManager()->getDefaultPullDirectory());
+    if (target == juce::File())
+        return;
+
+    GenericProject revision;
+    revision.setKVProjectID ((int) link->projectId);
+    revision.setBranchID (link->branchId);
+    revision.setID (link->revisionId);
+    revision.setSoftwareID (link->softwareId);
+
+    if (startPull != nullptr)
+        startPull (revision, target);
+}
+
+void KorvanthellClientApplication::logout()
+{
+    PasswordManager::RemovePassword (PasswordManager::clientService());
+    systemRequestedQuit();
+}
+
+void KorvanthellClientApplication::systemRequestedQuit()
+{
+    quit();
+}
+
+void KorvanthellClientApplication::suspended()
+{
+    if (statusItem != nullptr)
+        statusItem->hide();
+}
+
+void KorvanthellClientApplication::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    juce::JUCEApplication::getAllCommands (commands);
+    commandDispatcher->getAllCommands (commands);
+}
+
+void KorvanthellClientApplication::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
+{
+    commandDispatcher->getCommandInfo (id, info);
+    juce::JUCEApplication::getCommandInfo (id, info);
+}
+
+bool KorvanthellClientApplication::perform (const InvocationInfo& info)
+{
+    return commandDispatcher->perform (info) || juce::JUCEApplication::perform (info);
+}
+
+KorvanthellClientApplication::~KorvanthellClientApplication()
+{
+    // No more command lines from later starts.
+    singleInstance.reset();
+
+    // Workers first: each is told to exit and joined, so none touches a service deleted below.
+    notificationsThread.reset();
+
+    launchWindow.reset();
+    loginWindow.reset();
+    commandDispatcher.reset();
+    commandManager.reset();
+    if (statusItem != nullptr)
+        StatusItem::deleteInstance();
+    statusItem = nullptr;
+
+    LoadStylesThread::forceStopThread();
+    LoadSkillsThread::forceStopThread();
+    LoadSoftwaresThread::forceStopThread();
+    ContactsLoadThread::forceStopThread();
+
+    global_softwares.clear();
+    global_skills.clear();
+    global_styles.clear();
+
+    if (auto* images = ImageCacher::getInstanceWithoutCreating())
+        images->clearUnusedImages();
+
+    ProjectScanner::deleteInstance();
+    KVSoundNotificationSystem::deleteInstance();
+    UserInfoManager::deleteInstance();
+    ProjectManager::deleteInstance();
+    ThreadsManager::deleteInstance();
+    KVLWMenuForMessagesComponent::deleteInstance();
+    KVTipsManager::deleteInstance();
+    ChatManager::deleteInstance();
+    TaskPanel::deleteInstance();
+    KVIpcServer::deleteInstance();
+    UtilsManager::deleteInstance();
+    FileSystemWatcher::deleteInstance();
+    ImageCacher::deleteInstance();
+    MediaLibManager::deleteInstance();
+    PlayerCache::deleteInstance();
+    AudioPlayManager::deleteInstance();
+    PrelistenManager::deleteInstance();
+
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}

@@ -1,0 +1,3 @@
+#include "client/comm/ChatManager.h"
+
+JUCE_IMPLEMENT_SINGLETON (ChatManager)

@@ -1,0 +1,3 @@
+#include "client/net/ApplicationUpdater.h"
+
+void ApplicationUpdater::Init() {}

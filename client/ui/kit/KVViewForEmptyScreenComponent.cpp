@@ -1,0 +1,84 @@
+#include "client/ui/kit/KVViewForEmptyScreenComponent.h"
+
+#include "client/ui/kit/KVAppColours.h"
+
+namespace
+{
+    const juce::Colour COLOUR_CONTENT_TEXT ((juce::uint8) 77, (juce::uint8) 77, (juce::uint8) 77);
+    const juce::Colour COLOUR_BUTTON_OFF ((juce::uint8) 68, (juce::uint8) 180, (juce::uint8) 227);
+}
+
+KVViewForEmptyScreenComponent::KVViewForEmptyScreenComponent()
+{
+    label.setJustificationType (juce::Justification::centred);
+    label.setColour (juce::Label::backgroundColourId, KVAppColours::ViewForEmptyScreenContentBackground);
+    label.setColour (juce::Label::textColourId, COLOUR_CONTENT_TEXT);
+    addAndMakeVisible (label);
+
+    addAndMakeVisible (icon);
+
+    button.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
+    button.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+    button.setColour (juce::TextButton::buttonColourId, COLOUR_BUTTON_OFF);
+    button.setColour (juce::TextButton::buttonOnColourId, COLOUR_BUTTON_OFF.darker (0.4f));
+    button.addListener (this);
+    addAndMakeVisible (button);
+}
+
+KVViewForEmptyScreenComponent::~KVViewForEmptyScreenComponent()
+{
+    button.removeListener (this);
+}
+
+void KVViewForEmptyScreenComponent::setText (const juce::String& text)
+{
+    label.setText (text, juce::dontSendNotification);
+}
+
+void KVViewForEmptyScreenComponent::setButtonText (const juce::String& text)
+{
+    button.setButtonText (text);
+}
+
+void KVViewForEmptyScreenComponent::setCentredIcon (const juce::Image& image)
+{
+    icon.setImage (image);
+}
+
+void KVViewForEmptyScreenComponent::setButtonVisible (bool visible)
+{
+    button.setVisible (visible);
+}
+
+void KVViewForEmptyScreenComponent::addListener (Listener* listener)
+{
+    if (listener != nullptr)
+        listeners.addIfNotAlreadyThere (listener);
+}
+
+void KVViewForEmptyScreenComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (KVAppColours::ViewForEmptyScreenContentBackground);
+}
+
+void KVViewForEmptyScreenComponent::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    const auto image = icon.getImage();
+    icon.setBounds (w / 2 - image.getWidth() / 2, h / 3, image.getWidth(), image.getHeight());
+    label.setBounds (0, icon.getBottom(), w, 60);
+    button.setBounds (w / 2 - 64, label.getBottom(), 128, 25);
+}
+
+void KVViewForEmptyScreenComponent::buttonClicked (juce::Button* clicked)
+{
+    // From the last listener to the first; a listener may remove others meanwhile.
+    for (int i = listeners.size(); --i >= 0;)
+    {
+        i = juce::jmin (i, listeners.size() - 1);
+        if (i < 0)
+            break;
+        listeners.getUnchecked (i)->emptyScreenButtonClicked (clicked);
+    }
+}

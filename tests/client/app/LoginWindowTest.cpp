@@ -1,0 +1,155 @@
+// The login window under Xvfb: the check runs on a worker, a failure keeps the window, a
+// success stores the login only after the server confirmed it, closes the window and shows
+// the launch window.
+
+#include "AppSession.h"
+
+#include "client/model/UserInfoManager.h"
+#include "client/net/Web.h"
+
+namespace
+{
+    struct LoginWindow : public ::testing::Test
+    {
+        void SetUp() override
+        {
+            if (! kvtest::AppSession::haveKeyring())
+                GTEST_SKIP() << "no session bus: run under dbus-run-session with gnome-keyring";
+            app = &s.start();
+            ASSERT_NE (app->loginWindow, nullptr);
+            window = app->loginWindow.get();
+        }
+
+        KVLoginWindowContentComponent& form() { return window->getForm(); }
+
+        void type (const juce::String& user, const juce::String& password)
+        {
+            form().getUserNameEditor().setText (user);
+            form().getPasswordEditor().setText (password);
+        }
+
+        size_t selfRequests() { return s.session.service.requestsTo ("GET", "/api/users/self").size(); }
+
+        kvtest::AppSession s;
+        std::atomic<bool> storedDuringCheck { false };
+        std::atomic<int> selfAsked { 0 };
+        kvtest::TestApplication* app = nullptr;
+        KVLoginWindow* window = nullptr;
+    };
+}
+
+TEST_F (LoginWindow, WrongPasswordIsCheckedOnAWorkerAndKeepsTheWindow)
+{
+    ASSERT_TRUE (kvtest::writeScreenshot (*window, "KVLoginWindow").existsAsFile());
+
+    s.session.service.on ("GET", "/api/users/self", FakeReply::withStatus (401).after (300));
+    type (kvtest::AppSession::nick, "wrong");
+    form().getSubmitButton().triggerClick();
+
+    // While the server thinks, the message loop runs and the form shows that it waits.
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return window->isChecking(); }));
+    EXPECT_FALSE (form().getSubmitButton().isEnabled());
+    EXPECT_FALSE (form().getUserNameEditor().isEnabled());
+    EXPECT_TRUE (form().getActivityIndicator().isVisible());
+
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! s.alerts.shown.isEmpty(); }));
+    EXPECT_EQ (s.alerts.shown, juce::StringArray ("Login failed|Failed to login user"));
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_TRUE (form().getSubmitButton().isEnabled());
+    EXPECT_TRUE (form().getPasswordEditor().isEnabled());
+    EXPECT_FALSE (form().getActivityIndicator().isVisible());
+    EXPECT_EQ (form().getUserNameEditor().getText(), kvtest::AppSession::nick);
+    EXPECT_FALSE (app->isLoggedIn());
+
+    juce::String user, pass;
+    EXPECT_FALSE (s.storedLogin (user, pass));
+}
+
+TEST_F (LoginWindow, ReturnInThePasswordFieldSubmitsOnceAlsoWhenPressedAgain)
+{
+    s.session.service.on ("GET", "/api/users/self", FakeReply::withStatus (401).after (200));
+    type (kvtest::AppSession::nick, "wrong");
+
+    const juce::KeyPress enter (juce::KeyPress::returnKey);
+    EXPECT_TRUE (window->keyPressed (enter, &form().getUserNameEditor()));
+    EXPECT_TRUE (window->keyPressed (enter, &form().getPasswordEditor()));
+    kvtest::pumpFor (30);
+    window->keyPressed (enter, &form().getPasswordEditor());
+    form().getSubmitButton().triggerClick();
+
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! s.alerts.shown.isEmpty(); }));
+    kvtest::pumpFor (100);
+    EXPECT_EQ (selfRequests(), 1u);
+    EXPECT_EQ (s.alerts.shown.size(), 1);
+}
+
+TEST_F (LoginWindow, SuccessStoresTheLoginOnlyAfterTheServerConfirmedIt)
+{
+    s.session.service.on ("GET", "/api/users/self", [this] (const FakeRequest& request)
+    {
+        // The first request is the window's check; the keyring holds nothing while the
+        // server has not answered it.
+        juce::String user, pass;
+        if (++selfAsked == 1)
+            storedDuringCheck = s.storedLogin (user, pass);
+        juce::Thread::sleep (100);
+        return request.header ("Authorization").empty() ? FakeReply::withStatus (401)
+                                                        : FakeReply::json (FakeUsers::userJson (1, kvtest::AppSession::nick));
+    });
+
+    type (kvtest::AppSession::nick, kvtest::AppSession::password);
+    form().getSubmitButton().triggerClick();
+
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return app->isLoggedIn(); }, 10000));
+    EXPECT_FALSE (storedDuringCheck.load());
+    EXPECT_FALSE (window->isVisible());
+    ASSERT_NE (app->launchWindow, nullptr);
+    EXPECT_TRUE (app->launchWindow->isVisible());
+    EXPECT_TRUE (s.alerts.shown.isEmpty());
+    EXPECT_TRUE (s.alerts.asked.isEmpty());   // closed without the quit question
+
+    juce::String user, pass;
+    ASSERT_TRUE (s.storedLogin (user, pass));
+    EXPECT_EQ (user, kvtest::AppSession::nick);
+    EXPECT_EQ (pass, kvtest::AppSession::password);
+
+    kvtest::pumpFor (100);
+    kvtest::writeScreenshot (*app->launchWindow, "KVLaunchWindow-after-login");
+}
+
+TEST_F (LoginWindow, ClosingAsksWhetherToQuit)
+{
+    s.alerts.answer = 1;   // Cancel
+    EXPECT_TRUE (window->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey), &form().getUserNameEditor()));
+    EXPECT_EQ (s.alerts.asked, juce::StringArray ("Close application|Do you really wanna close the application?"));
+    EXPECT_EQ (app->quitRequests, 0);
+    EXPECT_TRUE (window->isVisible());
+
+    s.alerts.answer = 0;   // OK
+    window->close();
+    EXPECT_EQ (app->quitRequests, 1);
+}
+
+TEST_F (LoginWindow, SignUpOpensTheRegistrationPage)
+{
+    juce::String opened;
+    auto previous = KVLoginWindowContentComponent::pageOpener;
+    KVLoginWindowContentComponent::pageOpener = [&opened] (const juce::String& address) { opened = address; };
+
+    form().getSignUpButton().triggerClick();
+    kvtest::pumpFor (30);
+    EXPECT_EQ (opened, juce::String (URL_GENERAL()) + "/register/");
+
+    KVLoginWindowContentComponent::pageOpener = previous;
+}
+
+TEST_F (LoginWindow, FormLayout)
+{
+    EXPECT_EQ (form().getWidth(), 250);
+    EXPECT_EQ (form().getHeight(), 375);
+    EXPECT_EQ (form().getUserNameEditor().getBounds().withPosition (0, 0), juce::Rectangle<int> (202, 35));
+    EXPECT_EQ (form().getPasswordEditor().getY(), form().getUserNameEditor().getBottom() + 4);
+    EXPECT_EQ (form().getSubmitButton().getY(), form().getPasswordEditor().getBottom() + 4);
+    EXPECT_EQ (form().getSignUpButton().getBounds(), juce::Rectangle<int> (168, 350, 45, 14));
+    EXPECT_TRUE (window->isAlwaysOnTop());
+}

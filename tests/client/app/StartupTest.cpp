@@ -1,0 +1,241 @@
+// The application object's start-up, stored login, offline start, logout and shutdown, with
+// the real Secret Service of the test runner's private bus and the fake service.
+
+#include "AppSession.h"
+
+#include "client/app/ApplicationCommandDispatcher.h"
+#include "client/app/KVCommonFlags.h"
+#include "client/app/StatusItem.h"
+#include "client/model/UserInfoManager.h"
+#include "client/model/records/KVSoftware.h"
+#include "client/projects/FileSystemWatcher.h"
+#include "client/projects/ProjectScanner.h"
+
+namespace
+{
+    struct Startup : public ::testing::Test
+    {
+        void SetUp() override
+        {
+            if (! kvtest::AppSession::haveKeyring())
+                GTEST_SKIP() << "no session bus: run under dbus-run-session with gnome-keyring";
+        }
+
+        std::vector<std::string> paths()
+        {
+            std::vector<std::string> seen;
+            for (const auto& r : s.session.service.requests())
+                seen.push_back (r.method + " " + r.path);
+            return seen;
+        }
+
+        size_t firstIndexOf (const std::string& request)
+        {
+            const auto all = paths();
+            return (size_t) (std::find (all.begin(), all.end(), request) - all.begin());
+        }
+
+        kvtest::AppSession s;
+    };
+
+    struct Listener : public juce::ActionListener
+    {
+        void actionListenerCallback (const juce::String& m) override { heard.add (m); }
+        juce::StringArray heard;
+    };
+}
+
+TEST_F (Startup, StoredLoginStartsEverythingWithoutTheLoginWindow)
+{
+    s.storeLogin (kvtest::AppSession::nick, kvtest::AppSession::password);
+    Listener reference, users;
+    UtilsManager::getInstance()->addActionListener (&reference);
+    UserInfoManager::getInstance()->addActionListener (&users);
+
+    auto& app = s.start();
+
+    EXPECT_TRUE (app.isLoggedIn());
+    EXPECT_EQ (app.loginWindow, nullptr);
+    ASSERT_NE (app.launchWindow, nullptr);
+    EXPECT_TRUE (app.launchWindow->isVisible());
+    EXPECT_EQ (app.statusItem, StatusItem::getInstanceWithoutCreating());
+
+    ASSERT_TRUE (kvtest::pumpUntil ([&] {
+        return reference.heard.contains ("SoftwaresAreLoaded") && reference.heard.contains ("STYLES_ARE_LOADED")
+            && reference.heard.contains ("SKILLS_ARE_LOADED") && reference.heard.contains ("Notifications")
+            && users.heard.contains ("ContactsAreDownloaded");
+    }));
+    EXPECT_TRUE (users.heard.contains ("UpdateUserInfoMsg"));
+    EXPECT_TRUE (KVCommonFlags::loadedContacts.load());
+    EXPECT_NE (global_styles.find (1), nullptr);
+    EXPECT_NE (global_skills.find (1), nullptr);
+    EXPECT_NE (global_softwares.find (2), nullptr);
+    EXPECT_EQ (global_softwares.find (0), nullptr);
+    EXPECT_EQ (UtilsManager::getInstance()->accessNotifications().size(), 1);
+
+    // The credentials are checked before anything else asks the server.
+    EXPECT_EQ (paths().front(), "GET /api/users/self");
+    EXPECT_LT (firstIndexOf ("GET /api/users/self"), firstIndexOf ("GET /api/users/contacts"));
+
+    // The poller keeps asking, once per interval.
+    const auto polls = s.session.service.requestsTo ("GET", "/api/notifications").size();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return s.session.service.requestsTo ("GET", "/api/notifications").size() >= polls + 2; }));
+
+    UtilsManager::getInstance()->removeActionListener (&reference);
+    UserInfoManager::getInstance()->removeActionListener (&users);
+}
+
+TEST_F (Startup, StartHiddenKeepsTheLaunchWindowHiddenOnlyForExactlyTrue)
+{
+    s.storeLogin (kvtest::AppSession::nick, kvtest::AppSession::password);
+    const std::pair<const char*, bool> cases[] = { { "-h true", false }, { "-h TRUE", true }, { "-h", true }, { "", true } };
+
+    for (const auto& [commandLine, shown] : cases)
+    {
+        SCOPED_TRACE (commandLine);
+        auto& app = s.start (commandLine);
+        ASSERT_NE (app.launchWindow, nullptr);
+        EXPECT_EQ (app.launchWindow->isVisible(), shown);
+        s.app.reset();
+    }
+}
+
+TEST_F (Startup, NoStoredLoginOrARefusedOneShowsTheLoginWindow)
+{
+    auto& first = s.start();
+    ASSERT_NE (first.loginWindow, nullptr);
+    EXPECT_TRUE (first.loginWindow->isVisible());
+    EXPECT_EQ (first.loginWindow->getLoginProtocol(), &first);
+    EXPECT_EQ (first.launchWindow, nullptr);
+    s.app.reset();
+
+    s.storeLogin (kvtest::AppSession::nick, "an old password");
+    auto& refused = s.start();
+    ASSERT_NE (refused.loginWindow, nullptr);
+    EXPECT_TRUE (refused.loginWindow->isVisible());
+    EXPECT_FALSE (refused.isLoggedIn());
+    EXPECT_EQ (s.session.service.requestsTo ("GET", "/api/styles").size(), 0u);
+}
+
+TEST_F (Startup, LoginWindowPositionFromTheCommandLine)
+{
+    const auto centreOf = [this] (const char* commandLine)
+    {
+        auto& app = s.start (commandLine);
+        const auto centre = app.loginWindow->getBounds().getCentre();
+        s.app.reset();
+        return centre;
+    };
+
+    const auto own = centreOf ("");
+    EXPECT_EQ (centreOf ("-p 300 200"), juce::Point<int> (300, 200));
+    EXPECT_EQ (centreOf ("-p 300"), own);
+    EXPECT_EQ (centreOf ("-p -1 200"), own);
+}
+
+TEST_F (Startup, EmptyCredentialsNeverReachTheServer)
+{
+    auto& app = s.start();
+    s.session.service.clearRequests();
+    EXPECT_FALSE (app.login ("", "x"));
+    EXPECT_FALSE (app.login ("demo", ""));
+    EXPECT_TRUE (s.session.service.requests().empty());
+}
+
+TEST_F (Startup, OfflineStartWithAnExistingUserFolderWritesNoPassword)
+{
+    s.makeUserFolder();
+    kvtest::ScopedEnv nowhere ("KORVANTHELL_SITE", "http://127.0.0.1:1");
+
+    auto& app = s.start();
+    ASSERT_NE (app.loginWindow, nullptr);
+
+    auto& form = app.loginWindow->getForm();
+    form.getUserNameEditor().setText (kvtest::AppSession::nick);
+    form.getPasswordEditor().setText ("anything at all");
+    form.getSubmitButton().triggerClick();
+
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return app.isLoggedIn(); }, 10000));
+    EXPECT_FALSE (UserInfoManager::getInstance()->IsOnlineMode());
+    EXPECT_FALSE (app.loginWindow->isVisible());
+
+    juce::String user, pass;
+    EXPECT_FALSE (s.storedLogin (user, pass));
+
+    // Offline, the software loader waits for the server and sends nothing; quitting ends it.
+    kvtest::pumpFor (200);
+    EXPECT_EQ (global_softwares.find (2), nullptr);
+    EXPECT_NE (LoadSoftwaresThread::loadSoftwaresThread, nullptr);
+    s.app.reset();
+    EXPECT_EQ (LoadSoftwaresThread::loadSoftwaresThread, nullptr);
+}
+
+TEST_F (Startup, LogoutForgetsTheStoredLoginAndQuits)
+{
+    s.storeLogin (kvtest::AppSession::nick, kvtest::AppSession::password);
+    auto& app = s.start();
+    ASSERT_TRUE (app.isLoggedIn());
+
+    app.logout();
+
+    juce::String user, pass;
+    EXPECT_FALSE (s.storedLogin (user, pass));
+    EXPECT_EQ (app.quitRequests, 1);
+}
+
+TEST_F (Startup, StartLoginQuitCycleLeavesNothingRunning)
+{
+    // Run under AddressSanitizer by ./test.sh --sanitize=address: every worker is joined
+    // before the services it uses go, so nothing is touched after it is freed.
+    s.storeLogin (kvtest::AppSession::nick, kvtest::AppSession::password);
+    s.session.service.on ("GET", "/api/software", FakeReply::json ("[]").after (300));
+
+    for (int round = 0; round < 3; ++round)
+    {
+        auto& app = s.start();
+        ASSERT_TRUE (app.isLoggedIn());
+        kvtest::pumpFor (round * 120);   // quit before, during and after the loaders' calls
+        s.app.reset();
+
+        EXPECT_EQ (LoadStylesThread::loadStylesThread, nullptr);
+        EXPECT_EQ (LoadSkillsThread::loadSkillThread, nullptr);
+        EXPECT_EQ (LoadSoftwaresThread::loadSoftwaresThread, nullptr);
+        EXPECT_EQ (ContactsLoadThread::loadContactsThread, nullptr);
+        EXPECT_EQ (UtilsManager::getInstanceWithoutCreating(), nullptr);
+        EXPECT_EQ (StatusItem::getInstanceWithoutCreating(), nullptr);
+        kvtest::pumpFor (20);
+    }
+}
+
+TEST_F (Startup, TrackingCommandNamesTheOtherStateAndScansOnlyWhenSwitchedOn)
+{
+    s.storeLogin (kvtest::AppSession::nick, kvtest::AppSession::password);
+    auto& app = s.start();
+    ASSERT_TRUE (app.isLoggedIn());
+
+    auto* watcher = FileSystemWatcher::getInstance();
+    auto nameNow = [&app]
+    {
+        juce::ApplicationCommandInfo info (ApplicationCommandDispatcher::projectsTracking);
+        app.getCommandInfo (ApplicationCommandDispatcher::projectsTracking, info);
+        return info.shortName;
+    };
+    const auto perform = [&app]
+    {
+        return app.perform (juce::ApplicationCommandTarget::InvocationInfo (ApplicationCommandDispatcher::projectsTracking));
+    };
+
+    watcher->setProjectsWatching (false);
+    const int scansBefore = ProjectScanner::getInstance()->getScanRequests();
+    EXPECT_EQ (nameNow(), "Turn ON projects tracking");
+    EXPECT_TRUE (perform());
+    EXPECT_TRUE (watcher->isProjectsWatchingEnabled());
+    EXPECT_EQ (ProjectScanner::getInstance()->getScanRequests(), scansBefore + 1);
+
+    EXPECT_EQ (nameNow(), "Turn OFF projects tracking");
+    EXPECT_TRUE (perform());
+    EXPECT_FALSE (watcher->isProjectsWatchingEnabled());
+    EXPECT_EQ (ProjectScanner::getInstance()->getScanRequests(), scansBefore + 1);
+
+    EXPECT_FALSE (app.perform (juce::ApplicationCommandTarget::InvocationInfo (12345)));
+}

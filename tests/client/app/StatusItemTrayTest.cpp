@@ -1,0 +1,99 @@
+// The status item with and without an X11 system tray (the test plays the tray by owning its
+// selection), and where its popup goes.
+
+#include "client/app/StatusItem.h"
+#include "client/comm/KVBarsNotificationComponent.h"
+#include "support/KVTestUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+namespace
+{
+    /** The tray is one per X screen, and CTest runs these tests as parallel processes on one
+        display: each test holds this lock, so no test sees another's tray. */
+    struct TrayTestLock
+    {
+        TrayTestLock() { held = lock.enter (30000); }
+        ~TrayTestLock() { if (held) lock.exit(); }
+        juce::InterProcessLock lock { "kv-status-item-tray-test" };
+        bool held = false;
+    };
+
+    /** Owns "_NET_SYSTEM_TRAY_S<screen>" for as long as it lives. */
+    struct FakeTray
+    {
+        FakeTray()
+        {
+            display = XOpenDisplay (nullptr);
+            if (display == nullptr)
+                return;
+            window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1, 1, 0, 0, 0);
+            const auto name = "_NET_SYSTEM_TRAY_S" + std::to_string (DefaultScreen (display));
+            XSetSelectionOwner (display, XInternAtom (display, name.c_str(), False), window, CurrentTime);
+            XSync (display, False);
+        }
+
+        ~FakeTray()
+        {
+            if (display == nullptr)
+                return;
+            XDestroyWindow (display, window);
+            XCloseDisplay (display);
+        }
+
+        Display* display = nullptr;
+        Window window = 0;
+    };
+
+    juce::Image icon()
+    {
+        juce::Image image (juce::Image::ARGB, 40, 43, true);
+        juce::Graphics (image).fillAll (juce::Colours::black);
+        return image;
+    }
+}
+
+TEST (StatusItemTray, WithoutATrayNothingIsShownAndTheClientRunsOn)
+{
+    TrayTestLock serial;
+    auto* item = StatusItem::getInstance();
+    EXPECT_FALSE (item->showIcon (icon()));
+    EXPECT_FALSE (item->isVisible());
+
+    item->setUpToDate (false);
+    kvtest::pumpFor (20);
+    EXPECT_EQ (item->getPopup().getStateLine(), "Working on your files");
+    StatusItem::deleteInstance();
+}
+
+TEST (StatusItemTray, WithATrayTheIconDocksAndClicksToggleThePopup)
+{
+    TrayTestLock serial;
+    FakeTray tray;
+    ASSERT_NE (tray.display, nullptr);
+
+    auto* item = StatusItem::getInstance();
+    ASSERT_TRUE (item->showIcon (icon()));
+    EXPECT_TRUE (item->isOnDesktop());
+
+    item->togglePopup();
+    EXPECT_TRUE (item->getPopup().isShowing());
+    EXPECT_TRUE (item->isHighlighted());
+    EXPECT_EQ (item->getPopup().getStateLine(), "Ready to roll");
+
+    item->togglePopup();
+    EXPECT_FALSE (item->getPopup().isShowing());
+    EXPECT_FALSE (item->isHighlighted());
+    StatusItem::deleteInstance();
+}
+
+TEST (StatusItemTray, PopupGoesUnderTheIconOrAtThePointer)
+{
+    TrayTestLock serial;
+    const juce::Point<int> pointer (640, 12);
+    EXPECT_EQ (StatusItem::popupPosition ({ 1000, 0, 22, 22 }, 300, pointer), juce::Point<int> (861, 23));
+    EXPECT_EQ (StatusItem::popupPosition ({ 1000, 0, 23, 22 }, 300, pointer), juce::Point<int> (862, 23));
+    EXPECT_EQ (StatusItem::popupPosition ({}, 300, pointer), pointer);
+}
