@@ -1,5 +1,6 @@
 #include "platform/KVSafeXml.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace KVSafeXml
@@ -85,6 +86,113 @@ namespace KVSafeXml
             return nullptr;
         }
 
+        bool isNameChar (char c)
+        {
+            const auto u = (unsigned char) c;
+            return u >= 0x80 || std::isalnum (u) || c == '_' || c == '-' || c == ':' || c == '.';
+        }
+
+        bool isBlank (char c)   { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+        /** Whether the '&' at p starts a whole reference ("&name;", "&#digits;", "&#xhex;").
+            The framework's reader takes any other '&' to run to the next ';', wherever that
+            is, and would then read on from inside a tag or a value. */
+        bool isReference (const char* p, const char* end)
+        {
+            ++p;
+            const char* start = p;
+
+            if (p < end && *p == '#')
+            {
+                ++p;
+                const bool hex = p < end && (*p == 'x' || *p == 'X');
+                start = hex ? ++p : p;
+
+                while (p < end && (hex ? std::isxdigit ((unsigned char) *p) : std::isdigit ((unsigned char) *p)))
+                    ++p;
+            }
+            else
+            {
+                while (p < end && isNameChar (*p))
+                    ++p;
+            }
+
+            return p > start && p < end && *p == ';';
+        }
+
+        /** Position just after the start tag at p: its name, then attributes (name, '=', a
+            quoted value) separated by blanks, then '>' or "/>". The framework's reader leaves
+            a tag it cannot read half-way and reads the rest as the element's content, so any
+            other tag is refused here (error set), as is one the text ends in (null, no error). */
+        const char* afterStartTag (const char* p, const char* end, juce::String& error)
+        {
+            const auto malformed = [&error]
+            {
+                error = "it holds a malformed tag";
+                return nullptr;
+            };
+
+            const auto* name = ++p;
+
+            while (p < end && isNameChar (*p))
+                ++p;
+
+            if (p == name)
+                return p < end ? malformed() : nullptr;
+
+            for (;;)
+            {
+                const bool separated = p < end && isBlank (*p);
+
+                while (p < end && isBlank (*p))
+                    ++p;
+
+                if (p >= end)
+                    return nullptr;
+
+                if (*p == '>')
+                    return p + 1;
+
+                if (*p == '/')
+                    return p + 1 < end ? (p[1] == '>' ? p + 2 : malformed()) : nullptr;
+
+                if (! separated || ! isNameChar (*p))
+                    return malformed();
+
+                while (p < end && isNameChar (*p))
+                    ++p;
+                while (p < end && isBlank (*p))
+                    ++p;
+
+                if (p >= end)
+                    return nullptr;
+                if (*p != '=')
+                    return malformed();
+
+                ++p;
+
+                while (p < end && isBlank (*p))
+                    ++p;
+
+                if (p >= end)
+                    return nullptr;
+
+                const auto quote = *p;
+
+                if (quote != '"' && quote != '\'')
+                    return malformed();
+
+                for (++p; p < end && *p != quote; ++p)
+                    if (*p == '&' && ! isReference (p, end))
+                        return malformed();
+
+                if (p >= end)
+                    return nullptr;
+
+                ++p;
+            }
+        }
+
         juce::Result checkStructure (const char* p, const char* end, int maxDepth)
         {
             int depth = 0;
@@ -94,6 +202,9 @@ namespace KVSafeXml
             {
                 if (*p != '<')
                 {
+                    if (*p == '&' && rootStarted && ! isReference (p, end))
+                        return juce::Result::fail ("it holds a '&' that starts no reference");
+
                     ++p;
                     continue;
                 }
@@ -125,7 +236,8 @@ namespace KVSafeXml
                 }
                 else if (startsWith (p, end, "</"))
                 {
-                    if ((next = afterTag (p, end)) == nullptr)
+                    // The framework's reader ends a closing tag at its first '>', quotes or not.
+                    if ((next = after (p + 2, end, ">")) == nullptr)
                         return juce::Result::fail ("the text ends inside a closing tag");
 
                     if (depth > 0)
@@ -133,8 +245,10 @@ namespace KVSafeXml
                 }
                 else
                 {
-                    if ((next = afterTag (p, end)) == nullptr)
-                        return juce::Result::fail ("the text ends inside a tag");
+                    juce::String malformed;
+
+                    if ((next = afterStartTag (p, end, malformed)) == nullptr)
+                        return juce::Result::fail (malformed.isNotEmpty() ? malformed : "the text ends inside a tag");
 
                     rootStarted = true;
 

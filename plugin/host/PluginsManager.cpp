@@ -1,10 +1,12 @@
 #include "plugin/host/PluginsManager.h"
 
 #include "plugin/host/KorvanthellPluginFormat.h"
+#include "plugin/host/PluginUIWindowContent.h"
 #include "plugin/presets/IpcClient.h"
 #include "platform/KVSafeXml.h"
 
 #include <cstdlib>
+#include <limits>
 
 PluginsManager* PluginsManager::instance = nullptr;
 std::recursive_mutex PluginsManager::instanceLock;
@@ -244,7 +246,8 @@ void PluginsManager::scanForQBXPlugins()
             for (auto* format : formatManager.getFormats())
             {
                 if (format->getName() == KorvanthellPluginFormat::formatName
-                    || ! format->fileMightContainThisPluginType (file.getFullPathName()))
+                    || ! format->fileMightContainThisPluginType (file.getFullPathName())
+                    || isSkipped (format->getName(), file.getFullPathName()))
                     continue;
 
                 juce::OwnedArray<juce::PluginDescription> found;
@@ -257,6 +260,43 @@ void PluginsManager::scanForQBXPlugins()
 juce::File PluginsManager::getMiscFolder()
 {
     return productFolder().getChildFile (".misc");
+}
+
+juce::File PluginsManager::getQuietforge()
+{
+    const auto installed = getMiscFolder().getChildFile ("Quietforge");
+
+    if (installed.existsAsFile())
+        return installed;
+
+    // In a plug-in this is the plug-in's own shared object, so the program can ship in the
+    // bundle beside it.
+    const auto beside = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("Quietforge");
+
+    if (beside.existsAsFile())
+        return beside;
+
+    return {};
+}
+
+juce::File PluginsManager::getDefaultMidiFilesFolder()
+{
+    for (const auto& misc : { getMiscFolder(), juce::File ("/Korvanthell/.misc") })
+    {
+        const auto folder = misc.getChildFile ("Preview Rendering").getChildFile ("Default Midi Files");
+
+        if (folder.isDirectory())
+            return folder;
+    }
+
+    return {};
+}
+
+bool PluginsManager::isSkipped (const juce::String& formatName, const juce::String& fileOrIdentifier) const
+{
+    const auto name = formatName == "AudioUnit" ? fileOrIdentifier
+                                                : fileOrIdentifier.fromLastOccurrenceOf ("/", false, false);
+    return skipList.contains (name);
 }
 
 juce::File PluginsManager::getHostSettingsFile()
@@ -357,6 +397,21 @@ void PluginsManager::removeListener (Listener* listener)
         instance->listeners.remove (listener);
 }
 
+void PluginsManager::addPluginUIWindowContent (PluginUIWindowContent* content)
+{
+    addUIWindow (content);
+}
+
+void PluginsManager::removePluginUIWindowContent (PluginUIWindowContent* content)
+{
+    removeUIWindow (content);
+}
+
+bool PluginsManager::hasPluginUIWindowContent (PluginUIWindowContent* content) const
+{
+    return windows.contains (content);
+}
+
 void PluginsManager::callDownloadFinishedListeners (int id)
 {
     listeners.callAsync (&Listener::downloadFinished, id);
@@ -370,6 +425,45 @@ void PluginsManager::callProgressChangedListeners (int id, double fraction)
 void PluginsManager::callConnectionLostListeners()
 {
     listeners.callAsync (&Listener::connectionLost);
+}
+
+void PluginsManager::addUIWindow (UIWindow* window)
+{
+    windows.add (window);
+}
+
+void PluginsManager::removeUIWindow (UIWindow* window)
+{
+    const std::lock_guard<std::recursive_mutex> sl (instanceLock);
+
+    if (instance != nullptr)
+        instance->windows.remove (window);
+}
+
+void PluginsManager::freezeAllUIWindows (const juce::String& text, double progress)
+{
+    windows.callAsync (&UIWindow::freezeWindow, text, progress);
+}
+
+void PluginsManager::removeFreezeFromAllUIWindows()
+{
+    windows.callAsync (&UIWindow::unfreezeWindow);
+}
+
+juce::Point<float> PluginsManager::getCenterOfUIWindow()
+{
+    const auto none = juce::Point<float> (std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity());
+
+    // Off the message thread the windows are looked at under the message manager's lock; a
+    // thread that is told to exit meanwhile gives up rather than wait.
+    const juce::MessageManagerLock mml (juce::Thread::getCurrentThread());
+    if (! mml.lockWasGained())
+        return none;
+
+    // Visited from the last registered to the first: the first showing window is noted last.
+    juce::Point<float> centre = none;
+    windows.call (&UIWindow::noteCentreIfShowing, centre);
+    return centre;
 }
 
 void PluginsManager::callConnectionMadeListeners()

@@ -16,6 +16,7 @@
 #include <thread>
 
 class IpcClient;
+class PluginUIWindowContent;
 
 class PluginsManager : private juce::ChangeListener,
                        private IpcClientListener
@@ -30,6 +31,26 @@ public:
         virtual void progressChanged (int /*id*/, double /*fraction*/) {}
         virtual void connectionLost() {}
         virtual void connectionMade() {}
+    };
+
+    /** A plug-in window that the link and the automatic download can freeze: an overlay with
+        a text and a progress bar (negative: indeterminate) over the window's content. Calls
+        arrive on the message thread. */
+    class UIWindow
+    {
+    public:
+        virtual ~UIWindow() = default;
+        virtual void freezeWindow (const juce::String& text, double progress) = 0;
+        virtual void unfreezeWindow() = 0;
+        /** The window's component, for its place on the screen. */
+        virtual juce::Component* getWindowComponent() = 0;
+
+        /** Notes this window's screen centre when it is showing (message thread). */
+        void noteCentreIfShowing (juce::Point<float>& centre)
+        {
+            if (auto* component = getWindowComponent(); component != nullptr && component->isShowing())
+                centre = component->getScreenBounds().getCentre().toFloat();
+        }
     };
 
     /** The logged-in user and the folders derived from the user record of the desktop link. */
@@ -91,6 +112,21 @@ public:
     /** ~/Korvanthell/.misc (the folder need not exist). */
     static juce::File getMiscFolder();
 
+    /** The preview render program: "Quietforge" in the misc folder, else beside the plug-in's
+        own binary, else a file that does not exist. Never a path outside those two places. */
+    static juce::File getQuietforge();
+
+    /** The preview MIDI files: "Preview Rendering/Default Midi Files" in the misc folder, else
+        under "/Korvanthell/.misc/", else a file that does not exist. */
+    static juce::File getDefaultMidiFilesFolder();
+
+    /** Plug-in file names (identifiers for AudioUnit) that scans never load; empty until the
+        effects-chain host fills it. Message thread. */
+    juce::StringArray& getSkipList() noexcept                       { return skipList; }
+
+    /** Whether the skip list names the plug-in of that format and file or identifier. */
+    bool isSkipped (const juce::String& formatName, const juce::String& fileOrIdentifier) const;
+
     /** $XDG_CONFIG_HOME/Korvanthell/Korvanthell.pluginhost (~/.config when the variable is
         unset or not absolute). The host processor opens it and attaches it here. */
     static juce::File getHostSettingsFile();
@@ -143,6 +179,20 @@ public:
 
     void addListener (Listener* listener);
 
+    //==============================================================================
+    // The open plug-in windows (their contents), frozen and unfrozen together.
+
+    // A content is one of the plug-in windows below (UIWindow).
+
+    /** Registers an open window's content, once. */
+    void addPluginUIWindowContent (PluginUIWindowContent* content);
+
+    /** Takes the content out of the list; nothing when no instance exists, so contents may
+        close after the manager. */
+    static void removePluginUIWindowContent (PluginUIWindowContent* content);
+
+    bool hasPluginUIWindowContent (PluginUIWindowContent* content) const;
+
     /** Does nothing when no instance exists, so listeners may leave after the manager. */
     static void removeListener (Listener* listener);
 
@@ -151,6 +201,21 @@ public:
     void callProgressChangedListeners (int id, double fraction);
     void callConnectionLostListeners();
     void callConnectionMadeListeners();
+
+    //==============================================================================
+    // The plug-in windows.
+
+    void addUIWindow (UIWindow* window);
+    /** Does nothing when no instance exists. */
+    static void removeUIWindow (UIWindow* window);
+
+    /** Any thread: every plug-in window shows the freeze overlay (posted to the message thread). */
+    void freezeAllUIWindows (const juce::String& text, double progress);
+    void removeFreezeFromAllUIWindows();
+
+    /** The screen centre of the first plug-in window that is showing; both coordinates
+        infinite when none shows. Any thread (a thread that is told to exit gets infinity). */
+    juce::Point<float> getCenterOfUIWindow();
 
 private:
     PluginsManager();
@@ -164,11 +229,15 @@ private:
     void linkProgressChanged (int id, double fraction) override     { callProgressChangedListeners (id, fraction); }
     void linkDownloadFinished (int id) override                     { callDownloadFinishedListeners (id); }
     void linkUserChanged (const UserInfo& info) override            { setUserInfo (info); }
+    void linkFreezeWindows (const juce::String& text) override      { freezeAllUIWindows (text, -1.0); }
+    void linkUnfreezeWindows() override                             { removeFreezeFromAllUIWindows(); }
+    juce::Point<float> linkCentreOfWindows() override               { return getCenterOfUIWindow(); }
 
     juce::CriticalSection userLock;
     UserInfo user;
 
     AsyncListenerList<Listener> listeners;
+    AsyncListenerList<UIWindow> windows;
     std::unique_ptr<IpcClient> client;
 
     juce::AudioPluginFormatManager formatManager;
@@ -180,6 +249,7 @@ private:
     int autoParamsNum = 1000;
     juce::PropertiesFile* propertiesFile = nullptr;
     juce::File deadMansPedalFile;
+    juce::StringArray skipList;
 
     static PluginsManager* instance;
     static std::recursive_mutex instanceLock;

@@ -1,57 +1,69 @@
 #include "plugin/presets/IpcClient.h"
 
+#include "plugin/presets/DesktopClientLauncher.h"
+#include "plugin/presets/KVMediaLibFile.h"
+#include "platform/KVNotificationCenter.h"
 #include "platform/KVPathNames.h"
 
-#include <cstring>
+#include <cmath>
 
 std::atomic<bool> IpcClient::openClient { false };
+std::atomic<int> IpcClient::numOfPresets { 0 };
+std::atomic<int> IpcClient::numOfTags { 0 };
+std::atomic<int> IpcClient::numOfKits { 0 };
+std::atomic<int> IpcClient::numOfContacts { 0 };
 std::atomic<int> IpcClient::serverPort { IpcClient::defaultPort };
 
 namespace
 {
-    constexpr size_t pathFieldSize = 1024;
-    constexpr size_t pluginEntrySize = 450;
+    std::atomic<IpcClientCatalogue*> catalogue { nullptr };
+    std::atomic<IpcClientContacts*> contacts { nullptr };
 
-    // Fields of one plug-in entry of the add-to-library record, in order.
-    constexpr size_t osFieldSize = 4, manufacturerFieldSize = 256, formatFieldSize = 20,
-                     typeFieldSize = 20, versionFieldSize = 100, nameFieldSize = 50;
-    static_assert (osFieldSize + manufacturerFieldSize + formatFieldSize + typeFieldSize
-                       + versionFieldSize + nameFieldSize == pluginEntrySize, "entry layout");
+    std::atomic<int> launchTries { 15 }, launchConnectMs { 2000 }, launchPauseMs { 1000 };
 
     constexpr size_t userIdOffset = 0, userNameOffset = 4, passwordOffset = 260, mainUserOffset = 516;
     constexpr size_t userTextFieldSize = 256;
 
-    int readInt (const juce::MemoryBlock& block, size_t offset)
-    {
-        if (offset + 4 > block.getSize())
-            return 0;
+    const char* const noticeTitle = "Korvanthell plugins";
+    const char* const offlineText = "You are working in offline mode";
 
-        return (int) juce::ByteOrder::littleEndianInt (static_cast<const char*> (block.getData()) + offset);
+    /** The records of a bulk message: as many as announced, never more than it holds. */
+    template <typename Record>
+    std::pair<const Record*, size_t> bulkOf (const juce::MemoryBlock& message, int announced)
+    {
+        return { static_cast<const Record*> (message.getData()),
+                 IpcCommon::recordsToRead<Record> (message.getSize(), announced) };
     }
 
-    /** A zero-terminated text inside a fixed field; an unterminated field is read to its end. */
-    juce::String readText (const juce::MemoryBlock& block, size_t offset, size_t fieldSize)
+    juce::MemoryBlock asMessage (const void* record, size_t size)   { return juce::MemoryBlock (record, size); }
+
+    /** A bulk of the records the last header of their kind announced: handed on (never more
+        records than the message holds) when the message has exactly that length. */
+    template <typename Record, typename Handler>
+    bool fileBulk (const juce::MemoryBlock& message, const std::atomic<int>& announced, bool haveHandler, Handler&& handle)
     {
-        if (offset + fieldSize > block.getSize())
-            return {};
+        const int n = announced.load();
+        if (n <= 0 || message.getSize() != (size_t) n * sizeof (Record))
+            return false;
 
-        const auto* start = static_cast<const char*> (block.getData()) + offset;
-        return juce::String::fromUTF8 (start, (int) strnlen (start, fieldSize));
-    }
-
-    /** Writes the text cut to fit the field with its terminator, never inside a character. */
-    void writeText (char* field, size_t fieldSize, const juce::String& text)
-    {
-        const char* utf8 = text.toRawUTF8();
-        size_t length = std::min (std::strlen (utf8), fieldSize - 1);
-
-        while (length > 0 && length < std::strlen (utf8) && (utf8[length] & 0xC0) == 0x80)
-            --length;
-
-        std::memcpy (field, utf8, length);
-        field[length] = 0;
+        if (haveHandler)
+        {
+            const auto [records, count] = bulkOf<Record> (message, n);
+            handle (records, count);
+        }
+        return true;
     }
 }
+
+void IpcClient::setLaunchRetries (int tries, int connectMs, int pauseMs) noexcept
+{
+    launchTries = tries;
+    launchConnectMs = connectMs;
+    launchPauseMs = pauseMs;
+}
+
+void IpcClient::setCatalogue (IpcClientCatalogue* c) noexcept   { catalogue.store (c); }
+void IpcClient::setContacts (IpcClientContacts* c) noexcept     { contacts.store (c); }
 
 IpcClient::IpcClient (IpcClientListener& eventListener)
     : Thread ("IpcClient Thread"),
@@ -61,8 +73,9 @@ IpcClient::IpcClient (IpcClientListener& eventListener)
 
 IpcClient::~IpcClient()
 {
-    // The connect procedure ends by itself within its time-out; wait for it rather than kill it.
+    // The connect procedure checks the exit flag between its tries: wait for it, never kill it.
     signalThreadShouldExit();
+    notify();
     waitForThreadToExit (-1);
     disconnect();
 }
@@ -70,71 +83,227 @@ IpcClient::~IpcClient()
 //==============================================================================
 void IpcClient::run()
 {
-    ++runCount;
+    const int run = ++runCount;
 
     if (! online.load() && connectToSocket ("127.0.0.1", serverPort.load(), connectTimeoutMs))
+    {
         online.store (true);
+        return;
+    }
 
-    // Starting the desktop application on a failed first attempt, and the offline catalogue,
-    // belong to the catalogue side of the link; the request is answered here either way.
+    if (online.load() || (run != 1 && ! openClient.load()))
+        return;
+
+    auto* files = catalogue.load();
+
+    if (openClient.load() || (files != nullptr && files->isAutoLogin()))
+        openClientApp();
+
     openClient.store (false);
+
+    if (! online.load())
+    {
+        postOfflineNotice();
+        if (auto* c = catalogue.load())
+            c->localOnly();
+    }
+}
+
+void IpcClient::openClientApp()
+{
+    juce::StringArray arguments { "-h", "true" };
+
+    const auto centre = listener.linkCentreOfWindows();
+    if (! online.load() && std::isfinite (centre.x) && std::isfinite (centre.y))
+        arguments.addArray ({ "-p", juce::String (centre.x), juce::String (centre.y) });
+
+    if (! DesktopClientLauncher::launch (arguments) || online.load())
+        return;
+
+    listener.linkFreezeWindows ("Connecting to Korvanthell ZOR...");
+
+    for (int i = 0; i < launchTries.load() && ! threadShouldExit(); ++i)
+    {
+        if (connectToSocket ("127.0.0.1", serverPort.load(), launchConnectMs.load()))
+        {
+            online.store (true);
+            return;
+        }
+
+        wait (launchPauseMs.load());
+    }
+}
+
+void IpcClient::postOfflineNotice()
+{
+    // One notice for each time the plug-in finds itself without the desktop client.
+    if (! offlineNoticePosted.exchange (true))
+        KVNotificationCenter::displayMessage (noticeTitle, offlineText, {}, 0);
 }
 
 void IpcClient::connectionMade()
 {
     online.store (true);
+    offlineNoticePosted.store (false);
+
+    if (auto* c = catalogue.load())
+        c->setReady (false);
+
+    requestContacts();
     listener.linkConnectionMade();
 }
 
 void IpcClient::connectionLost()
 {
     online.store (false);
+
+    if (auto* c = catalogue.load())
+    {
+        c->setReady (false);
+        c->localOnlyAsync();
+    }
+
     listener.linkConnectionLost();
+    listener.linkUnfreezeWindows();
+
+    if (auto* c = catalogue.load())
+        c->terminateAutoPullTask();
+
+    postOfflineNotice();
 }
 
+//==============================================================================
 void IpcClient::messageReceived (const juce::MemoryBlock& message)
 {
     online.store (true);
 
     switch (message.getSize())
     {
-        case progressRecordSize:
-            listener.linkProgressChanged (readInt (message, 0), readInt (message, 4) / 100.0);
-            break;
+        case IpcCommon::controlWordSize:
+            return;
 
-        case runningTasksRecordSize:
-            runningTasks.store (readInt (message, 0));
-            break;
+        case IpcCommon::progressSize:
+            listener.linkProgressChanged (IpcCommon::readInt (message, 0), IpcCommon::readInt (message, 4) / 100.0);
+            return;
 
-        case userRecordSize:
+        case IpcCommon::runningTasksSize:
+            runningTasks.store (IpcCommon::readInt (message, 0));
+            return;
+
+        case IpcCommon::loginRecordSize:
             handleUserRecord (message);
-            break;
-
-        case downloadFinishedRecordSize:
-            listener.linkDownloadFinished (readInt (message, 0));
-            break;
+            return;
 
         default:
-            // The catalogue's records (presets, tags, kits, contacts) are filed by the catalogue.
             break;
     }
+
+    fileCatalogueRecord (message);
+}
+
+bool IpcClient::fileCatalogueRecord (const juce::MemoryBlock& message)
+{
+    const auto size = message.getSize();
+    const auto* data = message.getData();
+    auto* files = catalogue.load();
+    auto* people = contacts.load();
+
+    if (size == sizeof (IpcCommon::PresetData))
+    {
+        const auto& record = *static_cast<const IpcCommon::PresetData*> (data);
+        if (record.isCountForm())
+        {
+            numOfPresets = record.rating;
+            return true;
+        }
+        if (numOfPresets.load() != 1)
+        {
+            if (files != nullptr && record.isWellFormed())
+                files->setPresets (record);
+            return true;
+        }
+    }
+
+    if (size == sizeof (IpcCommon::TagData))
+    {
+        const auto& record = *static_cast<const IpcCommon::TagData*> (data);
+        if (record.isCountForm())
+            numOfTags = record.userId;
+        else if (files != nullptr && record.isWellFormed())
+            files->setTags (record);
+        return true;
+    }
+
+    if (size == IpcCommon::downloadSize)
+    {
+        listener.linkDownloadFinished (IpcCommon::readInt (message, 0));
+        return true;
+    }
+
+    if (fileBulk<IpcCommon::PresetData> (message, numOfPresets, files != nullptr, [files] (auto* r, size_t n) { files->setMultPresets (r, n); })
+        || fileBulk<IpcCommon::TagData> (message, numOfTags, files != nullptr, [files] (auto* r, size_t n) { files->setMultTags (r, n); }))
+        return true;
+
+    if (size == sizeof (IpcCommon::KitData))
+    {
+        const auto& record = *static_cast<const IpcCommon::KitData*> (data);
+        if (record.isCountForm())
+        {
+            numOfKits = record.rating;
+            return true;
+        }
+        if (numOfKits.load() != 1)
+            return true;
+    }
+
+    if (fileBulk<IpcCommon::KitData> (message, numOfKits, files != nullptr, [files] (auto* r, size_t n) { files->setMultKits (r, n); }))
+        return true;
+
+    if (size == sizeof (IpcCommon::UserData))
+    {
+        const auto& record = *static_cast<const IpcCommon::UserData*> (data);
+        if (record.isWellFormed() && record.isHeader())
+            numOfContacts = record.id;
+        else if (people != nullptr)
+            people->contactsReceived (&record, 1);
+        return true;
+    }
+
+    if (fileBulk<IpcCommon::UserData> (message, numOfContacts, people != nullptr, [people] (auto* r, size_t n) { people->contactsReceived (r, n); }))
+        return true;
+
+    if (size == IpcCommon::deleteSize)
+    {
+        const auto* bytes = static_cast<const char*> (data);
+        if (files != nullptr && IpcCommon::isTerminated (bytes, 1024) && IpcCommon::isTerminated (bytes + 1024, 50)
+            && IpcCommon::readText (bytes + 1024, 50) == IpcCommon::deleteCommand)
+            files->deletePreset (IpcCommon::readText (bytes, 1024), IpcCommon::readInt (message, 1076));
+        return true;
+    }
+
+    return false;
 }
 
 //==============================================================================
 std::optional<UserInfo> IpcClient::readUserRecord (const juce::MemoryBlock& record)
 {
-    if (record.getSize() != userRecordSize)
+    if (record.getSize() != IpcCommon::loginRecordSize)
+        return std::nullopt;
+
+    const auto* bytes = static_cast<const char*> (record.getData());
+    if (! IpcCommon::isTerminated (bytes + userNameOffset, userTextFieldSize)
+        || ! IpcCommon::isTerminated (bytes + passwordOffset, userTextFieldSize))
         return std::nullopt;
 
     UserInfo info;
-    info.nick = readText (record, userNameOffset, userTextFieldSize);
+    info.nick = IpcCommon::readText (bytes + userNameOffset, userTextFieldSize);
 
     if (info.nick.isEmpty())
         return std::nullopt;
 
-    info.id = readInt (record, userIdOffset);
-    info.password = readText (record, passwordOffset, userTextFieldSize);
-    info.mainUser = static_cast<const char*> (record.getData())[mainUserOffset] != 0;
+    info.id = IpcCommon::readInt (record, userIdOffset);
+    info.password = IpcCommon::readText (bytes + passwordOffset, userTextFieldSize);
+    info.mainUser = bytes[mainUserOffset] != 0;
 
     // Another user's folder is named by the nick: a nick that is not a plain name is refused.
     if (! info.mainUser && ! isSinglePathComponent (info.nick))
@@ -155,6 +324,8 @@ std::optional<UserInfo> IpcClient::readUserRecord (const juce::MemoryBlock& reco
 
 void IpcClient::handleUserRecord (const juce::MemoryBlock& record)
 {
+    listener.linkUnfreezeWindows();
+
     if (const auto info = readUserRecord (record))
     {
         listener.linkUserChanged (*info);
@@ -162,44 +333,154 @@ void IpcClient::handleUserRecord (const juce::MemoryBlock& record)
     }
 }
 
+//==============================================================================
 void IpcClient::askForPresets()
 {
-    static const char request[] = "a4pm";
-    sendMessage (juce::MemoryBlock (request, sizeof (request)));
+    send (IpcCommon::askForPresetsMessage());
 }
 
-//==============================================================================
+void IpcClient::likePreset (int id, bool like)
+{
+    auto message = IpcCommon::makeIntRecord (IpcCommon::favouriteSize, { id });
+    static_cast<char*> (message.getData())[4] = like ? 1 : 0;
+    send (message);
+}
+
+void IpcClient::setNewRatring (int id, int rating)
+{
+    if (online.load())
+        send (IpcCommon::makeIntRecord (IpcCommon::ratingSize, { id, rating, 0 }));
+}
+
+void IpcClient::sendBindTagTask (KVMediaLibFile* file, KVMediaLibTag* tag, bool bind)
+{
+    if (file == nullptr || tag == nullptr)
+        return;
+
+    if (online.load())
+    {
+        auto message = IpcCommon::makeIntRecord (IpcCommon::tagBindingSize, { file->getID(), tag->getIdent() });
+        static_cast<char*> (message.getData())[8] = bind ? 1 : 0;
+        send (message);
+        return;
+    }
+
+    // Offline only a binding can be kept (the desktop client sends it on later); an unbinding
+    // takes the tag off the file here and removes the binding from the database.
+    if (bind)
+        file->addTag (tag);
+    else
+    {
+        auto tags = file->getTags();
+        tags.removeFirstMatchingValue (tag);
+        file->setTags (tags);
+    }
+
+    if (auto* c = catalogue.load())
+        c->bindTagOffline (*file, *tag, bind);
+}
+
+void IpcClient::terminateClient()
+{
+    send (IpcCommon::makeTextRecord (IpcCommon::commandSize, "close", IpcCommon::commandSize));
+}
+
+void IpcClient::setClientVisible()
+{
+    send (IpcCommon::makeTextRecord (IpcCommon::commandSize, "open", IpcCommon::commandSize));
+}
+
+bool IpcClient::downloadPreset (int id, bool report)
+{
+    auto message = IpcCommon::makeIntRecord (IpcCommon::downloadSize, { id });
+    static_cast<char*> (message.getData())[4] = report ? 1 : 0;
+    return send (message);
+}
+
+void IpcClient::downloadMultiPresets (int number, const juce::Array<int>& ids, bool report)
+{
+    auto message = IpcCommon::makeIntRecord (IpcCommon::multiDownloadSize, { number });
+    auto* bytes = static_cast<char*> (message.getData());
+    bytes[4] = report ? 1 : 0;
+
+    for (int i = 0; i < juce::jmin (ids.size(), IpcCommon::maxMultiDownloadIds); ++i)
+    {
+        const int32_t value = ids.getUnchecked (i);
+        std::memcpy (bytes + 8 + 4 * i, &value, 4);
+    }
+
+    send (message);
+}
+
+void IpcClient::deleteFileFromLib (const juce::String& path, int id)
+{
+    if (! online.load())
+        return;
+
+    auto message = IpcCommon::makeTextRecord (IpcCommon::deleteSize, path, 1024);
+    const int32_t value = id;
+    message.copyFrom (&value, 1076, 4);
+    send (message);
+}
+
+void IpcClient::requestContacts()
+{
+    IpcCommon::UserData request;
+    request.reqContactsMessage();
+    send (asMessage (&request, sizeof (request)));
+}
+
+void IpcClient::sharePreset (int id, bool share, bool flag2, const juce::Array<int>& userIds)
+{
+    auto message = IpcCommon::makeIntRecord (IpcCommon::shareSize, { id });
+    auto* bytes = static_cast<char*> (message.getData());
+    bytes[4] = share ? 1 : 0;
+    bytes[5] = flag2 ? 1 : 0;
+
+    for (int i = 0; i < juce::jmin (userIds.size(), IpcCommon::maxShareUserIds); ++i)
+    {
+        const int32_t value = userIds.getUnchecked (i);
+        std::memcpy (bytes + 8 + 4 * i, &value, 4);
+    }
+
+    send (message);
+}
+
 juce::MemoryBlock IpcClient::makeAddFileRecord (const juce::String& path,
                                                 const juce::Array<const juce::PluginDescription*>& plugins)
 {
-    juce::MemoryBlock record (addPresetRecordSize, true);
-    auto* bytes = static_cast<char*> (record.getData());
+    IpcCommon::AddPresetData record;
+    IpcCommon::writeText (record.path, path);
 
-    writeText (bytes, pathFieldSize, path);
-
-    for (int i = 0; i < juce::jmin (plugins.size(), maxPluginsPerAddRecord); ++i)
+    for (int i = 0; i < juce::jmin (plugins.size(), IpcCommon::AddPresetData::maxPlugins); ++i)
     {
         const auto* description = plugins.getUnchecked (i);
-
         if (description == nullptr)
             continue;
 
-        auto* field = bytes + pathFieldSize + pluginEntrySize * (size_t) i;
-        writeText (field, osFieldSize, "MAC");                              field += osFieldSize;
-        writeText (field, manufacturerFieldSize, description->manufacturerName); field += manufacturerFieldSize;
-        writeText (field, formatFieldSize, description->pluginFormatName);  field += formatFieldSize;
-        writeText (field, typeFieldSize, description->category);            field += typeFieldSize;
-        writeText (field, versionFieldSize, description->version);          field += versionFieldSize;
-        writeText (field, nameFieldSize, description->name);
+        auto& entry = record.plugins[i];
+        IpcCommon::writeText (entry.os, "MAC");
+        IpcCommon::writeText (entry.manufacturer, description->manufacturerName);
+        IpcCommon::writeText (entry.format, description->pluginFormatName);
+        IpcCommon::writeText (entry.type, description->category);
+        IpcCommon::writeText (entry.version, description->version);
+        IpcCommon::writeText (entry.name, description->name);
     }
 
-    return record;
+    return asMessage (&record, sizeof (record));
 }
 
 void IpcClient::addFileToLib (const juce::String& path,
                               const juce::Array<const juce::PluginDescription*>& plugins,
-                              PresetFile* /*record*/)
+                              PresetFile* record)
 {
     if (online.load())
-        sendMessage (makeAddFileRecord (path, plugins));
+    {
+        send (makeAddFileRecord (path, plugins));
+        return;
+    }
+
+    if (record != nullptr)
+        if (auto* c = catalogue.load())
+            c->addPresetOffline (*record);
 }

@@ -3,12 +3,14 @@
 // The plug-in side of the link to the desktop client Korvanthell ZOR: one per process, owned by
 // the plug-in manager and shared by every plug-in instance. It connects to the desktop's link
 // server on 127.0.0.1 (only when that server is the user's own: the connection checks who holds
-// the listening socket), takes the logged-in user from the desktop's user record and reports the
-// link's events to its listener (the manager, which hands them to its own listeners).
+// the listening socket), starts the desktop client when allowed, takes the logged-in user from
+// the desktop's user record, files the library's records into the catalogue and the contacts,
+// and sends the user's library actions.
 //
-// Records are fixed-size and told apart by their length; integers are 32-bit little-endian,
-// texts UTF-8 and zero-terminated inside their fields.
+// Records are fixed-size and told apart by their length (client/comm/IpcCommon.h); a record
+// whose texts lack their terminator is refused, and a bulk is never read past its message.
 
+#include "plugin/presets/IpcClientCatalogue.h"
 #include "plugin/presets/IpcClientListener.h"
 #include "platform/KVLinkConnection.h"
 
@@ -18,6 +20,8 @@
 #include <atomic>
 #include <optional>
 
+class KVMediaLibFile;
+class KVMediaLibTag;
 class PresetFile;
 
 class IpcClient : public KVLinkConnection,
@@ -28,25 +32,35 @@ public:
     static constexpr int defaultPort = 1337;
     static constexpr int connectTimeoutMs = 1000;
 
-    // Record sizes of the link.
-    static constexpr size_t progressRecordSize = 8;
-    static constexpr size_t runningTasksRecordSize = 24;
-    static constexpr size_t userRecordSize = 520;
-    static constexpr size_t downloadFinishedRecordSize = 84;
-    static constexpr size_t addPresetRecordSize = 3274;
-    static constexpr int maxPluginsPerAddRecord = 5;
+    // Record sizes of the link (client/comm/IpcCommon.h has them all).
+    static constexpr size_t progressRecordSize = IpcCommon::progressSize;
+    static constexpr size_t runningTasksRecordSize = IpcCommon::runningTasksSize;
+    static constexpr size_t userRecordSize = IpcCommon::loginRecordSize;
+    static constexpr size_t downloadFinishedRecordSize = IpcCommon::downloadSize;
+    static constexpr size_t addPresetRecordSize = sizeof (IpcCommon::AddPresetData);
 
     /** Builds the client without connecting; events go to the listener, which outlives it. */
     explicit IpcClient (IpcClientListener& listener);
     ~IpcClient() override;
 
-    /** When set, the next connect run may start the desktop application even if automatic
-        login is off; the run clears it after its first decision. */
+    /** When set, the next connect run starts the desktop application even if automatic login
+        is off; the run clears it after its first decision. */
     static std::atomic<bool> openClient;
+
+    /** The record counts the last header of each kind announced. */
+    static std::atomic<int> numOfPresets, numOfTags, numOfKits, numOfContacts;
 
     /** The port the client connects to; the link's port unless a test sets another. */
     static void setServerPort (int port) noexcept   { serverPort.store (port); }
     static int getServerPort() noexcept             { return serverPort.load(); }
+
+    /** How the desktop client is waited for after starting it (tests shorten it). */
+    static void setLaunchRetries (int tries, int connectTimeoutMs, int pauseMs) noexcept;
+
+    /** Where the catalogue's records and the contacts go; the catalogue and the contacts list
+        register themselves when they are made (null: such records are dropped). */
+    static void setCatalogue (IpcClientCatalogue* catalogue) noexcept;
+    static void setContacts (IpcClientContacts* contacts) noexcept;
 
     /** True from the moment the connection is made (and whenever a record arrives) until it
         is lost. */
@@ -61,12 +75,29 @@ public:
     /** Starts "IpcClient Thread" (nothing when it is already running). */
     void startConnecting()                          { startThread(); }
     bool isConnecting() const                       { return isThreadRunning(); }
+    /** Waits until the connect procedure has ended; false when it did not within the time. */
+    bool waitForConnecting (int timeoutMs)          { return waitForThreadToExit (timeoutMs); }
+
+    //==============================================================================
+    // The user's library actions. The ones marked "connected" send nothing offline.
 
     /** Asks the desktop for the tags and the whole library ("a4pm"). */
     void askForPresets();
+    void likePreset (int id, bool like);
+    void setNewRatring (int id, int rating);                             // connected
+    /** Connected: the binding goes to the desktop; offline: the tag joins the file's tags and
+        the binding is written to the user's database. */
+    void sendBindTagTask (KVMediaLibFile* file, KVMediaLibTag* tag, bool bind);
+    void terminateClient();
+    void setClientVisible();
+    bool downloadPreset (int id, bool report);
+    void downloadMultiPresets (int number, const juce::Array<int>& ids, bool report);
+    void deleteFileFromLib (const juce::String& path, int id);          // connected
+    void requestContacts();
+    void sharePreset (int id, bool share, bool flag2, const juce::Array<int>& userIds);
 
-    /** Announces a file the plug-in has just written, with the first five plug-ins it needs,
-        when connected. (Offline records are kept by the catalogue, which files them itself.) */
+    /** Connected: announces a file the plug-in has just written, with the first five plug-ins
+        it needs; offline: the record is kept in the user's database. */
     void addFileToLib (const juce::String& path,
                        const juce::Array<const juce::PluginDescription*>& plugins,
                        PresetFile* record);
@@ -87,9 +118,14 @@ public:
 private:
     void run() override;
     void handleUserRecord (const juce::MemoryBlock& record);
+    bool fileCatalogueRecord (const juce::MemoryBlock& message);
+    void openClientApp();
+    void postOfflineNotice();
+    bool send (const juce::MemoryBlock& message)     { return sendMessage (message); }
 
     IpcClientListener& listener;
     std::atomic<bool> online { false };
+    std::atomic<bool> offlineNoticePosted { false };
     std::atomic<int> runCount { 0 };
     std::atomic<int> runningTasks { 0 };
 

@@ -16,13 +16,32 @@ PresetFile::PluginInfo PresetFile::PluginInfo::fromDescription (const juce::Plug
     return info;
 }
 
+PresetFile::PluginInfo PresetFile::PluginInfo::fromJson (const juce::var& element)
+{
+    PluginInfo info;
+    info.name = element.getProperty ("plugin_name", {}).toString();
+    info.manufacturer = element.getProperty ("plugin_manufacturer", {}).toString();
+    info.version = element.getProperty ("plugin_version", {}).toString();
+    info.type = element.getProperty ("plugin_type", {}).toString();
+    info.format = element.getProperty ("plugin_format", {}).toString();
+
+    const auto os = element.getProperty ("plugin_os", {}).toString();
+    info.os = os == "MAC" ? 0 : (os == "WIN" ? 1 : 2);
+    return info;
+}
+
+//==============================================================================
 PresetFile::PresetFile (const juce::File& localFile, const juce::Array<const juce::PluginDescription*>& requiredPlugins,
                         bool isBeingAdded)
     : beingAdded (isBeingAdded)
 {
-    file = localFile;
-    name = localFile.getFileName();
-    type = "file";
+    {
+        const juce::ScopedLock sl (nodeLock);
+        fields.file = localFile;
+        fields.name = localFile.getFileName();
+        fields.type = "file";
+    }
+
     setID (noLibraryId);
 
     if (auto* manager = PluginsManager::getInstanceWithoutCreating())
@@ -30,6 +49,12 @@ PresetFile::PresetFile (const juce::File& localFile, const juce::Array<const juc
 
     size = localFile.existsAsFile() ? localFile.getSize() : 0;
     setPlugins (requiredPlugins);
+    updatePlayable();
+}
+
+PresetFile::PresetFile (const IpcCommon::PresetData& record, const TagLookup& tags)
+{
+    update (record, tags);
 }
 
 PresetFile::~PresetFile()
@@ -37,6 +62,57 @@ PresetFile::~PresetFile()
     PluginsManager::removeListener (this);
 }
 
+void PresetFile::update (const IpcCommon::PresetData& record, const TagLookup& findTag)
+{
+    juce::Array<KVMediaLibTag*> tags;
+    if (findTag != nullptr)
+        for (const int tagId : IpcCommon::readIdList (record.tags, IpcCommon::numTagIds))
+            if (auto* tag = findTag (tagId))
+                tags.add (tag);
+
+    {
+        const juce::ScopedLock sl (nodeLock);
+        fields.file = juce::File::isAbsolutePath (IpcCommon::readText (record.path))
+                        ? juce::File (IpcCommon::readText (record.path)) : juce::File();
+        fields.name = IpcCommon::readText (record.name);
+        fields.ownerName = IpcCommon::readText (record.ownerNick);
+        fields.created = IpcCommon::readText (record.created);
+        fields.modified = IpcCommon::readText (record.modified);
+        fields.previewHash = IpcCommon::readText (record.hash);
+        const auto preview = IpcCommon::readText (record.previewPath);
+        fields.previewFile = juce::File::isAbsolutePath (preview) ? juce::File (preview) : juce::File();
+        fields.tags = tags;
+    }
+
+    folder = record.folder != 0;
+    id = record.id;
+    rating = (float) record.rating;
+    size = (juce::int64) (uint32_t) record.size;
+    faved = record.favourite != 0;
+    shared = record.shared != 0;
+    ownerId = record.ownerId;
+    previewFileId = record.previewId;
+
+    const auto pluginData = juce::JSON::parse (IpcCommon::readText (record.pluginData));
+    if (const auto* elements = pluginData.getArray())
+    {
+        const juce::ScopedLock sl (pluginLock);
+        plugins.clearQuick();
+        for (const auto& element : *elements)
+            plugins.add (PluginInfo::fromJson (element));
+    }
+
+    beingAdded = false;
+    updatePlayable();
+}
+
+juce::String PresetFile::getOwnerName() const
+{
+    const juce::ScopedLock sl (nodeLock);
+    return fields.ownerName;
+}
+
+//==============================================================================
 void PresetFile::setPlugins (const juce::Array<const juce::PluginDescription*>& requiredPlugins)
 {
     const juce::ScopedLock sl (pluginLock);
@@ -59,22 +135,72 @@ juce::String PresetFile::getPluginName (int index) const
     return juce::isPositiveAndBelow (index, plugins.size()) ? plugins.getReference (index).name : juce::String();
 }
 
-juce::MemoryBlock PresetFile::makeDownloadRequest (int id, bool report)
+juce::Array<PresetFile::PluginInfo> PresetFile::getPlugins() const
 {
-    juce::MemoryBlock record (IpcClient::downloadFinishedRecordSize, true);
-    auto* bytes = static_cast<char*> (record.getData());
-    const auto value = (juce::uint32) id;     // 32-bit little-endian at 0
-
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = (char) ((value >> (8 * i)) & 0xff);
-
-    bytes[4] = report ? 1 : 0;
-    return record;
+    const juce::ScopedLock sl (pluginLock);
+    return plugins;
 }
 
+juce::String PresetFile::getPluginsAsStr() const
+{
+    const juce::ScopedLock sl (pluginLock);
+
+    if (plugins.isEmpty())
+        return "null";
+
+    juce::Array<juce::var> elements;
+    for (const auto& p : plugins)
+    {
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("plugin_manufacturer", p.manufacturer);
+        object->setProperty ("plugin_format", p.format);
+        object->setProperty ("plugin_type", p.type);
+        object->setProperty ("plugin_version", p.version);
+        object->setProperty ("plugin_name", p.name);
+        object->setProperty ("plugin_os", "MAC");
+        elements.add (juce::var (object));
+    }
+
+    return juce::JSON::toString (elements, true);
+}
+
+PresetFile::Score PresetFile::calculateScores (const juce::PluginDescription* installed, int index) const
+{
+    const juce::Colour blue (36, 159, 217);
+    const juce::ScopedLock sl (pluginLock);
+
+    if (installed == nullptr || ! juce::isPositiveAndBelow (index, plugins.size()))
+        return { 0, blue };
+
+    const auto& required = plugins.getReference (index);
+    const auto system = juce::SystemStats::getOperatingSystemName();
+    const bool osMatches = (required.os == 1 && system.contains ("Win")) || (required.os == 0 && system.contains ("Mac"));
+
+    if (installed->manufacturerName != required.manufacturer)
+        return { 0, blue };
+
+    const int base = 2 + (osMatches ? 1 : 0) + (installed->version == required.version ? 1 : 0)
+                       + (installed->category == required.type ? 1 : 0);
+
+    if (installed->pluginFormatName != required.format)
+        return { 1, juce::Colours::red };
+
+    if (installed->name == required.name)
+        return { base + 5, blue };
+
+    const auto installedWords = splitString (installed->name);
+    const auto requiredWords = splitString (required.name);
+    for (const auto& word : installedWords)
+        if (requiredWords.contains (word))
+            return { base + 3, blue };
+
+    return { base + 2, blue };
+}
+
+//==============================================================================
 bool PresetFile::downloadPreset()
 {
-    if (file.existsAsFile())
+    if (GetItemAsFile (false).existsAsFile())
         return true;
 
     auto* manager = PluginsManager::getInstanceWithoutCreating();
@@ -84,11 +210,25 @@ bool PresetFile::downloadPreset()
         return false;
 
     manager->addListener (this);
-    taskProgress.store (0.01);
+    if (getTaskProgress() != 0.01)
+        setTaskProgress (0.01);
 
     // The desktop application answers with the download-finished record for this id, which
     // the plug-in manager hands to its listeners.
-    return client->sendMessage (makeDownloadRequest (getID(), true));
+    return client->downloadPreset (getID(), true);
+}
+
+void PresetFile::deletePresetStarted()
+{
+    PluginsManager::removeListener (this);
+    if (getTaskProgress() != 0.01)
+        setTaskProgress (0.01);
+}
+
+void PresetFile::setTaskProgress (double progress)
+{
+    taskProgress.store (progress);
+    listeners.call (&Listener::presetFileTaskProgressChanged, *this);
 }
 
 void PresetFile::downloadFinished (int finishedId)
@@ -97,11 +237,69 @@ void PresetFile::downloadFinished (int finishedId)
         return;
 
     PluginsManager::removeListener (this);
-    taskProgress.store (0.0);
+    if (getTaskProgress() != 0.0)
+        setTaskProgress (0.0);
 }
 
 void PresetFile::progressChanged (int progressId, double fraction)
 {
-    if (progressId == getID())
-        taskProgress.store (fraction);
+    if (progressId == getID() && fraction != getTaskProgress())
+        setTaskProgress (fraction);
+}
+
+void PresetFile::notifyPlayerStateChanged (KVMediaLibFile*)
+{
+    listeners.callAsync (&Listener::KVMediaLibFilePlayerStateChanged, static_cast<KVMediaLibFile*> (this));
+}
+
+//==============================================================================
+KitFile::KitFile (const IpcCommon::KitData& record, const TagLookup& tags)
+    : PresetFile (record.toPresetData(), tags)
+{
+    for (const auto& sample : record.samples)
+        if (sample.id > 0)
+            samples.push_back (std::make_shared<KitSampleFile> (sample, this, tags));
+
+    dataFile = std::make_unique<PresetFile> (record.descriptor, tags);
+}
+
+void KitFile::updateKit (const IpcCommon::KitData& record, const TagLookup& tags)
+{
+    update (record.toPresetData(), tags);
+
+    for (size_t i = 0; i < samples.size() && i < 12; ++i)
+        samples[i]->update (record.samples[i], tags);
+}
+
+//==============================================================================
+juce::StringArray splitString (juce::String text)
+{
+    juce::StringArray words;
+
+    for (int blank = text.indexOfChar (' '); blank > 0; blank = text.indexOfChar (' '))
+    {
+        words.add (text.substring (0, blank));
+        text = text.substring (blank + 1);
+    }
+
+    if (text.isNotEmpty())
+        words.add (text);
+
+    return words;
+}
+
+bool splitStringWithLengthOfWord (const juce::String& a, const juce::String& b, int n)
+{
+    if (n <= 0)
+        return false;
+
+    for (int i = 0; i + n < a.length(); ++i)
+    {
+        const auto part = a.substring (i, i + n);
+        for (int j = 0; j + n < b.length(); ++j)
+            if (b.substring (j, j + n) == part)
+                return true;
+    }
+
+    return false;
 }

@@ -61,11 +61,17 @@ TEST (KVSafeXmlDeathTest, HostileTextsAreRefusedQuicklyWithAReason)
         { "unterminated tag", "<r a=\"1" },
         { "unterminated comment", "<r><!-- </r>" },
         { "unterminated CDATA", "<r><![CDATA[ </r>" },
+        // The framework's reader leaves these tags half-way and reads on from inside them.
+        { "attribute without a value", "<r><a b=\"1\" c\"<?x?>d\"/></r>" },
+        { "attribute without blanks before it", "<r><a b=\"1\"c=\"<?x?>\"/></r>" },
+        { "quote in a closing tag", "<r><a></a \"><?x?>b\"></r>" },
+        { "'&' that starts no reference", "<r>&x <a b=\"x;<?y?>c\"/></r>" },
+        { "'&' without its ';' in a value", "<r><a b=\"&x\" c=\";<?y?>d\"/></r>" },
     };
 
     for (const auto& [what, text] : cases)
     {
-        EXPECT_EXIT (kvtest::runBounded ([&text]
+        EXPECT_EXIT (kvtest::runBounded ([&text = text]
         {
             const auto bytes = bytesOf (text);
             juce::String error;
@@ -89,7 +95,8 @@ TEST (KVSafeXmlDeathTest, TheFuzzFindingsAreRefused)
 
     for (const auto* path : { "fuzz/kgraph/KVF-1_pi_in_content.kgraph", "fuzz/kgraph/KVF-1_fuzzer_timeout.kgraph",
                               "fuzz/kgraph/KVF-2_invalid_utf8.kgraph", "fuzz/sound_xml/KVF-1_pi_in_content.sound",
-                              "fuzz/sound_xml/KVF-2_invalid_utf8.sound", "fuzz/sound_xml/KVF-2_fuzzer_crash.sound" })
+                              "fuzz/sound_xml/KVF-2_invalid_utf8.sound", "fuzz/sound_xml/KVF-2_fuzzer_crash.sound",
+                              "fuzz/kgraph/KVF-13_pi_after_broken_tag.kgraph", "fuzz/sound_xml/KVF-13_pi_after_broken_tag.sound" })
     {
         ASSERT_TRUE (fixture (path).existsAsFile()) << path;
 
@@ -112,6 +119,8 @@ TEST (KVSafeXml, WellFormedDocumentsParseAsTheFrameworkReadsThem)
           "<!DOCTYPE r [ <!ENTITY e \"x\"> ]><r a=\"<?x?> > />\" b='\"'><!-- <?x?> <a> --><![CDATA[<?x?><b>]]><c/></r>" },
         { "multi-byte UTF-8", "<r a=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb9\">\xe6\x97\xa5</r>" },
         { "text ends at a zero byte", std::string ("<r a=\"1\"/>\0<?x?>\xff", 17) },
+        { "references, blank lines between attributes",
+          "<r a=\"&lt;&amp;&#10;&#x41;&quot;\"\r\n   b='2' >&gt;&apos;<c d=\"1\" /></r >" },
     };
 
     for (const auto& [what, text] : cases)

@@ -323,10 +323,11 @@ TEST (IpcClient, TheUserRecordGivesTheUserAndTheFolders)
         EXPECT_FALSE (IpcClient::readUserRecord (userRecord (15, bad, "x", false)).has_value()) << bad;
     EXPECT_FALSE (IpcClient::readUserRecord (juce::MemoryBlock (519, true)).has_value());
 
-    // A name that fills its field without a terminator is read to the field's end.
+    // A name that fills its field without a terminator was not written by the link's rules:
+    // the record is refused, and nothing past the field is read.
     auto full = userRecord (16, "", "x", true);
     std::memset (static_cast<char*> (full.getData()) + 4, 'n', 256);
-    EXPECT_EQ (IpcClient::readUserRecord (full)->nick.length(), 256);
+    EXPECT_FALSE (IpcClient::readUserRecord (full).has_value());
 }
 
 TEST (IpcClient, AddToLibraryRecordCarriesThePathAndTheFirstFivePlugins)

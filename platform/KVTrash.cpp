@@ -1,0 +1,69 @@
+#include "platform/KVTrash.h"
+
+#include <cstdlib>
+
+namespace
+{
+    /** The place in the record: the path with every byte outside the unreserved set written
+        as %XX, as the trash specification asks. */
+    juce::String escapedPath (const juce::String& path)
+    {
+        juce::String escaped;
+        for (const char* c = path.toRawUTF8(); *c != 0; ++c)
+        {
+            const auto byte = (unsigned char) *c;
+            if (juce::CharacterFunctions::isLetterOrDigit ((char) byte) || juce::String ("/-_.~").containsChar ((juce::juce_wchar) byte))
+                escaped << (char) byte;
+            else
+                escaped << "%" << juce::String::toHexString ((int) byte).paddedLeft ('0', 2).toUpperCase();
+        }
+        return escaped;
+    }
+}
+
+namespace KVTrash
+{
+    juce::File getTrashFolder()
+    {
+        if (const char* dataHome = std::getenv ("XDG_DATA_HOME"); dataHome != nullptr && juce::File::isAbsolutePath (dataHome))
+            return juce::File (dataHome).getChildFile ("Trash");
+
+        return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share/Trash");
+    }
+
+    bool moveToTrash (const juce::File& file)
+    {
+        if (! file.exists())
+            return true;
+
+        const auto trash = getTrashFolder();
+        const auto files = trash.getChildFile ("files");
+        const auto info = trash.getChildFile ("info");
+
+        if (! files.createDirectory() || ! info.createDirectory())
+            return false;
+
+        // The record is made first and exclusively: its name reserves the name in "files".
+        for (int attempt = 0; attempt < 1000; ++attempt)
+        {
+            const auto name = attempt == 0 ? file.getFileName()
+                                           : file.getFileNameWithoutExtension() + " " + juce::String (attempt + 1) + file.getFileExtension();
+            const auto record = info.getChildFile (name + ".trashinfo");
+            const auto target = files.getChildFile (name);
+
+            if (record.exists() || target.exists() || ! record.create())
+                continue;
+
+            const auto text = "[Trash Info]\nPath=" + escapedPath (file.getFullPathName())
+                            + "\nDeletionDate=" + juce::Time::getCurrentTime().formatted ("%Y-%m-%dT%H:%M:%S") + "\n";
+
+            if (record.replaceWithText (text, false, false, "\n") && file.moveFileTo (target))
+                return true;
+
+            record.deleteFile();
+            return false;
+        }
+
+        return false;
+    }
+}

@@ -1,0 +1,81 @@
+// The built "Lumri Virorov.vst3" loaded as a host loads it, through the framework's VST3
+// hosting, with the checks a plug-in validator runs. The bundle carries its own copy of the
+// framework and of the plug-in code; only its entry points are visible to this program.
+//
+// Allocations are counted here too: the bundle's operator new is this program's counting one
+// (the program's definition takes the place of the standard library's for every shared object).
+
+#include "support/plugin/HostChecks.h"
+#include "support/plugin/ProcessorFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace proc;
+
+namespace
+{
+    const juce::File bundle (KV_VIROROV_VST3_BUNDLE);
+
+    class Vst3BundleHostChecks : public testing::Test
+    {
+    protected:
+        Vst3BundleHostChecks()
+        {
+            instrument = writeInstrument (sandbox.instruments.getChildFile ("Checked/Checked.sound"), { "One", "Two" });
+
+            options.load = [this] (juce::AudioPluginInstance& plugin)
+            {
+                // A host project's state naming the instrument, in the form the host keeps it.
+                juce::XmlElement root (Processor::getStateHeader());
+                root.createNewChildElement ("file")->setAttribute ("soundfilePath", instrument.getFullPathName());
+                juce::MemoryBlock own;
+                juce::AudioProcessor::copyXmlToBinary (root, own);
+
+                const auto state = kvtest::vst3HostStateFor (own);
+                plugin.setStateInformation (state.getData(), (int) state.getSize());
+            };
+            options.settleMs = 100;
+        }
+
+        kvtest::HostChecks checks() const   { return kvtest::HostChecks (kvtest::vst3BundleFactory (bundle), options); }
+
+        Sandbox sandbox;
+        juce::File instrument;
+        kvtest::HostCheckOptions options;
+    };
+}
+
+TEST_F (Vst3BundleHostChecks, BundleIsLaidOutAsAVst3)
+{
+    ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName();
+    EXPECT_TRUE (bundle.getChildFile ("Contents/x86_64-linux/Lumri Virorov.so").existsAsFile());
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundle.getFullPathName());
+    ASSERT_EQ (found.size(), 1);
+
+    const auto& d = *found.getFirst();
+    EXPECT_EQ (d.name, "Lumri Virorov");
+    EXPECT_EQ (d.manufacturerName, "Korvanthell");
+    EXPECT_EQ (d.version, "0.5.0");
+    EXPECT_TRUE (d.isInstrument);
+    EXPECT_EQ (d.category, "Instrument|Synth");
+    EXPECT_EQ (d.numInputChannels, 0);
+    EXPECT_EQ (d.numOutputChannels, 2);
+}
+
+TEST_F (Vst3BundleHostChecks, CreateAndReleaseRepeatedly)          { checks().createAndReleaseRepeatedly(); }
+TEST_F (Vst3BundleHostChecks, EveryRateAndBlockSize)               { checks().prepareAtEveryRateAndBlockSize(); }
+TEST_F (Vst3BundleHostChecks, RendersNotes)                        { checks().rendersNotes(); }
+TEST_F (Vst3BundleHostChecks, AutomateEveryParameter)              { checks().automateEveryParameter(); }
+TEST_F (Vst3BundleHostChecks, StateRoundTrip)                      { checks().stateRoundTrip(); }
+TEST_F (Vst3BundleHostChecks, OpenAndCloseEditor)                  { checks().openAndCloseEditor(); }
+TEST_F (Vst3BundleHostChecks, ParameterChangesFromAnotherThread)   { checks().parameterChangesFromAnotherThread(); }
+
+// With no state at all the plug-in plays its built-in instrument.
+TEST_F (Vst3BundleHostChecks, DefaultSoundPlaysWithoutAnyState)
+{
+    options.load = nullptr;
+    checks().rendersNotes();
+}
