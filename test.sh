@@ -3,6 +3,7 @@
 #   ./test.sh [ctest arguments]                       plain build in build/
 #   ./test.sh --sanitize=address [ctest arguments]    AddressSanitizer + UndefinedBehaviorSanitizer, build-asan/
 #   ./test.sh --sanitize=thread [ctest arguments]     ThreadSanitizer, build-tsan/
+#   ./test.sh --fuzz[=SECONDS]                        every fuzz target for SECONDS (60), build-fuzz/
 set -euo pipefail
 source "$(cd "$(dirname "$0")" && pwd)/scripts/common.sh"
 
@@ -10,12 +11,20 @@ ctest_args=()
 for arg in "$@"; do
     case "$arg" in
         --sanitize=*) kv_sanitize="${arg#--sanitize=}" ;;
+        --fuzz) kv_fuzz_seconds=60 ;;
+        --fuzz=*) kv_fuzz_seconds="${arg#--fuzz=}" ;;
         *) ctest_args+=("$arg") ;;
     esac
 done
 kv_sanitizer_environment
 
 kv_install_packages
+
+if [ -n "${kv_fuzz_seconds:-}" ]; then
+    kv_fuzz "$kv_fuzz_seconds"
+    exit $?
+fi
+
 kv_build
 
 build_dir="$(kv_build_dir)"

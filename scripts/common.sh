@@ -63,3 +63,63 @@ kv_build() {
         -DKV_SANITIZE="$kv_sanitize"
     cmake --build "$build_dir" --parallel "${KV_JOBS:-$(nproc)}"
 }
+
+# Fuzzing (test.sh --fuzz[=SECONDS]): the libFuzzer targets of tests/fuzz, one per reader of
+# outside input, built with clang and the address and undefined-behaviour sanitizers into a
+# folder of their own, each run for SECONDS (default 60), one after another (KV_FUZZ_JOBS at a
+# time). Each starts from its corpus of earlier runs, the seeds the seed programs write with the
+# project's own writers, and the committed findings in tests/fixtures/fuzz/<target>. Corpora,
+# findings (crash-*, leak-*, timeout-*, oom-*) and logs stay under build-fuzz/fuzz/. Answers 1
+# when any target found something.
+kv_fuzz() {
+    local seconds="${1:-60}"
+    local build_dir="${KV_BUILD_DIR:-$kv_root/build-fuzz}"
+    local work="$build_dir/fuzz"
+    export CCACHE_BASEDIR="$kv_root"
+    export CCACHE_NOHASHDIR=true
+    export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
+    cmake -S "$kv_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${KV_BUILD_TYPE:-RelWithDebInfo}" \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKV_FUZZ=ON -DKV_SANITIZE=
+    cmake --build "$build_dir" --parallel "${KV_JOBS:-$(nproc)}" --target kv_fuzz_targets
+
+    rm -rf "$work/seeds"
+    mkdir -p "$work/seeds" "$work/corpus" "$work/findings" "$work/logs"
+    "$build_dir/tests/fuzz/kv_fuzz_seeds_plugin" "$work/seeds"
+    "$build_dir/tests/fuzz/kv_fuzz_seeds_client" "$work/seeds"
+
+    export ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+    export LSAN_OPTIONS="suppressions=$kv_root/scripts/sanitizers/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$kv_root/tests/fuzz/ubsan.supp${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+
+    local program name status=0 running=0
+    for program in "$build_dir"/tests/fuzz/fuzz_*; do
+        name="${program##*/fuzz_}"
+        kv_fuzz_one "$program" "$name" "$seconds" "$work" &
+        running=$((running + 1))
+        if [ "$running" -ge "${KV_FUZZ_JOBS:-1}" ]; then
+            wait -n || status=1
+            running=$((running - 1))
+        fi
+    done
+    while [ "$running" -gt 0 ]; do
+        wait -n || status=1
+        running=$((running - 1))
+    done
+    return $status
+}
+
+# One target: its corpus first (new inputs go there), then its seeds and committed findings.
+kv_fuzz_one() {
+    local program="$1" name="$2" seconds="$3" work="$4"
+    local corpora=("$work/corpus/$name") folder
+    for folder in "$work/seeds/$name" "$kv_root/tests/fixtures/fuzz/$name"; do
+        [ -d "$folder" ] && corpora+=("$folder")
+    done
+    mkdir -p "$work/corpus/$name" "$work/findings/$name" "$work/logs"
+    local log="$work/logs/$name.log" status=0
+    "$program" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+        -artifact_prefix="$work/findings/$name/" "${corpora[@]}" >"$log" 2>&1 || status=$?
+    # libFuzzer's last progress line holds the coverage (cov:) and features (ft:) reached.
+    echo "fuzz_$name: $(grep -E '^#[0-9]+' "$log" | tail -1) [$(grep -m1 -E '^stat::number_of_executed_units' "$log" | sed 's/.*: *//') runs]$([ $status -ne 0 ] && echo " FOUND: see $log")"
+    return $status
+}
