@@ -7,6 +7,7 @@
 // names.
 
 #include "platform/KVLinkFrames.h"
+#include "platform/KVUtf8.h"
 
 #include <juce_core/juce_core.h>
 
@@ -61,7 +62,9 @@ namespace IpcCommon
         size_t length = 0;
         while (length < fieldSize && field[length] != 0)
             ++length;
-        return juce::String::fromUTF8 (field, (int) length);
+        // A peer's bytes: broken UTF-8 becomes replacement characters, never a text the
+        // framework would read past its end.
+        return decodeUtf8WithReplacement (field, length);
     }
 
     /** Whether a text field holds its terminator: a peer's record whose text runs to the end
