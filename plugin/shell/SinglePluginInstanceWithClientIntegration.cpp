@@ -1,6 +1,8 @@
 #include "plugin/shell/SinglePluginInstanceWithClientIntegration.h"
 
 #include "plugin/host/PluginsManager.h"
+#include "plugin/presets/ContactsManager.h"
+#include "plugin/presets/PresetsTracker.h"
 #include "plugin/virorov/processor/VirorovAudioProcessor.h"
 
 #include <exception>
@@ -136,6 +138,11 @@ void SinglePluginInstanceWithClientIntegration<ProcessorType>::Editor::timerCall
 
     if (auto* manager = PluginsManager::getInstance())
     {
+        // The catalogue and the contacts take the link's first records (presets, kits, tags,
+        // contacts): they exist before the connection does, so none of those is dropped.
+        PresetsTracker::getInstance();
+        ContactsManager::getInstance();
+
         manager->addPluginUIWindowContent (content.get());
         manager->connectClientAsync (false);
     }
