@@ -115,6 +115,14 @@ namespace KVSafeXml
             {
                 while (p < end && isNameChar (*p))
                     ++p;
+
+                // Only the five predefined names: any other is an entity of a document type
+                // declaration, which the framework's reader would expand (nested, without a
+                // size limit, and with whatever markup the declaration holds).
+                const juce::String name (start, (size_t) (p - start));
+                if (! (name.equalsIgnoreCase ("amp") || name.equalsIgnoreCase ("lt") || name.equalsIgnoreCase ("gt")
+                        || name.equalsIgnoreCase ("quot") || name.equalsIgnoreCase ("apos")))
+                    return false;
             }
 
             return p > start && p < end && *p == ';';

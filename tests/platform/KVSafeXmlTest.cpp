@@ -67,6 +67,11 @@ TEST (KVSafeXmlDeathTest, HostileTextsAreRefusedQuicklyWithAReason)
         { "quote in a closing tag", "<r><a></a \"><?x?>b\"></r>" },
         { "'&' that starts no reference", "<r>&x <a b=\"x;<?y?>c\"/></r>" },
         { "'&' without its ';' in a value", "<r><a b=\"&x\" c=\";<?y?>d\"/></r>" },
+        // The framework expands a declaration's entities, markup and nesting included.
+        { "declared entity holding markup", "<!DOCTYPE r [<!ENTITY e \"<x><?y?>b</x>\">]><r>&e;</r>" },
+        { "nested declared entities", "<!DOCTYPE r [<!ENTITY a \"xxxxxxxxxxxxxxxx\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                                      "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
+                                      "<r a=\"&d;&d;&d;&d;&d;&d;&d;&d;\">&d;&d;&d;&d;</r>" },
     };
 
     for (const auto& [what, text] : cases)
