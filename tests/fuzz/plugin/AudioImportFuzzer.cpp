@@ -31,6 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (audioReader == nullptr)
         return 0;
 
+    // A FLAC stream may carry a second stream-info block, and the framework's reader takes its
+    // length over while decoding: the sample holds what was announced before.
+    const auto announced = audioReader->lengthInSamples;
     auto sample = KVVirorov::SampleFileReader::readSample (*audioReader, file.getFullPathName(), error);
 
     if (sample != nullptr)
@@ -39,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         // or AIFF file of floats holds whatever values it holds).
         const auto& audio = sample->getData();
 
-        if ((juce::int64) audio.getNumSamples() != audioReader->lengthInSamples)
+        if ((juce::int64) audio.getNumSamples() != announced)
             __builtin_trap();
 
         const auto format = audioReader->getFormatName();
