@@ -5,7 +5,7 @@
 namespace
 {
     /** The place in the record: the path with every byte outside the unreserved set written
-        as %XX, as the trash specification asks. */
+        as %XX, as the freedesktop trash format has it. */
     juce::String escapedPath (const juce::String& path)
     {
         juce::String escaped;
