@@ -67,7 +67,7 @@ kv_build() {
 # Fuzzing (test.sh --fuzz[=SECONDS]): the libFuzzer targets of tests/fuzz, one per reader of
 # outside input, built with clang and the address and undefined-behaviour sanitizers into a
 # folder of their own, each run for SECONDS (default 60), one after another (KV_FUZZ_JOBS at a
-# time). Each starts from its corpus of earlier runs, the seeds the seed writers make with the
+# time). Each starts from its corpus of earlier runs, the starting inputs made with the
 # project's own writers, and the committed findings in tests/fixtures/fuzz/<target>. Corpora,
 # findings (crash-*, leak-*, timeout-*, oom-*) and logs stay under build-fuzz/fuzz/. Answers 1
 # when any target found something.

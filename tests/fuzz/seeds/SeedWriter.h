@@ -1,6 +1,6 @@
 #pragma once
 
-// What the seed writers share: seeds go to <root>/<target>/<name>, and link frames are made by
+// Shared by the two input generators: inputs go to <root>/<target>/<name>, and link frames are made by
 // the link's own frame writer.
 
 #include <juce_core/juce_core.h>
@@ -40,6 +40,6 @@ namespace kvfuzz
     /** A record of the given size whose first 32-bit little-endian integers are the values. */
     juce::MemoryBlock intRecord (size_t size, std::initializer_list<int> values);
 
-    /** Writes the seeds into the folder given as the first argument; answers the exit status. */
+    /** Fills the folder given as the first argument; answers the exit status. */
     int runSeedProgram (int argc, char** argv, void (*writeSeeds) (SeedWriter&));
 }
