@@ -45,22 +45,29 @@ namespace kvtest
     {
     public:
         // mkdtemp makes the name and the folder in one step, so test programs that run in
-        // parallel never share a folder.
+        // parallel never share a folder. The tests work in a fixed-name child of it: the random
+        // name can end like a velocity layer folder ("...V12", all digits), which the audio
+        // import reads as a layer index.
         TempFolder()
         {
             auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                .getChildFile ("kvtest-XXXXXX").getFullPathName().toStdString();
             if (mkdtemp (pattern.data()) != nullptr)
-                folder = juce::File (pattern);
+            {
+                owner = juce::File (pattern);
+                folder = owner.getChildFile ("work");
+                if (! folder.createDirectory())
+                    folder = owner;
+            }
         }
 
-        ~TempFolder() { folder.deleteRecursively(); }
+        ~TempFolder() { owner.deleteRecursively(); }
 
         const juce::File& get() const { return folder; }
         juce::File operator/ (const juce::String& name) const { return folder.getChildFile (name); }
 
     private:
-        juce::File folder;
+        juce::File owner, folder;
     };
 
     /** Sets (or clears) an environment variable for the lifetime of the object. */
