@@ -55,12 +55,20 @@ void KVLoaderThread::stop (KVLoaderThread*& pointer)
     running->removeAllActionListeners();
     running->signalThreadShouldExit();
     running->notify();
+
+    // Joined here, while the object is still whole: the base destructor would wait only after
+    // the kind's own part is gone, and a loader that had just started would then call its
+    // loading function through a half-destroyed object.
+    running->waitForThreadToExit (-1);
     delete running;
     pointer = nullptr;
 }
 
 void KVLoaderThread::run()
 {
+    if (threadShouldExit())
+        return;
+
     const bool loaded = load();
 
     if (! loaded || threadShouldExit())

@@ -78,3 +78,16 @@ TEST_F (Loaders, StoppedWhileTheServerThinksItSendsNothing)
     kvtest::pumpFor (400);
     EXPECT_FALSE (heard.contains ("STYLES_ARE_LOADED"));
 }
+
+TEST_F (Loaders, StoppedTheMomentItStartsEndsCleanly)
+{
+    // A shutdown right after the login: the loader may not have entered its loading step yet.
+    for (int i = 0; i < 300; ++i)
+    {
+        LoadStylesThread::Initialize();
+        LoadStylesThread::forceStopThread();
+        ASSERT_EQ (LoadStylesThread::loadStylesThread, nullptr);
+    }
+
+    kvtest::pumpFor (50);
+}
