@@ -242,7 +242,10 @@ namespace KVVirorov
         // released note keeps the pitch it had: with the default start of four octaves down,
         // following the release would make every release dive.
         for (int i = 0; i < n; ++i)
+        {
+            pitchEnvelope.advanceRamps();
             pitchEnvelope.nextEnvelopeValue();
+        }
 
         if (pitchEnvelope.isReleasing() || pitchEnvelope.isIdle())
             return;
@@ -318,7 +321,7 @@ namespace KVVirorov
 
         const auto gain = regionFloat (*region, R::gain);
 
-        if (amplitudeEnvelope.stage == Envelope::sustain)
+        if (amplitudeEnvelope.stage == Envelope::sustain && amplitudeEnvelope.sustainLevel.remaining == 0)
         {
             // A sustaining envelope holds its level: one gain for the whole sub-block.
             const auto a = amplitudeEnvelope.nextEnvelopeValue() * gain;
@@ -328,8 +331,10 @@ namespace KVVirorov
         }
         else
         {
+            // A sustain level being changed glides there sample by sample.
             for (int i = 0; i < produced; ++i)
             {
+                amplitudeEnvelope.advanceRamps();
                 const auto a = amplitudeEnvelope.nextEnvelopeValue() * gain;
                 block[0][i] *= a;
                 block[1][i] *= a;
