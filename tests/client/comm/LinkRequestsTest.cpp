@@ -4,6 +4,7 @@
 #include "client/library/KVMediaLibFile.h"
 #include "support/RawLinkSocket.h"
 #include "support/client/ClientSession.h"
+#include "support/client/FakeLinkLibrary.h"
 #include "support/client/RecordedAlerts.h"
 
 #include <gtest/gtest.h>
@@ -13,67 +14,6 @@
 
 namespace
 {
-    /** The library service behind the link, recording every call as text. */
-    struct FakeLibrary : public IpcLibraryService
-    {
-        explicit FakeLibrary (juce::File libraryFolder) : folder (std::move (libraryFolder))
-        {
-            for (const int id : { 5, 9, 12 })
-            {
-                auto* object = new juce::DynamicObject();
-                object->setProperty ("id", id);
-                object->setProperty ("name", "item" + juce::String (id) + ".wav");
-                object->setProperty ("type", "file");
-                object->setProperty ("owner", 1);
-                juce::var json (object);
-                items.add (new KVMediaLibFile (json, nullptr, nullptr));
-            }
-            KVIpcServer::setLibraryService (this);
-        }
-
-        ~FakeLibrary() override   { KVIpcServer::setLibraryService (nullptr); }
-
-        void note (const juce::String& call)   { std::lock_guard<std::mutex> g (lock); calls.add (call); }
-        juce::StringArray all()                 { std::lock_guard<std::mutex> g (lock); return calls; }
-
-        void broadcastTagsForPlugins (bool full, KVMediaLibTag*) override        { note ("tags " + juce::String ((int) full)); }
-        void broadcastPresetsForPlugins (bool full, KVMediaLibFile*) override    { note ("presets " + juce::String ((int) full)); }
-        void markFileFavByID (int id) override                                   { note ("fav " + juce::String (id)); }
-        void unFavFileByID (int id) override                                     { note ("unfav " + juce::String (id)); }
-        void rateItemByID (int id, double r) override                            { note ("rate " + juce::String (id) + " " + juce::String ((int) r)); }
-        void bindTagToItemByIDs (int item, int tag) override                     { note ("bind " + juce::String (item) + " " + juce::String (tag)); }
-        void unBindTagFromItemByIDs (int item, int tag) override                 { note ("unbind " + juce::String (item) + " " + juce::String (tag)); }
-        void deleteMediaContentItem (const juce::String& path, int id) override  { note ("delete " + path + " " + juce::String (id)); }
-        juce::Array<KVMediaLibFile*> getMediaLib (bool, bool) override            { return juce::Array<KVMediaLibFile*> (items.begin(), items.size()); }
-        juce::File getMediaLibLocation() override                                 { return folder; }
-
-        void shareByID (int id, const juce::Array<int>& users, bool unshare) override
-        {
-            juce::StringArray ids;
-            for (const int u : users)
-                ids.add (juce::String (u));
-            note ("share " + juce::String (id) + " [" + ids.joinIntoString (",") + "] " + juce::String ((int) unshare));
-        }
-
-        void startDownloadTask (const juce::Array<KVMediaLibFile*>& chosen, bool notify, int number) override
-        {
-            juce::StringArray ids;
-            for (auto* item : chosen)
-                ids.add (juce::String (item->getID()));
-            note ("download [" + ids.joinIntoString (",") + "] " + juce::String ((int) notify) + " " + juce::String (number));
-        }
-
-        void addFileFromPlugin (const juce::File& file, AddTarget target, const IpcCommon::AddPresetData& record) override
-        {
-            note ("add " + file.getFileName() + " " + juce::String ((int) target) + " " + IpcCommon::readText (record.plugins[0].name));
-        }
-
-        juce::File folder;
-        juce::OwnedArray<KVMediaLibFile> items;
-        std::mutex lock;
-        juce::StringArray calls;
-    };
-
     std::vector<char> ints (size_t size, std::initializer_list<int> values, std::initializer_list<std::pair<size_t, char>> bytes = {})
     {
         std::vector<char> message (size, 0);
@@ -103,7 +43,7 @@ namespace
         void SetUp() override
         {
             ASSERT_TRUE (session.logIn ("jdoe", 1));
-            library = std::make_unique<FakeLibrary> (session.productFolder().getChildFile ("Sound library"));
+            library = std::make_unique<kvtest::FakeLinkLibrary> (session.productFolder().getChildFile ("Sound library"));
         }
 
         bool connectPeer (kvtest::RawLinkSocket& peer)
@@ -116,7 +56,7 @@ namespace
 
         kvtest::ClientSession session;
         kvtest::RecordedAlerts alerts;
-        std::unique_ptr<FakeLibrary> library;
+        std::unique_ptr<kvtest::FakeLinkLibrary> library;
     };
 }
 
