@@ -1,0 +1,196 @@
+// A catalogue record's context menu (its items and what each sends over the link) and the
+// deletion of a record's file (asked first; the desktop deletes an own linked file, else the
+// file goes to the trash).
+
+#include "plugin/presets/PresetFileMenu.h"
+#include "support/plugin/LinkSession.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    using kvtest::pumpUntil;
+
+    std::shared_ptr<PresetFile> record (int id, const juce::String& path, bool faved, bool shared)
+    {
+        IpcCommon::PresetData r;
+        std::memset (&r, 0, sizeof (r));
+        r.id = id;
+        IpcCommon::writeText (r.path, path);
+        IpcCommon::writeText (r.name, juce::File (path).getFileName());
+        r.favourite = faved ? 1 : 0;
+        r.shared = shared ? 1 : 0;
+        r.previewId = -1;
+        return std::make_shared<PresetFile> (r);
+    }
+
+    /** "id text" per item, sub-menus as "[name: ...]". */
+    juce::String describe (const juce::PopupMenu& menu)
+    {
+        juce::StringArray items;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            const auto& item = it.getItem();
+            if (item.subMenu != nullptr)
+                items.add ("[" + item.text + ": " + describe (*item.subMenu) + "]");
+            else
+                items.add (juce::String (item.itemID) + " " + item.text);
+        }
+        return items.joinIntoString (", ");
+    }
+
+    struct Row : public PresetRowActions
+    {
+        bool isInPresetList() const override        { return inList; }
+        void bindTags (PresetFile& r) override      { calls.add ("bind " + juce::String (r.getID())); }
+        void requestDeletion (PresetFile& r) override { calls.add ("delete " + juce::String (r.getID())); }
+        void showInfoPanel (PresetFile& r) override { calls.add ("info " + juce::String (r.getID())); }
+        bool canPullAll() const override            { return pullAllOffered; }
+        void pullAll() override                     { calls.add ("pull all"); }
+
+        bool inList = true, pullAllOffered = false;
+        juce::StringArray calls;
+    };
+
+    struct Dialogs : public PluginDialogs::Presenter
+    {
+        Dialogs()           { PluginDialogs::install (this); }
+        ~Dialogs() override { PluginDialogs::install (nullptr); }
+
+        void showError (const juce::String& title, const juce::String& text) override { shown.add (title + "|" + text); }
+        void confirm (const juce::String& title, const juce::String& text, const juce::String& button,
+                      std::function<void (bool)> answer) override
+        {
+            shown.add (title + "|" + text + "|" + button);
+            answer (agree);
+        }
+
+        bool agree = false;
+        juce::StringArray shown;
+    };
+
+    struct PresetMenu : public ::testing::Test
+    {
+        kvtest::LinkSession session;
+        Row row;
+        Dialogs dialogs;
+    };
+
+    int intAt (const std::vector<char>& frame, size_t offset)
+    {
+        int value = 0;
+        std::memcpy (&value, frame.data() + offset, 4);
+        return value;
+    }
+}
+
+TEST_F (PresetMenu, ItsItemsFollowTheRecordAndTheRow)
+{
+    IpcCommon::UserData anna;
+    std::memset (&anna, 0, sizeof (anna));
+    anna.id = 31;
+    IpcCommon::writeText (anna.nick, "anna");
+    ContactsManager::getInstance()->addContactOrUpdate (anna);
+
+    const auto plain = record (5, "/lib/a.sound", false, false);
+    EXPECT_EQ (describe (PresetFileMenu::create (*plain, false, &row)),
+               "1 Bind/unbind tag, 2 Pull, 7 Delete file, 3 Add file to favorites, 4 Show info panel");
+
+    row.pullAllOffered = true;
+    const auto sharedFave = record (6, "/lib/b.sound", true, true);
+    EXPECT_EQ (describe (PresetFileMenu::create (*sharedFave, true, &row)),
+               "1 Bind/unbind tag, 2 Pull, 7 Delete file, 3 Remove file from favorites, 5 Pull all, "
+               "[Unshare: 9 Everyone, [Contacts: 41 anna]]");
+
+    // No row (a record shown outside a list): nothing of a row's is offered beyond the fixed items.
+    EXPECT_EQ (describe (PresetFileMenu::create (*plain, true, nullptr)),
+               "1 Bind/unbind tag, 2 Pull, 7 Delete file, 3 Add file to favorites");
+}
+
+TEST_F (PresetMenu, EachLinkItemSendsItsRecordToTheDesktop)
+{
+    ASSERT_TRUE (session.connect());
+    const auto r = record (12, "/lib/c.sound", false, true);
+
+    PresetFileMenu::handleResult (*r, PresetFileMenu::favourite, &row);
+    auto frame = session.peer->readFrame();
+    ASSERT_TRUE (frame.has_value());
+    EXPECT_EQ (frame->size(), 8u);
+    EXPECT_EQ (intAt (*frame, 0), 12);
+    EXPECT_EQ ((*frame)[4], 1);
+    EXPECT_TRUE (r->isFaved());
+
+    PresetFileMenu::handleResult (*r, PresetFileMenu::pull, &row);
+    frame = session.peer->readFrame();
+    ASSERT_TRUE (frame.has_value());
+    EXPECT_EQ (frame->size(), 84u);
+    EXPECT_EQ (intAt (*frame, 0), 12);
+    EXPECT_EQ ((*frame)[4], 0);   // no end report asked for
+
+    struct Case { int item; int expectedUser; };
+    for (const auto c : { Case { PresetFileMenu::unshareEveryone, 0 }, Case { PresetFileMenu::firstContact + 31, 31 } })
+    {
+        PresetFileMenu::handleResult (*r, c.item, &row);
+        frame = session.peer->readFrame();
+        ASSERT_TRUE (frame.has_value());
+        ASSERT_EQ (frame->size(), 2056u);
+        EXPECT_EQ (intAt (*frame, 0), 12);
+        EXPECT_EQ ((*frame)[4], 0) << "unshare";
+        EXPECT_EQ (intAt (*frame, 8), c.expectedUser);
+    }
+
+    // The row's own items go to the row.
+    for (const int item : { PresetFileMenu::deleteFile, PresetFileMenu::infoPanel, PresetFileMenu::bindTag })
+        PresetFileMenu::handleResult (*r, item, &row);
+    PresetFileMenu::handleResult (*r, PresetFileMenu::pullAll, &row);   // not offered: nothing
+    EXPECT_EQ (row.calls.joinIntoString (","), "delete 12,info 12,bind 12");
+}
+
+TEST_F (PresetMenu, TagsCannotBeBoundToALocalFile)
+{
+    const auto local = std::make_shared<PresetFile> (session.homeFolder / "mine.sound", juce::Array<const juce::PluginDescription*>(), false);
+    ASSERT_EQ (local->getID(), PresetFile::noLibraryId);
+
+    PresetFileMenu::handleResult (*local, PresetFileMenu::bindTag, &row);
+    EXPECT_EQ (dialogs.shown.joinIntoString ("\n"), "Error|Cannot bind tags to local files");
+    EXPECT_TRUE (row.calls.isEmpty());
+}
+
+TEST_F (PresetMenu, ALocalDeletionAsksAndMovesTheFileToTheTrash)
+{
+    const auto file = session.homeFolder / "Keep me.sound";
+    ASSERT_TRUE (file.replaceWithText ("instrument"));
+    const auto r = record (14, file.getFullPathName(), false, false);
+
+    // Declined: the file stays.
+    dialogs.agree = false;
+    PresetDeletion::deleteSound (r.get(), true);
+    ASSERT_EQ (dialogs.shown.size(), 1);
+    EXPECT_EQ (dialogs.shown[0], "Delete file|Move \"Keep me.sound\" to the trash?|Delete");
+    EXPECT_TRUE (file.existsAsFile());
+
+    // Agreed, no desktop link: into the user's trash, not gone.
+    dialogs.agree = true;
+    PresetDeletion::deleteSound (r.get(), true);
+    EXPECT_FALSE (file.exists());
+    EXPECT_TRUE ((session.homeFolder / "data/Trash/files/Keep me.sound").existsAsFile());
+}
+
+TEST_F (PresetMenu, AnOwnLinkedFileIsDeletedByTheDesktop)
+{
+    ASSERT_TRUE (session.connect());
+    const auto file = session.homeFolder / "Linked.sound";
+    ASSERT_TRUE (file.replaceWithText ("instrument"));
+    const auto r = record (15, file.getFullPathName(), false, false);
+
+    dialogs.agree = true;
+    PresetDeletion::deleteSound (r.get(), true);
+
+    const auto frame = session.peer->readFrame();
+    ASSERT_TRUE (frame.has_value());
+    ASSERT_EQ (frame->size(), 1080u);
+    EXPECT_EQ (juce::String (frame->data()), file.getFullPathName());
+    EXPECT_EQ (intAt (*frame, 1076), 15);
+    EXPECT_DOUBLE_EQ (r->getTaskProgress(), 0.01);
+    EXPECT_TRUE (file.existsAsFile());   // the desktop's library service deletes it
+}
