@@ -18,18 +18,21 @@ GrayOverlay::GrayOverlay()
 
 GrayOverlay::~GrayOverlay() = default;
 
-void GrayOverlay::freeze (const juce::String& text, double& progress)
+void GrayOverlay::setMessageAndProgress (const juce::String& text, double& progress)
 {
-    message.setText (text, juce::dontSendNotification);
-
     // The bar keeps a reference to the value it shows, so a new value means a new bar.
     progressBar = std::make_unique<juce::ProgressBar> (progress);
     addAndMakeVisible (*progressBar);
+    message.setText (text, juce::dontSendNotification);
+    resized();
+}
 
+void GrayOverlay::freeze (const juce::String& text, double& progress)
+{
     if (auto* parent = getParentComponent())
         setBounds (parent->getLocalBounds());
 
-    resized();
+    setMessageAndProgress (text, progress);
     setVisible (true);
     toFront (false);
 }
@@ -37,25 +40,32 @@ void GrayOverlay::freeze (const juce::String& text, double& progress)
 void GrayOverlay::unfreeze()
 {
     setVisible (false);
-    progressBar.reset();
 }
 
 void GrayOverlay::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::grey.withAlpha (0.6f));
+    g.fillAll (juce::Colours::black.withAlpha (0.6f));
 }
 
 void GrayOverlay::resized()
 {
-    auto area = getLocalBounds().withSizeKeepingCentre (juce::jmin (360, getWidth()), 60);
-    message.setBounds (area.removeFromTop (30));
+    message.setBounds (0, getHeight() / 2 - 60, getWidth(), 60);
 
     if (progressBar != nullptr)
-        progressBar->setBounds (area.reduced (20, 6));
+        progressBar->setBounds ((getWidth() - 250) / 2, message.getBottom() + 20, 250, 20);
 }
 
 void GrayOverlay::parentSizeChanged()
 {
     if (auto* parent = getParentComponent())
         setBounds (parent->getLocalBounds());
+}
+
+void GrayOverlay::visibilityChanged()
+{
+    if (isVisible())
+        return;
+
+    progressBar.reset();
+    message.setText ({}, juce::sendNotificationAsync);
 }

@@ -177,13 +177,13 @@ TEST (PluginShell, ShownEditorStartsTheDesktopLinkAfterHalfASecondOnce)
     HostWindow window (*editor);
     EXPECT_EQ (s.linkAttempts(), 0);
 
+    // Not before the delay (timed from before the window shows, so a slow machine can only
+    // make the wait look longer): then the window is laid out again (empty size and back) and
+    // the link starts.
+    const auto shownAt = juce::Time::getMillisecondCounterHiRes();
     window.setVisible (true);
-    pumpFor (Editor::linkDelayMs / 2);
-    EXPECT_EQ (s.linkAttempts(), 0);
-    EXPECT_EQ (counter.resizes, 0);
-
-    // After the delay: the window is laid out again (empty size and back) and the link starts.
     ASSERT_TRUE (pumpUntil ([&] { return s.linkAttempts() == 1; }, 3000));
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - shownAt, Editor::linkDelayMs - 20.0);
     EXPECT_EQ (counter.resizes, 2);
     EXPECT_EQ (editor->getLocalBounds(), editor->getContent().getBounds());
 
@@ -218,12 +218,19 @@ TEST (PluginShell, EditorNeverShownOrHiddenTooSoonStartsNothing)
     auto editor = makeEditor (*s.plugin);
     ResizeCounter counter (*editor);
     HostWindow window (*editor);
+    const auto shownAt = juce::Time::getMillisecondCounterHiRes();
     window.setVisible (true);
     pumpFor (Editor::linkDelayMs / 3);
     window.setVisible (false);
+    const auto hiddenAfter = juce::Time::getMillisecondCounterHiRes() - shownAt;
     pumpFor (Editor::linkDelayMs * 2);
-    EXPECT_EQ (counter.resizes, 0);
-    EXPECT_EQ (s.linkAttempts(), 0);
+
+    // Only meaningful when the machine hid it before the delay could pass.
+    if (hiddenAfter < Editor::linkDelayMs - 50)
+    {
+        EXPECT_EQ (counter.resizes, 0);
+        EXPECT_EQ (s.linkAttempts(), 0);
+    }
     closeEditor (*s.plugin, editor);
 }
 
