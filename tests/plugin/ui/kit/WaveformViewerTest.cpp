@@ -46,7 +46,7 @@ TEST_F (Viewer, MarkersArePlacedAtTheirProportionsSilently)
     EXPECT_EQ (viewer.getStartMask().getWidth(), 115);
     EXPECT_FLOAT_EQ (viewer.getStartMask().getProportionalPosition(), 0.25f);
     EXPECT_FLOAT_EQ (viewer.getEndMask().getProportionalPosition(), 0.75f);
-    EXPECT_FLOAT_EQ (viewer.getLoopStartMask().getProportionalPosition(), 0.2f);
+    EXPECT_FLOAT_EQ (viewer.getLoopStartMask().getProportionalPosition(), 0.4f);
     EXPECT_FLOAT_EQ (viewer.getLoopEndMask().getProportionalPosition(), 0.6f);
     EXPECT_TRUE (heard.calls.isEmpty());
 
