@@ -106,7 +106,9 @@ TEST (PluginShell, TwoInstancesShareOneSkinThatOutlivesTheFirst)
     auto second = shell::makeShell();
     ASSERT_NE (second, nullptr);
 
-    auto* skin = &s.plugin->getLookAndFeel();
+    // Compared as the framework's type: the skin's framework part sits behind a virtual base,
+    // which cannot be reached through a pointer to a skin that has gone.
+    juce::LookAndFeel* skin = &s.plugin->getLookAndFeel();
     EXPECT_EQ (&second->getLookAndFeel(), skin);
 
     s.plugin.reset();
