@@ -1,11 +1,81 @@
 #include "client/projects/FileSystemWatcher.h"
 
+#include "client/library/KVMediaLibFile.h"
+#include "client/library/PluginsManager.h"
 #include "client/model/db/DBConnector.h"
 #include "client/model/db/DBWrapper.h"
+#include "client/model/records/KVSoftware.h"
+#include "client/projects/ProjectManager.h"
+#include "client/projects/ProjectScanner.h"
+#include "client/projects/RevisionFileList.h"
+#include "platform/NativeFileSystemWatcher.h"
 
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstdio>
+
+KVBackUpPaths* KVBackUpPaths::instance = nullptr;
+std::mutex KVBackUpPaths::singletonLock;
 FileSystemWatcher* FileSystemWatcher::instance = nullptr;
 std::mutex FileSystemWatcher::singletonLock;
 
+namespace
+{
+    std::atomic<int> quietPeriodMs { 4000 };
+
+    bool debugOutput()
+    {
+        static const bool on = juce::SystemStats::getEnvironmentVariable ("KORVANTHELL_WATCH_DEBUG", {}) == "1";
+        return on;
+    }
+
+    constexpr int oneMinuteMs = 60 * 1000;
+    constexpr int timerStepMs = 100;
+}
+
+//==============================================================================
+KVBackUpPaths* KVBackUpPaths::getInstance()
+{
+    std::lock_guard<std::mutex> guard (singletonLock);
+    if (instance == nullptr)
+        instance = new KVBackUpPaths();
+    return instance;
+}
+
+void KVBackUpPaths::deleteInstance()
+{
+    std::lock_guard<std::mutex> guard (singletonLock);
+    delete instance;
+    instance = nullptr;
+}
+
+void KVBackUpPaths::add (const juce::String& path, juce::Time time)
+{
+    std::lock_guard<std::mutex> guard (lock);
+    entries.add ({ time, path });
+}
+
+void KVBackUpPaths::remove (int index)
+{
+    std::lock_guard<std::mutex> guard (lock);
+    if (juce::isPositiveAndBelow (index, entries.size()))
+        entries.remove (index);
+}
+
+PathWithTime KVBackUpPaths::operator[] (int index) const
+{
+    std::lock_guard<std::mutex> guard (lock);
+    return juce::isPositiveAndBelow (index, entries.size()) ? entries.getReference (index) : PathWithTime { juce::Time(), {} };
+}
+
+int KVBackUpPaths::size() const
+{
+    std::lock_guard<std::mutex> guard (lock);
+    return entries.size();
+}
+
+//==============================================================================
 FileSystemWatcher* FileSystemWatcher::getInstance()
 {
     std::lock_guard<std::mutex> guard (singletonLock);
@@ -31,27 +101,69 @@ FileSystemWatcher::FileSystemWatcher()
 {
     // Before anybody has logged in there is no database, and the wrapper works on none.
     database = std::make_unique<DBWrapper> (DBConnector::getInstance()->userConnection());
+
+    NativeFileSystemWatcher::getInstance()->setBatchHandler ([] (const juce::StringArray& paths)
+    {
+        // The watcher may have gone since the batch was read: look it up, never keep it.
+        if (auto* watcher = FileSystemWatcher::getInstanceWithoutCreating())
+            watcher->handleBatch (paths);
+    });
+
+    if (database->isScanProjectsEnabled())
+        setProjectsWatching (true);
 }
 
-FileSystemWatcher::~FileSystemWatcher() = default;
+FileSystemWatcher::~FileSystemWatcher()
+{
+    stopTimer();
+    NativeFileSystemWatcher::deleteInstance();
+}
+
+bool FileSystemWatcher::isProjectsWatchingEnabled() const
+{
+    std::lock_guard<std::recursive_mutex> guard (lock);
+    return projectsWatching;
+}
 
 void FileSystemWatcher::setProjectsWatching (bool on)
 {
     {
-        std::lock_guard<std::mutex> guard (lock);
+        std::lock_guard<std::recursive_mutex> guard (lock);
+        if (on == projectsWatching)
+            return;
+
         projectsWatching = on;
+        extraRoots.clear();
+
+        if (on)
+        {
+            extraRoots.add (juce::File::getSpecialLocation (juce::File::userDesktopDirectory).getFullPathName());
+            extraRoots.add (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getFullPathName());
+            extraRoots.add (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Dropbox").getFullPathName());
+        }
+
         database->setScanProjects (on);
     }
+
     update();
+}
+
+juce::File FileSystemWatcher::libraryFolder() const
+{
+    // The library lies in the user folder whose misc folder holds the watcher's database.
+    // Taken from there, not from the user manager, whose folder question has side effects.
+    const char* path = database->getConnection() != nullptr ? sqlite3_db_filename (database->getConnection(), "main") : nullptr;
+    if (path == nullptr || *path == 0)
+        return {};
+
+    return juce::File (juce::String::fromUTF8 (path)).getParentDirectory().getParentDirectory().getChildFile ("Sound library");
 }
 
 void FileSystemWatcher::update()
 {
-    std::lock_guard<std::mutex> guard (lock);
+    std::lock_guard<std::recursive_mutex> guard (lock);
 
-    // Project watching starts switched off, and the tracked folders are read only while it
-    // is on; so for now the list of tracked folders is empty.
-    const juce::StringArray paths;
+    const auto paths = projectsWatching ? database->getAutoPush (database->isFullBackUp()) : juce::StringArray();
 
     // An unchanged, non-empty list leaves the running watch alone; two empty lists count as
     // a change.
@@ -59,4 +171,216 @@ void FileSystemWatcher::update()
         return;
 
     trackedPaths = paths;
+
+    juce::StringArray watched (trackedPaths);
+    watched.addArray (extraRoots);
+
+    const auto library = libraryFolder();
+    if (library != juce::File())
+        watched.add (library.getFullPathName());
+
+    pluginFolders.clear();
+    const auto plugins = PluginsManager::getDefaultLocationsToSearch();
+    for (int i = 0; i < plugins.getNumPaths(); ++i)
+    {
+        watched.add (plugins[i].getFullPathName());
+        pluginFolders.add (plugins[i].getFullPathName());
+    }
+
+    NativeFileSystemWatcher::getInstance()->update (watched);
+}
+
+void FileSystemWatcher::stopWatchingDir (const juce::String& path)
+{
+    juce::StringArray watched;
+    {
+        std::lock_guard<std::recursive_mutex> guard (lock);
+        trackedPaths.removeString (path);
+        pendingPushes.erase (path);
+        watched = trackedPaths;
+        watched.addArray (extraRoots);
+    }
+
+    NativeFileSystemWatcher::getInstance()->update (watched);
+}
+
+void FileSystemWatcher::setPathToSkip (const juce::String& path)
+{
+    std::lock_guard<std::recursive_mutex> guard (lock);
+    pathToSkip = path;
+}
+
+juce::String FileSystemWatcher::getPathToSkip() const
+{
+    std::lock_guard<std::recursive_mutex> guard (lock);
+    return pathToSkip;
+}
+
+juce::StringArray FileSystemWatcher::getTrackedPaths() const
+{
+    std::lock_guard<std::recursive_mutex> guard (lock);
+    return trackedPaths;
+}
+
+juce::StringArray FileSystemWatcher::getExtraRoots() const
+{
+    std::lock_guard<std::recursive_mutex> guard (lock);
+    return extraRoots;
+}
+
+juce::StringArray FileSystemWatcher::getPendingPushes() const
+{
+    std::lock_guard<std::recursive_mutex> guard (lock);
+    juce::StringArray folders;
+    for (const auto& pending : pendingPushes)
+        folders.add (pending.first);
+    return folders;
+}
+
+void FileSystemWatcher::setQuietPeriodMs (int milliseconds)
+{
+    quietPeriodMs = juce::jmax (0, milliseconds);
+}
+
+int FileSystemWatcher::getQuietPeriodMs()
+{
+    return quietPeriodMs.load();
+}
+
+//==============================================================================
+void FileSystemWatcher::handleBatch (const juce::StringArray& paths)
+{
+    juce::StringArray batch;
+    for (const auto& path : paths)
+    {
+        if (debugOutput())
+            std::printf ("Change in %s\n", path.toRawUTF8());
+
+        if (! path.contains (".DS_Store"))
+            batch.addIfNotAlreadyThere (path);
+    }
+
+    for (const auto& path : batch)
+        autoPush (path);
+}
+
+void FileSystemWatcher::autoPush (const juce::String& path)
+{
+    // Folders just opened in their programs: their changes are the program's own for a minute.
+    auto* opened = KVBackUpPaths::getInstance();
+    for (int i = opened->size(); --i >= 0;)
+    {
+        const auto entry = (*opened)[i];
+        if (entry.path.isEmpty() || ! path.contains (entry.path))
+            continue;
+
+        if (juce::Time::getCurrentTime() - entry.time < juce::RelativeTime::milliseconds (oneMinuteMs))
+            return;
+
+        opened->remove (i);
+        break;
+    }
+
+    routeToLibrary (path);
+
+    const auto parent = juce::File (path).getParentDirectory().getFullPathName();
+
+    bool underExtraRoot = false;
+    {
+        std::lock_guard<std::recursive_mutex> guard (lock);
+
+        if (trackedPaths.contains (parent))
+        {
+            // A pull writes the folder, or a push reads it: its changes are not the user's.
+            if (ProjectManager::getInstance()->isBeingPulledToDir (parent))
+                return;
+
+            if (path == pathToSkip)
+            {
+                pathToSkip.clear();
+                return;
+            }
+
+            // One push per folder once it has been quiet for a while, however many changes.
+            pendingPushes[parent] = juce::Time::getMillisecondCounterHiRes() + quietPeriodMs.load();
+            if (! isTimerRunning())
+                startTimer (timerStepMs);
+            return;
+        }
+
+        for (const auto& extra : extraRoots)
+            underExtraRoot = underExtraRoot || path.contains (extra);
+    }
+
+    if (underExtraRoot)
+        routeToScanner (path);
+}
+
+void FileSystemWatcher::timerCallback()
+{
+    juce::StringArray due;
+    {
+        std::lock_guard<std::recursive_mutex> guard (lock);
+        const auto now = (juce::int64) juce::Time::getMillisecondCounterHiRes();
+
+        for (auto pending = pendingPushes.begin(); pending != pendingPushes.end();)
+        {
+            if (pending->second <= now)
+            {
+                due.add (pending->first);
+                pending = pendingPushes.erase (pending);
+            }
+            else
+            {
+                ++pending;
+            }
+        }
+
+        if (pendingPushes.empty())
+            stopTimer();
+    }
+
+    for (const auto& folder : due)
+    {
+        auto* service = ProjectManager::getInstance();
+        if (! service->isBeingPulledToDir (folder))
+            service->autoPushRevisionAtPath (folder);
+    }
+}
+
+void FileSystemWatcher::routeToLibrary (const juce::String& path)
+{
+    const juce::File changed (path);
+    if (! changed.exists())
+        return;
+
+    const auto library = libraryFolder();
+    bool inPluginFolder = false;
+    {
+        std::lock_guard<std::recursive_mutex> guard (lock);
+        inPluginFolder = pluginFolders.contains (changed.getParentDirectory().getFullPathName());
+    }
+
+    const bool inLibrary = library != juce::File() && path.contains (library.getFullPathName());
+    if (! inLibrary && ! inPluginFolder)
+        return;
+
+    // The item is used at once, on the message thread, and not kept.
+    if (auto* item = database->fileAtLocalPath (path, false))
+    {
+        if (! changed.isDirectory() || PluginsManager::pluginExtensions.contains (changed.getFileExtension(), true))
+            item->pushChanges (4000);
+    }
+    else if (auto* folder = database->fileAtLocalPath (changed.getParentDirectory().getFullPathName(), true))
+    {
+        folder->pushChanges (10000);
+    }
+}
+
+void FileSystemWatcher::routeToScanner (const juce::String& path)
+{
+    for (const auto& software : global_softwares.snapshot())
+        for (const auto& pattern : RevisionFileList::parsePatterns (software.second->GetPatterns()))
+            if (path.matchesWildcard (pattern, true))
+                ProjectScanner::getInstance()->triggerScan();
 }

@@ -8,8 +8,11 @@
 #include <juce_events/juce_events.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
+class KVInvite;
+class KVUser;
 class ProjectPushPullTask;
 
 /**
@@ -35,6 +38,13 @@ public:
     static IProjectManager* GetManager();
     /** The project service if it exists, without making one (for those that end after it). */
     static IProjectManager* GetManagerIfExists();
+
+    /** The share token of a project id, for web pages and "korvan://" links; empty text when
+        it cannot be made. */
+    static juce::String cryptProjectId (int projectId);
+    /** The project id a share token names; -1 for a token that names none, which callers
+        drop. */
+    static int decryptProjectId (const juce::String& token);
 
     // The project list
     virtual void updateProjectsInfo() = 0;
@@ -86,6 +96,40 @@ public:
     virtual std::unique_ptr<IGetProjectsArg> CreateGetProjectsArg() const = 0;
     virtual std::unique_ptr<IGetProjectsResult> GetProjects (const IGetProjectsArg& arguments) = 0;
     virtual std::vector<KorvanthellProject> getOpenSoundsProjects() = 0;
+
+    // Automatic push and backups
+    /** Starts a push of the tracked folder's revision; nothing when the folder is not tracked. */
+    virtual void autoPushRevisionAtPath (const juce::String& folder) = 0;
+    /** Creates a cloud project from a project file or folder that is not tracked yet. */
+    virtual void backUpProjectFile (const juce::String& path, bool autoPush) = 0;
+    virtual void backUpProjectFile (GenericProject& revision, bool autoPush) = 0;
+    virtual void backUpHistoryRev (GenericProject& revision, bool autoPush) = 0;
+    /** Switches automatic push of a tracked folder; returns `on`. */
+    virtual bool backUpRevision (GenericProject& revision, bool on) = 0;
+    virtual bool isFullBackUp() = 0;
+    virtual bool isFullBackUpNew() = 0;
+    virtual bool setFullBackUp (bool full, bool newOnly) = 0;
+    virtual void untrackRevision (GenericProject& revision) = 0;
+    virtual void deleteHistoryRev (GenericProject& revision) = 0;
+
+    // Invitations, sent and received; the records are shared and never change once listed.
+    using InvitePtr = std::shared_ptr<KVInvite>;
+    /** Refreshes the list from the server; true when an invitation came or went. */
+    virtual bool getInvites() = 0;
+    virtual std::vector<InvitePtr> accessInvites() = 0;
+    /** Invites the users to the project in the role `type`; the new invitations, or nothing
+        when the server refused (the user was told why). */
+    virtual std::optional<std::vector<KVInvite>> inviteUserToProject (const std::vector<KVUser*>& users,
+                                                                      const KorvanthellProject& project,
+                                                                      const juce::String& message,
+                                                                      const juce::String& type) = 0;
+    virtual void acceptInvite (const InvitePtr& invite) = 0;
+    virtual void rejectInvite (const InvitePtr& invite) = 0;
+    virtual void removeInvite (const InvitePtr& invite) = 0;
+
+    /** A user's access to a branch. */
+    enum AccessRights { noAccess = 0, readAccess = 1, writeAccess = 2 };
+    virtual void manageRightsOnBranch (juce::uint64 userId, const KVBranch& branch, AccessRights access) = 0;
 
     // Revision hashing
     virtual GenericProject checkPathInDB (juce::String& path) = 0;

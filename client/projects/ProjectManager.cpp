@@ -323,6 +323,7 @@ void ProjectManager::abortTask (ProjectPushPullTask* task)
     {
         std::lock_guard<std::mutex> guard (tasksLock);
         tasks.erase (std::remove (tasks.begin(), tasks.end(), task), tasks.end());
+        autoPushTasks.erase (task);
     }
 
     task->aborted = true;

@@ -5,6 +5,7 @@
 #include "client/projects/RevisionFileList.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -14,6 +15,10 @@ class KVSoftware;
 
 /** The first entry of the file list whose "hash" is the given text; the text " " when none. */
 juce::var FileWithHashAndFilesJSON (juce::String hash, juce::var fileList);
+
+/** A branch access level as the server writes it: "2" is "write", "1" is "read", anything
+    else empty. */
+juce::String getAccess (const juce::String& level);
 
 /**
     The project service: the user's cloud projects with their branches and revisions, the
@@ -78,9 +83,27 @@ public:
     /** Registers the pushed revision; true when a new revision was registered. */
     bool registerRevision (GenericProject revision, const juce::String& description, ProjectPushPullTask* task) override;
 
-    // Pull (the task's mechanics; the pull work itself comes with the revision pull)
+    // Pull (ProjectManagerPull.cpp)
     void pullRevision (GenericProject& revision, juce::String& folder, ProjectPushPullTask* task,
                        bool useTrackedFolder, bool stemsOnly) override;
+    /** How long a pull waits for a first project list before it goes on without one. */
+    static void setProjectListWaitMs (int milliseconds);
+    /** Where pulls set aside the local files a revision does not hold (in the misc folder). */
+    juce::File getPullBackupRoot();
+    /** The time as backup titles show it: "5 Mar 2016 9:07:03pm". */
+    static juce::String backupTimeText (juce::Time time);
+
+    // Automatic push and backups (ProjectManagerBackup.cpp)
+    void autoPushRevisionAtPath (const juce::String& folder) override;
+    void backUpProjectFile (const juce::String& path, bool autoPush) override;
+    void backUpProjectFile (GenericProject& revision, bool autoPush) override;
+    void backUpHistoryRev (GenericProject& revision, bool autoPush) override;
+    bool backUpRevision (GenericProject& revision, bool on) override;
+    bool isFullBackUp() override;
+    bool isFullBackUpNew() override;
+    bool setFullBackUp (bool full, bool newOnly) override;
+    void untrackRevision (GenericProject& revision) override;
+    void deleteHistoryRev (GenericProject& revision) override;
 
     // Music programs the server does not know yet
     bool createNewDT (KVSoftware& software, ProjectPushPullTask* task);
@@ -89,8 +112,42 @@ public:
     // The people of a project
     /** Asks the server for the project's contributors and stores them in the record (under
         the message-thread lock when asked to); false when the request failed or the reply was
-        no JSON, and the record stays as it was. */
+        no list, and the record stays as it was. */
     bool updateProjectContributors (KorvanthellProject* project, bool lockMessageThread) override;
+
+    // Invitations (ProjectManagerInvitations.cpp)
+    bool getInvites() override;
+    std::vector<InvitePtr> accessInvites() override;
+    std::optional<std::vector<KVInvite>> inviteUserToProject (const std::vector<KVUser*>& users,
+                                                              const KorvanthellProject& project,
+                                                              const juce::String& message,
+                                                              const juce::String& type) override;
+    void acceptInvite (const InvitePtr& invite) override;
+    void rejectInvite (const InvitePtr& invite) override;
+    void removeInvite (const InvitePtr& invite) override;
+
+    // Members, rights and pull requests (ProjectManagerMembers.cpp)
+    /** One entry of a branch's access list. */
+    struct RigthsStruct
+    {
+        juce::int64 id = 0;
+        KVUser* user = nullptr;   // the user-data manager's, not owned
+        juce::String access;      // "write", "read" or empty
+    };
+
+    /** Sets a member's role ("editor", "collaborator" or "viewer", any case); false without a
+        request for any other role. */
+    bool manageRightsOnProject (juce::uint64 userId, juce::uint64 projectId, juce::String role);
+    bool sendPullRequest (juce::uint64 projectId, juce::uint64 branchId, juce::uint64 userId);
+    /** Deletes the project on the server and, when it went, from the list. */
+    bool deleteProject (juce::uint64 projectId, bool alsoAnnounceUpdate);
+    bool deleteRightsOnBranch (juce::uint64 projectId, juce::uint64 branchId, juce::uint64 userId);
+    /** Gives a user read or write access to a branch; any other level is refused without a
+        request. */
+    bool addRightsOnBranch (juce::uint64 projectId, juce::uint64 branchId, juce::uint64 userId, AccessRights access);
+    void manageRightsOnBranch (juce::uint64 userId, const KVBranch& branch, AccessRights access) override;
+    /** The branch's access list; a failed request throws WEB::Exception to the caller. */
+    std::vector<RigthsStruct> getUsersRightsOfBranch (juce::uint64 projectId, juce::uint64 branchId);
 
     // Creation, queries
     juce::int64 createRemoteProject (const KorvanthellProject& project, juce::String inviteMessage,
@@ -161,6 +218,13 @@ private:
     /** The folder's file list, or why there is none; the task's status follows the hashing. */
     RevisionFileList::Result hashFolder (const juce::String& folder, juce::int64 softwareId, ProjectPushPullTask* task);
 
+    /** A local copy of the pulled branch exists: asks the user, and pushes that copy first
+        when asked to; false when the pull goes no further. */
+    bool settleLocalCopy (const GenericProject& history, const juce::String& trackedFolder, juce::String& targetFolder,
+                          bool intoExistingCopy, ProjectPushPullTask* task);
+    /** The stems of a revision into a folder, without comparing or recording. */
+    void pullStems (const GenericProject& revision, const juce::String& folder, ProjectPushPullTask* task);
+
     /** Ends a push as failed: status "Failed" (with the reason), and the broadcast. */
     void failPush (ProjectPushPullTask* task, const juce::String& reason);
 
@@ -201,6 +265,12 @@ private:
 
     std::mutex tasksLock;
     std::vector<ProjectPushPullTask*> tasks;
+    /** Automatic pushes started and not ended yet, with their folders (under tasksLock). */
+    std::map<ProjectPushPullTask*, juce::String> autoPushTasks;
+
+    std::mutex invitesLock;
+    std::vector<InvitePtr> invites;
+    juce::String lastInvitesReply;
 
     std::unique_ptr<DBWrapper> db;
 

@@ -16,15 +16,20 @@ bool ProjectManager::updateProjectContributors (KorvanthellProject* project, boo
         const auto text = WEB::GET (URL_BASE() + "/projects/" + std::to_string (project->getUuid()) + "/contributors",
                                     Api::username(), Api::password(), 30);
 
+        // Only a list names the contributors: an error object or a broken reply keeps the
+        // known list, and the next demand asks again.
         juce::var reply;
-        if (KVJson::parse (text, reply).failed() || reply.isVoid())
+        if (KVJson::parse (text, reply).failed())
+            return false;
+
+        const auto* elements = KVJson::elements (reply);
+        if (elements == nullptr)
             return false;
 
         KorvanthellProject::Contributors list;
-        if (const auto* elements = KVJson::elements (reply))
-            for (const auto& element : *elements)
-                list.emplace_back (IUserDataManager::getManager()->AccessUserById (KVJson::largeInteger (element, "id")),
-                                   KVJson::text (element, "type"));
+        for (const auto& element : *elements)
+            list.emplace_back (IUserDataManager::getManager()->AccessUserById (KVJson::largeInteger (element, "id")),
+                               KVJson::text (element, "type"));
 
         if (lockMessageThread)
         {

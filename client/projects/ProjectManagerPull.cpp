@@ -1,21 +1,376 @@
-// The pull task's side of a pull. Fetching the revision's files into the folder is the pull
-// work proper; until the client has it, a pull task is listed and marked failed at once, so
-// that no row waits for downloads that never come.
+// The pull of a revision into a folder: compare the folder with the revision's file list by
+// content, set aside what the revision does not hold, reuse what the folder has, download the
+// rest at most seven at once. The task records the revision once every download arrived and
+// matched its hash (ProjectPushPullTaskTransfers.cpp).
 
 #include "client/projects/ProjectManager.h"
 
+#include "client/comm/KVNotificationCenter.h"
+#include "client/model/db/DBWrapper.h"
+#include "client/model/IUserDataManager.h"
+#include "client/model/KVJson.h"
+#include "client/net/DownloadThread.h"
+#include "client/net/KVAlertPresenter.h"
 #include "client/net/ProjectPushPullTask.h"
+#include "client/net/Web.h"
+#include "client/projects/FileSystemWatcher.h"
+#include "client/projects/PullPlan.h"
 
-void ProjectManager::pullRevision (GenericProject& revision, juce::String& folder, ProjectPushPullTask* task,
-                                   bool useTrackedFolder, bool stemsOnly)
+#include <atomic>
+
+namespace
 {
-    juce::ignoreUnused (revision, useTrackedFolder, stemsOnly);
+    constexpr int maxDownloadsAtOnce = 7;
 
+    std::atomic<int> projectListWaitMs { 30000 };
+
+    bool stopAsked (ProjectPushPullTask* task)
+    {
+        return task->aborted || juce::Thread::currentThreadShouldExit();
+    }
+
+    /** Waits on the worker, which a cancelled task wakes. */
+    void pause (int milliseconds)
+    {
+        if (auto* thread = juce::Thread::getCurrentThread())
+            thread->wait (milliseconds);
+        else
+            juce::Thread::sleep (milliseconds);
+    }
+
+    /** The reply of a revision request; empty when the request failed. */
+    juce::String requestRevision (const GenericProject& revision, const char* suffix)
+    {
+        try
+        {
+            Api::set_url (URL_BASE());
+            return WEB::GET (URL_BASE() + "/projects/" + std::to_string ((juce::int64) revision.getProjectID()) + "/branches/"
+                                 + std::to_string ((juce::int64) revision.getBranchID()) + "/"
+                                 + std::to_string ((juce::int64) revision.getID()) + suffix,
+                             Api::username(), Api::password(), 30);
+        }
+        catch (WEB::Exception& e)
+        {
+            WEB::Exception::handleException (e);
+        }
+        catch (...)
+        {
+        }
+
+        return {};
+    }
+
+    /** The server's error text of a reply that did not succeed. */
+    juce::String errorOf (const juce::var& reply)
+    {
+        const auto error = KVJson::text (reply, "error").trim();
+        return error.isEmpty() ? juce::String ("Server returned an error") : error;
+    }
+
+    bool succeeded (const juce::String& replyText)
+    {
+        return replyText.contains ("success") && replyText.contains ("true");
+    }
+
+    /** Hands the downloads to the task and starts the first ones. */
+    void queueDownloads (const std::vector<PullPlan::Download>& downloads, ProjectPushPullTask* task)
+    {
+        for (const auto& download : downloads)
+        {
+            download.destination.getParentDirectory().createDirectory();
+            task->addToByteTotal ((double) download.size);
+
+            auto* transfer = new DownloadThread (download.url, download.destination.getFullPathName().toStdString(), task,
+                                                 "down", task);
+            DownloadThread::Expectation expected;
+            expected.size = download.size;
+            expected.sha256 = download.hash;
+            transfer->setExpectation (expected);
+            task->addPendingTransfer (transfer);
+        }
+    }
+}
+
+void ProjectManager::setProjectListWaitMs (int milliseconds)
+{
+    projectListWaitMs = juce::jmax (0, milliseconds);
+}
+
+juce::File ProjectManager::getPullBackupRoot()
+{
+    return juce::File (IUserDataManager::getManager()->GetMiscDirectory()).getChildFile ("Pull backups");
+}
+
+juce::String ProjectManager::backupTimeText (juce::Time time)
+{
+    static const char* const months[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+    const int hour = time.getHours() % 12 == 0 ? 12 : time.getHours() % 12;
+
+    return juce::String (time.getDayOfMonth()) + " " + months[time.getMonth()] + " " + juce::String (time.getYear()) + " "
+         + juce::String (hour) + ":" + juce::String (time.getMinutes()).paddedLeft ('0', 2) + ":"
+         + juce::String (time.getSeconds()).paddedLeft ('0', 2) + (time.getHours() < 12 ? "am" : "pm");
+}
+
+//==============================================================================
+void ProjectManager::pullRevision (GenericProject& revision, juce::String& targetFolder, ProjectPushPullTask* task,
+                                   bool intoExistingCopy, bool stems)
+{
     if (task == nullptr)
         return;
 
+    // The project list is only needed for the backup push of a local copy; a user without
+    // projects of his own still pulls after a while.
+    for (int waited = 0; accessProjectList().empty() && waited < projectListWaitMs.load(); waited += 200)
+    {
+        pause (200);
+        if (stopAsked (task))
+            return;
+    }
+
+    if (stems)
+    {
+        pullStems (revision, targetFolder, task);
+        return;
+    }
+
+    if (isBeingPulledToDir (targetFolder))
+    {
+        task->setMessage ("Is being pulled");
+        return;
+    }
+
+    task->setMessage ("Determining files for download...");
     addTask (task);
     task->resetProgress();
+    task->setFolder (targetFolder);
+
+    if (! db->getHashAndPath (revision).empty())
+    {
+        task->setMessage ("RevisionExists");
+        KVNotificationCenter::displayMessage ("Revision exists", "This revision already exists locally", {}, 0);
+        sendActionMessage ("CancelledPull " + task->getAddressText());
+        return;
+    }
+
+    const auto history = db->isHistoryTrack (revision.getID(), revision.getSoftwareID());
+    const auto trackedFolder = db->getExistingPathForRevision (revision);
+
+    const auto replyText = requestRevision (revision, "");
+    const auto reply = KVJson::parse (replyText);
+    const auto serverRevision = reply.getProperty ("revision", {});
+
+    if (trackedFolder.isNotEmpty() || history.getID() > 0)
+    {
+        const auto asked = targetFolder;
+        if (! settleLocalCopy (history, trackedFolder, targetFolder, intoExistingCopy, task))
+            return;
+
+        if (targetFolder != asked && isBeingPulledToDir (targetFolder))
+        {
+            task->setMessage ("Is being pulled");
+            return;
+        }
+    }
+
+    if (stopAsked (task) || ! doesTaskNeedAbortion (task))
+        return;
+
+    const juce::File target (targetFolder);
+    task->setRevision (GenericProject (target));
+    task->setFolder (targetFolder);
+
+    const auto localFiles = hashDirectoryVar (targetFolder, revision.getSoftwareID(), task);
+    if (stopAsked (task) || ! doesTaskNeedAbortion (task))
+        return;
+
+    if (task->failure.isNotEmpty())
+    {
+        task->setMessage ("Failed: " + task->failure);
+        return;
+    }
+
+    const auto serverHash = serverRevision.getProperty ("hash", juce::String()).toString();
+    if (serverHash.isNotEmpty() && RevisionFileList::revisionHash (localFiles) == serverHash)
+    {
+        task->pulledRevision = juce::JSON::toString (serverRevision);
+        sendActionMessage ("TaskFinished" + juce::String (task->getTaskNumber()));
+        return;
+    }
+
+    task->setMessage ("Check files...");
+
+    if (! succeeded (replyText))
+    {
+        task->setMessage ("Failed: " + errorOf (reply));
+        return;
+    }
+
+    const auto serverList = PullPlan::checkServerList (target, serverRevision.getProperty ("files", {}));
+    if (serverList.problem.isNotEmpty())
+    {
+        // Nothing of the folder has been touched.
+        task->setMessage ("Failed: " + serverList.problem);
+        return;
+    }
+
+    // An empty list never clears a folder.
+    if (serverList.entries.isEmpty())
+    {
+        task->setMessage ("Nothing to download");
+        return;
+    }
+
+    task->setMessage ("Getting file URLs");
+
+    // The watcher must not push the folder while files are moved and written.
+    FileSystemWatcher::getInstance()->stopWatchingDir (targetFolder);
+
+    const auto plan = PullPlan::apply (target, localFiles, serverList, getPullBackupRoot(), juce::Time::getCurrentTime());
+    if (plan.failure.isNotEmpty())
+    {
+        task->setMessage ("Failed: " + plan.failure);
+        return;
+    }
+
+    queueDownloads (plan.downloads, task);
+
+    task->pulledRevision = juce::JSON::toString (serverRevision);
+
+    target.getParentDirectory().getChildFile ("stems").createDirectory();
+
+    if (task->getNumPendingTransfers() == 0)
+        sendActionMessage ("TaskFinished" + juce::String (task->getTaskNumber()));
+    else
+        task->startPendingTransfers (maxDownloadsAtOnce);
+}
+
+bool ProjectManager::settleLocalCopy (const GenericProject& history, const juce::String& trackedFolder,
+                                      juce::String& targetFolder, bool intoExistingCopy, ProjectPushPullTask* task)
+{
+    const int answer = KVAlertPresenter::get().ask (
+        juce::MessageBoxIconType::WarningIcon, "Warning !",
+        "Be careful, if you continue and pull this revision, your latest local changes might get lost!",
+        { "Continue anyway", "_Push local changes", "Cancel" });
+
+    if (answer == 0)
+    {
+        if (intoExistingCopy)
+        {
+            if (trackedFolder.isNotEmpty())
+                targetFolder = trackedFolder;
+            else if (history.getID() > 0)
+                targetFolder = history.getDirectory();
+        }
+        return true;
+    }
+
+    if (answer != 1)
+    {
+        sendActionMessage ("CancelledPull " + task->getAddressText());
+        return false;
+    }
+
+    GenericProject backup;
+    if (history.getID() > 0)
+    {
+        backup = history;
+    }
+    else
+    {
+        const auto rows = db->getRevisionIDByPath (trackedFolder);
+        if (rows.empty())
+        {
+            sendActionMessage ("CancelledPull " + task->getAddressText());
+            return false;
+        }
+
+        backup = getRevisionByIdAndBranchID (DBStatement::integerOf (rows.front(), "revision_id"),
+                                             DBStatement::integerOf (rows.front(), "branch_id"), 0);
+        backup.setDirectory (trackedFolder);
+    }
+
+    backup.setTitle ("Backup before pull");
+    backup.setComment ("Backup before pull " + backupTimeText (juce::Time::getCurrentTime()));
+
+    {
+        // Made on the message thread's lock: the push cannot end before this pull waits for it.
+        const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
+        if (! lock.lockWasGained())
+            return false;
+
+        KVSoftware none;
+        task->waitForPush (ProjectPushPullTask::RunProjectPushPullTask (backup, false, none));
+    }
+
+    task->setMessage ("Waiting for push of existing revision");
+
+    // The service clears the wait when the push ends (abortTask).
+    while (task->pushToWaitFor.load() != nullptr)
+    {
+        if (stopAsked (task))
+            return false;
+        pause (100);
+    }
+
+    if (stopAsked (task))
+    {
+        sendActionMessage ("CancelledPull " + task->getAddressText());
+        return false;
+    }
+
+    if (task->waitedPushRegistered)
+    {
+        task->setMessage ("Resuming...");
+        sendActionMessage ("RevisionJustPulled");
+    }
+
+    return true;
+}
+
+void ProjectManager::pullStems (const GenericProject& revision, const juce::String& folder, ProjectPushPullTask* task)
+{
+    // Listed while it works, so that no push hashes the folder while stems are written.
     task->setFolder (folder);
-    task->setMessage ("Failed");
+    addTask (task);
+
+    const auto replyText = requestRevision (revision, "?stems=1");
+    const auto reply = KVJson::parse (replyText);
+    const auto serverRevision = reply.getProperty ("revision", {});
+    task->setMessage ("Getting file URLs");
+
+    if (! succeeded (replyText))
+    {
+        KVNotificationCenter::displayMessage ("Cancelled!", errorOf (reply), {}, 0);
+        task->setMessage ("Failed: " + errorOf (reply));
+        return;
+    }
+
+    const juce::File target (folder);
+    const auto serverList = PullPlan::checkServerList (target, serverRevision.getProperty ("files", {}));
+    if (serverList.problem.isNotEmpty())
+    {
+        KVNotificationCenter::displayMessage ("Cancelled!", serverList.problem, {}, 0);
+        task->setMessage ("Failed: " + serverList.problem);
+        return;
+    }
+
+    if (serverList.entries.isEmpty())
+    {
+        KVNotificationCenter::displayMessage ("Cancelled!", "Nothing to download", {}, 0);
+        sendActionMessage ("PullExistLocal " + task->getAddressText());
+        return;
+    }
+
+    FileSystemWatcher::getInstance()->stopWatchingDir (folder);
+
+    // Stems are fetched as they are, without comparing: the plan only confines their paths.
+    const auto plan = PullPlan::apply (target, {}, serverList, getPullBackupRoot(), juce::Time::getCurrentTime());
+    queueDownloads (plan.downloads, task);
+    task->pulledRevision = juce::JSON::toString (serverRevision);
+
+    if (task->getNumPendingTransfers() == 0)
+        sendActionMessage ("PullExistLocal " + task->getAddressText());
+    else
+        task->startPendingTransfers (maxDownloadsAtOnce);
 }

@@ -1,35 +1,130 @@
 #pragma once
 
-#include <atomic>
-#include <mutex>
+#include "client/model/records/KVSoftware.h"
 
-/**
-    The search for music-program projects on disk. A push that moves files inside a project
-    folder keeps scans from starting meanwhile (stopScanning) and allows them again once the
-    revision is registered (canScanning).
-*/
-class ProjectScanner
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+/** The documents the desktop opened lately, as paths. */
+class KVRecentPlacesRetriever
 {
 public:
+    virtual ~KVRecentPlacesRetriever() = default;
+    virtual juce::StringArray getRecentPlaces() = 0;
+
+    /** The desktop's list: recently-used.xbel in $XDG_DATA_HOME (~/.local/share without it). */
+    static KVRecentPlacesRetriever* getRetriever();
+};
+
+/** The freedesktop recent-documents list: the local files among its bookmarks, in order. */
+class KVRecentPlacesRetrieverXbel : public KVRecentPlacesRetriever
+{
+public:
+    juce::StringArray getRecentPlaces() override;
+
+    /** The list file in use now. */
+    static juce::File listFile();
+    /** The local paths of the bookmarks of an xbel text; other addresses are left out. */
+    static juce::StringArray placesIn (const juce::String& xbelText);
+};
+
+/**
+    The search for music-program projects on disk. A scan walks the scan folders on the thread
+    "ProjectsScanner" and also looks at the desktop's recently used documents; it reports each
+    project found as a pair of software id and folder. A push that moves files inside a project
+    folder keeps scans from starting meanwhile (stopScanning) and allows them again once the
+    revision is registered (canScanning).
+
+    The result lists are written by the scanner's thread and read from others under the
+    scanner's lock; listeners hear each scan's end on the message thread.
+*/
+class ProjectScanner : private juce::Thread
+{
+public:
+    using Finding = std::pair<int, juce::String>;
+
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        /** The paths found new in some scan so far (the scanner's foundPaths). */
+        virtual void broadCastFoundPaths (const juce::StringArray& paths) = 0;
+    };
+
     /** The scanner, created on first use. */
     static ProjectScanner* getInstance();
     static void deleteInstance();
 
+    ~ProjectScanner() override;
+
+    /** Starts a scan unless one runs or a stop is requested. */
+    void triggerScan();
     /** Asks a running scan to end, and keeps a new one from starting until canScanning. */
     void stopScanning()            { stopRequested = true; }
     void canScanning()             { stopRequested = false; }
     bool isStopRequested() const   { return stopRequested; }
-
-    /** Asks for a scan of the scan folders unless the stop flag is set. The search itself
-        comes with project discovery; until then a request is only counted. */
-    void triggerScan()             { if (! stopRequested) ++scanRequests; }
+    bool isScanning() const        { return scanning; }
+    /** How many scans were started. */
     int getScanRequests() const    { return scanRequests; }
 
-private:
-    ProjectScanner() = default;
+    juce::Array<juce::File> getScanDirs() const;
+    /** Replaces the scan folders (also in the local database) and starts a scan. */
+    void syncScanDirs (const juce::FileSearchPath& folders);
 
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+
+    std::vector<Finding> getPrevResults() const;
+    juce::StringArray getResultWithIndex (long index) const;
+    juce::StringArray getFoundPaths() const;
+    void addToNotifResults (Finding finding);
+    std::vector<Finding> getNotifResults() const;
+    void removeFromNotifResults (const unsigned short& index);
+
+    /** The first software whose pattern text holds the pattern (lower-cased); an empty record
+        when none does. */
+    static KVSoftware getSoftWareByMainPattern (const juce::String& pattern);
+
+    /** The ring the header shows while a scan runs. */
+    juce::ProgressBar* getProgressBar() const   { return progressBar.get(); }
+    double getProgress() const                  { return progress; }
+
+private:
+    ProjectScanner();
+
+    void run() override;
+    bool stopping() const { return stopRequested || threadShouldExit(); }
+
+    /** Each software's main pattern followed by ";", of all softwares or of the ids given. */
+    static juce::String mainPatterns (const std::vector<KVSoftware>& softwares, const juce::Array<int>* onlyIds);
+    static std::vector<KVSoftware> softwaresInOrder();
+
+    /** Walks one root, calling the function for each entry whose name matches one of the
+        patterns; false when the walk was stopped. */
+    bool walk (const juce::File& root, const juce::StringArray& patterns, int rootIndex, int numRoots,
+               const std::function<void (const juce::File&)>& found);
+
+    void publish (const std::vector<Finding>& findings);
+
+    juce::Array<juce::File> scanDirs;
+    double progress = 0;
+    std::unique_ptr<juce::ProgressBar> progressBar;
+    juce::Array<Listener*> listeners;
+    std::vector<Finding> prevResults;
+    std::vector<juce::StringArray> results;
+    juce::StringArray foundPaths;
+    std::vector<Finding> notifResults;
     std::atomic<bool> stopRequested { false };
+    std::atomic<bool> scanning { false };
     std::atomic<int> scanRequests { 0 };
+    mutable std::mutex lock;    // guards the lists above
+    std::mutex triggerLock;     // one start at a time
+    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
 
     static ProjectScanner* instance;
     static std::mutex singletonLock;

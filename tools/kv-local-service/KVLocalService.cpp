@@ -36,6 +36,9 @@ KVLocalService::KVLocalService (int port) : service (port)
     projects.setProjectList (projectList);
     projects.addBranch (3, 7, "master");
     projects.addBranch (4, 8, "master");
+    members.addInvitation (61, 4, 2, 1, "Want to add vocals to Harbour Lights?");
+    members.addInvitation (62, 3, 1, 3, "Mix notes are in the session");
+    members.addAccess (3, 7, 81, 2, "2");
 
     reference.setStyles (R"([{"id":1,"name":"Ambient"},{"id":2,"name":"Techno"},{"id":3,"name":"Jazz"}])");
     reference.setSkills (R"([{"id":1,"name":"Producer","children":[{"id":4,"name":"Mixing"}]},{"id":2,"name":"Vocalist"}])");

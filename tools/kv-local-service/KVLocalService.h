@@ -1,8 +1,10 @@
 #pragma once
 
 // The seeded local service: the fake service of the tests with a demo account, contacts, a
-// few projects, library items, reference lists and notifications, all in memory.
+// few projects with invitations and branch access, library items, reference lists and
+// notifications, all in memory.
 
+#include "support/client/FakeMembers.h"
 #include "support/client/FakeProjects.h"
 #include "support/client/FakeReferenceData.h"
 #include "support/client/FakeService.h"
@@ -18,5 +20,6 @@ struct KVLocalService
     FakeService service;
     FakeUsers users { service };
     FakeProjects projects { service };
+    FakeMembers members { service };
     FakeReferenceData reference { service };
 };

@@ -2,6 +2,7 @@
 
 #include "client/app/KVPullLink.h"
 #include "client/model/records/GenericProject.h"
+#include "client/net/KVAlertPresenter.h"
 #include "client/projects/ProjectManager.h"
 
 namespace
@@ -70,12 +71,14 @@ namespace
         {
             if (! kvtest::AppSession::haveKeyring())
                 GTEST_SKIP() << "no session bus: run under dbus-run-session with gnome-keyring";
+            realDecoder = KorvanthellClientApplication::shareTokenDecoder;
             KorvanthellClientApplication::shareTokenDecoder = decode;
         }
 
         void TearDown() override
         {
-            KorvanthellClientApplication::shareTokenDecoder = [] (const juce::String&) -> juce::int64 { return -1; };
+            if (realDecoder != nullptr)
+                KorvanthellClientApplication::shareTokenDecoder = realDecoder;
         }
 
         void recordPulls (kvtest::TestApplication& app)
@@ -88,6 +91,7 @@ namespace
 
         kvtest::AppSession s;
         std::vector<std::pair<int, juce::File>> pulls;
+        KVPullLink::TokenDecoder realDecoder;
     };
 
     const char* linkTo (int revision)
@@ -121,4 +125,58 @@ TEST_F (Links, ALinkWaitsForTheLoginAndTheLatestOneWins)
     app.anotherInstanceStarted ("korvan://pull?t=badToken&b=7&r=14&s=2&f=Songs&n=take");
     ASSERT_EQ (pulls.size(), 2u);
     EXPECT_EQ (pulls[1].first, 13);
+}
+
+TEST_F (Links, ALinkIntoAFolderThatHoldsFilesAsksFirst)
+{
+    struct Answers : public KVAlertPresenter
+    {
+        void showMessage (juce::MessageBoxIconType, const juce::String&, const juce::String&) override {}
+        int ask (juce::MessageBoxIconType, const juce::String& title, const juce::String&, const juce::StringArray&) override
+        {
+            asked.add (title);
+            return answer;
+        }
+        juce::StringArray asked;
+        int answer = 1;
+    } answers;
+
+    auto& app = s.start();
+    recordPulls (app);
+    ASSERT_TRUE (app.login (kvtest::AppSession::nick, kvtest::AppSession::password));
+    app.loginWindow->setVisible (false);
+
+    const auto target = IProjectManager::GetManager()->getDefaultPullDirectory().getChildFile ("Songs").getChildFile ("take");
+    ASSERT_TRUE (target.getChildFile ("mine.wav").create());
+    KVAlertPresenter::install (&answers);
+
+    app.anotherInstanceStarted (linkTo (21));   // "Cancel"
+    answers.answer = 0;
+    app.anotherInstanceStarted (linkTo (22));   // "Pull"
+    KVAlertPresenter::install (nullptr);
+
+    EXPECT_EQ (answers.asked, juce::StringArray ({ "Folder exists", "Folder exists" }));
+    ASSERT_EQ (pulls.size(), 1u);
+    EXPECT_EQ (pulls[0].first, 22);
+}
+
+TEST (KVPullLink, TheApplicationReadsShareTokensAndDropsDamagedOnes)
+{
+    const auto token = IProjectManager::cryptProjectId (4242);
+    ASSERT_EQ (token.length(), 32);
+
+    const auto linkWith = [] (const juce::String& t)
+    {
+        return "korvan://pull?t=" + t + "&b=7&r=11&s=2&f=Songs&n=take";
+    };
+
+    const auto link = KVPullLink::parse (linkWith (token), KorvanthellClientApplication::shareTokenDecoder);
+    ASSERT_TRUE (link.has_value());
+    EXPECT_EQ (link->projectId, 4242);
+
+    // One character changed, one cut off, or a token of no project: the link is dropped.
+    auto changed = token;
+    changed = changed.substring (0, 5) + (token[5] == 'A' ? "B" : "A") + changed.substring (6);
+    for (const auto& bad : { changed, token.dropLastCharacters (1), juce::String ("bm90IGEgdG9rZW4gYXQgYWxsIQ==") })
+        EXPECT_FALSE (KVPullLink::parse (linkWith (bad), KorvanthellClientApplication::shareTokenDecoder).has_value()) << bad;
 }

@@ -70,12 +70,24 @@ TEST_F (Contributors, FailedRequestLeavesTheListUnloadedAndTheNextDemandAsksAgai
     EXPECT_TRUE (project.getContributorsWereLoaded());
 }
 
-TEST_F (Contributors, ReplyThatIsNoListStoresAnEmptyLoadedList)
+TEST_F (Contributors, ReplyThatIsNoListKeepsTheKnownList)
 {
-    s.projects.setContributors (15, R"({"success": true})");
+    // An error object (or null) names no contributors: the list known so far stays.
+    for (const char* reply : { R"({"success": false, "error": "busy"})", "null" })
+    {
+        s.projects.setContributors (15, reply);
+        KorvanthellProject project (15, "Song");
+        project.setContributors ({ { user (2), "old" } });
+
+        EXPECT_FALSE (kvtest::ProjectSession::service()->updateProjectContributors (&project, false)) << reply;
+        ASSERT_EQ (project.getContributors (false).size(), 1u) << reply;
+        EXPECT_EQ (project.getContributors (false)[0], std::make_pair (user (2), juce::String ("old"))) << reply;
+    }
+
+    // An empty list is a list: nobody contributes any more.
+    s.projects.setContributors (15, "[]");
     KorvanthellProject project (15, "Song");
     project.setContributors ({ { user (2), "old" } });
-
     EXPECT_TRUE (kvtest::ProjectSession::service()->updateProjectContributors (&project, false));
     EXPECT_TRUE (project.getContributors (false).empty());
     EXPECT_TRUE (project.getContributorsWereLoaded());

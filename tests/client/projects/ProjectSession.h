@@ -95,6 +95,7 @@ namespace kvtest
             KVAlertPresenter::install (&alerts);
             KVNotificationCenter::install (&notices);
             ProjectManager::setBranchPollPolicy ({ 5, 10 });
+            ProjectManager::setProjectListWaitMs (0);
             ProjectManager::setWebPageOpener ([this] (const juce::String& address) { opened.add (address); });
             service()->addActionListener (&broadcasts);
         }
@@ -113,6 +114,7 @@ namespace kvtest
             StatusItem::deleteInstance();
             ProjectManager::setWebPageOpener (nullptr);
             ProjectManager::setBranchPollPolicy ({});
+            ProjectManager::setProjectListWaitMs (30000);
             KVNotificationCenter::install (nullptr);
             KVAlertPresenter::install (nullptr);
         }
@@ -133,13 +135,14 @@ namespace kvtest
             return RawDb (ClientSession::userDatabase()).rows (sql);
         }
 
-        /** A pull task of a revision into the folder; until the pull work proper runs it only
-            lists itself with the service and waits. */
+        /** A pull task of a revision the server does not answer for: it lists itself with the
+            service, fails to get the revision's files and waits, so that a test can drive it. */
         ProjectPushPullTask* pull (const juce::String& folderName, bool stems = false)
         {
             GenericProject revision (folder (folderName), 3, 10, 0, 7, "h");
             auto* task = new ProjectPushPullTask (revision, folder (folderName).getFullPathName(), false, stems, nullptr, -1);
-            EXPECT_TRUE (pumpUntil ([task] { return service()->doesTaskNeedAbortion (task); }));
+            EXPECT_TRUE (pumpUntil ([task] { return service()->doesTaskNeedAbortion (task)
+                                                    && task->getStatusText() == "Failed: Server returned an error"; }));
             return task;
         }
 

@@ -1,0 +1,200 @@
+#include "platform/NativeFileSystemWatcher.h"
+
+#include <atomic>
+#include <map>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+NativeFileSystemWatcher* NativeFileSystemWatcher::instance = nullptr;
+std::mutex NativeFileSystemWatcher::singletonLock;
+
+namespace
+{
+    constexpr uint32_t watchedEvents = IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB
+                                     | IN_DELETE_SELF | IN_ONLYDIR;
+}
+
+/** One inotify instance with its reader thread. */
+struct NativeFileSystemWatcher::Stream
+{
+    Stream (const juce::StringArray& paths, std::shared_ptr<BatchHandler> target)
+        : handler (std::move (target))
+    {
+        fd = inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+        wake = eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (fd < 0 || wake < 0)
+            return;
+
+        for (const auto& path : paths)
+            watchTree (juce::File (path));
+
+        reader = std::thread ([this] { run(); });
+    }
+
+    ~Stream()
+    {
+        // Batches already posted find the stream gone and are dropped.
+        live->store (false);
+
+        if (reader.joinable())
+        {
+            const uint64_t one = 1;
+            [[maybe_unused]] const auto written = ::write (wake, &one, sizeof (one));
+            reader.join();
+        }
+
+        if (fd >= 0)
+            ::close (fd);
+        if (wake >= 0)
+            ::close (wake);
+    }
+
+    void watchFolder (const juce::File& folder)
+    {
+        const int wd = inotify_add_watch (fd, folder.getFullPathName().toRawUTF8(), watchedEvents);
+        if (wd >= 0)
+            folders[wd] = folder.getFullPathName();
+    }
+
+    void watchTree (const juce::File& root)
+    {
+        if (! root.isDirectory())
+            return;
+
+        watchFolder (root);
+        // Links are not followed: a link to a folder above would make the walk endless.
+        for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findDirectories,
+                                                                juce::File::FollowSymlinks::no))
+            watchFolder (entry.getFile());
+    }
+
+    void run()
+    {
+        alignas (inotify_event) char buffer[64 * 1024];
+
+        for (;;)
+        {
+            pollfd waits[2] = { { fd, POLLIN, 0 }, { wake, POLLIN, 0 } };
+            if (::poll (waits, 2, -1) < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+                return;
+            }
+
+            if (waits[1].revents != 0)
+                return;
+
+            const auto length = ::read (fd, buffer, sizeof (buffer));
+            if (length <= 0)
+                continue;
+
+            juce::StringArray batch;
+            for (ssize_t offset = 0; offset < length;)
+            {
+                const auto* event = reinterpret_cast<const inotify_event*> (buffer + offset);
+                offset += (ssize_t) (sizeof (inotify_event) + event->len);
+
+                const auto folder = folders.find (event->wd);
+                if (folder == folders.end())
+                    continue;
+
+                if ((event->mask & IN_IGNORED) != 0)
+                {
+                    folders.erase (folder);
+                    continue;
+                }
+
+                const auto path = event->len > 0 ? folder->second + "/" + juce::String::fromUTF8 (event->name)
+                                                 : folder->second;
+
+                // A new folder is watched from now on, with what was put into it already.
+                if ((event->mask & (IN_CREATE | IN_MOVED_TO)) != 0 && (event->mask & IN_ISDIR) != 0)
+                    watchTree (juce::File (path));
+
+                batch.addIfNotAlreadyThere (path);
+            }
+
+            if (! batch.isEmpty())
+                post (batch);
+        }
+    }
+
+    void post (const juce::StringArray& batch)
+    {
+        juce::MessageManager::callAsync ([alive = live, target = handler, batch]
+        {
+            if (alive->load() && target != nullptr && *target)
+                (*target) (batch);
+        });
+    }
+
+    int fd = -1, wake = -1;
+    std::map<int, juce::String> folders;     // the reader's own once it runs
+    std::shared_ptr<std::atomic<bool>> live = std::make_shared<std::atomic<bool>> (true);
+    std::shared_ptr<BatchHandler> handler;
+    std::thread reader;
+};
+
+NativeFileSystemWatcher* NativeFileSystemWatcher::getInstance()
+{
+    std::lock_guard<std::mutex> guard (singletonLock);
+    if (instance == nullptr)
+        instance = new NativeFileSystemWatcher();
+    return instance;
+}
+
+void NativeFileSystemWatcher::deleteInstance()
+{
+    std::lock_guard<std::mutex> guard (singletonLock);
+    delete instance;
+    instance = nullptr;
+}
+
+NativeFileSystemWatcher::~NativeFileSystemWatcher()
+{
+    stop();
+}
+
+void NativeFileSystemWatcher::setBatchHandler (BatchHandler newHandler)
+{
+    std::lock_guard<std::mutex> guard (lock);
+    handler = std::make_shared<BatchHandler> (std::move (newHandler));
+}
+
+void NativeFileSystemWatcher::update (const juce::StringArray& paths)
+{
+    std::lock_guard<std::mutex> guard (lock);
+    stream.reset();
+    ++restarts;
+    startWatchingForDirectory (paths);
+}
+
+void NativeFileSystemWatcher::startWatchingForDirectory (const juce::StringArray& paths)
+{
+    roots = paths;
+    if (! paths.isEmpty())
+        stream = std::make_unique<Stream> (paths, handler);
+}
+
+void NativeFileSystemWatcher::stop()
+{
+    std::lock_guard<std::mutex> guard (lock);
+    stream.reset();
+    roots.clear();
+}
+
+juce::StringArray NativeFileSystemWatcher::getWatchedRoots() const
+{
+    std::lock_guard<std::mutex> guard (lock);
+    return roots;
+}
+
+int NativeFileSystemWatcher::getNumRestarts() const
+{
+    std::lock_guard<std::mutex> guard (lock);
+    return restarts;
+}

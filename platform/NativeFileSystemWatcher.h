@@ -1,0 +1,57 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+/**
+    Watches folders and everything below them for changes to files, with inotify on a reader
+    thread of its own. Every read of the kernel's queue becomes one batch of changed paths
+    (in the order they came, each once), handed to the batch handler on the message thread.
+
+    Folders created below a watched folder are watched from then on. A replaced or stopped
+    watch delivers nothing more: batches still queued for the message thread are dropped.
+*/
+class NativeFileSystemWatcher
+{
+public:
+    using BatchHandler = std::function<void (const juce::StringArray& paths)>;
+
+    /** The watcher, created on first use. */
+    static NativeFileSystemWatcher* getInstance();
+    static void deleteInstance();
+
+    ~NativeFileSystemWatcher();
+
+    /** Where the batches go; called on the message thread. */
+    void setBatchHandler (BatchHandler handler);
+
+    /** Replaces the watch by one over the given folders (none: nothing is watched). */
+    void update (const juce::StringArray& paths);
+
+    /** The folders watched now, as given to update. */
+    juce::StringArray getWatchedRoots() const;
+
+    /** How often the watch was replaced so far (tests see whether update restarted it). */
+    int getNumRestarts() const;
+
+private:
+    NativeFileSystemWatcher() = default;
+
+    struct Stream;
+    void startWatchingForDirectory (const juce::StringArray& paths);
+    void stop();
+
+    std::unique_ptr<Stream> stream;
+    juce::StringArray roots;
+    int restarts = 0;
+    mutable std::mutex lock;     // held while the stream is replaced
+
+    std::shared_ptr<BatchHandler> handler;
+
+    static NativeFileSystemWatcher* instance;
+    static std::mutex singletonLock;
+};

@@ -1,0 +1,180 @@
+#include "ProjectSession.h"
+
+#include "client/projects/FileSystemWatcher.h"
+#include "platform/NativeFileSystemWatcher.h"
+
+namespace
+{
+    // A tracked folder "Song" of revision 44 (project 3, branch 7) with automatic push on, the
+    // project list loaded, and project watching switched on.
+    struct Watch : public ::testing::Test
+    {
+        Watch()
+        {
+            FileSystemWatcher::setQuietPeriodMs (60000);
+
+            s.projects.setProjectList (R"([{"id": 3, "title": "Band", "branches": [
+                {"id": 7, "project_id": 3, "version_name": "master", "revisions": [
+                    {"id": 44, "software_id": 0, "version_id": 7, "title": "first"}]}]}])");
+            s.service()->updateProjectsInfo();
+            EXPECT_TRUE (s.waitFor ("ProjectUpdateFinished"));
+
+            s.write (song.getChildFile ("track.wav"), "track");
+            GenericProject tracked (song, 3, 44, 0, 7, "h");
+            s.service()->getDatabase()->trackRev (tracked, "{}", true);
+
+            watcher().setProjectsWatching (true);
+        }
+
+        ~Watch() override
+        {
+            FileSystemWatcher::setQuietPeriodMs (4000);
+            KVBackUpPaths::deleteInstance();
+        }
+
+        static FileSystemWatcher& watcher() { return *FileSystemWatcher::getInstance(); }
+
+        juce::String inSong (const juce::String& name) const { return song.getChildFile (name).getFullPathName(); }
+
+        juce::StringArray pending() const { return watcher().getPendingPushes(); }
+
+        kvtest::ProjectSession s;
+        juce::File song = s.folder ("Song");
+    };
+}
+
+TEST_F (Watch, ChangesOnDiskPushTheFolderOnceAfterItWasQuiet)
+{
+    FileSystemWatcher::setQuietPeriodMs (300);
+    ASSERT_EQ (watcher().getTrackedPaths(), juce::StringArray (song.getFullPathName()));
+
+    // Real files, seen through the watch: several changes, one push.
+    for (int i = 0; i < 3; ++i)
+        s.write (song.getChildFile ("take" + juce::String (i) + ".wav"), "take " + juce::String (i));
+
+    ASSERT_TRUE (kvtest::pumpUntil ([this] { return s.projects.posts().size() == 1; }, 10000));
+    ASSERT_TRUE (kvtest::pumpUntil ([this] { return s.broadcasts.containsStart ("Uploaded and registered"); }, 10000));
+
+    const auto posted = s.projects.posts()[0].description;
+    EXPECT_TRUE (posted["title"].toString().startsWith ("Backup ")) << posted["title"].toString();
+    EXPECT_EQ (posted["files"].size(), 4);
+    kvtest::pumpFor (400);
+    EXPECT_EQ (s.projects.posts().size(), 1u);
+}
+
+TEST_F (Watch, RoutingOfChangedPaths)
+{
+    // ".DS_Store" is not routed; a path named three times in a batch is routed once.
+    watcher().handleBatch ({ inSong (".DS_Store"), inSong ("a.wav"), inSong ("a.wav"), inSong ("a.wav") });
+    EXPECT_EQ (pending(), juce::StringArray (song.getFullPathName()));
+
+    FileSystemWatcher::deleteInstance();
+    watcher().setProjectsWatching (true);
+    ASSERT_TRUE (pending().isEmpty());
+
+    // Two levels below the tracked folder: no push.
+    watcher().autoPush (inSong ("Audio/deep.wav"));
+    EXPECT_TRUE (pending().isEmpty());
+
+    // The file a pull downloaded last is consumed once.
+    watcher().setPathToSkip (inSong ("pulled.wav"));
+    watcher().autoPush (inSong ("pulled.wav"));
+    EXPECT_TRUE (pending().isEmpty());
+    EXPECT_TRUE (watcher().getPathToSkip().isEmpty());
+    watcher().autoPush (inSong ("pulled.wav"));
+    EXPECT_EQ (pending(), juce::StringArray (song.getFullPathName()));
+}
+
+TEST_F (Watch, NothingIsPushedWhileAPullWritesTheFolder)
+{
+    // A pull of another branch into the folder, which fails to get its files and waits.
+    GenericProject other (song, 3, 10, 0, 8, "h");
+    auto* pull = new ProjectPushPullTask (other, song.getFullPathName(), false, false, nullptr, -1);
+    ASSERT_TRUE (kvtest::pumpUntil ([pull] { return pull->getStatusText() == "Failed: Server returned an error"; }));
+    watcher().setPathToSkip (inSong ("pulled.wav"));
+
+    watcher().autoPush (inSong ("a.wav"));
+    watcher().autoPush (inSong ("pulled.wav"));
+    EXPECT_TRUE (pending().isEmpty());
+    EXPECT_EQ (watcher().getPathToSkip(), inSong ("pulled.wav"));
+
+    pull->abort();
+    ASSERT_TRUE (kvtest::pumpUntil ([] { return kvtest::ProjectSession::numRows() == 0; }));
+    watcher().autoPush (inSong ("a.wav"));
+    EXPECT_EQ (pending(), juce::StringArray (song.getFullPathName()));
+}
+
+TEST_F (Watch, AFolderJustOpenedInItsProgramIsPassedOverForAMinute)
+{
+    const auto now = juce::Time::getCurrentTime();
+    KVBackUpPaths::getInstance()->add (song.getFullPathName(), now - juce::RelativeTime::seconds (30));
+
+    watcher().autoPush (inSong ("a.wav"));
+    EXPECT_TRUE (pending().isEmpty());
+    EXPECT_EQ (KVBackUpPaths::getInstance()->size(), 1);
+
+    KVBackUpPaths::deleteInstance();
+    KVBackUpPaths::getInstance()->add (song.getFullPathName(), now - juce::RelativeTime::seconds (61));
+    watcher().autoPush (inSong ("a.wav"));
+    EXPECT_EQ (pending(), juce::StringArray (song.getFullPathName()));
+    EXPECT_EQ (KVBackUpPaths::getInstance()->size(), 0);
+    EXPECT_TRUE (KVBackUpPaths::getInstance()->operator[] (5).path.isEmpty());
+}
+
+TEST_F (Watch, ANewProjectFileUnderTheDesktopStartsAScan)
+{
+    global_softwares.set (2, KVSoftware (2, "Live", "*.als;*.alc", "", {}, {}));
+    const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    ASSERT_TRUE (watcher().getExtraRoots().contains (desktop.getFullPathName()));
+
+    watcher().autoPush (desktop.getChildFile ("Beat/notes.txt").getFullPathName());
+    EXPECT_EQ (ProjectScanner::getInstance()->getScanRequests(), 0);
+
+    watcher().autoPush (desktop.getChildFile ("Beat/Song.ALS").getFullPathName());
+    EXPECT_EQ (ProjectScanner::getInstance()->getScanRequests(), 1);
+}
+
+TEST_F (Watch, SwitchingWatchingAndWhatIsWatched)
+{
+    auto* native = NativeFileSystemWatcher::getInstance();
+    const auto library = s.client.productFolder().getChildFile ("Sound library").getFullPathName();
+
+    EXPECT_EQ (watcher().getExtraRoots().size(), 3);
+    EXPECT_EQ (native->getWatchedRoots()[0], song.getFullPathName());
+    EXPECT_TRUE (native->getWatchedRoots().contains (library));
+
+    // On again changes nothing; an unchanged list does not restart the watch.
+    const int restarts = native->getNumRestarts();
+    watcher().setProjectsWatching (true);
+    watcher().update();
+    EXPECT_EQ (watcher().getExtraRoots().size(), 3);
+    EXPECT_EQ (native->getNumRestarts(), restarts);
+
+    // Off: no tracked folder, no extra root; the library is still watched.
+    watcher().setProjectsWatching (false);
+    EXPECT_TRUE (watcher().getExtraRoots().isEmpty());
+    EXPECT_TRUE (watcher().getTrackedPaths().isEmpty());
+    EXPECT_FALSE (native->getWatchedRoots().contains (song.getFullPathName()));
+    EXPECT_EQ (native->getWatchedRoots()[0], library);
+    EXPECT_EQ (s.rows ("SELECT scanProjects FROM SETTINGS"), (kvtest::RawDb::Rows { { "0" } }));
+}
+
+TEST_F (Watch, OnePushPerFolderWaitsOrRunsAtATime)
+{
+    s.projects.setUploadDelayMs (300);
+
+    s.service()->autoPushRevisionAtPath (song.getFullPathName());
+    s.service()->autoPushRevisionAtPath (song.getFullPathName());
+    EXPECT_EQ (kvtest::ProjectSession::numRows(), 1);
+
+    ASSERT_TRUE (kvtest::pumpUntil ([this] { return s.broadcasts.containsStart ("Uploaded and registered"); }, 10000));
+    ASSERT_TRUE (kvtest::pumpUntil ([] { return kvtest::ProjectSession::numRows() == 0; }));
+    EXPECT_EQ (s.projects.posts().size(), 1u);
+
+    // Once it ended, the next change pushes again; an untracked folder never does.
+    s.write (song.getChildFile ("more.wav"), "more");
+    s.service()->autoPushRevisionAtPath (song.getFullPathName());
+    s.service()->autoPushRevisionAtPath (s.folder ("Untracked").getFullPathName());
+    EXPECT_EQ (kvtest::ProjectSession::numRows(), 1);
+    ASSERT_TRUE (kvtest::pumpUntil ([this] { return s.projects.posts().size() == 2; }, 10000));
+}
