@@ -1,14 +1,20 @@
 #include "client/library/KVMediaLibFile.h"
 
 #include "client/library/MediaLibManager.h"
+#include "client/library/PluginsManager.h"
 #include "client/model/IUserDataManager.h"
 #include "client/model/KVJson.h"
 #include "client/model/records/KVMediaLibTag.h"
 #include "platform/KVPathNames.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <set>
+#include <thread>
+#include <unordered_map>
 
 KVMediaLibFile* const KVMediaLibFile::favoritesFile = new KVMediaLibFile (true);
 
@@ -35,8 +41,46 @@ KVMediaLibFile::KVMediaLibFile (juce::var& json, KVMediaLibFile* parentItem, KVT
     auto* service = MediaLibManager::getInstance();
 
     tempo = KVJson::integer (json, "tempo");
+    readAttributes (json);
+
+    if (offlineItem)
+    {
+        fileState = offline;
+        if (service != nullptr)
+            service->addOfflineFile (this);
+    }
+
+    parent = parentItem;
+    mapLocalFile();
+
+    if (ownerId != 0)
+        user = IUserDataManager::getManager()->AccessUserById (ownerId);
+
+    applyRecordedPath();
+
+    const bool soundContainer = localFile.getFileExtension().equalsIgnoreCase (".sound");
+    folder = type == "folder";
+
+    if (! (soundContainer || folder))
+        return;
+
+    auto children = childListOf (json);
+    content.ensureStorageAllocated (children.size());
+
+    for (auto& child : children)
+        content.add (new KVMediaLibFile (child, this, nullptr));
+
+    if (soundContainer)
+        pickPreview();
+}
+
+void KVMediaLibFile::readAttributes (const juce::var& json)
+{
+    auto* service = MediaLibManager::getInstance();
+
     hash = KVJson::text (json, "hash");
 
+    tags.clearQuick();
     if (auto* ids = KVJson::elements (KVJson::value (json, "tags")))
         for (const auto& tagId : *ids)
             tags.add (service != nullptr ? service->accessTagByID ((int) KVJson::largeInteger (tagId)) : nullptr);
@@ -54,87 +98,79 @@ KVMediaLibFile::KVMediaLibFile (juce::var& json, KVMediaLibFile* parentItem, KVT
     created = KVJson::text (json, "created");
     modified = KVJson::text (json, "modified");
     pluginData = juce::JSON::toString (KVJson::value (json, "plugins"), true);
+}
 
-    if (offlineItem)
-    {
-        fileState = offline;
-        if (service != nullptr)
-            service->addOfflineFile (this);
-    }
-
-    parent = parentItem;
-    mapLocalFile();
-
-    if (ownerId != 0)
-        user = IUserDataManager::getManager()->AccessUserById (ownerId);
-
-    if (parent != nullptr && service != nullptr)
-    {
-        const auto recorded = service->getLocalPath (parent->getID(), name);
-        // Only a path from the root is taken: the framework reads "~" and "~user" as home
-        // folders.
-        if (recorded.startsWithChar ('/'))
-        {
-            defaultPath = localFile;
-            localFile = juce::File (recorded);
-        }
-    }
-
-    const bool soundContainer = localFile.getFileExtension().equalsIgnoreCase (".sound");
-    folder = type == "folder";
-
-    if (! (soundContainer || folder))
+void KVMediaLibFile::applyRecordedPath()
+{
+    auto* service = MediaLibManager::getInstance();
+    if (parent == nullptr || service == nullptr)
         return;
 
+    const auto recorded = service->getLocalPath (parent->getID(), name);
+    // Only a path from the root is taken: the framework reads "~" and "~user" as home
+    // folders.
+    if (recorded.startsWithChar ('/'))
+    {
+        defaultPath = localFile;
+        localFile = juce::File (recorded);
+    }
+}
+
+juce::Array<juce::var> KVMediaLibFile::childListOf (const juce::var& json) const
+{
     juce::Array<juce::var> children;
     if (auto* listed = KVJson::elements (KVJson::value (json, "content")))
         children = *listed;
 
-    if (! offlineItem && service != nullptr)
+    auto* service = MediaLibManager::getInstance();
+    if (offlineItem || service == nullptr)
+        return children;
+
+    const auto offlineChildren = service->getOfflineSubFiles (id);
+    auto* extra = offlineChildren.getArray();
+    if (extra == nullptr || extra->isEmpty())
+        return children;
+
+    std::set<juce::String> serverNames;
+    for (const auto& child : children)
+        serverNames.insert (KVJson::text (child, "name").toLowerCase());
+
+    for (const auto& child : *extra)
+        if (serverNames.count (KVJson::text (child, "name").toLowerCase()) == 0)
+            children.add (child);
+
+    return children;
+}
+
+void KVMediaLibFile::pickPreview()
+{
+    for (auto* child : content)
     {
-        const auto offlineChildren = service->getOfflineSubFiles (id);
-        if (auto* extra = offlineChildren.getArray())
+        if (child == nullptr)
+            continue;
+
+        const auto extension = child->localFile.getFileExtension();
+        if (extension.equalsIgnoreCase (".wav") || extension.equalsIgnoreCase (".ogg"))
         {
-            const int serverCount = children.size();
-
-            for (const auto& child : *extra)
-            {
-                const auto childName = KVJson::text (child, "name");
-                bool known = false;
-
-                for (int i = 0; i < serverCount && ! known; ++i)
-                    known = KVJson::text (children.getReference (i), "name").equalsIgnoreCase (childName);
-
-                if (! known)
-                    children.add (child);
-            }
-        }
-    }
-
-    for (auto& child : children)
-        content.add (new KVMediaLibFile (child, this, nullptr));
-
-    if (soundContainer)
-    {
-        for (auto* child : content)
-        {
-            const auto extension = child->localFile.getFileExtension();
-            if (extension.equalsIgnoreCase (".wav") || extension.equalsIgnoreCase (".ogg"))
-            {
-                previewFile = child->localFile;
-                previewFileId = child->getID();
-                break;
-            }
+            previewFile = child->localFile;
+            previewFileId = child->getID();
+            break;
         }
     }
 }
 
-KVMediaLibFile::~KVMediaLibFile() = default;
+KVMediaLibFile::~KVMediaLibFile()
+{
+    stopTimer();
+}
 
 void KVMediaLibFile::mapLocalFile()
 {
     // A name that is not one plain path component never names a place on disk, so nothing
     // the library writes for this node can land outside the library folder.
+    localFile = juce::File();
+    serverName.clear();
+
     if (! isSinglePathComponent (name))
         return;
 
@@ -154,6 +190,15 @@ void KVMediaLibFile::mapLocalFile()
         return;
     }
 
+    if (parent == PluginsManager::getInstance()->getPlugins() && parent->folder)
+    {
+        // A backed-up bundle belongs in the plug-in folder of its kind on this computer.
+        const auto bundlePlace = PluginsManager::getInstance()->getFullPathForPluginFile (this);
+        if (bundlePlace.startsWithChar ('/'))
+            localFile = juce::File (bundlePlace);
+        return;
+    }
+
     if (parent->localFile == juce::File())
         return;
 
@@ -169,7 +214,11 @@ void KVMediaLibFile::mapLocalFile()
         }
 
         if (name == "Plugins")
+        {
+            // The backed-up bundles lie where the plug-in folders of this computer are.
+            PluginsManager::getInstance()->setPlugins (this);
             return;
+        }
 
         serverName = name;
         if (name == "channel_presets")
@@ -197,6 +246,7 @@ void KVMediaLibFile::mapLocalFile()
             if (ownFolder != juce::File())
                 localFile = ownFolder;
         }
+
         return;
     }
 
@@ -252,4 +302,317 @@ std::unique_ptr<juce::Array<juce::int64>> getCommonTagsForFiles (juce::Array<KVM
         result->add (id);
 
     return result;
+}
+
+//==============================================================================
+juce::String KVMediaLibFile::getCreatedTime() const
+{
+    return created;
+}
+
+juce::String KVMediaLibFile::getModifiedTime() const
+{
+    return modified;
+}
+
+void KVMediaLibFile::setName (const juce::String& newName)
+{
+    name = newName;
+}
+
+void KVMediaLibFile::setFileState (MediaFileState state)
+{
+    fileState = state;
+    listeners.callAsync ([this] (Listener& l) { l.KVMediaLibFilePlayerStateChanged (this); });
+}
+
+void KVMediaLibFile::Like (bool isFaved)
+{
+    faved = isFaved;
+    listeners.call ([this] (Listener& l) { l.KVMediaLibFileFavedChanged (this); });
+}
+
+void KVMediaLibFile::played()
+{
+    playerState = SoundsPlayerState::playing;
+    listeners.call ([this] (Listener& l) { l.KVMediaLibFilePlayerStateChanged (this); });
+}
+
+void KVMediaLibFile::paused()
+{
+    playerState = SoundsPlayerState::paused;
+    listeners.call ([this] (Listener& l) { l.KVMediaLibFilePlayerStateChanged (this); });
+}
+
+void KVMediaLibFile::stopped()
+{
+    playerState = SoundsPlayerState::stopped;
+    listeners.call ([this] (Listener& l) { l.KVMediaLibFilePlayerStateChanged (this); });
+}
+
+void KVMediaLibFile::addContentFile (KVMediaLibFile* child)
+{
+    if (child == nullptr)
+        return;
+
+    const juce::ScopedLock guard (MediaLibManager::getLibraryLock());
+
+    for (auto* existing : content)
+        if (existing == child || (existing != nullptr && existing->name == child->name))
+            return;
+
+    content.add (child);
+}
+
+void KVMediaLibFile::removeFile (KVMediaLibFile* child)
+{
+    const juce::ScopedLock guard (MediaLibManager::getLibraryLock());
+    content.removeAllInstancesOf (child);
+}
+
+void KVMediaLibFile::setNewParent (KVMediaLibFile* newParent)
+{
+    const juce::ScopedLock guard (MediaLibManager::getLibraryLock());
+    parent = newParent;
+
+    if (newParent != nullptr)
+    {
+        localFile = childOf (newParent->localFile, localFile.getFileName().isNotEmpty() ? localFile.getFileName() : name);
+
+        // What lies inside it moved with it.
+        for (auto* child : content)
+            if (child != nullptr && folder)
+                child->setNewParent (this);
+    }
+}
+
+void KVMediaLibFile::notifyAdded (KVMediaLibFile* child)
+{
+    listeners.callAsync ([child] (Listener& l) { l.KVMediaLibFileSubItemAdded (child); });
+}
+
+void KVMediaLibFile::notifyDeleted (KVMediaLibFile* child)
+{
+    listeners.callAsync ([child] (Listener& l) { l.KVMediaLibFileSubItemDeleted (child); });
+}
+
+void KVMediaLibFile::notifyChanged (KVMediaLibFile* file)
+{
+    listeners.call ([file] (Listener& l) { l.KVMediaLibFileChanged (file); });
+}
+
+//==============================================================================
+bool KVMediaLibFile::isLocal()
+{
+    if (this == PluginsManager::getInstance()->getPlugins() || localFile.exists())
+        return true;
+
+    if (offlineItem)
+    {
+        // The file of an item that exists only here has gone: the item goes too. The deletion
+        // takes the library's locks, so it runs on a thread that holds none of the caller's.
+        std::thread deletion ([this]
+        {
+            if (auto* service = MediaLibManager::getInstance())
+                service->deleteMediaContentItem (this);
+        });
+        deletion.join();
+    }
+
+    return false;
+}
+
+bool KVMediaLibFile::isInstrument()
+{
+    if (instrumentKnown)
+        return true;
+
+    if (localFile.getFileExtension() != ".sound")
+        return false;
+
+    const auto folderOfFile = localFile.getParentDirectory();
+    instrumentKnown = folderOfFile.getFileName() == "Instruments"
+                   || folderOfFile.getParentDirectory().getFileName() == "Instruments";
+    return instrumentKnown;
+}
+
+void KVMediaLibFile::updatePreviewFile()
+{
+    if (! isInstrument())
+        return;
+
+    {
+        const juce::ScopedLock guard (MediaLibManager::getLibraryLock());
+        pickPreview();
+    }
+
+    playableState = -1;
+}
+
+bool KVMediaLibFile::isPlayable()
+{
+    if (playableState == -1)
+    {
+        auto extension = localFile.getFileExtension();
+        if (extension.equalsIgnoreCase (".sound") && (previewFileId >= 1 || previewFile != juce::File()))
+            extension = previewFile.getFileExtension();
+
+        static const juce::StringArray playable = []
+        {
+            juce::AudioFormatManager formats;
+            formats.registerBasicFormats();
+            juce::StringArray extensions;
+            for (auto* format : formats)
+                extensions.addArray (format->getFileExtensions());
+            extensions.add (".mp3");   // decoded by the client's own MP3 format
+            return extensions;
+        }();
+
+        bool known = false;
+        for (const auto& candidate : playable)
+            known = known || (extension.isNotEmpty() && candidate.equalsIgnoreCase (extension));
+
+        playableState = known ? 1 : 0;
+    }
+
+    return playableState == 1;
+}
+
+bool KVMediaLibFile::isMatchRating (int value, bool exact) const
+{
+    return exact ? rating == (float) value : rating >= (float) value;
+}
+
+bool KVMediaLibFile::isMatchTempo (int low, int high) const
+{
+    if (low == 0 && high == 0)
+        return true;
+    return low <= tempo && tempo <= high;
+}
+
+bool KVMediaLibFile::isMatchTags (const juce::Array<KVMediaLibTag*>& wanted) const
+{
+    for (auto* tag : wanted)
+    {
+        if (tag == nullptr)
+            continue;
+
+        bool carried = false;
+        for (auto* own : tags)
+            carried = carried || (own != nullptr && own->getIdent() == tag->getIdent());
+
+        if (! carried)
+            return false;
+    }
+
+    return true;
+}
+
+int KVMediaLibFile::SorterBySize::compareElements (const KVMediaLibFile* a, const KVMediaLibFile* b)
+{
+    if (a == nullptr)
+        return -1;
+    if (b == nullptr)
+        return 1;
+    if (a->size != b->size)
+        return a->size > b->size ? -1 : 1;
+    return a->name.compareIgnoreCase (b->name);
+}
+
+//==============================================================================
+void KVMediaLibFile::syncWithNewData (juce::var& json)
+{
+    PendingCalls pending;
+    {
+        const juce::ScopedLock guard (MediaLibManager::getLibraryLock());
+        syncWithNewData (json, pending);
+    }
+
+    for (auto& call : pending)
+        call();
+}
+
+void KVMediaLibFile::syncWithNewData (juce::var& json, PendingCalls& pending)
+{
+    readAttributes (json);
+    fileState = offlineItem ? offline : idle;
+
+    mapLocalFile();
+    applyRecordedPath();
+
+    const bool soundContainer = localFile.getFileExtension().equalsIgnoreCase (".sound");
+    folder = type == "folder";
+
+    if (soundContainer || folder)
+    {
+        auto entries = childListOf (json);
+
+        // The first child that matches an entry, by content order: an item without a server
+        // id by its name (its server name when it has one), any other by its id.
+        std::unordered_map<juce::String, int> byName;
+        std::unordered_map<int, int> byId;
+
+        const auto keyOf = [] (const KVMediaLibFile* child) { return child->serverName.isNotEmpty() ? child->serverName : child->name; };
+        const auto note = [&] (KVMediaLibFile* child, int position)
+        {
+            if (child == nullptr)
+                return;
+            if (child->getID() < 1)
+                byName.emplace (keyOf (child), position);
+            else
+                byId.emplace (child->getID(), position);
+        };
+
+        for (int i = 0; i < content.size(); ++i)
+            note (content.getUnchecked (i), i);
+
+        std::set<juce::String> listedNames;
+
+        for (auto& entry : entries)
+        {
+            const auto entryName = KVJson::text (entry, "name");
+            listedNames.insert (entryName);
+
+            int match = std::numeric_limits<int>::max();
+            if (const auto found = byName.find (entryName); found != byName.end())
+                match = found->second;
+            if (const auto found = byId.find ((int) KVJson::parseInt64Clamped (KVJson::text (entry, "id"))); found != byId.end())
+                match = juce::jmin (match, found->second);
+
+            if (match != std::numeric_limits<int>::max())
+            {
+                content.getUnchecked (match)->syncWithNewData (entry, pending);
+                continue;
+            }
+
+            auto* added = new KVMediaLibFile (entry, this, nullptr);
+            content.add (added);
+            note (added, content.size() - 1);
+            notifyAdded (added);
+        }
+
+        // Children the server no longer lists leave the tree; an empty list removes nothing.
+        if (! entries.isEmpty())
+        {
+            for (int i = content.size(); --i >= 0;)
+            {
+                auto* child = content.getUnchecked (i);
+                if (child != nullptr && listedNames.count (keyOf (child)) != 0)
+                    continue;
+
+                content.remove (i);
+                if (auto* service = MediaLibManager::getInstance())
+                    service->retireNode (child);
+                notifyDeleted (child);
+            }
+        }
+
+        if (soundContainer && ! content.isEmpty())
+            pickPreview();
+    }
+
+    if (ownerId != 0)
+        user = IUserDataManager::getManager()->AccessUserById (ownerId);
+
+    pending.push_back ([this] { notifyChanged (this); });
 }

@@ -1,12 +1,20 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "client/library/AsyncListenerList.h"
 
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class KVMediaLibTag;
 class KVTreeViewItem;
 class KVUser;
+
+/** Preview state of a library item. */
+enum SoundsPlayerState { playing = 0, paused = 1, starting = 2, stopped = 3 };
 
 /**
     One node of the media-library tree: a folder or a file of the user's cloud library, or an
@@ -16,12 +24,32 @@ class KVUser;
     tree) and knows where its file or folder lies in the local library folder. A parent does
     not delete its children itself: the media-library service owns the whole trees under its
     roots and frees the nodes of a tree that a sync replaces.
+
+    The tree (every node's parent, content and local file) is changed only under the
+    service's library lock; listeners are called outside it.
 */
-class KVMediaLibFile
+class KVMediaLibFile : private juce::Timer
 {
 public:
     /** Transfer state of an item. */
     enum MediaFileState { idle = 0, adding = 1, busy = 2, offline = 3 };
+
+    /** Told of changes of the item: the sound-library rows implement it. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void KVMediaLibFileChanged (KVMediaLibFile*) {}
+        virtual void KVMediaLibFileFavedChanged (KVMediaLibFile*) {}
+        virtual void KVMediaLibFileSubItemDeleted (KVMediaLibFile*) {}
+        virtual void KVMediaLibFileSubItemAdded (KVMediaLibFile*) {}
+        virtual void KVMediaLibFilePlayerStateChanged (KVMediaLibFile*) {}
+        virtual void KVMediaLibFileStateChanged (KVMediaLibFile*) {}
+    };
+
+    /** Listener calls that a tree change collects under the library lock and makes after
+        it has been released. */
+    using PendingCalls = std::vector<std::function<void()>>;
 
     /** Builds the node and its subtree from one item object; row is the sound-library row
         its own row would hang under (null for none). */
@@ -31,7 +59,7 @@ public:
         with id -1. */
     explicit KVMediaLibFile (bool favourites);
 
-    virtual ~KVMediaLibFile();
+    ~KVMediaLibFile() override;
 
     /** The item id; for an offline item -1000 minus its local id. */
     int getID() const;
@@ -64,16 +92,94 @@ public:
     juce::File getPreviewFile() const               { return previewFile; }
     int getPreviewFileId() const                    { return previewFileId; }
     juce::String getHash() const                    { return hash; }
-    MediaFileState getFileState() const             { return fileState; }
-    /** The times as the server sent them. */
-    juce::String getCreatedTime() const             { return created; }
-    juce::String getModifiedTime() const            { return modified; }
+    MediaFileState getFileState() const             { return fileState.load(); }
+    /** The times as the server (or the offline record) gave them. */
+    juce::String getCreatedTime() const;
+    juce::String getModifiedTime() const;
+
+    juce::String getServerName() const              { return serverName; }
+    SoundsPlayerState getPlayerState() const        { return playerState; }
+
+    void setName (const juce::String& newName);
+    void setId (int newId)                          { id = newId; }
+    void setTempo (int newTempo)                    { tempo = newTempo; }
+    void updateRating (int value)                   { rating = (float) value; }
+    void setShared (bool isShared)                  { shared = isShared; }
+    void setOffline (bool isOffline)                { offlineItem = isOffline; }
+    void setHash (const juce::String& newHash)      { hash = newHash; }
+    void setPlayerState (SoundsPlayerState state)   { playerState = state; }
+    /** Stores the state and tells the listeners on the message thread. */
+    void setFileState (MediaFileState state);
+    /** Sets the favourite mark and tells the listeners at once. */
+    void Like (bool isFaved);
+
+    // The preview player's calls: the state, and the listeners told at once.
+    void played();
+    void paused();
+    void stopped();
+
+    //==============================================================================
+    // Tree edits (under the library lock; no listener is told)
+    /** Appends the child unless it, or a child of the same name, is there already. */
+    void addContentFile (KVMediaLibFile* child);
+    void removeFile (KVMediaLibFile* child);
+    /** Hangs the node under the new parent, its local file inside the parent's folder. */
+    void setNewParent (KVMediaLibFile* newParent);
+
+    void notifyAdded (KVMediaLibFile* child);
+    void notifyDeleted (KVMediaLibFile* child);
+    void notifyChanged (KVMediaLibFile* file);
+
+    void addListener (Listener* listener)           { listeners.add (listener); }
+    void removeListener (Listener* listener)        { listeners.remove (listener); }
+
+    //==============================================================================
+    bool isLocal();
+    bool isInstrument();
+    bool isPlayable();
+    void updatePreviewFile();
+    bool isMatchRating (int value, bool exact) const;
+    bool isMatchTempo (int low, int high) const;
+    bool isMatchTags (const juce::Array<KVMediaLibTag*>& wanted) const;
+
+    //==============================================================================
+    /** Re-reads the node from a newer server object and merges its children; the listeners
+        hear of it after the library lock has been released. */
+    void syncWithNewData (juce::var& json);
+    /** The same under the library lock held by the caller, who makes the collected calls
+        once the lock is released. */
+    void syncWithNewData (juce::var& json, PendingCalls& pending);
+
+    /** Re-checks the item's folder after the delay; a new request within it postpones the
+        re-check, so a burst of changes gives one. */
+    void pushChanges (int milliseconds);
+    /** The re-check: new files in the folder are added, a changed file is uploaded again. */
+    void checkForNewFiles();
+    bool isRecheckPending() const                   { return isTimerRunning(); }
+
+    /** Orders by size, larger first, then by name ignoring case; null first. */
+    struct SorterBySize
+    {
+        static int compareElements (const KVMediaLibFile* a, const KVMediaLibFile* b);
+    };
+
+    // Add bookkeeping of the sound-library view
+    bool receivingFiles = false;
+    int lastAddNumber = -1;
+    int lastMarkedAddNumber = -1;
 
     /** The "Favorites" pseudo-folder, made at program start. */
     static KVMediaLibFile* const favoritesFile;
 
 private:
+    void timerCallback() override;
+    void readAttributes (const juce::var& json);
     void mapLocalFile();
+    void applyRecordedPath();
+    /** The server's children and the offline children the server does not list. */
+    juce::Array<juce::var> childListOf (const juce::var& json) const;
+    void pickPreview();
+    void callListeners (const std::function<void (Listener&)>& call);
 
     juce::String hash;
     KVMediaLibFile* parent = nullptr;
@@ -100,7 +206,11 @@ private:
     juce::File defaultPath;
     juce::File previewFile;
     int previewFileId = -1;
-    MediaFileState fileState = idle;
+    int playableState = -1;
+    bool instrumentKnown = false;
+    AsyncListenerList<Listener> listeners;
+    SoundsPlayerState playerState = SoundsPlayerState::stopped;
+    std::atomic<MediaFileState> fileState { idle };
 
     JUCE_DECLARE_NON_COPYABLE (KVMediaLibFile)
 };

@@ -29,3 +29,15 @@ bool KVPrelistenEntity::checkEntity() const
 
     return file.existsAsFile();
 }
+
+CEditedPrelistenEntity::CEditedPrelistenEntity (const juce::String& name, const juce::String& address, const juce::String& localPath,
+                                                const juce::String& hash, KVPrelistenEntityPredplayingAction* preplayAction,
+                                                SoundsTreeViewItem* item)
+{
+    prelistenName = name;
+    prelistenUrl = address;
+    file = juce::File::isAbsolutePath (localPath) ? juce::File (localPath) : juce::File();
+    fileHash = hash;
+    action.reset (preplayAction);
+    treeViewItem = item;
+}

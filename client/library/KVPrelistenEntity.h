@@ -37,6 +37,17 @@ public:
     juce::String getFileHash() const                            { return fileHash; }
     KVPrelistenEntityPredplayingAction* getAction() const       { return action.get(); }
     SoundsTreeViewItem* getTreeViewItem() const                 { return treeViewItem; }
+    int getIndex() const                                        { return index; }
+    KVTiledMediaBrowserContainer* getTiledContainer() const     { return tiledContainer; }
+    juce::TreeView* getProjectTreeView() const                  { return projectTreeView; }
+
+    /** The views note where the entry sits just before they ask for playback. */
+    void setPlayContext (int newIndex, KVTiledMediaBrowserContainer* container, juce::TreeView* projectView)
+    {
+        index = newIndex;
+        tiledContainer = container;
+        projectTreeView = projectView;
+    }
 
     /** True when there is a preview address (blanks do not count), else whether the local
         file exists. */
@@ -52,4 +63,14 @@ protected:
     int index = -1;
     KVTiledMediaBrowserContainer* tiledContainer = nullptr;
     juce::TreeView* projectTreeView = nullptr;
+};
+
+/** The general playable entry: a library item's preview or a chat attachment. */
+class CEditedPrelistenEntity : public KVPrelistenEntity
+{
+public:
+    /** The entry takes over the action. */
+    CEditedPrelistenEntity (const juce::String& name, const juce::String& address, const juce::String& localPath,
+                            const juce::String& hash, KVPrelistenEntityPredplayingAction* preplayAction,
+                            SoundsTreeViewItem* item);
 };

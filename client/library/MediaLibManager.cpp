@@ -1,12 +1,10 @@
 #include "client/library/MediaLibManager.h"
 
 #include "client/library/KVMediaLibFile.h"
-#include "client/model/db/DBConnector.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/model/IUserDataManager.h"
 #include "client/model/KVJson.h"
 #include "client/model/records/KVMediaLibTag.h"
-#include "client/net/Web.h"
 
 #include <functional>
 #include <set>
@@ -42,29 +40,25 @@ MediaLibManager* MediaLibManager::getInstance()
 
 void MediaLibManager::deleteInstance()
 {
+    MediaLibManager* going = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> guard (_singletonLock);
+        going = instance;
+    }
+
+    // Deleted outside the singleton lock: its sync thread may still ask for the instance
+    // while it winds down.
+    delete going;
+
     std::lock_guard<std::recursive_mutex> guard (_singletonLock);
-    delete instance;
-    instance = nullptr;
+    if (instance == going)
+        instance = nullptr;
 }
 
-MediaLibManager::MediaLibManager()
+juce::CriticalSection& MediaLibManager::getLibraryLock()
 {
-    // Before anybody has logged in there is no database, and the wrapper works on none.
-    database = std::make_unique<DBWrapper> (DBConnector::getInstance()->userConnection());
-
-    // The recorded places of files added from elsewhere, and the items that so far exist
-    // only here, each root under the id of the server folder that holds it.
-    database->getMediaLocalPath (localPaths);
-
-    const auto offlineRoots = database->getMediaLibOfflineTree();
-    if (auto* list = offlineRoots.getArray())
-        for (const auto& root : *list)
-            offlineTree[(int) root.getProperty ("parentId", -1)].append (root);
-}
-
-MediaLibManager::~MediaLibManager()
-{
-    setRoots ({});
+    static juce::CriticalSection lock;
+    return lock;
 }
 
 namespace
@@ -94,6 +88,8 @@ namespace
 
 void MediaLibManager::setRoots (const juce::Array<KVMediaLibFile*>& newRoots)
 {
+    const juce::ScopedLock guard (getLibraryLock());
+
     // A merge may keep nodes of the old trees: only what the new trees no longer hold goes.
     const auto kept = nodesOf (newRoots);
     const auto previous = nodesOf (roots);
@@ -109,8 +105,20 @@ void MediaLibManager::setRoots (const juce::Array<KVMediaLibFile*>& newRoots)
     }
 }
 
+void MediaLibManager::retireNode (KVMediaLibFile* node)
+{
+    if (node == nullptr || node == KVMediaLibFile::favoritesFile)
+        return;
+
+    const juce::ScopedLock guard (getLibraryLock());
+    if (std::find (retired.begin(), retired.end(), node) == retired.end())
+        retired.push_back (node);
+}
+
 juce::Array<KVMediaLibFile*> MediaLibManager::getMediaLib (bool rootsOnly, bool includeUnregistered)
 {
+    const juce::ScopedLock guard (getLibraryLock());
+
     if (rootsOnly)
         return roots;
 
@@ -133,6 +141,39 @@ juce::Array<KVMediaLibFile*> MediaLibManager::getMediaLib (bool rootsOnly, bool 
     return nodes;
 }
 
+juce::Array<KVMediaLibFile*> MediaLibManager::getDrumSamples()
+{
+    const juce::ScopedLock guard (getLibraryLock());
+    juce::Array<KVMediaLibFile*> samples;
+
+    for (auto* root : roots)
+    {
+        if (root == nullptr || root->getName (false) != "Factory")
+            continue;
+
+        for (auto* child : root->getItemContent())
+        {
+            if (child == nullptr || child->getName (false) != "Drum samples")
+                continue;
+
+            std::function<void (KVMediaLibFile*)> collect = [&] (KVMediaLibFile* node)
+            {
+                for (auto* inner : node->getItemContent())
+                    if (inner != nullptr)
+                        collect (inner);
+                if (node->getID() > 0)
+                    samples.add (node);
+            };
+            collect (child);
+            return samples;
+        }
+
+        return samples;
+    }
+
+    return samples;
+}
+
 juce::File MediaLibManager::getMediaLibLocation()
 {
     const auto userFolder = IUserDataManager::getManager()->GetUserDirrectory();
@@ -150,53 +191,103 @@ juce::File MediaLibManager::getMediaLibLocation()
     return location;
 }
 
-juce::Array<KVMediaLibTag*>& MediaLibManager::accessTags()
+KVMediaLibFile* MediaLibManager::userFolderChild (juce::String const& name)
 {
-    return tags;
+    const juce::ScopedLock guard (getLibraryLock());
+
+    KVMediaLibFile* userRoot = nullptr;
+    for (auto* root : roots)
+        if (root != nullptr && root->getName (false) == "User")
+            userRoot = root;
+
+    if (userRoot != nullptr)
+        for (auto* child : userRoot->getItemContent())
+            if (child != nullptr && child->getName (false) == name)
+                return child;
+
+    return nullptr;
 }
 
-KVMediaLibTag* MediaLibManager::accessTagByID (int id)
+KVMediaLibFile* MediaLibManager::getPresetFileFolder()         { return userFolderChild (MediaLibFoldersName::pluginPresets); }
+KVMediaLibFile* MediaLibManager::getKitsFileFolder()           { return userFolderChild ("Kits"); }
+KVMediaLibFile* MediaLibManager::getInstrumnetsFileFolder()    { return userFolderChild ("Instruments"); }
+KVMediaLibFile* MediaLibManager::getChannelPresetsFileFolder() { return userFolderChild (MediaLibFoldersName::channelPresets); }
+
+int MediaLibManager::findChildOfRoots (juce::String const& rootName, juce::String const& childName, int& parentId)
 {
-    const juce::ScopedLock guard (tagsLock);
-    const auto found = tagTable.find (id);
-    return found != tagTable.end() ? found->second : nullptr;
+    const juce::ScopedLock guard (getLibraryLock());
+
+    for (auto* root : roots)
+    {
+        if (root == nullptr || root->getName (false) != rootName)
+            continue;
+
+        parentId = root->getID();
+
+        for (auto* child : root->getItemContent())
+            if (child != nullptr && child->getName (false) == childName)
+                return child->getID();
+    }
+
+    return 0;
 }
 
-void MediaLibManager::syncTagsWithServer()
+juce::Array<KVMediaLibFile*> MediaLibManager::getLeftPanelItems (std::vector<std::map<std::string, juce::var>> rows)
 {
-    juce::var reply;
-
-    try
+    // Without the sound-library rows the walk in display order is the walk of the tree: the
+    // roots in order, each node before its content.
+    juce::Array<KVMediaLibFile*> inOrder;
     {
-        reply = KVJson::parse (WEB::GET (URL_BASE() + "/media/tags", Api::username(), Api::password(), 30));
-    }
-    catch (WEB::Exception& e)
-    {
-        WEB::Exception::handleException (e);
-        return;
-    }
-
-    const juce::ScopedLock guard (tagsLock);
-    tags.clear();
-    tagTable.clear();
-
-    if (auto* list = reply.getArray())
-    {
-        for (const auto& element : *list)
+        const juce::ScopedLock guard (getLibraryLock());
+        std::function<void (KVMediaLibFile*)> walk = [&] (KVMediaLibFile* node)
         {
-            // An item's tempo is a property of its own, never a tag.
-            if (KVJson::text (element, "type").toUpperCase() == "TEMPO")
-                continue;
+            inOrder.add (node);
+            for (auto* child : node->getItemContent())
+                if (child != nullptr)
+                    walk (child);
+        };
+        for (auto* root : roots)
+            if (root != nullptr)
+                walk (root);
+    }
 
-            auto* tag = tagRecords.add (new KVMediaLibTag (element));
-            tags.add (tag);
-            tagTable.emplace (tag->getIdent(), tag);
+    const auto field = [] (const std::map<std::string, juce::var>& row, const char* key)
+    {
+        const auto found = row.find (key);
+        return found != row.end() ? found->second.toString() : juce::String();
+    };
+
+    juce::Array<KVMediaLibFile*> result;
+
+    for (const auto& row : rows)
+    {
+        if (field (row, "name") == "Favorites" && field (row, "media_id").getLargeIntValue() == -1000)
+        {
+            result.add (KVMediaLibFile::favoritesFile);
+            continue;
+        }
+
+        for (auto* node : inOrder)
+        {
+            if (juce::String (node->getID()) == field (row, "media_id")
+                 && juce::String (node->getOwnerID()) == field (row, "owner_id")
+                 && node->getName (false) == field (row, "name")
+                 && node->GetItemAsFile (false).getFullPathName() == field (row, "path"))
+            {
+                result.add (node);
+                break;
+            }
         }
     }
+
+    return result;
 }
 
+//==============================================================================
 juce::String MediaLibManager::getLocalPath (int parentId, juce::String const& name)
 {
+    const juce::ScopedLock guard (getLibraryLock());
+
     const auto folder = localPaths.find (parentId);
     if (folder == localPaths.end())
         return {};
@@ -205,13 +296,167 @@ juce::String MediaLibManager::getLocalPath (int parentId, juce::String const& na
     return found != folder->second.end() ? found->second : juce::String();
 }
 
+void MediaLibManager::recordLocalPath (int parentId, juce::String const& name, juce::String const& path)
+{
+    bool isNew;
+    {
+        const juce::ScopedLock guard (getLibraryLock());
+        auto& folder = localPaths[parentId];
+        const auto key = name.toStdString();
+        isNew = folder.find (key) == folder.end();
+        if (isNew)
+            folder[key] = path;
+    }
+
+    if (isNew)
+        database->insertLocalPath (parentId, name, path);
+}
+
+void MediaLibManager::removeFromLocalPath (KVMediaLibFile* item)
+{
+    if (item == nullptr)
+        return;
+
+    juce::Array<juce::File> erased;
+    {
+        const juce::ScopedLock guard (getLibraryLock());
+        std::function<void (KVMediaLibFile*)> erase = [&] (KVMediaLibFile* node)
+        {
+            if (auto* parent = node->getParent())
+            {
+                const auto folder = localPaths.find (parent->getID());
+                if (folder != localPaths.end())
+                    folder->second.erase (node->getName (false).toStdString());
+            }
+
+            erased.add (node->GetItemAsFile (false));
+
+            if (node->isFolder())
+                for (auto* child : node->getItemContent())
+                    if (child != nullptr)
+                        erase (child);
+        };
+        erase (item);
+    }
+
+    for (const auto& file : erased)
+        database->deleteLocalPath (file);
+}
+
 void MediaLibManager::addOfflineFile (KVMediaLibFile* item)
 {
-    offlineFiles.add (item);
+    const juce::ScopedLock guard (getLibraryLock());
+    offlineFiles.addIfNotAlreadyThere (item);
+}
+
+juce::Array<KVMediaLibFile*> MediaLibManager::getOfflineFiles()
+{
+    const juce::ScopedLock guard (getLibraryLock());
+    return offlineFiles;
 }
 
 juce::var MediaLibManager::getOfflineSubFiles (int id)
 {
+    const juce::ScopedLock guard (getLibraryLock());
     const auto found = offlineTree.find (id);
-    return found != offlineTree.end() ? found->second : juce::var();
+    if (found == offlineTree.end())
+        return {};
+
+    // A copy: the caller reads it while other threads may change the list.
+    juce::var copy;
+    if (auto* list = found->second.getArray())
+        for (const auto& entry : *list)
+            copy.append (entry);
+    return copy;
+}
+
+namespace
+{
+    /** Removes the first object of the list (or of a folder's content inside it) whose
+        "path" is the path; whether one was found. */
+    bool removeObjectWithPath (juce::var& list, const juce::String& path)
+    {
+        auto* elements = list.getArray();
+        if (elements == nullptr)
+            return false;
+
+        for (int i = 0; i < elements->size(); ++i)
+        {
+            auto& object = elements->getReference (i);
+            if (object.getProperty ("path", {}).toString() == path)
+            {
+                elements->remove (i);
+                return true;
+            }
+
+            if ((bool) object.getProperty ("folder", false) || object.getProperty ("type", {}).toString() == "folder")
+            {
+                auto content = object.getProperty ("content", {});
+                if (removeObjectWithPath (content, path))
+                    return true;
+            }
+        }
+
+        return false;
+    }
+}
+
+void MediaLibManager::removeOfflineFile (KVMediaLibFile* item)
+{
+    if (item == nullptr)
+        return;
+
+    database->deleteOfflineFile (item);
+
+    juce::Array<KVMediaLibFile*> childrenToRemove, childrenToMove;
+    {
+        const juce::ScopedLock guard (getLibraryLock());
+        offlineFiles.removeAllInstancesOf (item);
+
+        auto* ancestor = item->getParent();
+        while (ancestor != nullptr && ancestor->isOffline())
+            ancestor = ancestor->getParent();
+
+        if (ancestor != nullptr)
+        {
+            const auto found = offlineTree.find (ancestor->getID());
+            if (found != offlineTree.end())
+                removeObjectWithPath (found->second, item->getPath());
+        }
+
+        if (item->isFolder())
+        {
+            if (item->isOffline())
+            {
+                childrenToRemove = item->getItemContent();
+                if (auto* parent = item->getParent())
+                    parent->removeFile (item);
+            }
+            else
+            {
+                childrenToMove = item->getItemContent();
+            }
+        }
+    }
+
+    for (auto* child : childrenToRemove)
+        removeOfflineFile (child);
+
+    for (auto* child : childrenToMove)
+        database->moveOfflineFile (child, item);
+}
+
+bool MediaLibManager::isPathPushedByIpcPlugins (juce::File const& file, bool forget)
+{
+    const juce::ScopedLock guard (pushedLock);
+    const bool found = pushedByPlugins.contains (file);
+    if (found && forget)
+        pushedByPlugins.removeAllInstancesOf (file);
+    return found;
+}
+
+void MediaLibManager::addPathPushedByIpcPlugins (juce::File const& file)
+{
+    const juce::ScopedLock guard (pushedLock);
+    pushedByPlugins.add (file);
 }

@@ -5,12 +5,15 @@
 
 #include "client/comm/KVIpcServer.h"
 #include "client/library/KVMediaLibFile.h"
+#include "client/library/PluginsManager.h"
 #include "client/model/KVJson.h"
 #include "client/net/DownloadThread.h"
 #include "client/net/KVAlertPresenter.h"
 #include "client/net/MediaLibPullTask.h"
 #include "client/net/Web.h"
 #include "platform/KVPathNames.h"
+
+#include <cstdlib>
 
 namespace
 {
@@ -74,6 +77,12 @@ void MediaLibManager::downloadFileSelection (juce::Array<KVMediaLibFile*> items,
 
     if (juce::Thread::currentThreadShouldExit())
         return;
+
+    // A bundle arrives packed in a folder of its own; it is unpacked into its place only
+    // when the user agrees.
+    for (auto* item : items)
+        if (item != nullptr && PluginsManager::isPlugin (item))
+            restorePluginBundle (item);
 
     // A selection that lost any of its files did not arrive: the row says so, and the plug-ins
     // waiting for it hear progress 0 instead of its end.
@@ -169,9 +178,27 @@ void MediaLibManager::parseGetResponseAndStartDownloading (juce::var& json, KVMe
         return;
     }
 
-    const auto target = item != nullptr ? item->GetItemAsFile (false) : juce::File (path);
+    auto target = item != nullptr ? item->GetItemAsFile (false) : juce::File (path);
     if (target == juce::File() || target.exists())
         return;
+
+    if (item != nullptr)
+    {
+        const juce::ScopedLock guard (getLibraryLock());
+        // The folder watching leaves the file alone while it is being written.
+        pathsBeingDownloaded.addIfNotAlreadyThere (target.getFullPathName());
+
+        // Nothing is written into the plug-in folders before the user has agreed: the
+        // archive of a bundle comes into a private folder first.
+        if (PluginsManager::isPlugin (item))
+        {
+            const auto staging = privateTemporaryFolder();
+            if (staging == juce::File())
+                return;
+            bundleArchives[item] = staging.getChildFile (target.getFileName());
+            target = bundleArchives[item];
+        }
+    }
 
     auto* transfer = new DownloadThread (KVJson::utf8 (json, "url"), target.getFullPathName().toStdString(),
                                          task, "down", task);
@@ -181,4 +208,52 @@ void MediaLibManager::parseGetResponseAndStartDownloading (juce::var& json, KVMe
 
     task->downloadTotal += (double) KVJson::largeInteger (json, "size");
     task->addPendingTransfer (transfer);
+}
+
+juce::File MediaLibManager::privateTemporaryFolder()
+{
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile ("korvanthell-restore-XXXXXX").getFullPathName().toStdString();
+    const char* made = mkdtemp (pattern.data());
+    return made != nullptr ? juce::File (juce::String (made)) : juce::File();
+}
+
+void MediaLibManager::restorePluginBundle (KVMediaLibFile* item)
+{
+    juce::File archive;
+    {
+        const juce::ScopedLock guard (getLibraryLock());
+        const auto found = bundleArchives.find (item);
+        if (found == bundleArchives.end())
+            return;
+        archive = found->second;
+        bundleArchives.erase (found);
+    }
+
+    const auto staging = archive.getParentDirectory();
+    const auto target = item->GetItemAsFile (false);
+
+    // The archive was checked against the server's hash on its way in; its entries are
+    // unpacked only inside the staging folder, and an installed bundle is never replaced.
+    if (archive.existsAsFile() && target != juce::File() && ! target.exists())
+    {
+        const auto unpacked = staging.getChildFile ("bundle");
+        juce::ZipFile zip (archive);
+        bool ok = zip.getNumEntries() > 0 && unpacked.createDirectory().wasOk();
+
+        for (int i = 0; ok && i < zip.getNumEntries(); ++i)
+            ok = zip.uncompressEntry (i, unpacked, juce::ZipFile::OverwriteFiles::no, juce::ZipFile::FollowSymlinks::no).wasOk();
+
+        if (ok)
+        {
+            const auto answer = KVAlertPresenter::get().ask (juce::MessageBoxIconType::QuestionIcon, "Restore plug-in",
+                                                             "Install " + target.getFileName() + " into "
+                                                                 + target.getParentDirectory().getFullPathName() + "?",
+                                                             { "Install", "Cancel" });
+            if (answer == 0 && target.getParentDirectory().createDirectory().wasOk())
+                unpacked.moveFileTo (target);
+        }
+    }
+
+    staging.deleteRecursively();
 }

@@ -1,5 +1,5 @@
-// The media-library service's registry of running transfer tasks, the rule of who may change
-// an item, and the lookup of items by id.
+// The media-library service's registry of running transfer tasks and the rule of who may
+// change an item.
 
 #include "client/library/MediaLibManager.h"
 
@@ -30,13 +30,22 @@ void MediaLibManager::abortTask (MediaLibPullTask* task)
     if (task == nullptr)
         return;
 
-    const juce::ScopedLock guard (tasksLock);
+    bool noneLeft;
+    {
+        const juce::ScopedLock guard (tasksLock);
 
-    tasks.removeAllInstancesOf (task);
+        tasks.removeAllInstancesOf (task);
+        noneLeft = tasks.isEmpty();
 
-    if (auto* link = KVIpcServer::getInstance())
-        link->sendNumTasksMessage (tasks.size());
+        if (auto* link = KVIpcServer::getInstance())
+            link->sendNumTasksMessage (tasks.size());
+    }
 
+    if (noneLeft)
+        listeners.callAsync ([] (Listener& l) { l.updateFinished(); });
+
+    // Deleted outside the task lock: its transfers are joined, and the folder watcher asks
+    // the task list meanwhile.
     delete task;
 }
 
@@ -58,32 +67,29 @@ bool MediaLibManager::checkCreatorFilePermissions (KVMediaLibFile* item)
     return (juce::int64) item->getOwnerID() == user->GetId();
 }
 
-KVMediaLibFile* MediaLibManager::getFileByID (int id, int ownerID, juce::String const& name)
+bool MediaLibManager::pathIsBeingUsed (juce::String const& path)
 {
-    const auto nodes = getMediaLib (false, true);
-
-    if (ownerID == -223)
     {
-        // By id alone: a user's item wins over a factory item with the same id.
-        KVMediaLibFile* factoryMatch = nullptr;
-
-        for (auto* node : nodes)
+        const juce::ScopedLock guard (tasksLock);
+        for (auto* task : tasks)
         {
-            if (node == nullptr || node->getID() != id)
-                continue;
+            // A transfer's file is in use until the transfer has ended: a download is never
+            // taken for a changed file while it is being written.
+            if (task->hasTransferFor (path))
+                return true;
 
-            if (! node->isFactory())
-                return node;
-
-            factoryMatch = node;
+            for (auto* item : task->getFiles())
+                if (item != nullptr && item->GetItemAsFile (false).getFullPathName() == path)
+                    return true;
         }
-
-        return factoryMatch;
     }
 
-    for (auto* node : nodes)
-        if (node != nullptr && node->getID() == id && node->getOwnerID() == ownerID && node->getName (false) == name)
-            return node;
+    const juce::ScopedLock guard (getLibraryLock());
+    if (pathsBeingDownloaded.contains (path))
+    {
+        pathsBeingDownloaded.removeString (path);
+        return true;
+    }
 
-    return nullptr;
+    return false;
 }

@@ -48,6 +48,11 @@ MediaLibPullTask::MediaLibPullTask (juce::Array<KVMediaLibFile*>& selection, boo
                                            },
                                            "MediaLibDownLoadThread" + juce::Uuid().toString(), false);
 
+    registerTask();
+}
+
+void MediaLibPullTask::registerTask()
+{
     icon = melodyIcon();
 
     row = new TaskComponent (this);
@@ -57,6 +62,66 @@ MediaLibPullTask::MediaLibPullTask (juce::Array<KVMediaLibFile*>& selection, boo
         service->addTask (this);
 
     TaskPanel::getInstance()->addTask (row);
+}
+
+MediaLibPullTask::MediaLibPullTask (juce::StringArray& paths, KVMediaLibFile* folder,
+                                    const IpcCommon::AddPresetData& plugins)
+    : ServerTask (pushDefString, uploadProgress, nullptr, {}, -1)
+{
+    presetData = plugins;
+    failedCount = 0;
+    fileCount = paths.size();
+
+    const auto pathsCopy = paths;
+    worker = new ThreadPassingAnyFunction ([this, pathsCopy, folder]
+                                           {
+                                               auto list = pathsCopy;
+                                               const auto plugins = presetData;
+                                               if (auto* service = IMediaLibManager::GetManager())
+                                                   service->addFileToMediaLib (list, folder, this, plugins);
+                                           },
+                                           "addFilesThread" + juce::Uuid().toString(), false);
+    registerTask();
+}
+
+MediaLibPullTask::MediaLibPullTask (KVMediaLibFile* item, const juce::String& newName, KVMediaLibFile* target,
+                                    bool reupload, bool force, const IpcCommon::AddPresetData& plugins)
+    : ServerTask (pushDefString, uploadProgress, nullptr, {}, -1)
+{
+    item->setFileState (KVMediaLibFile::busy);
+    files.add (item);
+    files.add (target);
+    presetData = plugins;
+    failedCount = 0;
+    fileCount = reupload ? 1 : 0;
+
+    worker = new ThreadPassingAnyFunction ([this, item, newName, target, reupload, force]
+                                           {
+                                               if (auto* service = IMediaLibManager::GetManager())
+                                                   service->editMediaLibFile (item, newName, target, reupload, this, force);
+                                           },
+                                           "editFilesThread" + juce::Uuid().toString(), false);
+    registerTask();
+}
+
+MediaLibPullTask* MediaLibPullTask::startAdding (juce::StringArray& paths, KVMediaLibFile* folder,
+                                                 const IpcCommon::AddPresetData& plugins)
+{
+    auto* service = MediaLibManager::getInstance();
+    if (service == nullptr || folder == nullptr || ! service->checkCreatorFilePermissions (folder))
+        return nullptr;
+
+    return new MediaLibPullTask (paths, folder, plugins);
+}
+
+MediaLibPullTask* MediaLibPullTask::startEditing (KVMediaLibFile* item, const juce::String& newName, KVMediaLibFile* target,
+                                                  bool reupload, bool force, const IpcCommon::AddPresetData& plugins)
+{
+    auto* service = MediaLibManager::getInstance();
+    if (service == nullptr || item == nullptr || (! force && ! service->checkCreatorFilePermissions (item)))
+        return nullptr;
+
+    return new MediaLibPullTask (item, newName, target, reupload, force, plugins);
 }
 
 MediaLibPullTask::~MediaLibPullTask()
@@ -123,6 +188,8 @@ void MediaLibPullTask::handleDownload (DownloadThread* transfer)
         // empty, then finds every failure.
         if (download && ! transfer->hasSucceeded())
             ++failedCount;
+        if (! download && ! transfer->hasSucceeded())
+            failedUploads.add (transfer->getFile().getFullPathName());
     }
 
     if (download)
@@ -157,7 +224,8 @@ void MediaLibPullTask::handleDownload (DownloadThread* transfer)
 void MediaLibPullTask::handleProgress (double value)
 {
     // The transfer threads report under the process-wide transfer lock, one at a time.
-    if (value == 0.0 || value - lastReportedProgress.load() <= 0.05)
+    // Additions and edits have no number the plug-ins know: their progress is not reported.
+    if (pluginItemId == 0 || value == 0.0 || value - lastReportedProgress.load() <= 0.05)
         return;
 
     lastReportedProgress.store (value);
@@ -278,4 +346,54 @@ juce::Array<KVMediaLibFile*> MediaLibPullTask::getFiles() const
 {
     const juce::ScopedLock guard (listsLock);
     return files;
+}
+
+void MediaLibPullTask::setFiles (const juce::Array<KVMediaLibFile*>& items)
+{
+    const juce::ScopedLock guard (listsLock);
+    files = items;
+}
+
+bool MediaLibPullTask::hasTransferFor (const juce::String& path) const
+{
+    const juce::ScopedLock guard (listsLock);
+
+    for (const auto* list : { &activeDownloads, &activeUploads })
+        for (auto* transfer : *list)
+            if (transfer->getFile().getFullPathName() == path)
+                return true;
+
+    for (auto* transfer : pendingTransfers)
+        if (transfer->getFile().getFullPathName() == path)
+            return true;
+
+    return false;
+}
+
+void MediaLibPullTask::startUploadNow (DownloadThread* transfer)
+{
+    if (transfer == nullptr)
+        return;
+
+    const juce::ScopedLock guard (listsLock);
+    activeUploads.add (transfer);
+    transfer->startThread();
+}
+
+juce::var MediaLibPullTask::getRegistration() const
+{
+    const juce::ScopedLock guard (listsLock);
+    return registration;
+}
+
+juce::StringArray MediaLibPullTask::getFailedUploads() const
+{
+    const juce::ScopedLock guard (listsLock);
+    return failedUploads;
+}
+
+void MediaLibPullTask::setRegistration (const juce::var& items)
+{
+    const juce::ScopedLock guard (listsLock);
+    registration = items;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/comm/IpcCommon.h"
 #include "client/net/IDownloader.h"
 #include "client/net/ServerTask.h"
 
@@ -11,8 +12,10 @@ class DownloadThread;
 class KVMediaLibFile;
 
 /**
-    The server task of the media library's transfers: a selection of library items fetched
-    from the cloud into the local library folder.
+    The server task of the media library's transfers, of three kinds: a selection of library
+    items fetched from the cloud into the local library folder (download), local files
+    uploaded into a library folder (add), or one item renamed, moved, given a new tempo or
+    uploaded again (edit).
 
     The work belongs to the media-library service and runs on the task's worker: it creates
     the transfers, hands them to the task as waiting ones and starts the first few. The task
@@ -31,6 +34,17 @@ public:
     /** Downloads the selection. Progress and end are reported to the plug-ins under
         pluginItemId, or the first item's id when it is 0; the end only with notifyPluginsOnEnd. */
     MediaLibPullTask (juce::Array<KVMediaLibFile*>& files, bool notifyPluginsOnEnd, int pluginItemId);
+
+    /** Starts adding the files into the folder, when the user may change it: the task, or
+        null when refused (no task, no row). The task ends and frees itself. */
+    static MediaLibPullTask* startAdding (juce::StringArray& paths, KVMediaLibFile* folder,
+                                          const IpcCommon::AddPresetData& presetData);
+
+    /** Starts an edit of the item: a new name (empty keeps it), a new parent (null keeps it),
+        the file uploaded again. Refused (null) unless force is set or the user may change
+        the item. The item is "busy" until the edit ends. */
+    static MediaLibPullTask* startEditing (KVMediaLibFile* item, const juce::String& newName, KVMediaLibFile* target,
+                                           bool reupload, bool force, const IpcCommon::AddPresetData& presetData);
 
     ~MediaLibPullTask() override;
 
@@ -58,9 +72,22 @@ public:
     bool hasTransfers() const;
     int getNumRunningTransfers() const;
     int getNumPendingTransfers() const;
-    /** Notes a library item whose files the task brings. */
+    /** Notes a library item whose files the task brings (download) or adds (add). */
     void addFile (KVMediaLibFile* item);
     juce::Array<KVMediaLibFile*> getFiles() const;
+    void setFiles (const juce::Array<KVMediaLibFile*>& items);
+    /** Whether a transfer of the task, running or waiting, writes or reads the file. */
+    bool hasTransferFor (const juce::String& path) const;
+    /** Starts the transfer at once as a running upload (an edit's single re-upload). */
+    void startUploadNow (DownloadThread* transfer);
+
+    /** The local paths of uploads that ended without success. */
+    juce::StringArray getFailedUploads() const;
+
+    /** The add work's list of upload items (void at first). */
+    juce::var getRegistration() const;
+    void setRegistration (const juce::var& items);
+    const IpcCommon::AddPresetData& getPresetData() const  { return presetData; }
 
     int getPluginItemId() const           { return pluginItemId; }
     bool getNotifyPluginsOnEnd() const    { return notifyPluginsOnEnd; }
@@ -73,6 +100,13 @@ public:
     std::atomic<int> fileCount { 0 };
 
 private:
+    MediaLibPullTask (juce::StringArray& paths, KVMediaLibFile* folder, const IpcCommon::AddPresetData& presetData);
+    MediaLibPullTask (KVMediaLibFile* item, const juce::String& newName, KVMediaLibFile* target, bool reupload,
+                      bool force, const IpcCommon::AddPresetData& presetData);
+
+    /** The icon, the row, and the registrations with the service and the panel. */
+    void registerTask();
+
     static void stopAndRelease (juce::Array<DownloadThread*>& transfers, IDownloader* listener);
 
     mutable juce::CriticalSection listsLock;
@@ -82,6 +116,9 @@ private:
     bool notifyPluginsOnEnd = false;
     int pluginItemId = 0;
     juce::Array<KVMediaLibFile*> files;                // not owned
+    juce::var registration;
+    juce::StringArray failedUploads;
+    IpcCommon::AddPresetData presetData;
     std::atomic<double> lastReportedProgress { 0.0 };
 
     JUCE_DECLARE_NON_COPYABLE (MediaLibPullTask)

@@ -10,6 +10,7 @@
 #include "client/model/KVJson.h"
 #include "client/net/DownloadThread.h"
 #include "client/net/Web.h"
+#include "client/projects/FileSystemWatcher.h"
 #include "client/projects/IProjectManager.h"
 
 void ProjectPushPullTask::addPendingTransfer (DownloadThread* transfer)
@@ -66,6 +67,9 @@ void ProjectPushPullTask::handleDownload (DownloadThread* transfer)
 
         if (! transfer->hasSucceeded())
             ++failedTransfers;
+        else if (transfer->getMode() == "down")
+            if (auto* watcher = FileSystemWatcher::getInstanceWithoutCreating())
+                watcher->setPathToSkip (transfer->getFile().getFullPathName());
 
         if (pendingTransfers.isEmpty())
         {

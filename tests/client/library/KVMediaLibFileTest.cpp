@@ -288,7 +288,7 @@ TEST_F (TaggedItems, CommonTagsAreTheIntersectionInAscendingOrder)
 
 TEST_F (TaggedItems, TempoTagsAreNeverTakenIntoTheTagList)
 {
-    auto& tags = MediaLibManager::getInstance()->accessTags();
+    const auto tags = MediaLibManager::getInstance()->accessTags();
     ASSERT_EQ (tags.size(), 3);
     EXPECT_EQ (tags[0]->getValue(), "rock");
     EXPECT_EQ (MediaLibManager::getInstance()->accessTagByID (9), nullptr);

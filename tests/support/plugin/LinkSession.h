@@ -11,29 +11,13 @@
 #include "plugin/presets/db/DBConnector.h"
 #include "platform/KVNotificationCenter.h"
 #include "support/KVTestUtils.h"
+#include "support/RecordedNotices.h"
 #include "support/RawLinkSocket.h"
 
 #include <mutex>
 
 namespace kvtest
 {
-    /** Collects the notices instead of the desktop's notification service. */
-    struct RecordedNotices : public KVNotificationCenter::Presenter
-    {
-        RecordedNotices()  { KVNotificationCenter::install (this); }
-        ~RecordedNotices() override { KVNotificationCenter::install (nullptr); }
-
-        void display (const juce::String& title, const juce::String& text, const juce::String&, juce::int64) override
-        {
-            std::lock_guard<std::mutex> guard (lock);
-            shown.add (title + "|" + text);
-        }
-
-        juce::StringArray all()     { std::lock_guard<std::mutex> guard (lock); return shown; }
-
-        std::mutex lock;
-        juce::StringArray shown;
-    };
 
     inline void resetPluginLink()
     {

@@ -1,0 +1,76 @@
+// The delayed re-check of a library item's folder after the folder watching saw a change:
+// new files are added to the library, a changed file is uploaded again.
+
+#include "client/library/KVMediaLibFile.h"
+
+#include "client/comm/IpcCommon.h"
+#include "client/library/MediaLibManager.h"
+#include "client/net/MediaLibPullTask.h"
+
+void KVMediaLibFile::pushChanges (int milliseconds)
+{
+    startTimer (juce::jmax (1, milliseconds));
+}
+
+void KVMediaLibFile::timerCallback()
+{
+    stopTimer();
+    checkForNewFiles();
+}
+
+void KVMediaLibFile::checkForNewFiles()
+{
+    auto* service = MediaLibManager::getInstance();
+    if (service == nullptr || ! service->checkCreatorFilePermissions (this))
+        return;
+
+    juce::File folderToScan;
+
+    if (folder)
+    {
+        folderToScan = localFile;
+    }
+    else
+    {
+        // A file the plug-ins saved themselves is theirs to add; the mark is used up here.
+        if (service->isPathPushedByIpcPlugins (localFile, true))
+            return;
+
+        if (isInstrument())
+            folderToScan = localFile.getParentDirectory();
+
+        IpcCommon::AddPresetData noPlugins {};
+        MediaLibPullTask::startEditing (this, {}, nullptr, true, false, noPlugins);
+    }
+
+    if (! folderToScan.isDirectory())
+        return;
+
+    juce::StringArray childNames;
+    {
+        const juce::ScopedLock guard (MediaLibManager::getLibraryLock());
+        for (auto* child : content)
+            if (child != nullptr)
+                childNames.add (child->name);
+    }
+
+    juce::StringArray newFiles;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folderToScan, false, "*",
+                                                            juce::File::findFilesAndDirectories))
+    {
+        const auto file = entry.getFile();
+
+        if (file == localFile || ! file.existsAsFile() || file.getFileName() == ".DS_Store"
+             || childNames.contains (file.getFileName()) || service->isPathPushedByIpcPlugins (file, true))
+            continue;
+
+        newFiles.add (file.getFullPathName());
+    }
+
+    if (! newFiles.isEmpty())
+    {
+        IpcCommon::AddPresetData noPlugins {};
+        MediaLibPullTask::startAdding (newFiles, this, noPlugins);
+    }
+}

@@ -1,0 +1,327 @@
+// The media library's sync with the server on "MediaLibLoadThread": requests and their
+// coalescing, the merge of the server's tree, the database mirror, and the push of the items
+// and tag bindings that so far exist only here.
+
+#include "client/library/MediaLibManager.h"
+
+#include "client/library/KVMediaLibFile.h"
+#include "client/library/PluginsManager.h"
+#include "client/model/db/DBConnector.h"
+#include "client/model/db/DBWrapper.h"
+#include "client/model/IUserDataManager.h"
+#include "client/model/KVJson.h"
+#include "client/model/records/KVMediaLibTag.h"
+#include "client/net/KVAlertPresenter.h"
+#include "client/net/MediaLibPullTask.h"
+#include "client/net/ThreadPassingAnyFunction.h"
+#include "client/net/Web.h"
+#include "platform/KVNotificationCenter.h"
+
+#include <atomic>
+
+namespace
+{
+    std::atomic<int> retryIntervalMs { 1000 };
+
+    /** Set on the thread that runs a sync: the feeds it sends never start another one. */
+    thread_local bool insideSync = false;
+
+    struct InsideSync
+    {
+        InsideSync()  { insideSync = true; }
+        ~InsideSync() { insideSync = false; }
+    };
+
+    /** Waits on the calling thread; false when it was told to stop meanwhile. */
+    bool pause (int milliseconds)
+    {
+        if (auto* self = juce::Thread::getCurrentThread())
+        {
+            self->wait (milliseconds);
+            return ! self->threadShouldExit();
+        }
+
+        juce::Thread::sleep (milliseconds);
+        return true;
+    }
+}
+
+MediaLibManager::MediaLibManager()
+{
+    // Before anybody has logged in there is no database, and the wrapper works on none.
+    database = std::make_unique<DBWrapper> (DBConnector::getInstance()->userConnection());
+
+    // The recorded places of files added from elsewhere, and the items that so far exist
+    // only here, each root under the id of the server folder that holds it.
+    database->getMediaLocalPath (localPaths);
+
+    const auto offlineRoots = database->getMediaLibOfflineTree();
+    if (auto* list = offlineRoots.getArray())
+        for (const auto& root : *list)
+            offlineTree[(int) root.getProperty ("parentId", -1)].append (root);
+
+    loadThread = std::make_unique<ThreadPassingAnyFunction> ([this] { syncMediaLibWithServer(); },
+                                                             "MediaLibLoadThread", false);
+
+    connectToLink();
+}
+
+MediaLibManager::~MediaLibManager()
+{
+    disconnectFromLink();
+
+    stopTimer();
+
+    // A sync waiting for the user's answer is told to stop, which ends the question.
+    loadThread->signalThreadShouldExit();
+    loadThread->waitForThreadToExit (-1);
+    loadThread.reset();
+
+    if (PluginsManager::getInstance()->getPlugins() != nullptr)
+        PluginsManager::getInstance()->setPlugins (nullptr);
+
+    const juce::ScopedLock guard (getLibraryLock());
+    auto everything = roots;
+    for (auto* node : retired)
+        everything.add (node);
+    retired.clear();
+    roots = everything;
+    setRoots ({});
+}
+
+bool MediaLibManager::syncRunsOnThisThread()
+{
+    return insideSync;
+}
+
+void MediaLibManager::setRetryIntervalMs (int milliseconds)
+{
+    retryIntervalMs = juce::jmax (1, milliseconds);
+}
+
+void MediaLibManager::updateMediaLibAsync()
+{
+    // Requests that arrive while a sync runs give exactly one more sync after it.
+    if (loadThread->isThreadRunning())
+        startTimer (retryIntervalMs.load());
+    else
+        loadThread->startThread();
+}
+
+void MediaLibManager::timerCallback()
+{
+    if (loadThread->isThreadRunning())
+        return;
+
+    stopTimer();
+    loadThread->startThread();
+}
+
+bool MediaLibManager::isSyncScheduled() const
+{
+    return loadThread->isThreadRunning() || isTimerRunning();
+}
+
+void MediaLibManager::syncMediaLibWithServer()
+{
+    const bool onLoadThread = juce::Thread::getCurrentThread() == loadThread.get();
+    bool failed = false;
+
+    // Only the load thread waits for a sync that runs elsewhere: the link's thread and the
+    // message thread would freeze meanwhile, and the running sync sends its feeds anyway.
+    runSync (onLoadThread, failed);
+
+    if (! failed || ! onLoadThread)
+        return;
+
+    // Asked with no lock of the library held: the library, the feeds and the link go on
+    // while the question waits. A service being deleted stops the thread, which ends the
+    // question unanswered.
+    const auto answer = KVAlertPresenter::get().ask (juce::MessageBoxIconType::WarningIcon, "Error",
+                                                     "Error while fetching media library structure. Retry?",
+                                                     { "Yes", "No" });
+    if (answer == 0 && ! loadThread->threadShouldExit())
+        updateMediaLibAsync();
+}
+
+bool MediaLibManager::runSync (bool mayWait, bool& failed)
+{
+    failed = false;
+    listeners.callAsync ([] (Listener& l) { l.updateStarted(); });
+
+    if (mayWait)
+        syncLock.enter();
+    else if (! syncLock.tryEnter())
+    {
+        listeners.callAsync ([] (Listener& l) { l.updateFinished(); });
+        return false;
+    }
+
+    const InsideSync marker;
+    updating = true;
+
+    if (favouriteFolderPending)
+    {
+        KVNotificationCenter::addFolderToFavs (juce::File (IUserDataManager::getManager()->GetKorvanthellDirectory()).getFullPathName());
+        favouriteFolderPending = false;
+    }
+
+    // The tags come in parallel: every tag id of the tree must resolve when it is built.
+    ThreadPassingAnyFunction tagsThread ([this] { syncTagsWithServer(); }, "getTagsThread", false);
+    tagsThread.startThread();
+
+    juce::var reply;
+
+    try
+    {
+        reply = KVJson::parse (WEB::GET (URL_BASE() + "/media", Api::username(), Api::password(), 30));
+    }
+    catch (WEB::Exception& e)
+    {
+        WEB::Exception::handleException (e);
+        failed = true;
+    }
+    catch (...)
+    {
+        failed = true;
+    }
+
+    tagsThread.waitForThreadToExit (-1);
+
+    if (failed)
+    {
+        // The library keeps what it had.
+        updating = false;
+        listeners.callAsync ([] (Listener& l) { l.updateFinished(); });
+        syncLock.exit();
+        return false;
+    }
+
+    KVMediaLibFile::PendingCalls pending;
+    {
+        const juce::ScopedLock guard (getLibraryLock());
+        mergeRoots (reply, pending);
+    }
+
+    for (auto& call : pending)
+        call();
+
+    if (PluginsManager::getInstance()->getPlugins() == nullptr)
+    {
+        auto* plugins = new KVMediaLibFile (false);
+        plugins->setName ("Plugins");
+        plugins->setId (PluginsManager::getInstance()->getPluginsDirId());
+        retireNode (plugins);
+        PluginsManager::getInstance()->setPlugins (plugins);
+    }
+
+    updating = false;
+    listeners.call ([] (Listener& l) { l.mediaLibReady(); });
+
+    broadcastTagsForPlugins (true, nullptr);
+    broadcastPresetsForPlugins (true, nullptr);
+
+    database->syncTags();
+    database->syncLib();
+
+    if (database->isUploadMedia())
+    {
+        pushOfflineAddedFiles();
+        bindOfflineTags();
+    }
+
+    listeners.callAsync ([] (Listener& l) { l.updateFinished(); });
+    syncLock.exit();
+    return true;
+}
+
+void MediaLibManager::mergeRoots (juce::var& reply, KVMediaLibFile::PendingCalls& pending)
+{
+    auto* objects = reply.getArray();
+    if (objects == nullptr)
+        return;
+
+    for (auto& object : *objects)
+    {
+        const auto name = KVJson::text (object, "name");
+        KVMediaLibFile* known = nullptr;
+
+        for (auto* root : roots)
+            if (root != nullptr && root->getName (false) == name)
+            {
+                known = root;
+                break;
+            }
+
+        // Roots the server no longer sends stay.
+        if (known != nullptr)
+            known->syncWithNewData (object, pending);
+        else
+            roots.add (new KVMediaLibFile (object, nullptr, nullptr));
+    }
+}
+
+void MediaLibManager::pushOfflineAddedFiles()
+{
+    juce::Array<KVMediaLibFile*> pushed;
+
+    for (;;)
+    {
+        int started = 0;
+
+        for (auto* item : getOfflineFiles())
+        {
+            if (pushed.contains (item))
+                continue;
+
+            KVMediaLibFile* parent = nullptr;
+            juce::String path, pluginData;
+            {
+                const juce::ScopedLock guard (getLibraryLock());
+                parent = item->getParent();
+                path = item->GetItemAsFile (false).getFullPathName();
+                pluginData = item->getPluginData();
+            }
+
+            // Items wait until their parent is on the server.
+            if (parent == nullptr || parent->isOffline())
+                continue;
+
+            pushed.add (item);
+
+            juce::StringArray paths { path };
+            const IpcCommon::AddPresetData plugins (KVJson::parse (pluginData));
+            if (MediaLibPullTask::startAdding (paths, parent, plugins) != nullptr)
+                ++started;
+        }
+
+        // The tasks end on the message thread: a sync run there cannot wait for them, and the
+        // next sync pushes what is left.
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            return;
+
+        // An uploaded folder is a server parent for the next pass.
+        while (getNumTasks() > 0)
+            if (! pause (100))
+                return;
+
+        if (started == 0)
+            return;
+    }
+}
+
+void MediaLibManager::bindOfflineTags()
+{
+    for (const auto& row : database->getOfflineTags())
+    {
+        const auto path = DBStatement::textOf (row, "path");
+        if (path.isEmpty() || ! juce::File::isAbsolutePath (path) || ! juce::File (path).exists())
+            continue;
+
+        auto* item = database->fileAtLocalPath (path, true);
+        auto* tag = accessTagByID (DBStatement::integerOf (row, "tagID"));
+
+        if (item != nullptr && tag != nullptr)
+            bindTagToItem (item, tag);
+    }
+}

@@ -1,0 +1,168 @@
+#include "client/library/PluginsManager.h"
+
+#include "client/library/KVMediaLibFile.h"
+#include "client/library/MediaLibManager.h"
+#include "platform/KVPathNames.h"
+
+
+PluginsManager* PluginsManager::instance = nullptr;
+std::mutex PluginsManager::singletonLock;
+
+const juce::StringArray PluginsManager::pluginExtensions { ".vst", ".vst3", ".component", ".aax" };
+
+PluginsManager* PluginsManager::getInstance()
+{
+    std::lock_guard<std::mutex> guard (singletonLock);
+    if (instance == nullptr)
+        instance = new PluginsManager();
+    return instance;
+}
+
+void PluginsManager::deleteInstance()
+{
+    std::lock_guard<std::mutex> guard (singletonLock);
+    delete instance;
+    instance = nullptr;
+}
+
+namespace
+{
+    juce::File home()
+    {
+        return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    }
+
+    juce::FileSearchPath pathOf (std::initializer_list<juce::File> folders)
+    {
+        juce::FileSearchPath path;
+        for (const auto& folder : folders)
+            path.add (folder);
+        return path;
+    }
+}
+
+juce::FileSearchPath PluginsManager::getVSTDefaultLocationsToSearch()
+{
+    return pathOf ({ home().getChildFile (".vst"), juce::File ("/usr/lib/vst"), juce::File ("/usr/local/lib/vst") });
+}
+
+juce::FileSearchPath PluginsManager::getVST3DefaultLocationsToSearch()
+{
+    return pathOf ({ home().getChildFile (".vst3"), juce::File ("/usr/lib/vst3"), juce::File ("/usr/local/lib/vst3") });
+}
+
+juce::FileSearchPath PluginsManager::getComponentDefaultLocationsToSearch()
+{
+    // Audio Units do not exist here: their bundles are only ever restored into the general
+    // folder.
+    return {};
+}
+
+juce::FileSearchPath PluginsManager::getLADSPAPDefaultLocationsToSearch()
+{
+    auto value = juce::SystemStats::getEnvironmentVariable ("LADSPA_PATH", "/usr/lib/ladspa;/usr/local/lib/ladspa;~/.ladspa");
+    juce::FileSearchPath path;
+
+    for (auto folder : juce::StringArray::fromTokens (value.replaceCharacter (':', ';'), ";", {}))
+    {
+        folder = folder.trim();
+        if (folder.startsWith ("~/"))
+            path.add (home().getChildFile (folder.substring (2)));
+        else if (juce::File::isAbsolutePath (folder))
+            path.add (juce::File (folder));
+    }
+
+    return path;
+}
+
+juce::File PluginsManager::getGeneralPluginFolder()
+{
+    return home().getChildFile (".lv2");
+}
+
+juce::FileSearchPath PluginsManager::getDefaultLocationsToSearch()
+{
+    juce::FileSearchPath path;
+    for (const auto& kind : { getVSTDefaultLocationsToSearch(), getVST3DefaultLocationsToSearch(),
+                              getComponentDefaultLocationsToSearch(), getLADSPAPDefaultLocationsToSearch() })
+        for (int i = 0; i < kind.getNumPaths(); ++i)
+            path.add (kind[i]);
+
+    path.add (getGeneralPluginFolder());
+    return path;
+}
+
+juce::File PluginsManager::compressPlugin (juce::File bundle)
+{
+    // A folder of our own, readable by this user only, so nobody can swap the archive between
+    // its writing and its upload.
+    const auto folder = MediaLibManager::privateTemporaryFolder();
+    if (folder == juce::File())
+        return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (bundle.getFileName())
+                   .getNonexistentSibling();
+
+    const auto archive = folder.getChildFile (bundle.getFileName());
+    archive.deleteFile();
+
+    juce::ZipFile::Builder builder;
+    for (const auto& entry : juce::RangedDirectoryIterator (bundle, true, "*", juce::File::findFiles))
+        builder.addFile (entry.getFile(), 0, entry.getFile().getRelativePathFrom (bundle));
+
+    juce::FileOutputStream out (archive, 16384);
+    if (out.openedOk())
+        builder.writeToStream (out, nullptr);
+
+    return archive;
+}
+
+int PluginsManager::getPluginsDirId()
+{
+    auto* service = MediaLibManager::getInstance();
+    if (service == nullptr)
+        return 0;
+
+    int parentId = 0;
+
+    if (const auto found = service->findChildOfRoots ("User", "Plugins", parentId); found != 0)
+        return found;
+
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("parent", parentId);
+    object->setProperty ("name", "Plugins");
+    object->setProperty ("type", "folder");
+    juce::var list;
+    list.append (juce::var (object));
+    return service->registerFileToMediaLib (list, nullptr);
+}
+
+bool PluginsManager::isPlugin (KVMediaLibFile* item)
+{
+    return item != nullptr && pluginExtensions.contains (item->GetItemAsFile (false).getFileExtension());
+}
+
+juce::String PluginsManager::getFullPathForPluginFile (KVMediaLibFile* item)
+{
+    if (item == nullptr)
+        return {};
+
+    // While the library maps the item its local file is not known yet: its name is the file
+    // name it will have. A name that is no plain file name has no place here.
+    const auto name = item->getName (false);
+    if (! isSinglePathComponent (name))
+        return {};
+
+    const auto extension = name.contains (".") ? name.fromLastOccurrenceOf (".", true, false) : juce::String();
+    juce::String folder;
+
+    if (pluginExtensions.contains (extension))
+    {
+        if (extension.equalsIgnoreCase (".vst"))
+            folder = getVSTDefaultLocationsToSearch()[0].getFullPathName();
+        else if (extension.equalsIgnoreCase (".vst3"))
+            folder = getVST3DefaultLocationsToSearch()[0].getFullPathName();
+        else
+            folder = getGeneralPluginFolder().getFullPathName();
+    }
+
+    return folder + "/" + name;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <mutex>
+
+class KVMediaLibFile;
+
+/**
+    Backups of installed plug-in bundles in the media library: finds the bundles in the plug-in
+    folders of this computer and hands them to the library's add operation, packs a bundle into
+    a zip file for the upload, and says where a backed-up bundle belongs on this computer.
+
+    Not the plug-in code's class of the same name (that one is the effects host's catalogue).
+*/
+class PluginsManager
+{
+public:
+    static PluginsManager* getInstance();
+    static void deleteInstance();
+
+    /** The bundle extensions, in this order: ".vst", ".vst3", ".component", ".aax". */
+    static const juce::StringArray pluginExtensions;
+
+    /** The plug-in folders of this computer searched for bundles, kind by kind. */
+    static juce::FileSearchPath getDefaultLocationsToSearch();
+    static juce::FileSearchPath getVSTDefaultLocationsToSearch();
+    static juce::FileSearchPath getVST3DefaultLocationsToSearch();
+    static juce::FileSearchPath getComponentDefaultLocationsToSearch();
+    static juce::FileSearchPath getLADSPAPDefaultLocationsToSearch();
+    /** Where bundles of other kinds go. */
+    static juce::File getGeneralPluginFolder();
+
+    /** Backs up the bundles of the extensions (all four for an empty list) found in the plug-in
+        folders: one add task into the library's "Plugins" folder. */
+    void scanPlugins (const juce::StringArray& extensions);
+
+    /** Packs the bundle folder into a zip file of the bundle's name, entries relative to the
+        bundle, stored without compression, in a temporary folder only this user can read. A
+        file that cannot be written is returned all the same, and the upload fails on it. */
+    juce::File compressPlugin (juce::File bundle);
+
+    /** The id of the library's folder "Plugins" under "User", registered when missing. */
+    int getPluginsDirId();
+
+    /** Whether the item's file has one of the bundle extensions (exact comparison). */
+    static bool isPlugin (KVMediaLibFile* item);
+
+    /** The full path where the item's bundle belongs: the first folder of its kind. */
+    juce::String getFullPathForPluginFile (KVMediaLibFile* item);
+
+    KVMediaLibFile* getPlugins() const          { return plugins.load(); }
+    void setPlugins (KVMediaLibFile* folder)    { plugins.store (folder); }
+
+private:
+    PluginsManager() = default;
+
+    std::atomic<KVMediaLibFile*> plugins { nullptr };
+
+    static PluginsManager* instance;
+    static std::mutex singletonLock;
+};

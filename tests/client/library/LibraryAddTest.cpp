@@ -1,0 +1,264 @@
+// Adding local files to the library: offline items first, then the description, the storage
+// uploads and the registration; files that fail end offline, never "adding" or "busy".
+
+#include "client/library/KVMediaLibFile.h"
+#include "client/library/MediaLibManager.h"
+#include "client/model/db/DBWrapper.h"
+#include "client/model/KVJson.h"
+#include "client/net/MediaLibPullTask.h"
+#include "support/client/LibraryFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using kvtest::LibraryFixture;
+
+namespace
+{
+    struct LibraryAdd : public LibraryFixture
+    {
+        void SetUp() override
+        {
+            LibraryFixture::SetUp();
+            serveLibrary();
+            service()->getDatabase()->setUploadMedia (true);
+            service()->syncMediaLibWithServer();
+            kits = findChild (service()->getMediaLib (true, true)[0], "Kits");
+            ASSERT_NE (kits, nullptr);
+            outside = session.home().getChildFile ("Elsewhere");
+            outside.createDirectory();
+        }
+
+        static KVMediaLibFile* findChild (KVMediaLibFile* parent, const juce::String& name)
+        {
+            for (auto* c : parent->getItemContent())
+                if (c->getName (false) == name)
+                    return c;
+            return nullptr;
+        }
+
+        juce::StringArray makeFiles (int count)
+        {
+            juce::StringArray paths;
+            for (int i = 0; i < count; ++i)
+            {
+                const auto file = outside.getChildFile ("take" + juce::String (i) + ".wav");
+                file.replaceWithText ("bytes of take " + juce::String (i));
+                paths.add (file.getFullPathName());
+            }
+            return paths;
+        }
+
+        /** The description answers with a storage address per item; the registration with
+            ids from 500 on, or with the given status. */
+        void serveAdding (int registrationStatus = 200)
+        {
+            session.service.on ("POST", "/api/media/", [this] (const FakeRequest& request)
+            {
+                juce::var items = juce::JSON::parse (juce::String (request.body));
+                juce::var answers;
+                for (int i = 0; i < items.size(); ++i)
+                {
+                    auto* answer = new juce::DynamicObject();
+                    answer->setProperty ("exists", false);
+                    answer->setProperty ("url", juce::String (session.service.site()) + "/store/" + juce::String (i));
+                    answers.append (juce::var (answer));
+                }
+                return FakeReply::json (juce::JSON::toString (answers, true).toStdString());
+            });
+
+            session.service.on ("PUT", "/store/(\\d+)", [this] (const FakeRequest&)
+            {
+                const int now = ++uploading;
+                int seen = mostAtOnce.load();
+                while (now > seen && ! mostAtOnce.compare_exchange_weak (seen, now)) {}
+                juce::Thread::sleep (150);
+                --uploading;
+                ++uploads;
+                return FakeReply::text ("");
+            });
+
+            session.service.on ("PUT", "/api/media/", [registrationStatus] (const FakeRequest& request)
+            {
+                if (registrationStatus != 200)
+                    return FakeReply::withStatus (registrationStatus);
+
+                juce::var items = juce::JSON::parse (juce::String (request.body));
+                juce::var answers;
+                for (int i = 0; i < items.size(); ++i)
+                {
+                    auto* answer = new juce::DynamicObject();
+                    answer->setProperty ("id", 500 + i);
+                    answers.append (juce::var (answer));
+                }
+                return FakeReply::json (juce::JSON::toString (answers, true).toStdString());
+            });
+        }
+
+        bool tasksEnded()
+        {
+            return kvtest::pumpUntil ([] { return service()->getNumTasks() == 0; }, 20000);
+        }
+
+        juce::Array<KVMediaLibFile*> added (const juce::StringArray& paths)
+        {
+            juce::Array<KVMediaLibFile*> items;
+            for (const auto& path : paths)
+                if (auto* item = findChild (kits, juce::File (path).getFileName()))
+                    items.add (item);
+            return items;
+        }
+
+        KVMediaLibFile* kits = nullptr;
+        juce::File outside;
+        std::atomic<int> uploading { 0 }, mostAtOnce { 0 }, uploads { 0 };
+    };
+}
+
+TEST_F (LibraryAdd, FilesGoThroughDescriptionUploadsAndRegistrationAtMostSevenAtOnce)
+{
+    serveAdding();
+    auto paths = makeFiles (8);
+    IpcCommon::AddPresetData plugins;
+    ASSERT_NE (MediaLibPullTask::startAdding (paths, kits, plugins), nullptr);
+    ASSERT_TRUE (tasksEnded());
+
+    EXPECT_EQ (uploads.load(), 8);
+    EXPECT_LE (mostAtOnce.load(), 7);
+
+    const auto posts = session.service.requestsTo ("POST", "/api/media/");
+    ASSERT_EQ (posts.size(), 1u);
+    const auto description = juce::JSON::parse (juce::String (posts[0].body));
+    ASSERT_EQ (description.size(), 8);
+    const auto first = description[0];
+    EXPECT_EQ ((int) first["parent"], 40);
+    EXPECT_EQ (first["type"].toString(), "file");
+    EXPECT_EQ (first["content-type"].toString(), "audio/wav");
+    EXPECT_EQ (first["hash"].toString().length(), 64);
+    EXPECT_FALSE (first.hasProperty ("sound_parent"));
+
+    const auto items = added (paths);
+    ASSERT_EQ (items.size(), 8);
+    for (auto* item : items)
+    {
+        EXPECT_FALSE (item->isOffline()) << item->getName (false);
+        EXPECT_GE (item->getID(), 500);
+        EXPECT_EQ (item->getFileState(), KVMediaLibFile::idle);
+        // The file stays where the user keeps it; the library remembers the place.
+        EXPECT_TRUE (item->GetItemAsFile (false).isAChildOf (outside));
+    }
+
+    EXPECT_TRUE (notices.all().contains ("Success|New files are added to media Library"));
+    EXPECT_TRUE (service()->getDatabase()->getMediaLibOfflineTree().size() == 0);
+}
+
+TEST_F (LibraryAdd, WithUploadsOffTheItemsStayOfflineAndNothingIsSent)
+{
+    service()->getDatabase()->setUploadMedia (false);
+    serveAdding();
+    auto paths = makeFiles (2);
+    IpcCommon::AddPresetData plugins;
+    MediaLibPullTask::startAdding (paths, kits, plugins);
+    ASSERT_TRUE (tasksEnded());
+    kvtest::pumpFor (50);
+
+    const auto items = added (paths);
+    ASSERT_EQ (items.size(), 2);
+    for (auto* item : items)
+    {
+        EXPECT_TRUE (item->isOffline());
+        EXPECT_LE (item->getID(), -1001);
+        EXPECT_EQ (item->getFileState(), KVMediaLibFile::offline);
+    }
+    EXPECT_TRUE (session.service.requestsTo ("POST", "/api/media/").empty());
+}
+
+TEST_F (LibraryAdd, AFailedRegistrationLeavesTheItemsOfflineNeverAdding)
+{
+    serveAdding (500);
+    auto paths = makeFiles (2);
+    IpcCommon::AddPresetData plugins;
+    MediaLibPullTask::startAdding (paths, kits, plugins);
+    ASSERT_TRUE (tasksEnded());
+    kvtest::pumpFor (50);
+
+    for (auto* item : added (paths))
+    {
+        EXPECT_TRUE (item->isOffline());
+        EXPECT_EQ (item->getFileState(), KVMediaLibFile::offline) << item->getName (false);
+    }
+
+    EXPECT_TRUE (alerts.all().contains ("Registration failed|Files :\ntake0.wav; take1.wav; "));
+    EXPECT_TRUE (notices.all().contains ("Error!|Failed to add 2 files "));
+    EXPECT_FALSE (notices.all().contains ("Success|New files are added to media Library"));
+}
+
+TEST_F (LibraryAdd, AnUnreachableServerEndsTheTaskWithTheItemsOffline)
+{
+    // No script for the description: the service answers 404.
+    auto paths = makeFiles (1);
+    IpcCommon::AddPresetData plugins;
+    MediaLibPullTask::startAdding (paths, kits, plugins);
+    ASSERT_TRUE (tasksEnded());
+    kvtest::pumpFor (50);
+
+    const auto items = added (paths);
+    ASSERT_EQ (items.size(), 1);
+    EXPECT_EQ (items[0]->getFileState(), KVMediaLibFile::offline);
+}
+
+TEST_F (LibraryAdd, AnotherUsersFolderGetsNoTask)
+{
+    auto paths = makeFiles (1);
+    IpcCommon::AddPresetData plugins;
+    auto* factory = service()->getMediaLib (true, true)[1];
+    ASSERT_EQ (factory->getName (false), "Factory");
+    EXPECT_EQ (MediaLibPullTask::startAdding (paths, factory, plugins), nullptr);
+    EXPECT_EQ (service()->getNumTasks(), 0);
+}
+
+TEST_F (LibraryAdd, ThreeChangeEventsInARowGiveOneRecheck)
+{
+    // Each re-check of a changed file describes it to the server again.
+    std::atomic<int> descriptions { 0 };
+    session.service.on ("POST", "/api/media/", [&] (const FakeRequest&)
+    {
+        ++descriptions;
+        return FakeReply::json (R"([{"exists":true}])");
+    });
+
+    auto* drums = findChild (kits, "Drums.tkit");
+    ASSERT_TRUE (drums->GetItemAsFile (false).create().wasOk());
+    drums->GetItemAsFile (false).replaceWithText ("changed kit");
+
+    // On the message thread, so the timer cannot fire between the requests.
+    drums->pushChanges (100);
+    drums->pushChanges (100);
+    drums->pushChanges (100);
+
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return descriptions.load() >= 1 && service()->getNumTasks() == 0
+                                                 && ! drums->isRecheckPending(); }));
+    kvtest::pumpFor (300);
+    EXPECT_EQ (descriptions.load(), 1);
+    EXPECT_EQ (drums->getFileState(), KVMediaLibFile::idle);
+}
+
+TEST_F (LibraryAdd, ARecheckOfAFolderAddsOnlyItsNewFiles)
+{
+    service()->getDatabase()->setUploadMedia (false);
+    const auto folder = kits->GetItemAsFile (false);
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    folder.getChildFile ("New.tkit").replaceWithText ("kit");
+    folder.getChildFile ("Drums.tkit").replaceWithText ("known");
+    folder.getChildFile (".DS_Store").replaceWithText ("x");
+    folder.getChildFile ("Sub").createDirectory();
+
+    kits->pushChanges (1);
+    ASSERT_TRUE (kvtest::pumpUntil ([this] { return findChild (kits, "New.tkit") != nullptr && service()->getNumTasks() == 0; }));
+
+    EXPECT_EQ (findChild (kits, "New.tkit")->getFileState(), KVMediaLibFile::offline);
+    EXPECT_EQ (findChild (kits, ".DS_Store"), nullptr);
+    EXPECT_EQ (findChild (kits, "Sub"), nullptr);
+    EXPECT_FALSE (findChild (kits, "Drums.tkit")->isOffline());
+}
