@@ -1,11 +1,15 @@
 #include "platform/KVNotificationCenter.h"
 
+#include "platform/KVGLibLoop.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
 
 #if __has_include(<libnotify/notify.h>)
  #include <libnotify/notify.h>
+ #include <juce_events/juce_events.h>
+ #include <juce_graphics/juce_graphics.h>
  #define KV_HAS_LIBNOTIFY 1
 #else
  #define KV_HAS_LIBNOTIFY 0
@@ -15,23 +19,155 @@ namespace
 {
     std::atomic<KVNotificationCenter::Presenter*> installed { nullptr };
 
+    std::mutex handlerLock;
+    std::function<void (juce::int64)> backupHandler;
+
+    const char* bookmarkName = "Korvanthell";
+
    #if KV_HAS_LIBNOTIFY
-    bool desktopServiceReady()
+    constexpr int maxPictureBytes = 4 * 1024 * 1024;
+    constexpr int maxPictureSide = 256;
+
+    bool sessionBusKnown()
     {
         // Without a session bus there is nobody to show the notice; asking would only make
         // the bus library try to start one.
         const char* bus = std::getenv ("DBUS_SESSION_BUS_ADDRESS");
-        if (bus == nullptr || *bus == 0)
-            return false;
+        return bus != nullptr && *bus != 0;
+    }
 
-        static std::once_flag once;
-        static bool ready = false;
-       #if KV_PLUGIN
-        std::call_once (once, [] { ready = notify_init ("Korvanthell plugins"); });
-       #else
-        std::call_once (once, [] { ready = notify_init ("Korvanthell ZOR"); });
-       #endif
+    /** The loop that owns every libnotify call, made on first use and kept for the process. */
+    KVGLibLoop& noticeLoop()
+    {
+        static KVGLibLoop loop;
+        return loop;
+    }
+
+    bool initialised()   // on the loop's thread
+    {
+        static bool ready = false, tried = false;
+        if (! tried)
+        {
+            tried = true;
+           #if KV_PLUGIN
+            ready = notify_init ("Korvanthell plugins");
+           #else
+            ready = notify_init ("Korvanthell ZOR");
+           #endif
+        }
         return ready;
+    }
+
+    bool serviceOffersActions()   // on the loop's thread
+    {
+        bool actions = false;
+        if (GList* caps = notify_get_server_caps())
+        {
+            for (GList* c = caps; c != nullptr; c = c->next)
+                if (c->data != nullptr && g_strcmp0 (static_cast<const char*> (c->data), "actions") == 0)
+                    actions = true;
+            g_list_free_full (caps, g_free);
+        }
+        return actions;
+    }
+
+    void backupClicked (NotifyNotification*, char*, gpointer data)
+    {
+        const auto id = (juce::int64) reinterpret_cast<intptr_t> (data);
+        juce::MessageManager::callAsync ([id]
+        {
+            std::function<void (juce::int64)> handler;
+            {
+                std::lock_guard<std::mutex> guard (handlerLock);
+                handler = backupHandler;
+            }
+            if (handler)
+                handler (id);
+        });
+    }
+
+    void noticeClosed (NotifyNotification* notice, gpointer)
+    {
+        g_object_unref (G_OBJECT (notice));
+    }
+
+    /** The picture of a notice, from a web address, scaled to at most 256 pixels a side. */
+    juce::Image loadPicture (const juce::String& address)
+    {
+        const auto lower = address.trim().toLowerCase();
+        if (! lower.startsWith ("http://") && ! lower.startsWith ("https://"))
+            return {};
+
+        int status = 0;
+        auto stream = juce::URL (address.trim()).createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                                                                        .withConnectionTimeoutMs (10000)
+                                                                        .withNumRedirectsToFollow (5)
+                                                                        .withStatusCode (&status));
+        if (stream == nullptr || status < 200 || status > 299)
+            return {};
+
+        juce::MemoryBlock bytes;
+        stream->readIntoMemoryBlock (bytes, maxPictureBytes + 1);
+        if (bytes.getSize() > (size_t) maxPictureBytes)
+            return {};
+
+        auto picture = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+        if (picture.isValid() && juce::jmax (picture.getWidth(), picture.getHeight()) > maxPictureSide)
+        {
+            const double scale = (double) maxPictureSide / juce::jmax (picture.getWidth(), picture.getHeight());
+            picture = picture.rescaled (juce::jmax (1, juce::roundToInt (picture.getWidth() * scale)),
+                                        juce::jmax (1, juce::roundToInt (picture.getHeight() * scale)));
+        }
+        return picture;
+    }
+
+    /** The notification service's "image-data" hint: width, height, row stride, alpha,
+        bits per sample, channels and the RGBA bytes. */
+    GVariant* imageData (const juce::Image& picture)
+    {
+        const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readOnly);
+        const int width = picture.getWidth(), height = picture.getHeight();
+        std::vector<guchar> rgba ((size_t) width * (size_t) height * 4);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const auto c = pixels.getPixelColour (x, y);
+                auto* p = &rgba[((size_t) y * (size_t) width + (size_t) x) * 4];
+                p[0] = c.getRed(); p[1] = c.getGreen(); p[2] = c.getBlue(); p[3] = c.getAlpha();
+            }
+
+        GVariant* bytes = g_variant_new_fixed_array (G_VARIANT_TYPE_BYTE, rgba.data(), rgba.size(), 1);
+        return g_variant_new ("(iiibii@ay)", width, height, width * 4, TRUE, 8, 4, bytes);
+    }
+
+    void showOnLoop (const juce::String& title, const juce::String& text, juce::int64 id, const juce::Image& picture)
+    {
+        if (! initialised())
+            return;
+
+        auto* notice = notify_notification_new (title.toRawUTF8(), text.toRawUTF8(), nullptr);
+        if (notice == nullptr)
+            return;
+
+        if (picture.isValid())
+            notify_notification_set_hint (notice, "image-data", imageData (picture));
+
+        const bool withAction = KVNotificationCenter::wantsBackupAction (title, text, id) && serviceOffersActions();
+        if (withAction)
+        {
+            notify_notification_add_action (notice, "backup", "Backup", backupClicked,
+                                            reinterpret_cast<gpointer> ((intptr_t) id), nullptr);
+            // Kept until the service closes it, so that a later click still finds it.
+            g_signal_connect (notice, "closed", G_CALLBACK (noticeClosed), nullptr);
+        }
+
+        GError* error = nullptr;
+        const bool shown = notify_notification_show (notice, &error);
+        if (error != nullptr)
+            g_error_free (error);
+
+        if (! withAction || ! shown)
+            g_object_unref (G_OBJECT (notice));
     }
    #endif
 }
@@ -39,6 +175,18 @@ namespace
 void KVNotificationCenter::install (Presenter* presenter)
 {
     installed.store (presenter);
+}
+
+bool KVNotificationCenter::wantsBackupAction (const juce::String& title, const juce::String& text, juce::int64 id)
+{
+    return id != -1 && title == "Project scan finished" && text.isNotEmpty()
+        && juce::CharacterFunctions::isDigit (text[0]) && text.getIntValue() >= 1;
+}
+
+void KVNotificationCenter::setBackupHandler (std::function<void (juce::int64)> handler)
+{
+    std::lock_guard<std::mutex> guard (handlerLock);
+    backupHandler = std::move (handler);
 }
 
 void KVNotificationCenter::displayMessage (const juce::String& title, const juce::String& text,
@@ -51,17 +199,59 @@ void KVNotificationCenter::displayMessage (const juce::String& title, const juce
     }
 
    #if KV_HAS_LIBNOTIFY
-    if (! desktopServiceReady())
+    if (! sessionBusKnown())
         return;
 
-    // The picture of a notice is an address on the server, which the notification service
-    // cannot load itself; the notice goes without it.
-    if (auto* notice = notify_notification_new (title.toRawUTF8(), text.toRawUTF8(), nullptr))
-    {
-        notify_notification_show (notice, nullptr);
-        g_object_unref (G_OBJECT (notice));
-    }
+    const auto picture = imageUrl.isNotEmpty() ? loadPicture (imageUrl) : juce::Image();
+    noticeLoop().post ([title, text, id, picture] { showOnLoop (title, text, id, picture); });
    #else
     juce::ignoreUnused (title, text, imageUrl, id);
    #endif
+}
+
+void KVNotificationCenter::flush()
+{
+   #if KV_HAS_LIBNOTIFY
+    if (sessionBusKnown())
+        noticeLoop().call ([] {});
+   #endif
+}
+
+bool KVNotificationCenter::addFolderToFavs (const juce::String& folderPath, const void*, int)
+{
+    if (! juce::File::isAbsolutePath (folderPath))
+        return false;
+
+    const char* configHome = std::getenv ("XDG_CONFIG_HOME");
+    const auto config = (configHome != nullptr && juce::File::isAbsolutePath (configHome))
+                            ? juce::File (configHome)
+                            : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config");
+    const auto bookmarks = config.getChildFile ("gtk-3.0").getChildFile ("bookmarks");
+
+    // A file address: every byte but the unreserved ones and "/" percent-encoded.
+    const auto path = juce::File (folderPath).getFullPathName().toStdString();
+    juce::String uri ("file://");
+    for (const unsigned char c : path)
+    {
+        if (juce::CharacterFunctions::isLetterOrDigit ((char) c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~')
+            uri << (char) c;
+        else
+            uri << "%" << juce::String::toHexString ((int) c).paddedLeft ('0', 2).toUpperCase();
+    }
+
+    juce::StringArray lines;
+    lines.addLines (bookmarks.loadFileAsString());
+    lines.removeEmptyStrings();
+    for (const auto& line : lines)
+        if (line.upToFirstOccurrenceOf (" ", false, false) == uri)
+            return true;   // there already
+
+    lines.add (uri + " " + bookmarkName);
+
+    if (! bookmarks.getParentDirectory().createDirectory())
+        return false;
+
+    juce::TemporaryFile temporary (bookmarks, juce::TemporaryFile::useHiddenFile);
+    return temporary.getFile().replaceWithText (lines.joinIntoString ("\n") + "\n")
+        && temporary.overwriteTargetFileWithTemporary();
 }

@@ -9,6 +9,7 @@
 #include "client/app/StatusItem.h"
 #include "client/comm/ChatManager.h"
 #include "client/comm/KVIpcServer.h"
+#include "client/comm/KVScanBackupAction.h"
 #include "client/comm/KVSoundNotificationSystem.h"
 #include "client/library/ImageCacher.h"
 #include "client/library/MediaLibManager.h"
@@ -17,6 +18,7 @@
 #include "client/model/UtilsManager.h"
 #include "client/model/records/GenericProject.h"
 #include "client/net/ApplicationUpdater.h"
+#include "client/net/KVAlertPresenter.h"
 #include "client/net/PasswordManager.h"
 #include "client/net/ProjectPushPullTask.h"
 #include "client/net/TaskPanel.h"
@@ -42,11 +44,11 @@ namespace
     }
 }
 
-KVPullLink::TokenDecoder KorvanthellClientApplication::shareTokenDecoder = [] (const juce::String&) -> juce::int64
+KVPullLink::TokenDecoder KorvanthellClientApplication::shareTokenDecoder = [] (const juce::String& token) -> juce::int64
 {
-    // The share-token cipher comes with the project service's links; until then no token
-    // decodes, and a link is dropped rather than pulled into a wrong project.
-    return -1;
+    // A token that names no project reads as -1, and the link is dropped rather than pulled
+    // into a wrong project.
+    return IProjectManager::decryptProjectId (token);
 };
 
 KorvanthellClientApplication* KorvanthellClientApplication::getApp()
@@ -95,6 +97,7 @@ void KorvanthellClientApplication::initialise (const juce::String& commandLine)
 
     ThreadsManager::getInstance();
     KVSoundNotificationSystem::getInstance();
+    KVScanBackupAction::install();
     ApplicationUpdater::Init();
 
     const auto arguments = juce::StringArray::fromTokens (commandLine, true);
@@ -203,6 +206,18 @@ void KorvanthellClientApplication::pullRev()
     const auto target = link->targetIn (IProjectManager::GetManager()->getDefaultPullDirectory());
     if (target == juce::File())
         return;
+
+    // A link comes from outside: it writes into a folder that holds files only when the user
+    // agrees (the pull then sets aside what the revision does not hold, it deletes nothing).
+    if (target.exists() && ! target.findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty())
+    {
+        const int answer = KVAlertPresenter::get().ask (
+            juce::MessageBoxIconType::QuestionIcon, "Folder exists",
+            "The folder \"" + target.getFullPathName() + "\" holds files already. Pull the revision into it?",
+            { "Pull", "Cancel" });
+        if (answer != 0)
+            return;
+    }
 
     GenericProject revision;
     revision.setKVProjectID ((int) link->projectId);

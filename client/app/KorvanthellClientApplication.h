@@ -66,8 +66,8 @@ public:
     /** Whether the post-login start-up has run. */
     bool isLoggedIn() const  { return loggedIn; }
 
-    /** Turns a share token into a project id (-1 when it does not decode); set by the project
-        service's cipher. */
+    /** Turns a share token into a project id (-1 when it does not decode): the project
+        service's token reader; tests replace it. */
     static KVPullLink::TokenDecoder shareTokenDecoder;
 
     /** Starts the pull task of a link's revision into the target folder; tests replace it. */

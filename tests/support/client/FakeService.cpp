@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <stdexcept>
 
 namespace
@@ -69,6 +70,14 @@ FakeReply FakeReply::redirect (const std::string& location, int status)
     return reply;
 }
 
+FakeReply FakeReply::file (const std::string& path, const std::string& type)
+{
+    FakeReply reply;
+    reply.bodyFile = path;
+    reply.contentType = type;
+    return reply;
+}
+
 FakeService::FakeService (int port) : server (std::make_unique<httplib::Server>())
 {
     auto handle = [this] (const httplib::Request& in, httplib::Response& out)
@@ -91,7 +100,20 @@ FakeService::FakeService (int port) : server (std::make_unique<httplib::Server>(
         for (const auto& h : reply.headers)
             out.set_header (h.first.c_str(), h.second.c_str());
 
-        if (reply.sentBytes >= 0 || reply.withoutLength || reply.stallMs > 0)
+        if (! reply.bodyFile.empty())
+        {
+            auto in = std::make_shared<std::ifstream> (reply.bodyFile, std::ios::binary);
+            in->seekg (0, std::ios::end);
+            const auto size = (size_t) std::max<std::streamoff> (0, in->tellg());
+            out.set_content_provider (size, reply.contentType.c_str(), [in] (size_t offset, size_t length, httplib::DataSink& sink)
+            {
+                std::vector<char> chunk (std::min<size_t> (length, 1 << 16));
+                in->seekg ((std::streamoff) offset);
+                in->read (chunk.data(), (std::streamsize) chunk.size());
+                return in->gcount() > 0 && sink.write (chunk.data(), (size_t) in->gcount());
+            });
+        }
+        else if (reply.sentBytes >= 0 || reply.withoutLength || reply.stallMs > 0)
             sendFaultily (reply, out);
         else if (! reply.body.empty() || ! reply.contentType.empty())
             out.set_content (reply.body, reply.contentType.empty() ? "text/plain" : reply.contentType.c_str());

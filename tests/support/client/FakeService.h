@@ -54,6 +54,9 @@ struct FakeReply
     static FakeReply text (const std::string& body, int status = 200, const std::string& type = "text/plain");
     static FakeReply withStatus (int status);
     static FakeReply redirect (const std::string& location, int status = 302);
+    /** The bytes of a file on disk, streamed as they are read (for large bodies). */
+    static FakeReply file (const std::string& path, const std::string& type = "application/octet-stream");
+    std::string bodyFile;
     FakeReply& after (int milliseconds) { delayMs = milliseconds; return *this; }
     FakeReply& cutAfter (long bytes)        { sentBytes = bytes; return *this; }
     FakeReply& noLength()                   { withoutLength = true; return *this; }

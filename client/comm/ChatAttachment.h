@@ -1,0 +1,65 @@
+#pragma once
+
+#include "client/model/records/KVAttachment.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <memory>
+
+class ChatAttachment;
+
+/** Loads the picture of one image attachment, once, and has its tile repainted. */
+class ImageDownloaderThread : public juce::Thread
+{
+public:
+    explicit ImageDownloaderThread (ChatAttachment& owner);
+    ~ImageDownloaderThread() override;
+    void run() override;
+
+    /** Bytes of a picture read at most; a larger reply counts as no picture. */
+    static constexpr int maxPictureBytes = 16 * 1024 * 1024;
+
+private:
+    ChatAttachment& attachment;
+};
+
+/**
+    One attachment as the conversation views show it: a copy of the record and its two tile
+    images (coloured and grey), chosen by the file's kind, or the picture of an image
+    attachment, which is loaded in the background. Made once per attachment by the chat
+    service and kept as long as the service.
+
+    Views draw the images on the message thread; the loader sets them while it holds the
+    message-thread lock and then sends "REPAINT_ITEM_PICTURE_IS_LOAD " with the attachment's
+    display number through the in-process bus, which the views look up with
+    ChatManager::findChatAttachment.
+*/
+class ChatAttachment
+{
+public:
+    explicit ChatAttachment (const KVAttachment& attachment);
+    ~ChatAttachment();
+
+    /** Picks the images by the attachment's kind and starts the picture's loader where one
+        is needed. */
+    void chooseImages();
+
+    const KVAttachment& getAttachment() const  { return attachment; }
+    KVAttachment& getAttachment()              { return attachment; }
+    juce::int64 getDisplayId() const           { return displayId; }
+    bool isLoading() const;
+
+    juce::Image mainImage, secondImage;
+
+    /** The built-in tiles, for the views and the tests. */
+    enum class Tile { midi, wave, arrangement, cubase, file, prohibited };
+    static juce::Image makeTile (Tile tile, bool grey);
+
+private:
+    friend class ImageDownloaderThread;
+
+    KVAttachment attachment;
+    juce::int64 displayId;
+    std::unique_ptr<ImageDownloaderThread> loader;
+};
