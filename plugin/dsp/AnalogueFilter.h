@@ -11,7 +11,8 @@
     decimator brings the result back, three samples behind the dry signal.
 
     The owner steps the ramps once per sample position, computes the coefficient for that
-    position (coefficient()) and runs processSample on each channel with that channel's State.
+    position (coefficient()) and runs processSample on each channel with that channel's State
+    (processStereo on a pair).
     Nothing here allocates.
 */
 class AnalogueFilter
@@ -50,6 +51,11 @@ public:
         low-pass weight (and 0 as the high-pass weight) for the low-pass response, the reverse
         for the high-pass one. */
     void processSample (float highPassGain, float lowPassGain, float& sample, float coefficient, State& state) const noexcept;
+
+    /** processSample on a left and a right sample at once (the same arithmetic per channel,
+        worked side by side). */
+    void processStereo (float highPassGain, float lowPassGain, float& left, float& right, float coefficient,
+                        State& leftState, State& rightState) const noexcept;
 
     /** Zeroes both inline channel states. */
     void clearState() noexcept;

@@ -54,8 +54,12 @@ namespace DSP
 
     void PitchSpeedShifter::setPitchFactor (float x)
     {
-        const juce::ScopedLock sl (lock);
-        pitchFactor = x * basePitchFactor;
+        // Set from the audio thread before every read: while a preparation holds the state,
+        // the factor waits for the next call rather than the audio thread for the lock.
+        const juce::ScopedTryLock sl (lock);
+
+        if (sl.isLocked())
+            pitchFactor = x * basePitchFactor;
     }
 
     void PitchSpeedShifter::setBasePitchFactor (float b)
@@ -82,7 +86,17 @@ namespace DSP
 
     int PitchSpeedShifter::readWithPitchShift (float* const* output, int numFrames)
     {
-        const juce::ScopedLock sl (lock);
+        // The audio thread never waits: while a preparation holds the reading state, this
+        // call delivers silence and leaves the position where it was.
+        const juce::ScopedTryLock sl (lock);
+
+        if (! sl.isLocked())
+        {
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                std::fill (output[c], output[c] + std::max (0, numFrames), 0.0f);
+
+            return std::max (0, numFrames);
+        }
 
         if (endOfSource)
             return 0;
@@ -90,6 +104,7 @@ namespace DSP
         const int numChannels = buffer.getNumChannels();
         const int bias = buffer.getBias();
         float** channels = buffer.getArrayOfWritePointers();
+        const float factor = pitchFactor;
         int i = 0;
 
         while (i < numFrames)
@@ -117,14 +132,33 @@ namespace DSP
                 break;
             }
 
-            const int k = (int) readPosition;
-            const float f = readPosition - (float) k;
+            // The frames up to the end of the valid ones: those read from this block.
+            const float valid = (float) numValidSamples;
 
-            for (int c = 0; c < numChannels; ++c)
-                output[c][i] = channels[c][k - 1] * (1.0f - f) + channels[c][k] * f;
+            if (factor == 1.0f && readPosition == (float) (int) readPosition)
+            {
+                // At unit pitch on a whole position every frame is a stored one: copied.
+                const int k = (int) readPosition;
+                const int n = std::min (numFrames - i, numValidSamples - k);
 
-            readPosition += pitchFactor;
-            ++i;
+                for (int c = 0; c < numChannels; ++c)
+                    std::copy (channels[c] + k - 1, channels[c] + k - 1 + n, output[c] + i);
+
+                readPosition += (float) n;
+                i += n;
+                continue;
+            }
+
+            for (; i < numFrames && readPosition >= 0.0f && readPosition < valid; ++i)
+            {
+                const int k = (int) readPosition;
+                const float f = readPosition - (float) k;
+
+                for (int c = 0; c < numChannels; ++c)
+                    output[c][i] = channels[c][k - 1] * (1.0f - f) + channels[c][k] * f;
+
+                readPosition += factor;
+            }
         }
 
         return i;

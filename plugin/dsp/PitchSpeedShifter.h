@@ -15,7 +15,8 @@ namespace DSP
 
         Preparation (sample-rate changes) and rendering reach the reading state from different
         threads, so the pitch factor, read position, end flag and valid count are guarded by a
-        lock.
+        lock. Reading only tries it, once per call: the audio thread never waits for a
+        preparation (it gets silence for that call instead).
     */
     class PitchSpeedShifter
     {
@@ -68,7 +69,9 @@ namespace DSP
             Fills up to numFrames frames of every buffer channel of output by linear
             interpolation at the pitch factor, pulling new blocks from grabSamplesToProcess()
             as the read position passes the valid ones. Answers the number of frames delivered:
-            fewer than asked when the source has ended. Allocates nothing.
+            fewer than asked when the source has ended. Allocates nothing and takes the lock
+            only if it is free: while another thread holds it, the frames are silence and the
+            position stays. At unit pitch on a whole position the frames are copied.
         */
         int readWithPitchShift (float* const* output, int numFrames);
 

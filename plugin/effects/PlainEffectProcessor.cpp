@@ -1,7 +1,6 @@
 #include "plugin/effects/PlainEffectProcessor.h"
 
 #include "plugin/effects/PlainEffectParameter.h"
-#include "platform/KVSafeXml.h"
 
 #include <charconv>
 #include <cmath>
@@ -36,9 +35,9 @@ namespace
 
 PlainEffectProcessor::PlainEffectProcessor (int numChannels, const ParameterInfo* parameterTable, int count,
                                             juce::PluginDescription (*describeEffect)())
-    : AudioPluginInstance (BusesProperties()
-                               .withInput ("Input", juce::AudioChannelSet::canonicalChannelSet (juce::jmax (1, numChannels)))
-                               .withOutput ("Output", juce::AudioChannelSet::canonicalChannelSet (juce::jmax (1, numChannels)))),
+    : BuiltInEffect (BusesProperties()
+                         .withInput ("Input", juce::AudioChannelSet::canonicalChannelSet (juce::jmax (1, numChannels)))
+                         .withOutput ("Output", juce::AudioChannelSet::canonicalChannelSet (juce::jmax (1, numChannels)))),
       describe (describeEffect),
       table (parameterTable),
       numParameters (count),
@@ -118,26 +117,6 @@ float PlainEffectProcessor::getStoredValue (int index) const noexcept
 void PlainEffectProcessor::fillInPluginDescription (juce::PluginDescription& description) const
 {
     description = describe();
-}
-
-juce::PluginDescription PlainEffectProcessor::makeDescription (const juce::String& name, const juce::String& descriptiveName,
-                                                               const juce::String& version, const juce::String& identifier,
-                                                               int uid)
-{
-    juce::PluginDescription description;
-    description.name = name;
-    description.descriptiveName = descriptiveName;
-    description.pluginFormatName = "BuiltIn";
-    description.category = "Effect";
-    description.manufacturerName = "Korvanthell";
-    description.version = version;
-    description.fileOrIdentifier = identifier;
-    description.uniqueId = uid;
-    description.deprecatedUid = uid;
-    description.isInstrument = false;
-    description.numInputChannels = 2;
-    description.numOutputChannels = 2;
-    return description;
 }
 
 void PlainEffectProcessor::setParameter (int index, float value)
@@ -220,14 +199,9 @@ void PlainEffectProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PlainEffectProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
+    const auto xml = readStateElement (data, sizeInBytes, getStateTag());
 
-    // A state from a project file or a channel preset is outside XML.
-    juce::String error;
-    const auto xml = KVSafeXml::parseBinaryState (data, (size_t) sizeInBytes, error);
-
-    if (xml == nullptr || xml->getTagName() != getStateTag())
+    if (xml == nullptr)
         return;
 
     for (int i = 0; i < numParameters; ++i)
@@ -241,11 +215,6 @@ void PlainEffectProcessor::setStateInformation (const void* data, int sizeInByte
     }
 
     tellHost();
-}
-
-juce::AudioProcessorEditor* PlainEffectProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
 }
 
 juce::String PlainEffectProcessor::formatNumber (float value)

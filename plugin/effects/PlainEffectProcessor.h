@@ -1,16 +1,15 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "plugin/effects/BuiltInEffect.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
 /**
-    Common ground of the plain built-in effects (reverb, delay, analogue filter): a fixed table
-    of parameters kept in the effect's own units, the saved state as one "<Name>-Settings"
-    element with one attribute per parameter, and the fixed answers every built-in effect gives
-    (no MIDI, no programs, no tail).
+    Common ground of the plain built-in effects (reverb, delay, analogue filter, pitch shifter):
+    a fixed table of parameters kept in the effect's own units and the saved state as one
+    "<Name>-Settings" element with one attribute per parameter.
 
     Parameter values live in atomics and every change raises a bit in a change mask: any thread
     may set a parameter while the audio thread processes, and the audio thread takes the mask at
@@ -22,7 +21,7 @@
     effect's units, which differ from 0..1 for a few parameters (the filter's gain in decibels,
     mode and sync-type selectors).
 */
-class PlainEffectProcessor : public juce::AudioPluginInstance,
+class PlainEffectProcessor : public BuiltInEffect,
                              private juce::Timer
 {
 public:
@@ -78,25 +77,6 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
-    double getTailLengthSeconds() const override                    { return 0.0; }
-    bool acceptsMidi() const override                               { return false; }
-    bool producesMidi() const override                              { return false; }
-
-    int getNumPrograms() override                                   { return 0; }
-    int getCurrentProgram() override                                { return 0; }
-    void setCurrentProgram (int) override                           {}
-    const juce::String getProgramName (int) override                { return {}; }
-    void changeProgramName (int, const juce::String&) override      {}
-
-    const juce::String getInputChannelName (int) const override     { return {}; }
-    const juce::String getOutputChannelName (int) const override    { return {}; }
-    bool isInputChannelStereoPair (int) const override              { return true; }
-    bool isOutputChannelStereoPair (int) const override             { return true; }
-
-    /** Until the effect panels exist, the framework's generic editor shows the parameters. */
-    bool hasEditor() const override                                 { return true; }
-    juce::AudioProcessorEditor* createEditor() override;
-
     /** A number as short as it can be written and still read back as the same float. */
     static juce::String formatNumber (float value);
 
@@ -115,12 +95,6 @@ protected:
     void loadDefaults();
 
     float getStoredValue (int index) const noexcept;
-
-    /** The description every built-in effect shares (the built-in format, an effect, stereo in
-        and out), with the effect's own names, version, identifier and id. */
-    static juce::PluginDescription makeDescription (const juce::String& name, const juce::String& descriptiveName,
-                                                    const juce::String& version, const juce::String& identifier,
-                                                    int uid);
 
 private:
     /** Tells the host, from the message thread, of changes made on other threads. */

@@ -1,8 +1,12 @@
 #include "plugin/host/KorvanthellPluginFormat.h"
 
 #include "plugin/effects/DelayAudioProcessor.h"
+#include "plugin/effects/HybridReverbProcessor.h"
+#include "plugin/effects/ParametricEQ.h"
 #include "plugin/effects/ReverbAudioProcessor.h"
+#include "plugin/effects/convolution/ConvolutionReverbProcessor.h"
 #include "plugin/effects/analogue/AnalogueLpAudioProcessor.h"
+#include "plugin/effects/pitch/PitchShifterAudioProcessor.h"
 #include "plugin/host/PluginsManager.h"
 #include "plugin/virorov/VirorovDescription.h"
 
@@ -46,14 +50,18 @@ void KorvanthellPluginFormat::setSamplerFactory (Factory factory)
 
 const std::vector<KorvanthellPluginFormat::BuiltIn>& KorvanthellPluginFormat::getBuiltIns()
 {
-    // Matching order. (The parametric EQ, the pitch shifter and the hybrid and convolution reverbs join here as
-    // their processors are built.)
+    // Matching order; the pitch shifter and the hybrid and convolution reverbs are made for saved chains that
+    // name them but not offered.
     static const std::vector<BuiltIn> builtIns
     {
         { getSamplerDescription,                          createSampler,                     true },
         { DelayAudioProcessor::getPluginDescription,      make<DelayAudioProcessor> (2, 1.0f),       true },
+        { ParametricEQ::getPluginDescription,             make<ParametricEQ>(),                      true },
+        { PitchShifterAudioProcessor::getPluginDescription, make<PitchShifterAudioProcessor> (2),    false },
         { AnalogueLpAudioProcessor::getPluginDescription, make<AnalogueLpAudioProcessor> (2),        true },
         { ReverbAudioProcessor::getPluginDescription,     make<ReverbAudioProcessor>(),              true },
+        { HybridReverbProcessor::getPluginDescription,    make<HybridReverbProcessor>(),             false },
+        { ConvolutionReverbProcessor::getPluginDescription, make<ConvolutionReverbProcessor>(),      false },
     };
 
     return builtIns;

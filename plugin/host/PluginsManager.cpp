@@ -172,6 +172,12 @@ std::unique_ptr<juce::PluginDescription> PluginsManager::getTypeForIdentifierStr
         if (d->matchesIdentifierString (identifier))
             return std::make_unique<juce::PluginDescription> (*d);
 
+    // Built-ins that are not offered in the lists (the pitch shifter) are still made when a
+    // saved chain names them.
+    for (const auto& builtIn : KorvanthellPluginFormat::getBuiltIns())
+        if (const auto d = builtIn.describe(); d.matchesIdentifierString (identifier))
+            return std::make_unique<juce::PluginDescription> (d);
+
     for (const auto* list : { &qbxList, &externalList })
         if (auto found = list->getTypeForIdentifierString (identifier))
             return found;

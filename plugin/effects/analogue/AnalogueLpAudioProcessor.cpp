@@ -137,7 +137,13 @@ void AnalogueLpAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
         const float highPassGain = filter.mode == 2 ? gain : 0.0f;
         const float lowPassGain = filter.mode == 1 ? gain : 0.0f;
 
-        for (int c = 0; c < channels; ++c)
+        int c = 0;
+
+        for (; c + 1 < channels; c += 2)
+            filter.processStereo (highPassGain, lowPassGain, data[c][i], data[c + 1][i], g,
+                                  states[(size_t) c], states[(size_t) c + 1]);
+
+        for (; c < channels; ++c)
             filter.processSample (highPassGain, lowPassGain, data[c][i], g, states[(size_t) c]);
     }
 }

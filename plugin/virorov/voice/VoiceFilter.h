@@ -62,8 +62,8 @@ namespace KVVirorov
                     const auto gain = ladder.outputGain.current;
                     const auto highPassWeight = mode == 2 ? gain : 0.0f;
                     const auto lowPassWeight = mode == 1 ? gain : 0.0f;
-                    ladder.processSample (highPassWeight, lowPassWeight, block[0][i], g, ladder.channelStates[0]);
-                    ladder.processSample (highPassWeight, lowPassWeight, block[1][i], g, ladder.channelStates[1]);
+                    ladder.processStereo (highPassWeight, lowPassWeight, block[0][i], block[1][i], g,
+                                          ladder.channelStates[0], ladder.channelStates[1]);
                 }
             }
         }

@@ -3,6 +3,8 @@
 #include "plugin/dsp/PitchSpeedShifter.h"
 #include "support/CountingAllocator.h"
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace
@@ -137,4 +139,66 @@ TEST (PitchSpeedShifter, ResetStartsAgainAndReadingAllocatesNothing)
 
     source.reset();
     EXPECT_FALSE (source.hasReachedEndOfSource());
+}
+
+TEST (PitchSpeedShifter, UnitPitchAfterAFractionalPositionKeepsInterpolating)
+{
+    RampSource source (4000);
+    source.init (2, 512);
+    source.setPitchFactor (0.75f);
+    Output out (1500);
+
+    ASSERT_EQ (source.readWithPitchShift (out.channels, 301), 301);   // position 225.75
+
+    // Unit pitch from a position between frames: still interpolated (no copy of whole
+    // frames), across the next block boundary, and copied again once the position is whole.
+    source.setPitchFactor (1.0f);
+    float* rest[2] { out.left.data() + 301, out.right.data() + 301 };
+    ASSERT_EQ (source.readWithPitchShift (rest, 1000), 1000);
+
+    for (int i = 1; i < 1301; ++i)
+    {
+        const float position = i <= 301 ? (float) i * 0.75f : 225.75f + (float) (i - 301);
+        ASSERT_NEAR (out.left[(size_t) i], position, 1e-3f) << "frame " << i;
+        ASSERT_NEAR (out.right[(size_t) i], -position, 1e-3f) << "frame " << i;
+    }
+}
+
+TEST (PitchSpeedShifter, ReadingNeverWaitsForAPreparationHoldingTheLock)
+{
+    RampSource source (4000);
+    source.init (2, 512);
+
+    std::atomic<bool> held { false }, release { false };
+
+    // A preparation on another thread holds the reading state.
+    std::thread preparation ([&]
+    {
+        const juce::ScopedLock sl (source.getLock());
+        held = true;
+
+        while (! release.load())
+            std::this_thread::yield();
+    });
+
+    while (! held.load())
+        std::this_thread::yield();
+
+    // The reader gets silence for that call, and its position stays where it was.
+    Output out (300);
+    source.setPitchFactor (2.0f);
+    ASSERT_EQ (source.readWithPitchShift (out.channels, 100), 100);
+    release = true;
+    preparation.join();
+
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ (out.left[(size_t) i], 0.0f) << i;
+
+    EXPECT_EQ (source.grabs, 0);
+    EXPECT_FLOAT_EQ (source.getPitchFactor(), 1.0f);
+
+    ASSERT_EQ (source.readWithPitchShift (out.channels, 200), 200);
+
+    for (int i = 1; i < 200; ++i)
+        ASSERT_EQ (out.left[(size_t) i], (float) i) << i;
 }

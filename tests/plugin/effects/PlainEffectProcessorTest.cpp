@@ -7,6 +7,7 @@
 #include "plugin/effects/DelayAudioProcessor.h"
 #include "plugin/effects/ReverbAudioProcessor.h"
 #include "plugin/effects/analogue/AnalogueLpAudioProcessor.h"
+#include "plugin/effects/pitch/PitchShifterAudioProcessor.h"
 #include "support/CountingAllocator.h"
 
 #include <atomic>
@@ -42,6 +43,8 @@ namespace
             { "AnalogueFilter", [] { return std::make_unique<AnalogueLpAudioProcessor> (2); }, "AnalogueFilter-Settings",
               { { "Frequency", 1, 0, 1 }, { "Resonance", 0, 0, 1 }, { "Saturation", 0, 0, 1 }, { "Gain", 0, -96, 12 },
                 { "Mode", 1, 0, 2 } } },
+            { "PitchShifter", [] { return std::make_unique<PitchShifterAudioProcessor> (2); }, "PitchShifter-Settings",
+              { { "PitchSemitone", 0.5f, 0, 1 }, { "PitchCent", 0.5f, 0, 1 }, { "Mix", 1, 0, 1 } } },
         };
     }
 

@@ -85,8 +85,8 @@ TEST (KorvanthellPluginFormat, ListsAreSortedByNameWithAndWithoutTheSampler)
         for (auto* d : found)
             names.add (d->name);
 
-        EXPECT_EQ (names.joinIntoString (","), effectsOnly ? "Analogue Filter,Delay,Reverb"
-                                                           : "Analogue Filter,Delay,Lumri Virorov,Reverb");
+        EXPECT_EQ (names.joinIntoString (","), effectsOnly ? "Analogue Filter,Delay,Parametric EQ,Reverb"
+                                                           : "Analogue Filter,Delay,Lumri Virorov,Parametric EQ,Reverb");
     }
 
     const auto sampler = KorvanthellPluginFormat::getSamplerDescription();

@@ -67,7 +67,7 @@ TEST (PluginsManager, TheBuiltInFormatComesFirstAndListsTheBuiltInsByName)
     juce::StringArray listed;
     for (auto* d : builtIns)
         listed.add (d->name);
-    EXPECT_EQ (listed.joinIntoString (","), "Analogue Filter,Delay,Lumri Virorov,Reverb");
+    EXPECT_EQ (listed.joinIntoString (","), "Analogue Filter,Delay,Lumri Virorov,Parametric EQ,Reverb");
 
     EXPECT_EQ (manager->getNumPlugins(), builtIns.size() + manager->getExternalPluginList().getNumTypes());
     EXPECT_EQ (manager->getPluginNameAtIndex (1), "Delay");
@@ -218,7 +218,7 @@ TEST (PluginsManager, OwnEffectBundlesAreLookedForByTheirExactNames)
     juce::StringArray listedNames;
     for (auto* d : listed)
         listedNames.add (d->name);
-    EXPECT_EQ (listedNames.joinIntoString (","), "Analogue Filter,Compressor,Delay,Reverb");
+    EXPECT_EQ (listedNames.joinIntoString (","), "Analogue Filter,Compressor,Delay,Parametric EQ,Reverb");
 }
 
 TEST (PluginsManager, ListenerCallsArriveOnTheMessageThreadAndSkipRemovedListeners)

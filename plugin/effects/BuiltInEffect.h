@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+/**
+    The answers every built-in effect gives alike: no MIDI, no programs, no tail, unnamed
+    channels in stereo pairs, the framework's generic editor until the effect's panel exists,
+    the description it shares with the other built-ins, and the guarded reading of a saved
+    "<Name>-Settings" element.
+*/
+class BuiltInEffect : public juce::AudioPluginInstance
+{
+public:
+    double getTailLengthSeconds() const override                    { return 0.0; }
+    bool acceptsMidi() const override                               { return false; }
+    bool producesMidi() const override                              { return false; }
+
+    int getNumPrograms() override                                   { return 0; }
+    int getCurrentProgram() override                                { return 0; }
+    void setCurrentProgram (int) override                           {}
+    const juce::String getProgramName (int) override                { return {}; }
+    void changeProgramName (int, const juce::String&) override      {}
+
+    const juce::String getInputChannelName (int) const override     { return {}; }
+    const juce::String getOutputChannelName (int) const override    { return {}; }
+    bool isInputChannelStereoPair (int) const override              { return true; }
+    bool isOutputChannelStereoPair (int) const override             { return true; }
+
+    /** Until the effect panels exist, the framework's generic editor shows the parameters. */
+    bool hasEditor() const override                                 { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    /** The description every built-in effect shares (the built-in format, an effect, stereo in
+        and out), with the effect's own names, version, identifier and id. */
+    static juce::PluginDescription makeDescription (const juce::String& name, const juce::String& descriptiveName,
+                                                    const juce::String& version, const juce::String& identifier,
+                                                    int uid);
+
+    /** The element of a saved state (the framework's XML-to-binary block) when its tag is
+        exactly the one given; null for anything else. The bytes come from project files and
+        channel presets, so they go through the guarded XML reader. */
+    static std::unique_ptr<juce::XmlElement> readStateElement (const void* data, int sizeInBytes, const juce::String& tag);
+
+protected:
+    explicit BuiltInEffect (const BusesProperties& buses) : AudioPluginInstance (buses) {}
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (BuiltInEffect)
+};
