@@ -151,9 +151,12 @@ void KVAppLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& 
 void KVAppLookAndFeel::drawTickBox (juce::Graphics& g, juce::Component&, float, float, float, float h,
                                     bool ticked, bool, bool, bool)
 {
-    // Always at (1, 1) of the component, whatever place the caller asks for.
-    const float d = h;
+    drawRadioMark (g, h, ticked, KVAppColours::RadioTickBoxTickedBackgroundColour);
+}
 
+void KVAppLookAndFeel::drawRadioMark (juce::Graphics& g, float d, bool ticked, juce::Colour tickedColour)
+{
+    // Always at (1, 1) of the component, whatever place the caller asks for.
     g.setColour (KVAppColours::RadioTickBoxBorderDropColour);
     g.drawEllipse (1.0f, 2.0f, d, d, 1.0f);
 
@@ -167,7 +170,7 @@ void KVAppLookAndFeel::drawTickBox (juce::Graphics& g, juce::Component&, float, 
     {
         const int inner = (int) (d * 2.0f / 3.0f);
         const int p = (int) ((d - (float) inner) * 0.5f) + 2;
-        g.setColour (KVAppColours::RadioTickBoxTickedBackgroundColour);
+        g.setColour (tickedColour);
         g.fillEllipse ((float) p, (float) p, (float) inner, (float) inner);
     }
 }

@@ -31,6 +31,9 @@ public:
     void drawTickBox (juce::Graphics&, juce::Component&, float x, float y, float w, float h,
                       bool ticked, bool isEnabled, bool isMouseOver, bool isButtonDown) override;
 
+    /** The round radio mark of size d at (1, 1), with a dot of `tickedColour` when ticked. */
+    static void drawRadioMark (juce::Graphics&, float d, bool ticked, juce::Colour tickedColour);
+
     juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message,
                                           const juce::String& button1, const juce::String& button2,
                                           const juce::String& button3, juce::MessageBoxIconType iconType,

@@ -3,7 +3,7 @@
 #include "client/ui/kit/KVBuiltInImages.h"
 
 KVButtonedProgressBar::KVButtonedProgressBar (double maximum, long usePlayerThumb)
-    : juce::ProgressBar (KVButtonedProgressValues::progress), thumb ("thumb")
+    : juce::ProgressBar (KVButtonedProgressValues::progress), thumb ("sliderImageButton")
 {
     maxValue = maximum;
     const auto image = KVBuiltInImages::sliderThumb (usePlayerThumb != 0);
@@ -13,14 +13,87 @@ KVButtonedProgressBar::KVButtonedProgressBar (double maximum, long usePlayerThum
                      image, 1.0f, juce::Colours::black.withAlpha (0.2f));
     thumb.setSize (image.getWidth(), image.getHeight());
     addAndMakeVisible (thumb);
+    thumb.addMouseListener (this, true);
 }
 
-KVButtonedProgressBar::~KVButtonedProgressBar() = default;
+KVButtonedProgressBar::~KVButtonedProgressBar()
+{
+    thumb.removeMouseListener (this);
+}
+
+double KVButtonedProgressBar::fractionOf (double value) const
+{
+    if (value < 0.0)
+        return 0.0;
+    if (value > maxValue)
+        return 1.0;
+    // With no length yet (maximum 0) the thumb rests at the start.
+    return maxValue > 0.0 ? value / maxValue : 0.0;
+}
+
+void KVButtonedProgressBar::setProgress (double value, double secondary)
+{
+    KVButtonedProgressValues::progress = fractionOf (value);
+    secondaryProgress = fractionOf (secondary);
+    resized();
+}
+
+void KVButtonedProgressBar::setMaxValue (double newMax)
+{
+    if (newMax > 0.0)
+        KVButtonedProgressValues::progress = maxValue * KVButtonedProgressValues::progress / newMax;
+    else
+        KVButtonedProgressValues::progress = 0.0;
+    maxValue = newMax;
+}
+
+void KVButtonedProgressBar::addListener (Listener* listener)
+{
+    if (listener != nullptr)
+        listeners.add (listener);
+}
+
+void KVButtonedProgressBar::tellListeners()
+{
+    for (auto* listener : listeners)
+        listener->progressHasChanged (this);
+}
 
 void KVButtonedProgressBar::resized()
 {
-    const int margin = thumb.getWidth() / 2 + thumb.getWidth() % 2;
-    const auto clamped = juce::jlimit (0.0, 1.0, maxValue > 0.0 ? KVButtonedProgressValues::progress / maxValue : 0.0);
-    thumb.setTopLeftPosition ((int) (margin + (getWidth() - 2 * margin) * clamped) - thumb.getWidth() / 2,
-                              (getHeight() - thumb.getHeight()) / 2);
+    thumb.setTopLeftPosition ((int) ((getWidth() - 2 * half()) * KVButtonedProgressValues::progress),
+                              (int) ((getHeight() - thumb.getHeight()) * 0.5));
+}
+
+void KVButtonedProgressBar::mouseDown (const juce::MouseEvent& e)
+{
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return;
+
+    if (e.eventComponent == &thumb || thumb.isParentOf (e.eventComponent))
+    {
+        dragStartProgress = KVButtonedProgressValues::progress;
+        return;
+    }
+
+    const int x = e.getPosition().x;
+    const int track = getWidth() - 2 * half();
+    if (half() > x || x > getWidth() - half() || ! isEnabled() || track <= 0)
+        return;
+
+    KVButtonedProgressValues::progress = juce::jlimit (0.0, 1.0, (double) (x - half()) / (double) track);
+    resized();
+    tellListeners();
+}
+
+void KVButtonedProgressBar::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! e.mouseWasDraggedSinceMouseDown())
+        return;
+    if (! (e.eventComponent == &thumb || thumb.isParentOf (e.eventComponent)) || ! isEnabled())
+        return;
+
+    KVButtonedProgressValues::progress = juce::jlimit (0.0, 1.0, dragStartProgress + (double) e.getDistanceFromDragStartX() / (double) getWidth());
+    resized();
+    tellListeners();
 }

@@ -2,10 +2,16 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 /**
-    The client's arrow popup: shows a content component in a box whose arrow points at a
-    target. For now it carries what the root look paints it with, its body and outline
-    colours; the placement, the arrow and the dismissal come with the popup itself.
+    The client's arrow popup: shows a content component in a box whose arrow points at a target
+    rectangle of the screen or of a parent component, and closes on a click outside, on Escape,
+    when the content calls dismiss(), or (when launched) once the application goes to the
+    background. It announces its closing with the action message "KVPopupDialogClosed".
+
+    The box keeps a 1-pixel gap round the content and a border of (gap + arrow size) on every
+    side; the arrow goes to whichever side of the target leaves the box nearest to it.
 */
 class KVPopupDialog : public juce::Component,
                       public juce::ActionBroadcaster
@@ -15,17 +21,57 @@ public:
     static constexpr int backgroundColourId = 0x0D0E0A0D;
     static constexpr int outlineColourId    = (int) 0xD0E0A0D0u;
 
-    KVPopupDialog();
+    /** Places the popup at `area` (in the parent's coordinates, or the screen's without a
+        parent). The caller keeps the content. */
+    KVPopupDialog (juce::Component& content, const juce::Rectangle<int>& area, juce::Component* parent);
     ~KVPopupDialog() override;
+
+    /** Opens a modal popup that owns `content` and deletes itself and the content when it
+        closes. The content must not be null. */
+    static KVPopupDialog& launchAsynchronously (juce::Component* content, const juce::Rectangle<int>& area,
+                                                juce::Component* parent);
+
+    /** Rebuilds the outline for the new arrow size; size and place follow at the next
+        updatePosition. */
+    void setArrowSize (float newSize);
+    float getArrowSize() const { return arrowSize; }
+
+    /** Asks the popup to close; it closes when the posted message arrives. */
+    void dismiss();
+
+    void updatePosition (const juce::Rectangle<int>& newAreaToPointTo, const juce::Rectangle<int>& newAreaToFitIn);
+
+    /** The box and its arrow in the popup's coordinates; the arrow's tip in the coordinates of
+        the area the popup lives in. */
+    const juce::Path& getOutline() const { return outline; }
+    juce::Point<float> getTargetPoint() const { return targetPoint; }
+
+    /** Whether the application is in front; launched popups close when it is not. Tests
+        replace it; an empty function restores the framework's answer. */
+    static void setForegroundCheck (std::function<bool()>);
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void moved() override;
+    void childBoundsChanged (juce::Component*) override;
+    bool hitTest (int x, int y) override;
+    void inputAttemptWhenModal() override;
+    void handleCommandMessage (int commandId) override;
+    bool keyPressed (const juce::KeyPress&) override;
 
-    /** The box and its arrow in the popup's coordinates. */
-    const juce::Path& getOutline() const { return outline; }
+    static bool isApplicationInFront();
 
 private:
+    void refreshPath();
+    void close();
+    int border() const { return (int) (gap + arrowSize); }
+
+    float arrowSize = 10.0f;
+    const float gap = 1.0f;
+    juce::Component& content;
     juce::Path outline;
+    juce::Point<float> targetPoint;
+    juce::Rectangle<int> availableArea, targetArea;
     juce::Image background;   // cached drop shadow, emptied whenever the outline changes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVPopupDialog)

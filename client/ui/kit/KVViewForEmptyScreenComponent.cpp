@@ -6,6 +6,24 @@ namespace
 {
     const juce::Colour COLOUR_CONTENT_TEXT ((juce::uint8) 77, (juce::uint8) 77, (juce::uint8) 77);
     const juce::Colour COLOUR_BUTTON_OFF ((juce::uint8) 68, (juce::uint8) 180, (juce::uint8) 227);
+    const juce::Colour COLOUR_BUTTON_ON = COLOUR_BUTTON_OFF.darker (0.4f);
+    const juce::Colour COLOUR_BUTTON_HOVER = COLOUR_BUTTON_OFF.brighter (0.4f);
+}
+
+EmptyScreenLookAndFeel::~EmptyScreenLookAndFeel() = default;
+
+EmptyScreenLookAndFeel* EmptyScreenLookAndFeel::getInstance()
+{
+    // A function-local static is made once even when two threads ask first together.
+    static EmptyScreenLookAndFeel* const instance = new EmptyScreenLookAndFeel();
+    return instance;
+}
+
+void EmptyScreenLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
+                                                   bool isMouseOver, bool isButtonDown)
+{
+    g.setColour (isButtonDown ? COLOUR_BUTTON_ON : (isMouseOver ? COLOUR_BUTTON_HOVER : COLOUR_BUTTON_OFF));
+    g.fillRoundedRectangle (button.getLocalBounds().toFloat(), 2.0f);
 }
 
 KVViewForEmptyScreenComponent::KVViewForEmptyScreenComponent()
@@ -20,14 +38,26 @@ KVViewForEmptyScreenComponent::KVViewForEmptyScreenComponent()
     button.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
     button.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
     button.setColour (juce::TextButton::buttonColourId, COLOUR_BUTTON_OFF);
-    button.setColour (juce::TextButton::buttonOnColourId, COLOUR_BUTTON_OFF.darker (0.4f));
+    button.setColour (juce::TextButton::buttonOnColourId, COLOUR_BUTTON_ON);
+    button.setLookAndFeel (EmptyScreenLookAndFeel::getInstance());
     button.addListener (this);
     addAndMakeVisible (button);
+
+    animation = new LoadingAnimating (0, 0, juce::Image());
+    addChildComponent (animation.get());
 }
 
 KVViewForEmptyScreenComponent::~KVViewForEmptyScreenComponent()
 {
+    removeChildComponent (animation.get());
+    animation = nullptr;
     button.removeListener (this);
+    button.setLookAndFeel (nullptr);
+}
+
+void KVViewForEmptyScreenComponent::setAnimationVisible (bool visible)
+{
+    animation->setVisible (visible);
 }
 
 void KVViewForEmptyScreenComponent::setText (const juce::String& text)
@@ -69,6 +99,7 @@ void KVViewForEmptyScreenComponent::resized()
     icon.setBounds (w / 2 - image.getWidth() / 2, h / 3, image.getWidth(), image.getHeight());
     label.setBounds (0, icon.getBottom(), w, 60);
     button.setBounds (w / 2 - 64, label.getBottom(), 128, 25);
+    animation->setTopLeftPosition (w / 2 - animation->getWidth() / 2, label.getBottom());
 }
 
 void KVViewForEmptyScreenComponent::buttonClicked (juce::Button* clicked)

@@ -21,40 +21,80 @@ juce::Image LoadingAnimating::activityImage()
 }
 
 LoadingAnimating::LoadingAnimating (int width, int height, juce::Image picture)
-    : image (picture.isValid() ? picture : activityImage())
 {
+    const auto source = picture.isValid() ? picture : activityImage();
+    image = width > 0 && height > 0 ? source.rescaled (width, height, juce::Graphics::mediumResamplingQuality) : source;
+
+    setOpaque (false);
     setInterceptsMouseClicks (false, false);
-    setSize (width > 0 ? width : image.getWidth(), height > 0 ? height : image.getHeight());
-    setFramesPerSecond (1);
+    setSize (image.getWidth(), image.getHeight());
+    run (true);
     Component::setVisible (false);
+}
+
+void LoadingAnimating::run (bool shouldRun)
+{
+    // The framework's animator cannot stop its timer: a stopped indicator ticks once a
+    // second and leaves its angle alone.
+    running = shouldRun;
+    setFramesPerSecond (shouldRun ? 25 : 1);
 }
 
 void LoadingAnimating::setVisible (bool shouldBeVisible)
 {
-    setFramesPerSecond (shouldBeVisible ? 25 : 1);
     Component::setVisible (shouldBeVisible);
+    run (shouldBeVisible);
+}
+
+void LoadingAnimating::setActive (bool shouldBeActive, bool shouldBeVisible)
+{
+    active = shouldBeActive;
+    setVisible (shouldBeVisible);
+    run (shouldBeActive);
+}
+
+void LoadingAnimating::setOverlayColour (juce::Colour colour)
+{
+    overlayColour = colour;
+    repaint();
 }
 
 void LoadingAnimating::update()
 {
-    if (isVisible())
-        angle = std::fmod (angle + 4.0f, 100.0f);
+    if (! running)
+        return;
+
+    angle -= 3.0f;
+    if (angle < 0.0f)
+        angle += 100.0f;
 }
 
 void LoadingAnimating::paint (juce::Graphics& g)
 {
+    if (handler != nullptr && handler->repaintWithIndicator)
+        handler->repaint();
+
     if (fillBackground)
         g.fillAll (backgroundColour);
 
-    const auto centre = getLocalBounds().toFloat().getCentre();
-    const auto turn = juce::AffineTransform::rotation (juce::MathConstants<float>::twoPi * angle / 100.0f,
-                                                       (float) image.getWidth() * 0.5f, (float) image.getHeight() * 0.5f)
-                          .translated (centre.x - (float) image.getWidth() * 0.5f, centre.y - (float) image.getHeight() * 0.5f);
-    g.drawImageTransformed (image, turn);
+    paintLoading (g, getWidth() / 2 - image.getWidth() / 2, getHeight() / 2 - image.getHeight() / 2);
+}
+
+void LoadingAnimating::paintLoading (juce::Graphics& g, int x, int y)
+{
+    const float radians = juce::degreesToRadians (angle / 100.0f * 360.0f);
+    const int hw = image.getWidth() / 2, hh = image.getHeight() / 2;
+    const auto turn = juce::AffineTransform::translation ((float) -hw, (float) -hh)
+                          .rotated (radians)
+                          .translated ((float) (x + hw), (float) (y + hh));
 
     if (! overlayColour.isTransparent())
     {
         g.setColour (overlayColour);
-        g.fillAll();
+        g.drawImageTransformed (image, turn, true);
+    }
+    else
+    {
+        g.drawImageTransformed (image, turn, false);
     }
 }
