@@ -55,6 +55,7 @@ void IRPreset::setEndPoint (float end)
 
 void IRPreset::setIRSampleData (const juce::AudioBuffer<float>& samples, double rate)
 {
+    encodedSample.reset();
     sample.samples.makeCopyOf (samples);
     sample.sampleRate = rate;
 }
@@ -88,6 +89,7 @@ bool IRPreset::loadIRSample (const juce::String& path, ExitChecker* checker)
             return false;
     }
 
+    encodedSample.reset();
     sample.samples = std::move (samples);
     sample.sampleRate = reader->sampleRate;
     sample.bitsPerSample = (int) reader->bitsPerSample;
@@ -98,6 +100,12 @@ bool IRPreset::loadIRSample (const juce::String& path, ExitChecker* checker)
 //==============================================================================
 bool IRPreset::writeSampleData (juce::MemoryBlock& data) const
 {
+    if (! encodedSample.isEmpty())
+    {
+        data = encodedSample;
+        return true;
+    }
+
     juce::MemoryBlock flac;
     {
         juce::FlacAudioFormat format;
@@ -277,6 +285,8 @@ bool IRPreset::readIRSampleData (const juce::ValueTree& root)
     if (data == nullptr)
         return false;
 
+    encodedSample.reset();
+
     const auto noIR = [this]
     {
         sample = Sample();
@@ -313,5 +323,6 @@ bool IRPreset::readIRSampleData (const juce::ValueTree& root)
     sample.sampleRate = reader->sampleRate;
     sample.bitsPerSample = (int) reader->bitsPerSample;
     sample.fileName = fileName;
+    encodedSample = *data;
     return true;
 }

@@ -55,7 +55,7 @@ public:
 
     /** Replaces the samples and their rate (the bit depth and file name stay). */
     void setIRSampleData (const juce::AudioBuffer<float>& samples, double sampleRate);
-    void setIRBitsPerSample (int bits) noexcept     { sample.bitsPerSample = bits; }
+    void setIRBitsPerSample (int bits) noexcept     { sample.bitsPerSample = bits; encodedSample.reset(); }
     void setIRSampleFileName (const juce::String& fileName) { sample.fileName = fileName; }
 
     const juce::AudioBuffer<float>& getSampleBuffer() const noexcept   { return sample.samples; }
@@ -104,6 +104,11 @@ private:
 
     juce::String name;
     Sample sample;
+
+    // The sample's coded bytes as they were read, written back unchanged while the sample is
+    // (decoding and coding again is not exact to the bit, so a saved state would change with
+    // every round trip); any change of the sample drops them.
+    juce::MemoryBlock encodedSample;
     juce::Array<juce::Point<float>> envelopePoints;
     float startPoint = 0.0f, endPoint = 1.0f;
     bool reversed = false;

@@ -1,6 +1,5 @@
 // The validator's checks on the convolution reverb holding an impulse response: every rate and
 // block size without allocating on the audio thread, automation, repeated instances, editor.
-// (Its state round trip is checked value by value in ConvolutionReverbProcessorTest.)
 
 #include <gtest/gtest.h>
 
@@ -44,4 +43,11 @@ TEST (ConvolutionReverbHostChecks, AutomationRepetitionAndEditor)
     c.parameterChangesFromAnotherThread();
     c.createAndReleaseRepeatedly();
     c.openAndCloseEditor();
+}
+
+TEST (ConvolutionReverbHostChecks, StateRoundTripsToTheByte)
+{
+    // A restored response is saved again exactly as it came (its coded bytes are kept).
+    convtest::PresetSandbox sandbox;
+    checks().stateRoundTrip();
 }
