@@ -174,7 +174,16 @@ void BackgroundIRManager::PresetHandBack::handleAsyncUpdate()
 
     // A job started before a newer preset was asked for never replaces it.
     if (preset != nullptr && generation == processor.getPresetGeneration())
+    {
         processor.setCurrentPreset (preset.release(), juce::File());
+        return;
+    }
+
+    // Nothing (or nothing current) came back: a render skipped while the job ran is made now
+    // that no job runs, or the engine would stay without the response.
+    auto& jobs = processor.getBackgroundIRManager();
+    if (! jobs.isLoading() && ! jobs.isResampling())
+        processor.renderIRAndLoadIntoConvolver();
 }
 
 //==============================================================================

@@ -79,7 +79,9 @@ public:
         {
         public:
             explicit Ticket (PresetHandBack& h) : handBack (h)  { ++handBack.unfinished; }
-            ~Ticket()                                             { done(); }
+            /** A job that ends without handing anything back (stopped, or nothing to do)
+                still wakes the hand-back, so a render held back while it ran is made. */
+            ~Ticket()                                             { if (counted) { done(); handBack.triggerAsyncUpdate(); } }
             void done() noexcept                                  { if (counted) { counted = false; --handBack.unfinished; } }
             PresetHandBack& get() noexcept                        { return handBack; }
 

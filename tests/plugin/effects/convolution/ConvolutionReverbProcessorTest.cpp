@@ -131,9 +131,12 @@ TEST (ConvolutionReverb, EditsRenderInTheBackgroundAndSwapIn)
     EXPECT_LT (std::abs (shaped[499]), 0.005f);    // a gain of 0.004 one sample before the middle
     EXPECT_NEAR (shaped[800], middle[800], 1.0e-5f);
 
-    // A crop of no samples keeps the convolver that plays.
-    before = reverb.getConvolution()->getCurrent().get();
+    // A crop of no samples keeps the convolver that plays (the start moves first and its own
+    // render is waited for, so only the empty crop is left to decide).
     reverb.setStartPoint (0.5f);
+    ASSERT_TRUE (waitForNewConvolver (reverb, before));
+    ASSERT_TRUE (waitForJobs (reverb));
+    before = reverb.getConvolution()->getCurrent().get();
     reverb.setEndPoint (0.5f);
     ASSERT_TRUE (waitForJobs (reverb));
     EXPECT_EQ (reverb.getConvolution()->getCurrent().get(), before);
