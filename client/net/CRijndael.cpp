@@ -92,7 +92,7 @@ namespace
         return result;
     }
 
-    /** The row shifts of Rijndael's specification for the number of columns. */
+    /** The row shifts of the Rijndael cipher for the number of columns. */
     void shiftsFor (int columns, int shifts[4])
     {
         shifts[0] = 0;
