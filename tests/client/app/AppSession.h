@@ -16,7 +16,7 @@
 #include "client/net/PasswordManager.h"
 #include "support/client/ClientSession.h"
 #include "support/client/FakeReferenceData.h"
-#include "support/client/Screenshots.h"
+#include "support/Screenshots.h"
 
 #include <gtest/gtest.h>
 

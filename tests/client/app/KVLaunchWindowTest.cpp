@@ -4,7 +4,7 @@
 #include "client/model/db/DBConnector.h"
 #include "client/projects/FileSystemWatcher.h"
 #include "support/client/RawDb.h"
-#include "support/client/Screenshots.h"
+#include "support/Screenshots.h"
 
 #include <thread>
 

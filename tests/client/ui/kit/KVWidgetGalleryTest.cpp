@@ -23,7 +23,7 @@
 #include "client/ui/kit/skins/KVSoundLibLookAndFeels.h"
 #include "client/ui/kit/skins/KVTabsLookAndFeel.h"
 #include "support/client/KitPixels.h"
-#include "support/client/Screenshots.h"
+#include "support/Screenshots.h"
 
 using kvtest::colourNear;
 
