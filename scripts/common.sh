@@ -59,8 +59,14 @@ kv_build() {
     export CCACHE_BASEDIR="$kv_root"
     export CCACHE_NOHASHDIR=true
     export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
+    # A CI run keeps the optimised build but leaves out debug information: it takes about a third
+    # off the compile time, and nobody attaches a debugger there.
+    local flags=()
+    if [ "${CI:-}" = "true" ] && [ -z "${KV_BUILD_TYPE:-}" ] && [ -z "$kv_sanitize" ]; then
+        flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG")
+    fi
     cmake -S "$kv_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${KV_BUILD_TYPE:-RelWithDebInfo}" \
-        -DKV_SANITIZE="$kv_sanitize"
+        -DKV_SANITIZE="$kv_sanitize" "${flags[@]}"
     cmake --build "$build_dir" --parallel "${KV_JOBS:-$(nproc)}"
 }
 
