@@ -1,23 +1,252 @@
 #include "client/library/ImageCacher.h"
 
+#include "client/library/KVThumbnailInterface.h"
 #include "client/model/db/DBConnector.h"
 #include "client/model/db/DBWrapper.h"
+#include "client/net/Web.h"
+
+#include <algorithm>
+#include <limits>
 
 JUCE_IMPLEMENT_SINGLETON (ImageCacher)
 
+namespace
+{
+    std::atomic<int> settleIntervalMs { 500 };
+}
+
+//==============================================================================
+ImageCacherThread::ImageCacherThread (ImageCacher& cacher, const juce::String& pictureAddress)
+    : juce::ThreadPoolJob (pictureAddress), owner (cacher), address (pictureAddress)
+{
+}
+
+void ImageCacherThread::addListener (ImageCacherThreadListener* listener)
+{
+    const juce::ScopedLock guard (owner.lock);
+    if (listener != nullptr && std::find (listeners.begin(), listeners.end(), listener) == listeners.end())
+        listeners.push_back (listener);
+}
+
+void ImageCacherThread::removeListener (ImageCacherThreadListener* listener)
+{
+    const juce::ScopedLock guard (owner.lock);
+    listeners.erase (std::remove (listeners.begin(), listeners.end(), listener), listeners.end());
+}
+
+int ImageCacherThread::getNumListeners() const
+{
+    const juce::ScopedLock guard (owner.lock);
+    return (int) listeners.size();
+}
+
+void ImageCacherThread::cancel()
+{
+    signalJobShouldExit();
+    const juce::ScopedLock guard (streamLock);
+    if (opening != nullptr)
+        opening->cancel();
+}
+
+juce::Image ImageCacherThread::download (juce::MemoryBlock& bytes)
+{
+    // The address comes from the server's data: only the web's own schemes are opened, and
+    // only a successful reply is taken for a picture.
+    if (! WEB::isWebAddress (address) || shouldExit())
+        return {};
+
+    juce::WebInputStream stream (juce::URL (address), false);
+    stream.withNumRedirectsToFollow (5);
+
+    // Published while it lives, so that cancel() can break off a connection or a read that
+    // stalls.
+    struct Published
+    {
+        Published (ImageCacherThread& j, juce::WebInputStream* s) : job (j) { set (s); }
+        ~Published() { set (nullptr); }
+        void set (juce::WebInputStream* s) { const juce::ScopedLock guard (job.streamLock); job.opening = s; }
+        ImageCacherThread& job;
+    } published (*this, &stream);
+
+    if (shouldExit() || ! stream.connect (nullptr) || shouldExit())
+        return {};
+
+    const auto status = stream.getStatusCode();
+    if (status < 200 || status > 299)
+        return {};
+
+    juce::MemoryOutputStream out (bytes, false);
+    char buffer[16384];
+
+    while (! stream.isExhausted() && ! shouldExit())
+    {
+        const auto got = stream.read (buffer, (int) sizeof (buffer));
+        if (got <= 0)
+            break;
+        if (out.getDataSize() + (size_t) got > (size_t) ImageCacher::maxPictureBytes)
+            return {};
+        out.write (buffer, (size_t) got);
+    }
+
+    out.flush();
+    if (shouldExit() || bytes.getSize() == 0)
+        return {};
+
+    return juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+}
+
+juce::ThreadPoolJob::JobStatus ImageCacherThread::runJob()
+{
+    auto picture = ImageCacher::getImageWithURL (address);
+
+    juce::MemoryBlock bytes;
+    bool fromNetwork = false;
+
+    if (! picture.isValid() && ! shouldExit())
+    {
+        picture = download (bytes);
+        fromNetwork = picture.isValid();
+    }
+
+    owner.finishJob (*this, picture);
+
+    if (fromNetwork && ! shouldExit())
+    {
+        juce::MemoryInputStream rewound (bytes, false);
+        if (auto* format = juce::ImageFileFormat::findImageFormatForStream (rewound))
+            ImageCacher::saveImageForCaching (picture, address, format);
+    }
+
+    return jobHasFinished;
+}
+
+//==============================================================================
+ImageCacher::ImageCacher()
+    : pool (std::make_unique<juce::ThreadPool> (maxJobs))
+{
+    images[juce::String ("Image::null")] = juce::Image();
+    accepting = true;
+}
+
 ImageCacher::~ImageCacher()
 {
+    accepting = false;
+    stopTimer();
+
+    // Running downloads are told to stop and awaited: a job still refers to the cacher.
+    {
+        const juce::ScopedLock guard (lock);
+        for (auto* job : jobs)
+            job->cancel();
+    }
+    pool->removeAllJobs (true, -1);
+
+    {
+        const juce::ScopedLock guard (lock);
+        images.clear();
+    }
+
+    removeAllActionListeners();
+    jobs.clear();
+    pool.reset();
     clearSingletonInstance();
+}
+
+void ImageCacher::setSettleIntervalMs (int milliseconds)
+{
+    settleIntervalMs = juce::jmax (1, milliseconds);
+}
+
+void ImageCacher::loadThumbnail (KVThumbnailInterface* record)
+{
+    if (record == nullptr || ! accepting)
+        return;
+
+    const auto address = record->getThumbnailURL();
+    if (address.isEmpty())
+        return;
+
+    const juce::ScopedLock guard (lock);
+
+    // A picture in memory, or an address that gave none before: answered at once, never
+    // fetched again in this run.
+    const auto known = images.find (address);
+    if (known != images.end())
+    {
+        record->setThumbnail (known->second);
+        return;
+    }
+
+    for (auto* job : jobs)
+        if (job->getAddress() == address && pool->contains (job))
+        {
+            job->addListener (record);
+            return;
+        }
+
+    auto* job = jobs.add (new ImageCacherThread (*this, address));
+    job->addListener (record);
+    pool->addJob (job, false);
+
+    // The settling message is sent on the message thread's timer; a request from another
+    // thread starts it there.
+    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+        startTimer (settleIntervalMs);
+    else
+        juce::MessageManager::callAsync ([] {
+            if (auto* cacher = ImageCacher::getInstanceWithoutCreating())
+                cacher->startTimer (settleIntervalMs);
+        });
+}
+
+void ImageCacher::deregister (ImageCacherThreadListener* record)
+{
+    const juce::ScopedLock guard (lock);
+    for (auto* job : jobs)
+        job->removeListener (record);
+}
+
+void ImageCacher::addImage (const juce::String& address, const juce::Image& image)
+{
+    const juce::ScopedLock guard (lock);
+    images[address] = image;
+}
+
+juce::Image ImageCacher::getCachedImage (const juce::String& address) const
+{
+    const juce::ScopedLock guard (lock);
+    const auto found = images.find (address);
+    return found != images.end() ? found->second : juce::Image();
+}
+
+void ImageCacher::finishJob (ImageCacherThread& job, const juce::Image& image)
+{
+    const juce::ScopedLock guard (lock);
+    addImage (job.getAddress(), image);
+
+    if (! image.isValid())
+        return;
+
+    // Last listener first; each one leaves the list as it takes the picture.
+    while (! job.listeners.empty())
+    {
+        auto* listener = job.listeners.back();
+        job.listeners.pop_back();
+        listener->imageLoaded (image);
+    }
 }
 
 void ImageCacher::loadImagesFromDB()
 {
-    if (auto* connection = DBConnector::getInstance()->userConnection())
-    {
-        auto loaded = DBWrapper (connection).getAllImages();
-        std::lock_guard<std::mutex> guard (lock);
-        images.swap (loaded);
-    }
+    auto* connection = DBConnector::getInstance()->userConnection();
+    if (connection == nullptr)
+        return;
+
+    auto stored = DBWrapper (connection).getAllImages();
+
+    const juce::ScopedLock guard (lock);
+    for (auto& entry : stored)
+        images.emplace (juce::String (entry.first), entry.second);
 }
 
 void ImageCacher::clearUnusedImages()
@@ -26,17 +255,52 @@ void ImageCacher::clearUnusedImages()
         DBWrapper (connection).clearOldImages();
 }
 
-juce::Image ImageCacher::getCachedImage (const juce::String& url) const
+juce::Image ImageCacher::getImageWithURL (const juce::String& address)
 {
-    std::lock_guard<std::mutex> guard (lock);
-    const auto found = images.find (url.toStdString());
-    return found != images.end() ? found->second : juce::Image();
+    if (getInstanceWithoutCreating() == nullptr)
+        return {};
+
+    auto* connection = DBConnector::getInstance()->userConnection();
+    if (connection == nullptr)
+        return {};
+
+    juce::File file;
+    return DBWrapper (connection).getImageWithURL (address, file);
 }
 
-juce::Image ImageCacher::getImageFromBinaryData (const void* data, int size, int width, int height)
+void ImageCacher::saveImageForCaching (juce::Image& image, const juce::String& address, juce::ImageFileFormat* format)
 {
-    auto image = juce::ImageCache::getFromMemory (data, size);
-    if (image.isValid() && width > 0 && height > 0 && (image.getWidth() != width || image.getHeight() != height))
-        image = image.rescaled (width, height, juce::Graphics::highResamplingQuality);
+    if (auto* connection = DBConnector::getInstance()->userConnection())
+        DBWrapper (connection).addImageInfoToDB (image, address, format);
+}
+
+juce::Image ImageCacher::getImageFromBinaryData (const void* data, juce::uint64 size, unsigned long width, unsigned long height)
+{
+    if (data == nullptr || size == 0 || size > (juce::uint64) std::numeric_limits<int>::max())
+        return {};
+
+    auto image = juce::ImageCache::getFromMemory (data, (int) size);
+    if (image.isValid() && width != 0 && height != 0)
+        image = image.rescaled ((int) width, (int) height, juce::Graphics::mediumResamplingQuality);
     return image;
+}
+
+int ImageCacher::getNumRunningJobs() const
+{
+    return pool != nullptr ? pool->getNumJobs() : 0;
+}
+
+int ImageCacher::getNumJobsMade() const
+{
+    const juce::ScopedLock guard (lock);
+    return jobs.size();
+}
+
+void ImageCacher::timerCallback()
+{
+    if (pool->getNumJobs() > 0)
+        return;
+
+    stopTimer();
+    sendActionMessage ("ALL_THUMBNAILS_LOADED");
 }

@@ -1,5 +1,7 @@
 #include "client/library/KVThumbnailInterface.h"
 
+#include "client/library/ImageCacher.h"
+
 KVThumbnailInterface::KVThumbnailInterface (const KVThumbnailInterface& other)
     : ImageCacherThreadListener()
 {
@@ -31,6 +33,38 @@ KVThumbnailInterface& KVThumbnailInterface::operator= (const KVThumbnailInterfac
     return *this;
 }
 
+KVThumbnailInterface::~KVThumbnailInterface()
+{
+    // A download still waiting to hand this record its picture must not find it any more.
+    if (auto* cacher = ImageCacher::getInstanceWithoutCreating())
+        cacher->deregister (this);
+}
+
+void KVThumbnailInterface::requestIfNeeded()
+{
+    {
+        const juce::SpinLock::ScopedLockType guard (pictureLock);
+        if (thumbnail.isValid() && (requested || loaded))
+            return;
+        requested = true;
+    }
+
+    if (thumbnailUrl.isNotEmpty())
+        ImageCacher::getInstance()->loadThumbnail (this);
+}
+
+juce::Image KVThumbnailInterface::getThumbnail()
+{
+    requestIfNeeded();
+    return getLoadedThumbnail();
+}
+
+juce::Image KVThumbnailInterface::getThumbnail15()
+{
+    requestIfNeeded();
+    return getLoadedThumbnail15();
+}
+
 void KVThumbnailInterface::imageLoaded (juce::Image image)
 {
     setThumbnail (image);
@@ -38,6 +72,9 @@ void KVThumbnailInterface::imageLoaded (juce::Image image)
 
 void KVThumbnailInterface::setThumbnail (const juce::Image& image)
 {
+    if (auto* cacher = ImageCacher::getInstanceWithoutCreating())
+        cacher->deregister (this);
+
     juce::Image small;
 
     if (image.isValid() && image.getHeight() > 0)

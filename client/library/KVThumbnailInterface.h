@@ -16,11 +16,19 @@ public:
     KVThumbnailInterface() = default;
     KVThumbnailInterface (const KVThumbnailInterface& other);
     KVThumbnailInterface& operator= (const KVThumbnailInterface& other);
-    ~KVThumbnailInterface() override = default;
+    ~KVThumbnailInterface() override;
 
     void imageLoaded (juce::Image image) override;
 
-    /** Takes a picture: stores it, makes the 15-pixel-high copy and marks it loaded. */
+    /** The picture (null until it arrived). A record whose picture is null, or that has
+        neither asked for it nor received it, first asks the image cache to load it. */
+    juce::Image getThumbnail();
+
+    /** The same request rule; the copy 15 pixels high. */
+    juce::Image getThumbnail15();
+
+    /** Takes a picture: leaves the waiting lists of the image cache, stores it, makes the
+        15-pixel-high copy and marks it loaded. */
     void setThumbnail (const juce::Image& image);
 
     /** The picture's address. */
@@ -37,6 +45,8 @@ protected:
     juce::String thumbnailUrl;
 
 private:
+    void requestIfNeeded();
+
     mutable juce::SpinLock pictureLock;
     juce::Image thumbnail, thumbnail15;
     bool loaded = false;

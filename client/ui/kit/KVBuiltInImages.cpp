@@ -163,6 +163,12 @@ namespace KVBuiltInImages
         return image;
     }
 
+    juce::Image tagDelete()
+    {
+        static const juce::Image image = drawCross (8, juce::Colour (0xff6a6a6a), 1.2f);
+        return image;
+    }
+
     juce::Image contactTick()
     {
         static const juce::Image image = drawTick (15, 11, juce::Colour (0xff44b4e3));

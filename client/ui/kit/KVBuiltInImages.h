@@ -22,6 +22,9 @@ namespace KVBuiltInImages
     /** 10 x 10: the grey cross of the dialogs' title-bar close button. */
     juce::Image closeButton();
 
+    /** 8 x 8: the grey cross of a token chip's delete button. */
+    juce::Image tagDelete();
+
     /** 15 x 11: the dark tick on a picked contact tile. */
     juce::Image contactTick();
 

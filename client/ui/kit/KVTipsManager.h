@@ -1,11 +1,40 @@
 #pragma once
 
-#include <juce_events/juce_events.h>
+#include "client/model/records/KVTip.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+class KVTipPinComponent;
 
 /**
-    The onboarding tips of the launch window's tabs and their show-tips setting (kept in the
-    local database). The tip overlays come with the tips issue: start() and stop() only track
-    whether tips are running.
+    An anchor of a tip: a control, or an area of a view in the coordinates of the launch
+    window's content, registered under the text id of the tip it serves.
+*/
+class KVTippableComponent
+{
+public:
+    KVTippableComponent (juce::Rectangle<int> area, const juce::String& strId);
+
+    /** A component anchor; its id is the component's component id. */
+    explicit KVTippableComponent (juce::Component* component);
+
+    juce::Rectangle<int> area;
+    juce::Component::SafePointer<juce::Component> component;   // null for an area anchor
+    juce::String strId;
+
+    bool isComponentAnchor() const { return isComponent; }
+
+private:
+    bool isComponent = false;
+};
+
+/**
+    The onboarding tips of the launch window: one sequence of tips per tab, a pulsing pin on the
+    current tip's anchor with a transparent overlay over it, the tip's call-out with "Stop
+    tips", "Next" and "Done", and the show-tips switch kept in the local database.
 */
 class KVTipsManager : private juce::DeletedAtShutdown
 {
@@ -15,20 +44,69 @@ public:
 
     JUCE_DECLARE_SINGLETON (KVTipsManager, false)
 
+    void start();
+    void stop();
+    void nextTip();
+
+    /** The tabbed panel's call after each tab switch: the index of the chosen tab button on
+        the first layer, 4 for any other layer. */
+    void activeTabChanged (int tabIndex);
+
+    /** The manager owns the anchor from now on. */
+    void addComponent (KVTippableComponent* anchor);
+
     bool getShowTips() const  { return showTips; }
     void setShowTips (bool show);
+    bool isShowing() const    { return pin != nullptr; }
 
-    void start()               { showing = showTips; }
-    void stop()                { showing = false; }
-    bool isShowing() const     { return showing; }
+    KVTippableComponent* findTippableComponent() const;
+    void updatePinPosition (bool animate);
 
-    /** The launch window's tab whose tips apply now (the tab's index in the main layer, 4
-        for any other layer). */
-    void activeTabChanged (int tab) { activeTab = tab; }
-    int getActiveTab() const        { return activeTab; }
+    /** The index last given to activeTabChanged (the tab type less one). */
+    int getActiveTab() const  { return activeTab - 1; }
+    int getActiveTabType() const { return activeTab; }
+
+    /** The place in a tab type's sequence (-1: not started). */
+    int getTipPosition (int tabType) const;
+
+    /** The tip at the active tab's current place, or null. */
+    const KVTip* getCurrentTip() const;
+
+    /** The built-in tips of a tab type. */
+    const std::vector<KVTip>& getTips (int tabType) const;
+
+    /** The component the pin and the overlay live in: the launch window's content. Without
+        one set, the content of the launch window on the desktop is used. */
+    void setHost (juce::Component* launchWindowContent);
+    juce::Component* getHost() const;
+
+    KVTipPinComponent* getPin() const      { return pin.get(); }
+    juce::Component* getOverlay() const    { return overlay.get(); }
+    KVTippableComponent* getCurrentAnchor() const { return currentAnchor; }
+    juce::ComponentAnimator& getAnimator() { return animator; }
+
+    /** Opens the current tip in its call-out, pointing at the pin (the pin's click). */
+    void openCurrentTip();
+
+    static constexpr int numTabsWithTips = 8, numTabsWithPositions = 11;
 
 private:
+    class CTipComposVisibiliryManager;
+
+    bool hasPosition (int tabType) const { return tabType >= 0 && tabType < numTabsWithPositions; }
+    void showPinAndOverlay (bool show);
+    void watchCurrentAnchor();
+
     bool showTips = true;
-    bool showing = false;
-    int activeTab = 0;
+    std::unique_ptr<KVTipPinComponent> pin;
+    std::unique_ptr<juce::Component> overlay;
+    std::vector<KVTip> tipsByTab[numTabsWithTips];
+    int tipPositions[numTabsWithPositions];
+    int activeTab = 1;
+    KVTippableComponent* currentAnchor = nullptr;
+    juce::OwnedArray<KVTippableComponent> anchors;
+    bool firstPlacement = true;
+    juce::ComponentAnimator animator;
+    std::unique_ptr<CTipComposVisibiliryManager> watcher;
+    juce::Component::SafePointer<juce::Component> host;
 };

@@ -7,12 +7,17 @@
 #include "client/ui/kit/KVAppLookAndFeel.h"
 #include "client/ui/kit/KVButtonedProgressBar.h"
 #include "client/ui/kit/KVPopupDialog.h"
+#include "client/ui/kit/KVTipContentComponent.h"
+#include "client/ui/kit/KVTipPinComponent.h"
+#include "client/ui/kit/KVTipsManager.h"
 #include "client/ui/kit/KVViewForEmptyScreenComponent.h"
 #include "client/ui/kit/buttons/IconButton.h"
 #include "client/ui/kit/buttons/KVIconedTextButton.h"
 #include "client/ui/kit/buttons/KVImageButtonsGroup.h"
 #include "client/ui/kit/buttons/KVTextIconButton.h"
 #include "client/ui/kit/charts/KVChartPie.h"
+#include "client/ui/kit/containers/BobblePopupMenu.h"
+#include "client/ui/kit/containers/KVMultilinedLabel.h"
 #include "client/ui/kit/player/KVPlayerTrackBar.h"
 #include "client/ui/kit/player/KVVolumeBar.h"
 #include "client/ui/kit/skins/CustomLookAndFeel.h"
@@ -22,6 +27,7 @@
 #include "client/ui/kit/skins/KVHeaderBarLookAndFeel.h"
 #include "client/ui/kit/skins/KVSoundLibLookAndFeels.h"
 #include "client/ui/kit/skins/KVTabsLookAndFeel.h"
+#include "client/ui/kit/tags/KVTagsTextEditor.h"
 #include "support/client/KitPixels.h"
 #include "support/Screenshots.h"
 
@@ -120,7 +126,25 @@ namespace
             place (seek, { 320, 480, 300, 20 });
             seek.setProgress (30.0, 60.0);
 
-            setSize (960, 530);
+            place (genres, { 10, 540, 300, 31 });
+            genres.setTotalStrings ({ "Rock", "Hard rock", "Pop" });
+            genres.setText ("Rock,Hard rock,Pop");
+
+            place (share, { 330, 540, 110, 62 });
+            share.addItem ("Everyone", "everyone_share_menu_item");
+            share.addItem ("Contacts", "contacts_share_menu_item");
+            share.getButtons()[0]->setTopLeftPosition (4, 2);
+            share.getButtons()[1]->setTopLeftPosition (4, 30);
+
+            place (paragraphs, { 460, 540, 300, 130 });
+            paragraphs.setBreaksTextOnParagraphs (true, true);
+            paragraphs.setText (tip.getDescription(), KVAppColours::StdTextColour);
+
+            place (pin, { 780, 540, 40, 40 });
+            place (tipContent, { 980, 10, 300, 270 });
+            tipContent.updateHeight();
+
+            setSize (1290, 690);
             popupContent.setSize (120, 40);
             popup = std::make_unique<KVPopupDialog> (popupContent, juce::Rectangle<int> (880, 10, 60, 20), this);
         }
@@ -188,6 +212,14 @@ namespace
         KVButtonedProgressBar seek { 100.0, 1 };
         juce::Component popupContent;
         std::unique_ptr<KVPopupDialog> popup;
+        KVTagsTextEditor genres { "genresTagsTextEditor", false, false, "," };
+        BobblePopupMenu share { "share_button_bobble_popup_menu", this };
+        KVMultilinedLabel paragraphs;
+        KVTip tip { KVTip::TabType (1), 2, "Files table: name", "Project files",
+                    "-  In this table you can see all the projects found by the app; \r\n"
+                    "- Double clicking will open the files in the corresponding application.", false };
+        KVTipPinComponent pin { *KVTipsManager::getInstance() };
+        KVTipContentComponent tipContent { *KVTipsManager::getInstance(), tip };
     };
 }
 
@@ -217,6 +249,14 @@ TEST (KVWidgetGallery, EveryWidgetInOneWindowInThePalettesColours)
     EXPECT_TRUE (colourNear (at (*gallery.popup, gallery.popup->getWidth() / 2, gallery.popup->getHeight() / 2),
                              juce::Colour (77, 77, 77), 10));
     EXPECT_TRUE (colourNear (at (gallery.seek, 10, 8), KVAppColours::ProgressBarTrackProgressedColour, 4));
+
+    ASSERT_EQ (gallery.genres.getChips().getNumChips(), 3);
+    auto* chip = gallery.genres.getChips().getChip (0);
+    const auto chipAt = gallery.getLocalPoint (chip, juce::Point<int> (3, 3));
+    EXPECT_TRUE (colourNear (image.getPixelAt (chipAt.x, chipAt.y), KVAppColours::TagsTextEditorObjectBackgroundColour, 3));
+    EXPECT_TRUE (colourNear (at (gallery.share, 100, 20), juce::Colour (0xFF222222), 40));
+    EXPECT_TRUE (colourNear (at (gallery.tipContent, 5, 5), juce::Colours::white, 1));
+    EXPECT_TRUE (colourNear (at (gallery.pin, 20, 20), juce::Colour (0, 125, 168), 30));
 }
 
 TEST (KVWidgetGallery, WidgetsWithoutDataOrSizePaintWithoutFault)

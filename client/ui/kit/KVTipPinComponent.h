@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+class KVTipsManager;
+class KVPopupDialog;
+
+/**
+    The pulsing pin on the current tip's anchor: a light blue disc with a darker one on it that
+    shrink and grow in a 48-frame cycle at 30 frames a second. A left click (on the pin or on
+    the overlay over the anchor) opens the tip, any other click skips it. The pin rests while
+    the tip's call-out is open.
+*/
+class KVTipPinComponent : public juce::AnimatedAppComponent,
+                          public juce::ActionListener
+{
+public:
+    explicit KVTipPinComponent (KVTipsManager& manager);
+    ~KVTipPinComponent() override;
+
+    void update() override;
+    void paint (juce::Graphics&) override;
+    void resized() override {}
+    void mouseUp (const juce::MouseEvent&) override;
+    void actionListenerCallback (const juce::String& message) override;
+
+    /** Rests while the popup is open and pulses again when it announces its closing. */
+    void watchPopup (KVPopupDialog& popup);
+
+    double getOuterDiameter() const { return outerDiameter; }
+    double getInnerDiameter() const { return innerDiameter; }
+    int getFrameCount() const       { return frameCount; }
+    bool isPulsing() const          { return pulsing; }
+
+    /** Whether the pin stands still (no cycle running and no pulse wanted). */
+    bool isIdle() const             { return frameCount == 0 && ! pulsing; }
+
+    static constexpr double maxOuter = 40.0, minOuter = 26.8, maxInner = 18.0, minInner = 5.94;
+    static constexpr int shrinkFrames = 8, pauseFrames = 2, growFrames = 8, restFrames = 30;
+    static constexpr int cycleFrames = shrinkFrames + pauseFrames + growFrames + restFrames;
+
+private:
+    KVTipsManager& manager;
+    double outerDiameter = maxOuter, innerDiameter = maxInner;
+    int frameCount = 0;
+    bool pulsing = true;
+    juce::Component::SafePointer<KVPopupDialog> popup;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVTipPinComponent)
+};

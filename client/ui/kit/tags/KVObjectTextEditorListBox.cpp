@@ -1,0 +1,162 @@
+#include "client/ui/kit/tags/KVObjectTextEditorListBox.h"
+
+#include "client/ui/kit/KVAppLookAndFeel.h"
+
+namespace
+{
+    juce::Font defaultLookFont()
+    {
+        if (auto* look = dynamic_cast<KVAppLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()))
+            return look->getFont();
+        return juce::Font (15.0f);
+    }
+}
+
+KVObjectTextEditorListBox::KVObjectTextEditorListBox()
+    : font (defaultLookFont().withHeight (16.0f))
+{
+    setRowHeight (rowHeightPixels);
+    maxHeight = juce::jmax ((long) rowHeightPixels, 100L);
+    setModel (this);
+    setSize (getWidth(), wantedHeight());
+    updateData ({});
+}
+
+KVObjectTextEditorListBox::~KVObjectTextEditorListBox()
+{
+    setModel (nullptr);
+}
+
+int KVObjectTextEditorListBox::wantedHeight() const
+{
+    return (int) juce::jmin (maxHeight, (long) rows.size() * rowHeightPixels);
+}
+
+void KVObjectTextEditorListBox::setMaxHeight (long value)
+{
+    maxHeight = juce::jmax (value, (long) rowHeightPixels);
+    setSize (getWidth(), wantedHeight());
+}
+
+void KVObjectTextEditorListBox::updateData (const juce::String& filter)
+{
+    listWidth = 0;
+    rows.clear();
+    filterText = filter;
+
+    const auto lowerFilter = filter.toLowerCase();
+    for (const auto& s : totalStrings)
+        if (s.toLowerCase().contains (lowerFilter))
+        {
+            rows[(int) rows.size()] = s;
+            listWidth = juce::jmax (listWidth, (long) ((double) font.getStringWidth (s) * 1.2));
+        }
+
+    listWidth = juce::jmax (listWidth, 100L);
+    setSize (autoWidth ? (int) listWidth : getWidth(), wantedHeight());
+    updateContent();
+    repaint();
+}
+
+void KVObjectTextEditorListBox::setTotalStrings (const juce::Array<juce::String>& strings)
+{
+    totalStrings = strings;
+    updateData (filterText);
+}
+
+void KVObjectTextEditorListBox::addListener (Listener* listener)
+{
+    if (listener != nullptr)
+        listeners.addIfNotAlreadyThere (listener);
+}
+
+void KVObjectTextEditorListBox::removeListener (Listener* listener)
+{
+    listeners.removeFirstMatchingValue (listener);
+}
+
+juce::String KVObjectTextEditorListBox::getRowText (int row) const
+{
+    const auto found = rows.find (row);
+    return found != rows.end() ? found->second : juce::String();
+}
+
+int KVObjectTextEditorListBox::getNumRows()
+{
+    return (int) rows.size();
+}
+
+void KVObjectTextEditorListBox::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
+{
+    const auto found = rows.find (row);
+    if (found == rows.end())
+        return;
+
+    g.fillAll (selected ? juce::Colours::white.darker (0.1f) : juce::Colours::white);
+    g.setColour (juce::Colours::white.darker (0.4f));
+    g.drawHorizontalLine (height - 1, 0.0f, (float) width);
+
+    const juce::Rectangle<float> box (5.0f, 0.0f, (float) width - 10.0f, (float) height);
+    const auto& text = found->second;
+
+    if (filterText.isEmpty())
+    {
+        g.setFont (font);
+        g.setColour (juce::Colours::darkgrey);
+        g.drawText (text, box, juce::Justification::centredLeft, true);
+        return;
+    }
+
+    // Every match of the filter, found case-insensitively left to right, in blue.
+    juce::AttributedString marked;
+    marked.setJustification (juce::Justification::centredLeft);
+    int pos = 0;
+    while (pos < text.length())
+    {
+        const auto hit = text.indexOfIgnoreCase (pos, filterText);
+        if (hit < 0)
+        {
+            marked.append (text.substring (pos), font, juce::Colours::darkgrey);
+            break;
+        }
+        if (hit > pos)
+            marked.append (text.substring (pos, hit), font, juce::Colours::darkgrey);
+        marked.append (text.substring (hit, hit + filterText.length()), font, juce::Colour (59, 155, 200));
+        pos = hit + filterText.length();
+    }
+    marked.draw (g, box);
+}
+
+void KVObjectTextEditorListBox::choose (int row)
+{
+    if (rows.find (row) == rows.end())
+        return;
+
+    const auto text = rows[row];
+    for (int i = listeners.size(); --i >= 0;)
+        if (auto* listener = listeners[i])
+            listener->valueChosen (text);
+
+    setVisible (false);
+}
+
+void KVObjectTextEditorListBox::listBoxItemClicked (int row, const juce::MouseEvent&) { choose (row); }
+void KVObjectTextEditorListBox::returnKeyPressed (int row)                           { choose (row); }
+
+void KVObjectTextEditorListBox::focusLost (FocusChangeType)
+{
+    setVisible (false);
+}
+
+void KVObjectTextEditorListBox::resized()
+{
+    juce::ListBox::resized();
+
+    const int newWidth = autoWidth ? (int) listWidth : getWidth();
+    const int rowsHeight = (int) rows.size() * rowHeightPixels;
+
+    if (getHeight() != maxHeight && getHeight() != rowsHeight)
+        setSize (newWidth, wantedHeight());
+    else if (getWidth() != newWidth)
+        setSize (newWidth, getHeight());
+}
