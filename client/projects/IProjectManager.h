@@ -123,8 +123,9 @@ public:
                                                                       const KorvanthellProject& project,
                                                                       const juce::String& message,
                                                                       const juce::String& type) = 0;
-    virtual void acceptInvite (const InvitePtr& invite) = 0;
-    virtual void rejectInvite (const InvitePtr& invite) = 0;
+    /** Answers a received invitation; true when the server reported success. */
+    virtual bool acceptInvite (const InvitePtr& invite) = 0;
+    virtual bool rejectInvite (const InvitePtr& invite) = 0;
     virtual void removeInvite (const InvitePtr& invite) = 0;
 
     /** A user's access to a branch. */

@@ -4,6 +4,7 @@
 #include "client/projects/IProjectManager.h"
 #include "client/projects/RevisionFileList.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -59,6 +60,10 @@ public:
     void getBranchProjects (KVBranch& branch) override;
     KVBranch getBranchByName (juce::String name, int projectId) override;
     ProjectPtr getProjectByRoomId (juce::int64 roomId) override;
+
+    /** Whether the list in use came from a successful fetch of all the user's projects (and
+        not, say, from the public list): only then can a missing branch mean a deleted one. */
+    bool isProjectListFromFullRefresh() const   { return listFromFullRefresh.load(); }
 
     /** Appends the revision to its branch in the list, when the list has that branch. */
     void addRevisionToList (const GenericProject& revision);
@@ -122,8 +127,8 @@ public:
                                                               const KorvanthellProject& project,
                                                               const juce::String& message,
                                                               const juce::String& type) override;
-    void acceptInvite (const InvitePtr& invite) override;
-    void rejectInvite (const InvitePtr& invite) override;
+    bool acceptInvite (const InvitePtr& invite) override;
+    bool rejectInvite (const InvitePtr& invite) override;
     void removeInvite (const InvitePtr& invite) override;
 
     // Members, rights and pull requests (ProjectManagerMembers.cpp)
@@ -262,6 +267,7 @@ private:
 
     mutable std::mutex projectsLock;
     std::shared_ptr<const ProjectList> projects;
+    std::atomic<bool> listFromFullRefresh { false };
 
     std::mutex tasksLock;
     std::vector<ProjectPushPullTask*> tasks;

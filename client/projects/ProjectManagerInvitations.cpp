@@ -14,19 +14,17 @@
 
 namespace
 {
-    /** Accepts (POST) or declines (DELETE) a received invitation; false when the request
-        failed. The reply says nothing more. */
+    /** Accepts (POST) or declines (DELETE) a received invitation; true only when the reply
+        reports "success". */
     bool answerInvite (const KVInvite& invite, bool accept)
     {
         const auto url = URL_BASE() + "/projects/" + std::to_string (invite.GetProjectID())
                        + "/invitations/" + std::to_string (invite.GetID());
         try
         {
-            if (accept)
-                WEB::POST (url, {}, Api::username(), Api::password(), 30);
-            else
-                WEB::HTTP_DELETE (url, {}, Api::username(), Api::password(), 30);
-            return true;
+            const auto reply = accept ? WEB::POST (url, {}, Api::username(), Api::password(), 30)
+                                      : WEB::HTTP_DELETE (url, {}, Api::username(), Api::password(), 30);
+            return KVJson::truth (KVJson::parse (reply), "success");
         }
         catch (WEB::Exception& e)
         {
@@ -159,23 +157,25 @@ std::optional<std::vector<KVInvite>> ProjectManager::inviteUserToProject (const 
     return sent;
 }
 
-void ProjectManager::acceptInvite (const InvitePtr& invite)
+bool ProjectManager::acceptInvite (const InvitePtr& invite)
 {
-    if (invite != nullptr && answerInvite (*invite, true))
-    {
-        removeInvite (invite);
-        sendActionMessage ("INVITES_UPDATE_VIEW");
-        sendActionMessage ("AcceptInvite");
-    }
+    if (invite == nullptr || ! answerInvite (*invite, true))
+        return false;
+
+    removeInvite (invite);
+    sendActionMessage ("INVITES_UPDATE_VIEW");
+    sendActionMessage ("AcceptInvite");
+    return true;
 }
 
-void ProjectManager::rejectInvite (const InvitePtr& invite)
+bool ProjectManager::rejectInvite (const InvitePtr& invite)
 {
-    if (invite != nullptr && answerInvite (*invite, false))
-    {
-        removeInvite (invite);
-        sendActionMessage ("INVITES_UPDATE_VIEW");
-    }
+    if (invite == nullptr || ! answerInvite (*invite, false))
+        return false;
+
+    removeInvite (invite);
+    sendActionMessage ("INVITES_UPDATE_VIEW");
+    return true;
 }
 
 void ProjectManager::removeInvite (const InvitePtr& invite)

@@ -55,6 +55,7 @@ void ProjectManager::updateProjectsInfo()
         }
 
         publish (std::move (list));
+        listFromFullRefresh = true;
         sendActionMessage ("ProjectUpdateFinished");
     }
     catch (WEB::Exception& e)
@@ -86,6 +87,7 @@ std::vector<KorvanthellProject> ProjectManager::getProjectList()
         }
 
         publish (std::move (list));
+        listFromFullRefresh = false;
         return found;
     }
     catch (WEB::Exception& e)

@@ -1,16 +1,23 @@
 #pragma once
 
 #include "client/app/tabs/KVLaunchWindowTabContentComponent.h"
+#include "client/ui/projects/local/KVNewProjectMainView.h"
 
-/** The tab that makes a cloud project from a local folder ("New project"). */
+/** The tab that turns project folders on disk into cloud projects ("New project"). */
 class KVNewProjectTab : public KVLaunchWindowTabContentComponent
 {
 public:
     KVNewProjectTab();
     ~KVNewProjectTab() override;
 
+    KVNewProjectMainView& getMainView() { return mainView; }
+
     void paint (juce::Graphics&) override;
+    void resized() override;
+    void parentSizeChanged() override;
 
 private:
+    KVNewProjectMainView mainView;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVNewProjectTab)
 };

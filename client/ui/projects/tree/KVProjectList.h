@@ -1,0 +1,93 @@
+#pragma once
+
+#include "client/model/records/KVNotification.h"
+#include "client/projects/ProjectScanner.h"
+#include "client/ui/projects/KVTabContentComponentHandler.h"
+#include "client/ui/projects/tree/KVProjectDatabaseHost.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class DBWrapper;
+class ProjectTreeViewItem;
+
+/** Told of progress texts. */
+class IProgress
+{
+public:
+    virtual ~IProgress() = default;
+    virtual void progressCallback (juce::String text) = 0;
+};
+
+/**
+    The tree of the user's cloud projects: a row per project, under it a row per branch, under
+    each branch the revisions that matter on this computer (for each used music program, the
+    last revision without a local copy and the last one with a local copy).
+
+    With project id 0 it is the all-projects list of the cloud-projects tab: it refreshes the
+    project service's list on its own update thread, filters by the tab's search text and
+    list-by choice, tells the launch window's header how many projects there are and shows the
+    number of committed-revision notifications on the tab. With any other id it shows that one
+    project, every row open.
+
+    The update thread reports back on the message thread, to the list only while it exists;
+    the list never stops it by force.
+*/
+class KVProjectList : public juce::Component,
+                      public IProgress,
+                      public juce::ActionListener,
+                      public juce::Button::Listener,
+                      public ProjectScanner::Listener,
+                      public KVTabContentComponentHandler,
+                      public KVNotification::Listener,
+                      public KVProjectDatabaseHost
+{
+public:
+    explicit KVProjectList (int projectId);
+    ~KVProjectList() override;
+
+    /** Rebuilds the whole tree from the project service's list. */
+    void LoadProjects();
+    /** LoadProjects once a first load has completed (or in a single-project list). */
+    void ReloadProjects();
+    /** Opens and selects that project's row alone; false when no shown project has the id. */
+    bool linkProject (unsigned long long projectId);
+
+    /** Starts a fetch of the project list unless one runs. */
+    void startUpdate();
+    bool isUpdating() const;
+
+    DBWrapper* getWrapper() override            { return database.get(); }
+    juce::TreeView& getTreeView()               { return treeView; }
+    juce::Label& getProgressLabel()             { return progressLabel; }
+
+    void mouseDown (const juce::MouseEvent&) override {}
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void broadCastFoundPaths (const juce::StringArray& paths) override;
+    void resievedNewNotification (const KVNotification&) override;
+    void actionListenerCallback (const juce::String& message) override;
+    void progressCallback (juce::String text) override;
+    void buttonClicked (juce::Button*) override {}
+
+private:
+    class UpdateThread;
+
+    void refreshShownRows();
+    void updateBadge();
+    /** Tells the launch window's header how many projects the user has. */
+    void tellHeaderNumProjects (long count);
+
+    const int projectId;
+    juce::Label progressLabel { "progressLabel", "Update Progress" };
+    juce::TreeView treeView;
+    std::unique_ptr<ProjectTreeViewItem> root;   // the tree view does not own its root
+    std::unique_ptr<UpdateThread> updateThread;
+    std::unique_ptr<DBWrapper> database;
+    bool dragStarted = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVProjectList)
+};

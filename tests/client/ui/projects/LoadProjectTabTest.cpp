@@ -1,0 +1,185 @@
+#include "ProjectViewsFixture.h"
+
+#include "client/ui/kit/buttons/KVIconedTextButton.h"
+#include "client/ui/projects/KVLoadProjectTab.h"
+#include "client/ui/projects/tree/KVLoadProjectHeaderBar.h"
+#include "client/ui/projects/tree/KVProjectList.h"
+#include "client/ui/projects/tree/ProjectTreeViewItem.h"
+
+namespace
+{
+    struct LoadProjectTab : public kvtest::ProjectViews
+    {
+        LoadProjectTab()
+        {
+            s.projects.setProjectList (kvtest::projectListJson());
+        }
+
+        ~LoadProjectTab() override
+        {
+            tab.reset();
+        }
+
+        void open()
+        {
+            tab = std::make_unique<KVLoadProjectTab>();
+            tab->setSize (800, 500);
+            tab->addToDesktop (0);
+            tab->setVisible (true);
+            ASSERT_TRUE (kvtest::pumpUntil ([this] { return list().getTreeView().isVisible(); }, 10000));
+        }
+
+        KVProjectList& list()          { return *tab->getContent().getProjectList(); }
+        juce::TreeViewItem& root()     { return *list().getTreeView().getRootItem(); }
+        KVLoadProjectHeaderBar& header() { return *tab->getContent().getHeaderBar(); }
+
+        ::testing::AssertionResult shows (const juce::StringArray& expected)
+        {
+            if (kvtest::pumpUntil ([this, expected] { return names (root()) == expected; }))
+                return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << "shown: " << names (root()).joinIntoString (", ");
+        }
+
+        void tick (int index)
+        {
+            auto& box = header().getListComboBox();
+            box.selectIfEnabled (index);
+            tab->getContent().comboBoxChanged (&box);
+        }
+
+        std::unique_ptr<KVLoadProjectTab> tab;
+    };
+}
+
+TEST_F (LoadProjectTab, TheServiceListFillsProjectBranchAndRevisionRows)
+{
+    const auto trackedFolder = s.folder ("Tracked");
+    trackedFolder.createDirectory();
+    exec ("INSERT INTO TRACKEDBRANCHES VALUES (70, 2, '" + trackedFolder.getFullPathName().toStdString() + "', 'h', 702, '', 0);");
+    open();
+
+    EXPECT_FALSE (tab->getEmptyScreen().isVisible());
+    EXPECT_FALSE (list().getProgressLabel().isVisible());
+    EXPECT_EQ (s.client.service.requestsTo ("GET", "/api/projects/").size(), 1u);
+    EXPECT_EQ (s.client.service.requestsTo ("GET", "/api/projects/").front().queryValue ("full_info"), "1");
+
+    // "Last updated" is ticked at first: newest first; a project without branches is left out.
+    EXPECT_EQ (names (root()), (juce::StringArray { "Remix Final", "M-ix", "Night Drive", "Bad/Name" }));
+
+    auto* night = child (root(), "Night Drive");
+    ASSERT_NE (night, nullptr);
+    EXPECT_EQ (names (*night), (juce::StringArray { "master", "empty" }));
+
+    // Per used program: the last revision without a local copy and the last with one, newest
+    // first; the program nobody uses (9) shows nothing.
+    auto* master = child (*night, "master");
+    EXPECT_EQ (names (*master), (juce::StringArray { "r703", "r702", "r704" }));
+    auto* empty = child (*night, "empty");
+    EXPECT_EQ (names (*empty), (juce::StringArray { "[ Add some files to this project... ]" }));
+    EXPECT_TRUE (child (*empty, "[ Add some files to this project... ]")->isPlaceholder);
+
+    night->setOpen (true);
+    master->setOpen (true);
+    empty->setOpen (true);
+    auto* tracked = child (*master, "r702");
+    auto* remote = child (*master, "r703");
+    auto* placeholder = child (*empty, "[ Add some files to this project... ]");
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return tracked->getItemComponent() != nullptr && remote->getItemComponent() != nullptr
+                                                  && placeholder->getItemComponent() != nullptr; }));
+
+    // The tracked revision is pushed, the other pulled; the tracked folder comes from the row.
+    EXPECT_EQ (tracked->getItemComponent()->getActionCaption(), "Push");
+    EXPECT_EQ (tracked->revision.getDirectory(), trackedFolder.getFullPathName());
+    EXPECT_EQ (tracked->getItemComponent()->titleColour(), juce::Colour (56, 170, 171));
+    EXPECT_EQ (remote->getItemComponent()->getActionCaption(), "Pull");
+    EXPECT_EQ (placeholder->getItemComponent()->getActionCaption(), "Add files");
+
+    // Geometry: rows 32 high, the action button right of the middle.
+    auto* component = remote->getItemComponent();
+    EXPECT_EQ (component->getHeight(), 32);
+    EXPECT_EQ (component->getActionButton()->getBounds(),
+               juce::Rectangle<int> (component->getWidth() - 74, 32 / 2 - 9, 62, 18));
+    EXPECT_EQ (component->getPlusButton()->getBounds(), juce::Rectangle<int> (component->getWidth() - 94, 7, 10, 18));
+    EXPECT_EQ (night->getItemComponent()->getActionButton(), nullptr);
+    EXPECT_NE (night->getItemComponent()->getWorkspaceButton(), nullptr);
+    EXPECT_EQ (remote->getItemComponent()->getWorkspaceButton(), nullptr);
+
+    // A forgotten tracking row gives "Pull" again at the next layout.
+    exec ("DELETE FROM TRACKEDBRANCHES;");
+    tracked->getItemComponent()->resized();
+    EXPECT_EQ (tracked->getItemComponent()->getActionCaption(), "Pull");
+    EXPECT_EQ (tracked->getItemComponent()->titleColour(), juce::Colour (142, 142, 142));
+
+    EXPECT_TRUE (kvtest::writeScreenshot (*tab, "LoadProjectTab").existsAsFile());
+}
+
+TEST_F (LoadProjectTab, SearchAndListByFilterAsOneTable)
+{
+    open();
+
+    header().getSearchEditor().setText ("mix");
+    EXPECT_TRUE (shows ({ "Remix Final" }));     // "M-ix" has something between the letters
+
+    header().getSearchEditor().setText ("");
+    EXPECT_TRUE (shows ({ "Remix Final", "M-ix", "Night Drive", "Bad/Name" }));
+
+    // Nothing ticked: every project in the service's order.
+    tick (0);
+    EXPECT_EQ (header().getSelectedListItem(), 0);
+    EXPECT_EQ (names (root()), (juce::StringArray { "Night Drive", "Remix Final", "M-ix", "Bad/Name" }));
+
+    tick (1);   // My projects (2)
+    EXPECT_EQ (names (root()), (juce::StringArray { "Night Drive", "Bad/Name" }));
+    tick (3);   // and Open Source (16)
+    EXPECT_EQ (header().getSelectedListItem(), 2 | 16);
+    EXPECT_EQ (names (root()), (juce::StringArray { "Night Drive", "Remix Final", "Bad/Name" }));
+    tick (2);   // and Collabs (8)
+    EXPECT_EQ (names (root()), (juce::StringArray { "Night Drive", "Remix Final", "M-ix", "Bad/Name" }));
+
+    header().getSearchEditor().setText ("NIGHT");
+    EXPECT_TRUE (shows ({ "Night Drive" }));
+    tick (1);
+    tick (2);   // Open Source alone, and the search
+    EXPECT_EQ (names (root()).size(), 0);
+}
+
+TEST_F (LoadProjectTab, OpenRowsStayOpenAcrossAReload)
+{
+    open();
+    auto* night = child (root(), "Night Drive");
+    night->setOpen (true);
+    child (*night, "master")->setOpen (true);
+
+    auto* before = &root();
+    loadProjects();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return &root() != before; }));
+
+    auto* again = child (root(), "Night Drive");
+    ASSERT_NE (again, nullptr);
+    EXPECT_TRUE (again->isOpen());
+    EXPECT_TRUE (child (*again, "master")->isOpen());
+    EXPECT_FALSE (child (*again, "empty")->isOpen());
+    EXPECT_FALSE (child (root(), "Remix Final")->isOpen());
+
+    // Linking opens and selects that project alone.
+    EXPECT_TRUE (tab->linkProject (8));
+    EXPECT_TRUE (child (root(), "Remix Final")->isOpen());
+    EXPECT_TRUE (child (root(), "Remix Final")->isSelected());
+    EXPECT_FALSE (child (root(), "Night Drive")->isOpen());
+    EXPECT_FALSE (tab->linkProject (4242));
+    EXPECT_EQ (tab->getLastLinkedProject(), 4242u);
+}
+
+TEST_F (LoadProjectTab, EmptyScreenWhileTheServiceHasNoProject)
+{
+    s.projects.setProjectList ("[]");
+    open();
+    EXPECT_TRUE (tab->getEmptyScreen().isVisible());
+    EXPECT_EQ (tab->getEmptyScreen().getText(), "You don't have any cloud project yet, start \n tracking some files");
+    EXPECT_EQ (tab->getEmptyScreen().getButton().getButtonText(), "Start tracking");
+    EXPECT_EQ (tab->getProgressBarY(), 45);
+    EXPECT_EQ (tab->GetWorkspaceRoomId(), 0);
+
+    loadProjects();
+    EXPECT_TRUE (kvtest::pumpUntil ([this] { return ! tab->getEmptyScreen().isVisible(); }));
+}
