@@ -26,6 +26,15 @@ void KVChatWorkspaceMessage::eraseAttachment (KVChatAttachmentFile* attachment)
     delete attachment;
 }
 
+bool KVChatWorkspaceMessage::releaseAttachment (KVChatAttachmentFile* attachment)
+{
+    if (! attachments.contains (attachment))
+        return false;
+
+    attachments.removeAllInstancesOf (attachment);
+    return true;
+}
+
 void KVChatWorkspaceMessage::clearAttachments()
 {
     attachments.clear();

@@ -55,7 +55,7 @@ std::string FakeChat::roomJson (const Room& room, bool allMessages)
     return json + "}";
 }
 
-FakeChat::FakeChat (FakeService& service)
+FakeChat::FakeChat (FakeService& fake) : service (fake)
 {
     auto s = state;
 
@@ -234,4 +234,23 @@ std::vector<long long> FakeChat::messageIds (long long roomId) const
         for (const auto& m : found->second.messages)
             ids.push_back (m.id);
     return ids;
+}
+
+void FakeChat::serveUploads()
+{
+    auto* svc = &service;
+    service.on ("POST", "/api/files", [svc] (const FakeRequest& request)
+    {
+        const auto name = formValue (request.body, "file_name");
+        return FakeReply::json ("{\"url\": \"" + svc->storageUrl ("chat/" + name) + "\", \"src\": \"chat-" + name + "\"}");
+    });
+
+    service.on ("PUT", "/api/files", [] (const FakeRequest& request)
+    {
+        std::string digits;
+        for (auto c : formValue (request.body, "src"))
+            if (c >= '0' && c <= '9')
+                digits += c;
+        return FakeReply::json ("{\"id\": " + (digits.empty() ? std::string ("0") : digits) + "}");
+    });
 }

@@ -13,6 +13,9 @@
 //     GET  /api/rooms/{id}/attachments      the attachments of the room's messages
 //     GET  /api/messages/unread             {"count": n}
 //     PUT  /api/messages/markread           rooms[0]=..  ->  {"success": true}
+// With serveUploads():
+//     POST /api/files                       file_name=.. -> {"url": storage "chat/<name>", "src": "chat-<name>"}
+//     PUT  /api/files                       src=chat-<name> -> {"id": the digits of the name}
 // A message's time is its number of seconds since 1970 as text; ids and times grow together.
 
 #include "support/client/FakeService.h"
@@ -28,6 +31,8 @@ class FakeChat
 public:
     explicit FakeChat (FakeService& service);
 
+    FakeService& service;
+
     /** A room with participants given as user ids (participant ids are 100 + the user id). */
     void addRoom (long long id, const std::string& title, const std::string& type, const std::vector<long long>& userIds);
     /** Appends a message to a room; returns its id. */
@@ -39,6 +44,10 @@ public:
     void setSendReply (const std::string& json, int status = 200);
 
     std::vector<long long> messageIds (long long roomId) const;
+
+    /** Answers the upload-address and file-registration requests of chat attachments. A
+        file's id is the number its name holds ("take7.wav" is 7). */
+    void serveUploads();
 
 private:
     struct Message { long long id; long long time; std::string text, attachments; };
