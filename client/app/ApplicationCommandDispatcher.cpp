@@ -5,6 +5,8 @@
 #include "client/projects/ProjectManager.h"
 #include "client/projects/ProjectScanner.h"
 #include "client/ui/kit/KVAppColours.h"
+#include "client/ui/dialogs/KVAddTagDialog.h"
+#include "client/ui/dialogs/KVPluginsBackupDialog.h"
 #include "client/ui/kit/KVTipsManager.h"
 #include "client/net/Web.h"
 
@@ -66,9 +68,18 @@ bool ApplicationCommandDispatcher::perform (const juce::ApplicationCommandTarget
             return true;
         }
 
-        case addTag:            // the add-tag dialog comes with the library views
-        case openChatWindow:    // the chat window comes with the chat views
-        case pluginsBackup:     // the backup dialog comes with the plug-in backups
+        case addTag:
+        {
+            KVAddTagDialog dialog;
+            dialog.runModalLoop();
+            return true;
+        }
+
+        case pluginsBackup:
+            KVPluginsBackupDialog::show();
+            return true;
+
+        case openChatWindow:    // the chat window comes with the conversation views
             return true;
 
         case editKeyMappings:

@@ -1,6 +1,7 @@
 #include "client/app/KVLaunchWindow.h"
 
 #include "client/app/KVLaunchWindowInterface.h"
+#include "client/app/MainMenuModel.h"
 #include "client/app/StatusItem.h"
 #include "client/comm/KVBarsNotificationComponent.h"
 #include "client/ui/kit/KVAppColours.h"
@@ -28,6 +29,10 @@ KVLaunchWindow::KVLaunchWindow (juce::ApplicationCommandManager& manager)
     // framework's own frame to the content, which would then be larger than asked.
     setUsingNativeTitleBar (true);
 
+    // The commands' menu bar along the window's top, above the content.
+    menuModel = std::make_unique<MainMenuModel> (commandManager);
+    setMenuBar (menuModel.get());
+
     auto* content = new KVLaunchWindowInterface();
     content->setSize (contentWidth, contentHeight);
     setContentOwned (content, true);
@@ -53,6 +58,7 @@ KVLaunchWindow::~KVLaunchWindow()
     if (auto* listener = statusPopupListener())
         removeComponentListener (listener);
 
+    setMenuBar (nullptr);
     clearContentComponent();
 }
 

@@ -2,7 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 class KVLaunchWindowInterface;
+class MainMenuModel;
 
 /**
     The desktop client's main window ("Korvanthell ZOR"). The application creates it after the
@@ -27,9 +30,11 @@ public:
     void setVisibleWithDock (bool visible);
 
     KVLaunchWindowInterface* getInterface() const;
+    MainMenuModel* getMenuModel() const { return menuModel.get(); }
 
 private:
     juce::ApplicationCommandManager& commandManager;
+    std::unique_ptr<MainMenuModel> menuModel;
     // Made on the message thread, so that other threads only copy it (an atomic count).
     juce::Component::SafePointer<KVLaunchWindow> self;
 

@@ -3,11 +3,13 @@
 #include "client/app/ApplicationCommandDispatcher.h"
 #include "client/app/KVLaunchWindow.h"
 #include "client/app/KVLoaderThreads.h"
+#include "client/app/KVMainWindows.h"
 #include "client/app/KVLoginWindow.h"
 #include "client/app/KVLWMenuForMessagesComponent.h"
 #include "client/app/KVNotificationsThread.h"
 #include "client/app/StatusItem.h"
 #include "client/comm/ChatManager.h"
+#include "client/comm/KVBarsNotificationComponent.h"
 #include "client/comm/KVIpcServer.h"
 #include "client/comm/KVScanBackupAction.h"
 #include "client/comm/KVSoundNotificationSystem.h"
@@ -59,6 +61,8 @@ KorvanthellClientApplication* KorvanthellClientApplication::getApp()
 KorvanthellClientApplication::KorvanthellClientApplication()
 {
     commandDispatcher = std::make_unique<ApplicationCommandDispatcher> (*this);
+    KVBarsNotificationComponent::setTaskPanelSource ([] (bool create) -> juce::Component*
+                                                     { return create ? TaskPanel::getInstance() : TaskPanel::getInstanceWithoutCreating(); });
     commandManager = std::make_unique<juce::ApplicationCommandManager>();
     commandManager->registerAllCommandsForTarget (this);
     notificationsThread = std::make_unique<KVNotificationsThread>();
@@ -182,6 +186,7 @@ void KorvanthellClientApplication::createLaunchWindow()
 {
     launchWindow = std::make_unique<KVLaunchWindow> (*commandManager);
     launchWindow->addKeyListener (commandManager->getKeyMappings());
+    KVMainWindows::setLaunchWindow (launchWindow.get(), [window = launchWindow.get()] (bool visible) { window->setVisibleWithDock (visible); });
 }
 
 void KorvanthellClientApplication::anotherInstanceStarted (const juce::String& commandLine)
@@ -271,6 +276,7 @@ KorvanthellClientApplication::~KorvanthellClientApplication()
     // Workers first: each is told to exit and joined, so none touches a service deleted below.
     notificationsThread.reset();
 
+    KVMainWindows::setLaunchWindow (nullptr, nullptr);
     launchWindow.reset();
     loginWindow.reset();
     commandDispatcher.reset();

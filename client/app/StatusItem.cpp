@@ -1,16 +1,19 @@
 #include "client/app/StatusItem.h"
 
 #include "client/comm/KVBarsNotificationComponent.h"
+#include "client/net/TaskPanel.h"
 #include "platform/KVSystemTray.h"
 
 JUCE_IMPLEMENT_SINGLETON (StatusItem)
 
 StatusItem::StatusItem() : popup (std::make_unique<KVBarsNotificationComponent> (*this))
 {
+    TaskPanel::setUpToDateReporter ([this] (bool state) { setUpToDate (state); });
 }
 
 StatusItem::~StatusItem()
 {
+    TaskPanel::setUpToDateReporter ({});
     popup.reset();
     clearSingletonInstance();
 }

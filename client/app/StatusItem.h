@@ -1,12 +1,12 @@
 #pragma once
 
+#include "client/comm/KVBarsNotificationComponent.h"
+
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <atomic>
 #include <memory>
 
-class KVBarsNotificationComponent;
-class KVLaunchWindowTabbedPanelInterface;
 
 /**
     The client's icon in the system tray. A click opens or closes the status-bar popup under
@@ -21,6 +21,7 @@ class KVLaunchWindowTabbedPanelInterface;
     shutdown deletes it before the message manager goes.
 */
 class StatusItem : public juce::SystemTrayIconComponent,
+                   public KVBarsNotificationComponent::Owner,
                    private juce::DeletedAtShutdown
 {
 public:
@@ -42,7 +43,8 @@ public:
     bool isHighlighted() const { return highlighted; }
 
     /** Hides the popup and removes the icon's highlight. */
-    void hide();
+    void hide() override;
+    KVLaunchWindowTabbedPanelInterface* getTabsInterface() const override { return tabsInterface; }
 
     /** Opens or closes the popup, as a click on the icon does. */
     void togglePopup();

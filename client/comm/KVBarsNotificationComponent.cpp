@@ -1,47 +1,300 @@
 #include "client/comm/KVBarsNotificationComponent.h"
 
-#include "client/model/UtilsManager.h"
+#include "client/app/KVMainWindows.h"
+#include "client/comm/KVBNNotificationsView.h"
+#include "client/model/UserInfoManager.h"
+#include "client/net/Web.h"
+#include "client/projects/ProjectManager.h"
+#include "client/ui/kit/KVBuiltInImages.h"
+#include "client/ui/library/KVSamplesTab.h"
+#include "client/ui/library/KVSoundLibraryPlayerBar.h"
 
-KVBarsNotificationComponent::KVBarsNotificationComponent (StatusItem& item) : owner (item)
+const juce::Colour KVBarsNotificationComponent::COLOUR_TEXT_STATUS ((juce::uint8) 135, (juce::uint8) 135, (juce::uint8) 135, (juce::uint8) 254);
+const juce::Colour KVBarsNotificationComponent::COLOUR_TOP_HEADER_BG ((juce::uint8) 60, (juce::uint8) 60, (juce::uint8) 60, (juce::uint8) 254);
+const juce::Colour KVBarsNotificationComponent::COLOUR_TAB_BUTTON_BG ((juce::uint8) 235, (juce::uint8) 238, (juce::uint8) 240, (juce::uint8) 254);
+
+namespace
 {
-    setOpaque (true);
-    setSize (300, 90);
+    /** The folder sign of the title row, 14 x 14, white (the button tints it). */
+    juce::Image folderIcon()
+    {
+        juce::Image image (juce::Image::ARGB, 14, 14, true);
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::white);
+        juce::Path p;
+        p.startNewSubPath (1.0f, 3.0f);
+        p.lineTo (5.5f, 3.0f);
+        p.lineTo (7.0f, 4.5f);
+        p.lineTo (13.0f, 4.5f);
+        p.lineTo (13.0f, 12.0f);
+        p.lineTo (1.0f, 12.0f);
+        p.closeSubPath();
+        g.fillPath (p);
+        return image;
+    }
+
+    /** The web sign of the title row: a globe, 14 x 14. */
+    juce::Image webIcon()
+    {
+        juce::Image image (juce::Image::ARGB, 14, 14, true);
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::white);
+        g.drawEllipse (1.0f, 1.0f, 12.0f, 12.0f, 1.3f);
+        g.drawEllipse (4.5f, 1.0f, 5.0f, 12.0f, 1.0f);
+        g.drawHorizontalLine (7, 1.0f, 13.0f);
+        return image;
+    }
+
+    void setUpImageButton (juce::ImageButton& button, const juce::Image& image)
+    {
+        button.setImages (false, true, true,
+                          image, 1.0f, juce::Colours::white,
+                          image, 1.0f, juce::Colours::white.withAlpha (0.4f),
+                          image, 1.0f, juce::Colours::white.withAlpha (0.7f));
+        button.setSize (14, 14);
+    }
+
+    juce::String moreText (int rows)
+    {
+        return "Show " + juce::String (rows - 3) + " more";
+    }
+}
+
+namespace
+{
+    KVBarsNotificationComponent::TaskPanelSource& taskPanelSource()
+    {
+        static KVBarsNotificationComponent::TaskPanelSource source;
+        return source;
+    }
+}
+
+void KVBarsNotificationComponent::setTaskPanelSource (TaskPanelSource source)
+{
+    taskPanelSource() = std::move (source);
+}
+
+juce::Component* KVBarsNotificationComponent::getTaskPanel (bool create)
+{
+    return taskPanelSource() != nullptr ? taskPanelSource() (create) : nullptr;
+}
+
+int KVBarsNotificationComponent::taskRowsHeight()
+{
+    auto* list = dynamic_cast<ProgressBarPanel::TaskList*> (getTaskPanel (false));
+    return list != nullptr ? juce::jmin (list->getNumRows(), 3) * 55 : 0;
+}
+
+//==============================================================================
+KVBNDownloadsView::KVBNDownloadsView() = default;
+
+KVBNDownloadsView::~KVBNDownloadsView()
+{
+    // The task panel lives on: it only stood here.
+    if (auto* panel = KVBarsNotificationComponent::getTaskPanel (false))
+        if (panel->getParentComponent() == this)
+            removeChildComponent (panel);
+}
+
+void KVBNDownloadsView::resized()
+{
+    // The panel moves in when the popup is first shown; until then whoever made it lays it out.
+    auto* panel = KVBarsNotificationComponent::getTaskPanel (false);
+    if (panel == nullptr)
+        return;
+    if (panel->getParentComponent() != this)
+    {
+        if (! getTopLevelComponent()->isOnDesktop())
+            return;
+        addAndMakeVisible (panel);
+    }
+    panel->setBounds (getLocalBounds());
+    panel->resized();
+}
+
+//==============================================================================
+KVBNMediaLibraryView::KVBNMediaLibraryView()
+    : samplesTab (std::make_unique<KVSamplesTab> (true)),
+      playerBar (std::make_unique<KVSoundLibraryPlayerBar> (true))
+{
+    holder.addAndMakeVisible (*samplesTab);
+    addAndMakeVisible (holder);
+    addAndMakeVisible (*playerBar);
+}
+
+KVBNMediaLibraryView::~KVBNMediaLibraryView()
+{
+    holder.removeAllChildren();
+}
+
+void KVBNMediaLibraryView::resized()
+{
+    static bool firstTime = true;
+    if (firstTime)
+    {
+        firstTime = false;
+        if (auto* popup = findParentComponentOfClass<KVBarsNotificationComponent>())
+            samplesTab->setTabbedPanelInterface (popup->getOwner().getTabsInterface());
+        samplesTab->setLayer (0);
+        samplesTab->setIndex (0);
+    }
+
+    auto area = getLocalBounds();
+    playerBar->setBounds (area.removeFromBottom (juce::jmin (getHeight(), 80)));
+    holder.setBounds (area);
+    samplesTab->setBounds (holder.getLocalBounds());
+}
+
+//==============================================================================
+KVBarsNotificationComponent::KVBarsNotificationComponent (Owner& item)
+    : owner (item),
+      tick (KVBuiltInImages::checkedTick()),
+      notificationsView (std::make_unique<KVBNNotificationsView>()),
+      mediaLibraryView (std::make_unique<KVBNMediaLibraryView>()),
+      moreButton (std::make_unique<KVTextIconButton> ("moreTextIconButton", juce::Image(), "3 more", false))
+{
+    setName ("barsNotification");
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (true);
+
+    titleLabel.setComponentID ("korvanthilLabel");
+    titleLabel.setColour (juce::Label::textColourId, juce::Colours::white);
+    titleLabel.setJustificationType (juce::Justification::centred);
+    titleLabel.addMouseListener (this, false);
+    addAndMakeVisible (titleLabel);
+
+    statusTextLabel.setComponentID ("statusTextLabel");
+    statusTextLabel.setColour (juce::Label::textColourId, COLOUR_TEXT_STATUS);
+    addAndMakeVisible (statusTextLabel);
+
+    for (auto* tab : { &notificationsButton, &soundsButton })
+    {
+        tab->setClickingTogglesState (true);
+        tab->setRadioGroupId (1);
+        tab->setColour (juce::TextButton::buttonColourId, COLOUR_TAB_BUTTON_BG);
+        tab->setColour (juce::TextButton::buttonOnColourId, juce::Colours::white);
+        tab->setColour (juce::TextButton::textColourOffId, COLOUR_TOP_HEADER_BG);
+        tab->setColour (juce::TextButton::textColourOnId, COLOUR_TOP_HEADER_BG);
+        tab->setButtonText (tab->getName());
+        tab->addListener (this);
+        addAndMakeVisible (tab);
+    }
+    soundsButton.setToggleState (true, juce::dontSendNotification);
+
+    setUpImageButton (folderButton, folderIcon());
+    setUpImageButton (webButton, webIcon());
+    for (auto* button : { &folderButton, &webButton })
+    {
+        button->addListener (this);
+        addAndMakeVisible (button);
+    }
+
+    addAndMakeVisible (downloadsView);
+    addAndMakeVisible (*notificationsView);
+    addChildComponent (*mediaLibraryView);
+
+    busyIndicator.setOverlayColour (juce::Colours::white);
+    addChildComponent (busyIndicator);
+
+    moreButton->setComponentID ("moreTextIconButton");
+    moreButton->setTextColour (juce::Colours::black);
+    moreButton->addListener (this);
+    addChildComponent (*moreButton);
+
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+
+    // A first layout, so that the task view has its place before the first height is asked.
+    setSize (popupWidth, 200);
 }
 
 KVBarsNotificationComponent::~KVBarsNotificationComponent()
 {
-    hide();
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    // A fade still running holds a picture of the popup on the desktop: it goes with the popup.
+    juce::Desktop::getInstance().getAnimator().cancelAllAnimations (false);
+    folderButton.removeListener (this);
+    webButton.removeListener (this);
+    moreButton->removeListener (this);
+    titleLabel.removeMouseListener (this);
+    if (isOnDesktop())
+        removeFromDesktop();
+}
+
+int KVBarsNotificationComponent::numTaskRows() const
+{
+    if (auto* list = dynamic_cast<ProgressBarPanel::TaskList*> (getTaskPanel (false)))
+        return list->getNumRows();
+    return 0;
 }
 
 void KVBarsNotificationComponent::setUpToDate (bool state)
 {
     upToDate = state;
+    statusTextLabel.setText (state ? "Ready to roll" : "Working on your files", juce::dontSendNotification);
+    busyIndicator.setVisible (! state);
     repaint();
 }
 
-juce::String KVBarsNotificationComponent::getStateLine() const
+int KVBarsNotificationComponent::computeHeight() const
 {
-    return upToDate ? "Ready to roll" : "Working on your files";
+    const int y0 = downloadsView.getY();
+    if (soundsButton.getToggleState())
+        return y0 + 26 + extraHeight + 392;
+
+    int height = y0 + taskRowsHeight() + 26;
+    if (notificationsView->getNumItems() > 0)
+        height += juce::jmin (notificationsView->getTotalHeightOfAllItems() + 32, 350) + 47;
+    else
+        height += 47;
+    if (numTaskRows() > 3)
+        height += 50;
+    return height;
 }
 
 void KVBarsNotificationComponent::updateBounds()
 {
-    setSize (300, 90);
+    if (! soundsButton.getToggleState())
+        notificationsView->setVisible (notificationsView->getNumItems() > 0 && notificationsButton.getToggleState());
+
+    const juce::Rectangle<int> target (getX(), getY(), popupWidth, computeHeight());
+
+    if (isOnDesktop())
+    {
+        juce::Desktop::getInstance().getAnimator().animateComponent (this, target, 1.0f, 220, false, 1.0, 1.0);
+    }
+    else
+    {
+        setBounds (target);
+        childBoundsChanged (nullptr);
+    }
 }
 
 void KVBarsNotificationComponent::show()
 {
     if (! isOnDesktop())
-        addToDesktop (juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowHasDropShadow);
+        addToDesktop (0, nullptr);
+
+    const auto bounds = getBounds();
+    juce::Desktop::getInstance().getAnimator().fadeIn (this, 300);
+    setBounds (bounds);
+
+    getTaskPanel (true);
+    downloadsView.resized();
+    notificationsView->update();
+    setAlwaysOnTop (true);
     setVisible (true);
-    toFront (true);
+
+    if (juce::Process::isForegroundProcess())
+        grabKeyboardFocus();
 }
 
 void KVBarsNotificationComponent::hide()
 {
-    setVisible (false);
+    juce::PopupMenu::dismissAllActiveMenus();
+    juce::Desktop::getInstance().getAnimator().fadeOut (this, 300);
     if (isOnDesktop())
         removeFromDesktop();
+    setAlwaysOnTop (false);
 }
 
 bool KVBarsNotificationComponent::isShowing() const
@@ -49,20 +302,176 @@ bool KVBarsNotificationComponent::isShowing() const
     return isOnDesktop() && isVisible();
 }
 
+void KVBarsNotificationComponent::hideThroughOwner()
+{
+    owner.hide();
+}
+
+bool KVBarsNotificationComponent::mouseIsOverPopup() const
+{
+    if (! isOnDesktop())
+        return false;
+    const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
+    return getScreenBounds().contains (mouse);
+}
+
+void KVBarsNotificationComponent::focusLost (FocusChangeType)
+{
+    if (! isOnDesktop() || mouseIsOverPopup())
+        return;
+    hideThroughOwner();
+}
+
+void KVBarsNotificationComponent::globalFocusChanged (juce::Component* focused)
+{
+    if (! isOnDesktop())
+        return;
+    if (focused != nullptr && (focused == this || focused->findParentComponentOfClass<KVBarsNotificationComponent>() != nullptr))
+        return;
+    if (mouseIsOverPopup())
+        return;
+    hideThroughOwner();
+}
+
+void KVBarsNotificationComponent::visibilityChanged()
+{
+    if (auto* window = KVMainWindows::launchWindow())
+        titleLabel.setColour (juce::Label::textColourId, window->isVisible() ? juce::Colours::white : juce::Colours::skyblue);
+}
+
+void KVBarsNotificationComponent::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.eventComponent != &titleLabel)
+        return;
+    if (titleLabel.findColour (juce::Label::textColourId) == juce::Colours::white)
+        return;
+
+    KVMainWindows::setLaunchWindowVisibleWithDock (true);
+    hideThroughOwner();
+}
+
+void KVBarsNotificationComponent::buttonClicked (juce::Button* button)
+{
+    if (button == &folderButton)
+    {
+        const auto folder = IUserDataManager::getManager()->GetKorvanthellDirectory();
+        hideThroughOwner();
+        // Opened by the desktop's opener with an argument list, never through a shell.
+        ProjectManager::openWebPage (juce::File (folder).getFullPathName() + juce::File::getSeparatorString());
+    }
+    else if (button == &webButton)
+    {
+        hideThroughOwner();
+        ProjectManager::openWebPage (juce::String (URL_GENERAL()));
+    }
+    else if (button == moreButton.get())
+    {
+        const int rows = numTaskRows();
+        if (rows < 4)
+            return;
+        expanded = ! expanded;
+        moreButton->setText (expanded ? juce::String ("Hide all tasks") : moreText (rows));
+        resized();
+    }
+    else if (button == &notificationsButton || button == &soundsButton)
+    {
+        const bool library = button == &notificationsButton ? ! notificationsButton.getToggleState()
+                                                            : soundsButton.getToggleState();
+        mediaLibraryView->setVisible (library);
+        notificationsView->setVisible (! library);
+        updateBounds();
+    }
+}
+
 void KVBarsNotificationComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::white);
-    g.setColour (juce::Colour (51, 51, 51));
-    g.setFont (juce::Font (15.0f, juce::Font::bold));
-    g.drawText (getStateLine(), 16, 14, getWidth() - 32, 22, juce::Justification::centredLeft);
+    const int w = getWidth(), h = getHeight();
+    const auto area = getLocalBounds().reduced (5).toFloat();
+    const float arrow = juce::jmin (12.0f, area.getHeight());
+    const auto body = area.withTrimmedTop (arrow);
 
-    int unread = 0;
-    if (auto* manager = UtilsManager::getInstanceWithoutCreating())
-        unread = manager->getNumUnreadNotifications();
+    juce::Path bubble;
+    bubble.addBubble (body, area, { w * 0.5f, 5.0f }, 5.0f, 12.0f);
 
-    g.setFont (juce::Font (13.0f));
-    g.setColour (juce::Colour (136, 136, 136));
-    g.drawText (unread == 0 ? juce::String ("No new notifications")
-                            : juce::String (unread) + (unread == 1 ? " new notification" : " new notifications"),
-                16, 46, getWidth() - 32, 20, juce::Justification::centredLeft);
+    juce::DropShadow (juce::Colours::black.withAlpha (0.4f), 13, {}).drawForPath (g, bubble);
+    g.setColour (COLOUR_TOP_HEADER_BG);
+    g.fillPath (bubble);
+
+    g.setColour (juce::Colour ((juce::uint8) 255, (juce::uint8) 255, (juce::uint8) 255, (juce::uint8) 254));
+    g.fillRect (5, 49, w - 10, h - 64);
+    g.fillRoundedRectangle (5.0f, (float) (h - 33), (float) (w - 10), 28.0f, 4.0f);
+
+    g.setColour (juce::Colour ((juce::uint8) 235, (juce::uint8) 235, (juce::uint8) 235, (juce::uint8) 254));
+    g.drawLine (5.0f, (float) (h - 37), (float) (w - 5), (float) (h - 37));
+
+    g.setColour (COLOUR_TAB_BUTTON_BG);
+    g.fillRoundedRectangle (tabBarArea.toFloat(), 4.0f);
+
+    if (! busyIndicator.isVisible())
+        g.drawImageAt (tick, (int) body.getX() + 10, (int) body.getBottom() - 32 + (32 - tick.getHeight()) / 2);
+}
+
+void KVBarsNotificationComponent::resized()
+{
+    const auto bounds = getLocalBounds();
+    const int iw = juce::jmax (getWidth() - 12, 0);
+    const int ih0 = juce::jmax (getHeight() - 12, 0);
+    const int a = juce::jmin (ih0, 12);
+    const int left = bounds.getX() + 6;
+    const int top = bounds.getY() + 6 + a;
+    const int ih = ih0 - a;
+
+    busyIndicator.setBounds (left + 12, top + ih - 32 + (32 - tick.getHeight()) / 2, tick.getWidth(), tick.getHeight());
+    webButton.setTopLeftPosition (12, top + (int) ((32 - webButton.getHeight()) * 0.5));
+    folderButton.setTopRightPosition (left + iw - 12, top + (int) ((32 - folderButton.getHeight()) * 0.5));
+    titleLabel.setBounds (6, top, iw, 32);
+
+    const int stateX = left + 12 + tick.getWidth();
+    statusTextLabel.setBounds (stateX, top + ih - 32, juce::jmax (0, (left + iw - 12) - stateX - 6), 32);
+
+    const int n = numTaskRows();
+    if (n < 4)
+    {
+        expanded = false;
+        moreButton->setVisible (false);
+    }
+    else
+    {
+        if (! expanded)
+            moreButton->setText (moreText (n));
+        moreButton->setVisible (true);
+    }
+
+    if (expanded)
+    {
+        downloadsView.setBounds (left, top + 32, iw, juce::jmax (ih - 64, 0) - 25);
+        moreButton->setBounds (left, downloadsView.getBottom(), iw, 25);
+        notificationsView->setVisible (false);
+        mediaLibraryView->setVisible (false);
+        return;
+    }
+
+    downloadsView.setBounds (left, top + 32, iw, taskRowsHeight());
+    downloadsView.resized();
+
+    const int half = (getWidth() - 34) / 2;
+    tabBarArea = { 17, downloadsView.getBottom() + 6, 2 * half, 26 };
+    soundsButton.setBounds (19, downloadsView.getBottom() + 8, juce::jmax (half - 4, 0), 22);
+    notificationsButton.setBounds (half + 19, tabBarArea.getY() + 2, juce::jmax (half - 4, 0), 22);
+
+    int m = 0;
+    if (n >= 4)
+    {
+        moreButton->setBounds (left, tabBarArea.getBottom(), iw, 25);
+        m = 25;
+    }
+
+    if (notificationsView->getNumItems() > 0)
+    {
+        notificationsView->setBounds (left, tabBarArea.getBottom() + m, iw, 350 - m);
+        notificationsView->setVisible (notificationsButton.getToggleState());
+    }
+
+    mediaLibraryView->setBounds (left, tabBarArea.getBottom(), iw, 350 - downloadsView.getHeight() + extraHeight);
+    mediaLibraryView->setVisible (soundsButton.getToggleState());
 }

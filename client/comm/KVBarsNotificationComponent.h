@@ -1,36 +1,152 @@
 #pragma once
 
+#include "client/ui/kit/LoadingAnimating.h"
+#include "client/ui/kit/ProgressBarPanel.h"
+#include "client/ui/kit/buttons/KVTextIconButton.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class StatusItem;
+#include <functional>
 
-/**
-    The status-bar popup: the state line ("Ready to roll" / "Working on your files") and the
-    number of unread notifications. The task list, the notification rows and the reduced sound
-    library join it with the notification views.
-*/
-class KVBarsNotificationComponent : public juce::Component
+class KVBNNotificationsView;
+class KVLaunchWindowTabbedPanelInterface;
+class KVSamplesTab;
+class KVSoundLibraryPlayerBar;
+
+/** The popup's task list: the task panel (not owned), over the whole view. */
+class KVBNDownloadsView : public juce::Component
 {
 public:
-    explicit KVBarsNotificationComponent (StatusItem& owner);
+    KVBNDownloadsView();
+    ~KVBNDownloadsView() override;
+
+    void paint (juce::Graphics&) override {}
+    void resized() override;
+};
+
+/** The popup's reduced sound library with its player bar, 80 pixels high, at the bottom. */
+class KVBNMediaLibraryView : public juce::Component
+{
+public:
+    KVBNMediaLibraryView();
+    ~KVBNMediaLibraryView() override;
+
+    void paint (juce::Graphics&) override {}
+    void resized() override;
+
+    KVSamplesTab& getSamplesTab()          { return *samplesTab; }
+    KVSoundLibraryPlayerBar& getPlayerBar() { return *playerBar; }
+
+private:
+    juce::Component holder;
+    std::unique_ptr<KVSamplesTab> samplesTab;
+    std::unique_ptr<KVSoundLibraryPlayerBar> playerBar;
+};
+
+/**
+    The popup that drops down under the status-bar item: a dark speech bubble with the
+    application's name between a web and a folder button, the task panel, the "Sounds" and
+    "Notifications" tabs over the reduced sound library or the notification rows, and the
+    state line ("Ready to roll" with a tick, "Working on your files" with a spinner). With more
+    than three tasks a button expands the task panel over the whole popup.
+
+    The status-bar item owns, places, shows and hides it; it hides itself through the item when
+    it loses the focus. Its height follows the tasks, the active tab and the rows.
+*/
+class KVBarsNotificationComponent : public juce::Component,
+                                    public juce::Button::Listener,
+                                    public juce::FocusChangeListener
+{
+public:
+    static constexpr int popupWidth = 363;
+    static const juce::Colour COLOUR_TEXT_STATUS;
+    static const juce::Colour COLOUR_TOP_HEADER_BG;
+    static const juce::Colour COLOUR_TAB_BUTTON_BG;
+
+    /** What the popup needs of the status-bar item that owns it. */
+    class Owner
+    {
+    public:
+        virtual ~Owner() = default;
+        /** Hides the popup and the item's highlight. */
+        virtual void hide() = 0;
+        /** The launch window's tab column, for the rows that open projects and rooms. */
+        virtual KVLaunchWindowTabbedPanelInterface* getTabsInterface() const = 0;
+    };
+
+    explicit KVBarsNotificationComponent (Owner& owner);
+
+    /** Where the popup finds the task layer's panel of task rows (a component that is a task
+        list): made when `create` is set, else only when it exists. The application installs
+        it; without it the popup shows no tasks. */
+    using TaskPanelSource = std::function<juce::Component* (bool create)>;
+    static void setTaskPanelSource (TaskPanelSource source);
+    static juce::Component* getTaskPanel (bool create);
+    /** The task rows' height: 55 per row, at most three rows. */
+    static int taskRowsHeight();
     ~KVBarsNotificationComponent() override;
 
     void setUpToDate (bool upToDate);
     bool isUpToDate() const               { return upToDate; }
-    juce::String getStateLine() const;
+    juce::String getStateLine() const     { return statusTextLabel.getText(); }
 
-    /** Computes the popup's size. */
+    /** Computes the height for the content and moves there (animated while on the desktop). */
     void updateBounds();
-    /** Puts the popup on the desktop where it was placed, and brings it to the front. */
+    /** The height updateBounds gives for the present content. */
+    int computeHeight() const;
+
+    /** Puts the popup on the desktop where it was placed, fading in. */
     void show();
     void hide();
     bool isShowing() const;
 
+    /** The tags panel's height of the reduced library; not used. */
+    void setHeightOfTagsPanel (int) {}
+
     void paint (juce::Graphics&) override;
+    void resized() override;
+    void buttonClicked (juce::Button*) override;
+    void focusLost (FocusChangeType) override;
+    void globalFocusChanged (juce::Component* focused) override;
+    void visibilityChanged() override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+    bool isExpanded() const                        { return expanded; }
+    juce::TextButton& getSoundsButton()            { return soundsButton; }
+    juce::TextButton& getNotificationsButton()     { return notificationsButton; }
+    KVTextIconButton& getMoreButton()              { return *moreButton; }
+    juce::ImageButton& getFolderButton()           { return folderButton; }
+    juce::ImageButton& getWebButton()              { return webButton; }
+    juce::Label& getTitleLabel()                   { return titleLabel; }
+    LoadingAnimating& getBusyIndicator()           { return busyIndicator; }
+    KVBNDownloadsView& getDownloadsView()          { return downloadsView; }
+    KVBNNotificationsView& getNotificationsView()  { return *notificationsView; }
+    KVBNMediaLibraryView& getMediaLibraryView()    { return *mediaLibraryView; }
+    Owner& getOwner() const                        { return owner; }
 
 private:
-    StatusItem& owner;
+    void hideThroughOwner();
+    bool mouseIsOverPopup() const;
+    int numTaskRows() const;
+
+    Owner& owner;
     bool upToDate = true;
+    bool expanded = false;
+    int extraHeight = 130;
+    juce::Rectangle<int> tabBarArea;
+    juce::Image tick;
+
+    juce::Label titleLabel { "korvanthilLabel", "Korvanthell ZOR" };
+    juce::Label statusTextLabel { "statusTextLabel", "Ready to roll" };
+    juce::TextButton notificationsButton { "Notifications", "Show notifications view" };
+    juce::TextButton soundsButton { "Sounds", "Show media library view" };
+    juce::ImageButton folderButton { "folderImageButton" };
+    juce::ImageButton webButton { "webImageButton" };
+    KVBNDownloadsView downloadsView;
+    std::unique_ptr<KVBNNotificationsView> notificationsView;
+    std::unique_ptr<KVBNMediaLibraryView> mediaLibraryView;
+    LoadingAnimating busyIndicator;
+    std::unique_ptr<KVTextIconButton> moreButton;
 
     JUCE_DECLARE_NON_COPYABLE (KVBarsNotificationComponent)
 };

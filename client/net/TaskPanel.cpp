@@ -1,9 +1,38 @@
 #include "client/net/TaskPanel.h"
 
-#include "client/app/StatusItem.h"
+#include <mutex>
+
 #include "client/net/ServerTask.h"
 #include "client/net/TaskComponent.h"
 #include "client/projects/IProjectManager.h"
+
+
+namespace
+{
+    std::mutex reporterLock;
+    std::function<void (bool)>& upToDateReporter()
+    {
+        static std::function<void (bool)> reporter;
+        return reporter;
+    }
+
+    void reportUpToDate (bool upToDate)
+    {
+        std::function<void (bool)> reporter;
+        {
+            const std::lock_guard<std::mutex> hold (reporterLock);
+            reporter = upToDateReporter();
+        }
+        if (reporter)
+            reporter (upToDate);
+    }
+}
+
+void TaskPanel::setUpToDateReporter (std::function<void (bool)> reporter)
+{
+    const std::lock_guard<std::mutex> hold (reporterLock);
+    upToDateReporter() = std::move (reporter);
+}
 
 JUCE_IMPLEMENT_SINGLETON (TaskPanel)
 
@@ -52,7 +81,7 @@ void TaskPanel::addTask (TaskComponent* row)
         task->start();
     }
 
-    StatusItem::getInstance()->setUpToDate (false);
+    reportUpToDate (false);
 
     emptyLabel.setVisible (false);
     viewport.setVisible (true);
@@ -87,7 +116,7 @@ void TaskPanel::taskEnded (TaskComponent* row)
 
     if (rows.isEmpty())
     {
-        StatusItem::getInstance()->setUpToDate (true);
+        reportUpToDate (true);
         emptyLabel.setVisible (true);
         viewport.setVisible (false);
     }

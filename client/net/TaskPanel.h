@@ -40,6 +40,10 @@ public:
     /** Cancels the task of the first row, if there is one. */
     void endFirstOne() override;
 
+    /** Whoever shows the "up to date" state (the status item) hears here when the panel
+        gains its first row (false) and loses its last (true); nobody, when unset. */
+    static void setUpToDateReporter (std::function<void (bool)> reporter);
+
     /** The height the panel asks for: one row height per row, at most three rows. */
     int calculateHeight() const;
 

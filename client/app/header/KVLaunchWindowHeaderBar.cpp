@@ -1,17 +1,88 @@
 #include "client/app/header/KVLaunchWindowHeaderBar.h"
 
+#include "client/app/KVMainWindows.h"
 #include "client/model/IUserDataManager.h"
 #include "client/model/UserInfoManager.h"
+#include "client/model/db/DBConnector.h"
+#include "client/model/db/DBWrapper.h"
 #include "client/model/records/KVUser.h"
 #include "client/net/CommonHelpers.h"
+#include "client/projects/IProjectManager.h"
 #include "client/projects/ProjectScanner.h"
 #include "client/ui/kit/KVAppColours.h"
 #include "client/ui/kit/KVBuiltInImages.h"
 #include "client/ui/kit/ProgressBarPanel.h"
+#include "client/ui/kit/charts/KVChartPie.h"
 
+const juce::Colour KVLaunchWindowHeaderBar::PROGRESS_BAR_BACKGROUND ((juce::uint8) 178, (juce::uint8) 178, (juce::uint8) 178);
+const juce::Colour KVLaunchWindowHeaderBar::PROGRESS_BAR_FOREGROUND ((juce::uint8) 105, (juce::uint8) 195, (juce::uint8) 233);
+
+namespace
+{
+    /** The small down arrow behind the menus' words, 10 x 7. */
+    juce::Image downArrow()
+    {
+        juce::Image image (juce::Image::ARGB, 10, 7, true);
+        juce::Graphics g (image);
+        juce::Path p;
+        p.addTriangle (0.5f, 1.0f, 9.5f, 1.0f, 5.0f, 6.5f);
+        g.setColour (KVAppColours::StdTextColour);
+        g.fillPath (p);
+        return image;
+    }
+
+    /** Three dots: more programs than icons. */
+    juce::Image moreImage()
+    {
+        juce::Image image (juce::Image::ARGB, 16, 16, true);
+        juce::Graphics g (image);
+        g.setColour (KVAppColours::StdTextColour);
+        for (int i = 0; i < 3; ++i)
+            g.fillEllipse (1.5f + i * 5.0f, 6.5f, 3.0f, 3.0f);
+        return image;
+    }
+
+    /** A magnifier, the stop button's face while the pointer is elsewhere. */
+    juce::Image searchImage()
+    {
+        juce::Image image (juce::Image::ARGB, 16, 16, true);
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::white);
+        g.drawEllipse (2.0f, 2.0f, 8.0f, 8.0f, 1.6f);
+        g.drawLine (9.0f, 9.0f, 14.0f, 14.0f, 2.0f);
+        return image;
+    }
+
+    juce::Font lookFont (juce::Component& c)
+    {
+        if (auto* look = dynamic_cast<KVAppLookAndFeel*> (&c.getLookAndFeel()))
+            return look->getFont();
+        return juce::Font (15.0f);
+    }
+
+    void drawArrowAfter (juce::Graphics& g, int x, int centreY)
+    {
+        static const juce::Image arrow = downArrow();
+        g.drawImageAt (arrow, x + arrow.getWidth() / 2, centreY - arrow.getHeight() / 2);
+    }
+
+    void launchCallOut (std::unique_ptr<juce::Component> content, juce::Component& pointAt)
+    {
+        auto* parent = KVMainWindows::launchWindow();
+        const auto area = parent != nullptr ? parent->getLocalArea (&pointAt, pointAt.getLocalBounds())
+                                            : pointAt.getScreenBounds();
+        auto& box = juce::CallOutBox::launchAsynchronously (std::move (content), area, parent);
+        box.setArrowSize (10.0f);
+    }
+}
+
+//==============================================================================
 KVHeaderBarProjectsComponent::KVHeaderBarProjectsComponent()
 {
     setName ("projectsComponent");
+    mouseListenerComponent.setName ("mouseListenerComponent");
+    mouseListenerComponent.addMouseListener (this, false);
+    addAndMakeVisible (mouseListenerComponent);
 }
 
 void KVHeaderBarProjectsComponent::setNumProjects (long count)
@@ -25,74 +96,375 @@ juce::String KVHeaderBarProjectsComponent::wordFor (long count)
     return count == 1 ? " project" : " projects";
 }
 
+void KVHeaderBarProjectsComponent::menuItemChosen (int item)
+{
+    if (item != 2)
+        return;
+    auto* scanner = ProjectScanner::getInstance();
+    scanner->canScanning();
+    scanner->triggerScan();
+}
+
+void KVHeaderBarProjectsComponent::resized()
+{
+    mouseListenerComponent.setBounds (getLocalBounds());
+}
+
+void KVHeaderBarProjectsComponent::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.eventComponent != &mouseListenerComponent)
+        return;
+
+    juce::PopupMenu menu;
+    menu.addItem (1, "See all");
+    menu.addItem (2, "Scan");
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+                        [] (int chosen) { menuItemChosen (chosen); });
+}
+
 void KVHeaderBarProjectsComponent::paint (juce::Graphics& g)
 {
     g.setColour (juce::Colours::white);
     g.drawVerticalLine (getWidth() - 1, 0.0f, (float) getHeight());
 
-    const juce::Font bold (15.0f, juce::Font::bold), plain (15.0f);
+    const auto plain = lookFont (*this);
+    const auto bold = plain.boldened();
     const auto count = juce::String (numProjects);
     const auto word = wordFor (numProjects);
-    const int x0 = (getWidth() - bold.getStringWidth (count) - plain.getStringWidth (word)) / 2;
+    const int countWidth = bold.getStringWidth (count), wordWidth = plain.getStringWidth (word);
+    const int x0 = (getWidth() - countWidth - wordWidth - 2 * 10) / 2;
+    const int y = (int) ((getHeight() - plain.getHeight()) / 2);
 
     g.setColour (KVAppColours::StdTextColour);
     g.setFont (bold);
-    g.drawText (count, x0, 0, bold.getStringWidth (count), getHeight(), juce::Justification::centredLeft);
+    g.drawText (count, x0, y, countWidth, (int) plain.getHeight(), juce::Justification::centredLeft);
     g.setFont (plain);
-    g.drawText (word, x0 + bold.getStringWidth (count), 0, plain.getStringWidth (word) + 2, getHeight(),
-                juce::Justification::centredLeft);
+    g.drawText (word, x0 + countWidth, y, wordWidth, (int) plain.getHeight(), juce::Justification::centredLeft);
+
+    if (arrow)
+        drawArrowAfter (g, x0 + countWidth + wordWidth, getHeight() / 2);
 }
 
+//==============================================================================
+KVLaunchWindowHeaderBarUserInfo::KVLaunchWindowHeaderBarUserInfo()
+{
+    setName ("userInfo");
+    userNameLabel.setColour (juce::Label::textColourId, KVAppColours::HeaderBarUserInfoUserLabelTextColour);
+    userNameLabel.setFont (userNameLabel.getFont().boldened());
+    userNameLabel.setJustificationType (juce::Justification::centredLeft);
+    addAndMakeVisible (userNameLabel);
+
+    if (auto* users = dynamic_cast<UserInfoManager*> (IUserDataManager::getManager()))
+        users->addActionListener (this);
+    updateUserInfo();
+}
+
+KVLaunchWindowHeaderBarUserInfo::~KVLaunchWindowHeaderBarUserInfo()
+{
+    if (auto* users = dynamic_cast<UserInfoManager*> (IUserDataManager::getManager()))
+        users->removeActionListener (this);
+}
+
+void KVLaunchWindowHeaderBarUserInfo::updateUserInfo()
+{
+    auto* users = IUserDataManager::getManager();
+    auto text = juce::String::fromUTF8 (users->GetSelf()->GetUserNik().c_str());
+    if (! users->IsOnlineMode())
+        text << " (offline)";
+    userNameLabel.setText (text, juce::dontSendNotification);
+}
+
+void KVLaunchWindowHeaderBarUserInfo::actionListenerCallback (const juce::String& message)
+{
+    if (message == "ALL_THUMBNAILS_LOADED" && isVisible())
+    {
+        resized();
+        repaint();
+    }
+    else if (message == "EndLoadAvatarMsg")
+    {
+        repaint();
+    }
+    else if (message == "UpdateUserInfoMsg")
+    {
+        updateUserInfo();
+        resized();
+    }
+}
+
+juce::Image KVLaunchWindowHeaderBarUserInfo::avatar() const
+{
+    auto* users = IUserDataManager::getManager();
+    auto image = users->GetSelf()->getLoadedThumbnail();
+    return image.isValid() ? image : users->getDefaulfUserImage();
+}
+
+void KVLaunchWindowHeaderBarUserInfo::paint (juce::Graphics& g)
+{
+    const int h = getHeight();
+    juce::Path circle;
+    circle.addEllipse (0.0f, 0.0f, (float) h, (float) h);
+
+    const auto image = avatar();
+    if (image.isValid())
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (circle);
+        g.drawImage (image.rescaled (juce::jmax (1, h), juce::jmax (1, h)), juce::Rectangle<float> (0.0f, 0.0f, (float) h, (float) h));
+    }
+    else
+    {
+        g.setColour (KVAppColours::HeaderBarUserAvaBackground);
+        g.fillPath (circle);
+    }
+}
+
+void KVLaunchWindowHeaderBarUserInfo::resized()
+{
+    const int h = getHeight();
+    const bool hasAvatar = IUserDataManager::getManager()->GetSelf()->getLoadedThumbnail().isValid();
+    userNameLabel.setBounds (hasAvatar ? h : h + 4, 0, juce::jmax (0, getWidth() - h - 4), h / 2);
+}
+
+//==============================================================================
+KVLaunchWindowHeaderBarCloudInfo::KVLaunchWindowHeaderBarCloudInfo()
+{
+    setName ("cloudInfo");
+    sizeInfoLabel.addListener (this);
+    addAndMakeVisible (sizeInfoLabel);
+    setSizes (0, 0);
+}
+
+KVLaunchWindowHeaderBarCloudInfo::~KVLaunchWindowHeaderBarCloudInfo()
+{
+    sizeInfoLabel.removeListener (this);
+}
+
+void KVLaunchWindowHeaderBarCloudInfo::setSizes (unsigned long long used, unsigned long long available)
+{
+    usedStorage = used;
+    availableStorage = available;
+    sizeInfoLabel.setButtonText (storageSizeToString ((juce::int64) used) + " of " + storageSizeToString ((juce::int64) available));
+}
+
+int KVLaunchWindowHeaderBarCloudInfo::getBestWidth (int h)
+{
+    sizeInfoLabel.setSize (sizeInfoLabel.getWidth(), h);
+    sizeInfoLabel.changeWidthToFitText (h);
+    return sizeInfoLabel.getWidth();
+}
+
+void KVLaunchWindowHeaderBarCloudInfo::resized()
+{
+    sizeInfoLabel.setBounds (getLocalBounds());
+}
+
+void KVLaunchWindowHeaderBarCloudInfo::buttonClicked (juce::Button* button)
+{
+    if (button != &sizeInfoLabel)
+        return;
+
+    auto chart = std::make_unique<KVChartPie>();
+    chart->setSize (170, 220);
+    launchCallOut (std::move (chart), sizeInfoLabel);
+}
+
+//==============================================================================
+KVHeaderSoftwaresComponent::KVHeaderSoftwaresComponent (Mode m) : mode (m)
+{
+    setName ("softwaresComponent");
+    mouseListenerComponent.setName ("mouseListenerComponent");
+    mouseListenerComponent.addMouseListener (this, false);
+    addAndMakeVisible (mouseListenerComponent);
+
+    const auto more = moreImage();
+    moreSoftwaresButton.setImages (false, true, true, more, 1.0f, {}, more, 1.0f, {}, more, 1.0f, {});
+    moreSoftwaresButton.setSize (16, 16);
+    moreSoftwaresButton.addListener (this);
+    addChildComponent (moreSoftwaresButton);
+
+    update();
+
+    if (auto* projects = IProjectManager::GetManagerIfExists())
+        projects->addActionListener (this);
+}
+
+KVHeaderSoftwaresComponent::~KVHeaderSoftwaresComponent()
+{
+    if (auto* projects = IProjectManager::GetManagerIfExists())
+        projects->removeActionListener (this);
+    moreSoftwaresButton.removeListener (this);
+    clear();
+}
+
+void KVHeaderSoftwaresComponent::clear()
+{
+    for (auto* icon : icons)
+        icon->removeListener (this);
+    icons.clear();
+    softwares.clear();
+    moreSoftwaresButton.setVisible (false);
+    arrow = true;
+}
+
+void KVHeaderSoftwaresComponent::update()
+{
+    clear();
+
+    juce::Array<int> ids;
+    if (auto* connection = DBConnector::getInstance()->userConnection())
+        ids = DBWrapper (connection).getEnabledSoft();
+
+    for (const int id : ids)
+    {
+        const auto& software = KVSoftware::getSoftwareById (id);
+        if (software.GetId() > 0)
+            softwares.push_back (software);
+    }
+
+    // An enabled id the list does not hold still gets an icon (of an empty record).
+    static const KVSoftware empty;
+    for (int n = 0; n < juce::jmin (ids.size(), 3); ++n)
+    {
+        const auto& software = n < (int) softwares.size() ? softwares[(size_t) n] : empty;
+        auto image = software.getLoadedThumbnail();
+        if (! image.isValid())
+        {
+            image = juce::Image (juce::Image::ARGB, 16, 16, true);
+            juce::Graphics (image).fillAll (KVAppColours::HeaderBarUserAvaBackground.withAlpha (0.3f));
+        }
+
+        auto* button = icons.add (new juce::ImageButton (software.GetName()));
+        button->setImages (false, true, true,
+                           image, 1.0f, {},
+                           image, 1.0f, juce::Colours::black.withAlpha (0.07f),
+                           image, 1.0f, juce::Colours::black.withAlpha (0.2f));
+        button->setSize (16, 16);
+        button->addListener (this);
+        addAndMakeVisible (button);
+    }
+
+    moreSoftwaresButton.setVisible (softwares.size() > 3);
+    resized();
+    repaint();
+}
+
+void KVHeaderSoftwaresComponent::actionListenerCallback (const juce::String& message)
+{
+    if (message == "ALL_THUMBNAILS_LOADED" || message == "SoftwaresAreLoaded"
+        || (mode == usedSoftwares && message == "ProjectUpdateFinished"))
+        update();
+}
+
+void KVHeaderSoftwaresComponent::buttonClicked (juce::Button*)
+{
+    // The icons only show; the list of programs opens from the title row.
+}
+
+int KVHeaderSoftwaresComponent::textRowTop() const
+{
+    const auto font = lookFont (const_cast<KVHeaderSoftwaresComponent&> (*this)).boldened();
+    return (int) (getHeight() / 2 - font.getHeight() - 3);
+}
+
+void KVHeaderSoftwaresComponent::paint (juce::Graphics& g)
+{
+    g.setColour (juce::Colours::white);
+    g.drawVerticalLine (getWidth() - 1, 0.0f, (float) getHeight());
+
+    const auto font = lookFont (*this).boldened();
+    const int textWidth = font.getStringWidth ("Software");
+    const int y = icons.isEmpty() ? (int) ((getHeight() - font.getHeight()) / 2) : textRowTop();
+
+    g.setFont (font);
+    g.setColour (KVAppColours::StdTextColour);
+    g.drawText ("Software", 0, y, textWidth, (int) font.getHeight(), juce::Justification::centredLeft);
+    if (arrow)
+        drawArrowAfter (g, textWidth, y + (int) font.getHeight() / 2);
+}
+
+void KVHeaderSoftwaresComponent::resized()
+{
+    if (icons.isEmpty())
+    {
+        mouseListenerComponent.setBounds (getLocalBounds());
+        moreSoftwaresButton.setTopLeftPosition (0, 0);
+        return;
+    }
+
+    const auto font = lookFont (*this).boldened();
+    const int top = textRowTop();
+    mouseListenerComponent.setBounds (0, top, getWidth(), (int) font.getHeight());
+
+    int x = 0;
+    const int y = top + (int) font.getHeight() + 6;
+    for (auto* icon : icons)
+    {
+        icon->setTopLeftPosition (x, y);
+        x += icon->getWidth() + 4;
+    }
+    moreSoftwaresButton.setTopLeftPosition (x, y);
+}
+
+//==============================================================================
 KVLaunchWindowHeaderBar::KVLaunchWindowHeaderBar()
 {
     setName ("headerBar");
+    setLookAndFeel (&look);
     if (auto* users = dynamic_cast<UserInfoManager*> (IUserDataManager::getManager()))
         users->addActionListener (this);
+    IProjectManager::GetManager()->addActionListener (this);
 
     setSize (getWidth(), height);
 
-    userName.setColour (juce::Label::textColourId, KVAppColours::HeaderBarUserInfoUserLabelTextColour);
-    userName.setFont (userName.getFont().boldened());
-    userName.setJustificationType (juce::Justification::centredLeft);
-    addAndMakeVisible (userName);
+    cloudInfo.setLookAndFeel (&look);
+    auto* self = IUserDataManager::getManager()->GetSelf();
+    cloudInfo.setSizes ((unsigned long long) self->getUsedStorage(), (unsigned long long) self->getAviableStorage());
+
+    addAndMakeVisible (userInfo);
+    addAndMakeVisible (cloudInfo);
     addAndMakeVisible (projects);
+    addAndMakeVisible (softwaresPart);
 
     const auto cross = KVBuiltInImages::cancelCross();
-    stopButton.setImages (false, true, true, cross, 1.0f, {}, cross, 1.0f, {}, cross, 1.0f, juce::Colours::white.withAlpha (0.7f));
+    const auto search = searchImage();
+    stopButton.setImages (false, true, true,
+                          search, 1.0f, PROGRESS_BAR_BACKGROUND,
+                          cross, 1.0f, {},
+                          cross, 1.0f, juce::Colours::white.withAlpha (0.7f));
     stopButton.setSize (16, 16);
     stopButton.addListener (this);
 
     auto* indicator = ProgressBarPanel::getInstance();
     addChildComponent (indicator);
     indicator->toFront (false);
-
-    updateUserInfo();
 }
 
 KVLaunchWindowHeaderBar::~KVLaunchWindowHeaderBar()
 {
     if (auto* users = dynamic_cast<UserInfoManager*> (IUserDataManager::getManager()))
         users->removeActionListener (this);
+    if (auto* projectService = IProjectManager::GetManagerIfExists())
+        projectService->removeActionListener (this);
     stopButton.removeListener (this);
 
     // The task indicator is the task panel's; it only stood in the header.
     if (auto* indicator = ProgressBarPanel::getInstanceWithoutCreating())
         removeChildComponent (indicator);
-}
 
-void KVLaunchWindowHeaderBar::updateUserInfo()
-{
-    auto* users = IUserDataManager::getManager();
-    auto text = juce::String (users->GetSelf()->GetUserNik());
-    if (! users->IsOnlineMode())
-        text << " (offline)";
-    userName.setText (text, juce::dontSendNotification);
+    cloudInfo.setLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
 }
 
 void KVLaunchWindowHeaderBar::actionListenerCallback (const juce::String& message)
 {
-    if (message == "UpdateUserInfoMsg")
-        updateUserInfo();
+    auto* self = IUserDataManager::getManager()->GetSelf();
+    if (message == "TaskEnded" || message == "ProjectDeleted")
+        self->updateStorageInfo();
+    else if (message == "StorageInfoUpdated")
+        cloudInfo.setSizes ((unsigned long long) self->getUsedStorage(), (unsigned long long) self->getAviableStorage());
+    else if (message == "UpdateUserInfoMsg")
+        userInfo.updateUserInfo();
 }
 
 void KVLaunchWindowHeaderBar::showProjectScannerProgress (juce::ProgressBar* ring)
@@ -130,20 +502,6 @@ void KVLaunchWindowHeaderBar::paint (juce::Graphics& g)
     g.drawHorizontalLine (getHeight() - 1, 0.0f, (float) getWidth());
     g.setColour (juce::Colours::white);
     g.drawVerticalLine (projects.getX() - 12, 0.0f, (float) getHeight());
-
-    // The user's avatar (a plain disc until pictures are loaded), then the name beside it.
-    g.setColour (KVAppColours::HeaderBarUserAvaBackground);
-    g.fillEllipse (12.0f, 10.0f, 40.0f, 40.0f);
-
-    // The music programs' place (the icons come with the header's own views) and the storage.
-    g.setColour (KVAppColours::StdTextColour);
-    g.setFont (juce::Font (15.0f, juce::Font::bold));
-    g.drawText ("Software", softwaresArea, juce::Justification::centredLeft, true);
-
-    auto* self = IUserDataManager::getManager()->GetSelf();
-    g.setFont (juce::Font (13.0f));
-    g.drawText (storageSizeToString (self->getUsedStorage()) + " of " + storageSizeToString (self->getAviableStorage()),
-                storageArea, juce::Justification::centredRight, true);
 }
 
 void KVLaunchWindowHeaderBar::parentSizeChanged()
@@ -155,11 +513,12 @@ void KVLaunchWindowHeaderBar::parentSizeChanged()
 
 void KVLaunchWindowHeaderBar::layOut()
 {
-    // From the right: storage summary (120) and the music programs (106) keep their places.
-    storageArea = { getWidth() - 12 - 120, 20, 120, 20 };
-    softwaresArea = { storageArea.getX() - 12 - 106, 0, 106, height };
-    projects.setBounds (softwaresArea.getX() - 12 - 118, 0, 118, height);
-    userName.setBounds (12 + 44, 10, juce::jmax (0, projects.getX() - 104 - 44), 20);
+    cloudInfo.setSize (120, 20);
+    cloudInfo.setSize (cloudInfo.getBestWidth (20), 20);
+    cloudInfo.setTopRightPosition (getWidth() - 12, 20);
+    softwaresPart.setBounds (cloudInfo.getX() - 12 - 106, 0, 106, height);
+    projects.setBounds (softwaresPart.getX() - 12 - 118, 0, 118, height);
+    userInfo.setBounds (12, 10, juce::jmax (0, projects.getX() - 104), 40);
 
     if (auto* indicator = ProgressBarPanel::getInstanceWithoutCreating())
     {

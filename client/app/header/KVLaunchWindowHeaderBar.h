@@ -1,8 +1,11 @@
 #pragma once
 
+#include "client/model/records/KVSoftware.h"
+#include "client/ui/kit/skins/KVHeaderBarLookAndFeel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The header's project count; the project list sets it. */
+/** The header's project count with its small menu ("See all", "Scan"); the project list sets it. */
 class KVHeaderBarProjectsComponent : public juce::Component
 {
 public:
@@ -12,18 +15,101 @@ public:
     long getNumProjects() const { return numProjects; }
     /** " project" for one, " projects" otherwise. */
     static juce::String wordFor (long count);
+    /** What a menu choice does: 2 ("Scan") allows scans again and starts one. */
+    static void menuItemChosen (int item);
 
     void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseUp (const juce::MouseEvent&) override;
 
 private:
+    juce::Component mouseListenerComponent;
     long numProjects = 0;
+    bool arrow = true;
+};
+
+/** The logged-in user: avatar disc and nick, with " (offline)" while working offline. */
+class KVLaunchWindowHeaderBarUserInfo : public juce::Component,
+                                        public juce::ActionListener
+{
+public:
+    KVLaunchWindowHeaderBarUserInfo();
+    ~KVLaunchWindowHeaderBarUserInfo() override;
+
+    void updateUserInfo();
+    juce::String getText() const { return userNameLabel.getText(); }
+
+    void actionListenerCallback (const juce::String& message) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    juce::Image avatar() const;
+
+    juce::Label userNameLabel { "userNameLabel" };
+};
+
+/** The used and the available cloud storage ("x of y"); a click opens the storage chart. */
+class KVLaunchWindowHeaderBarCloudInfo : public juce::Component,
+                                         public juce::Button::Listener
+{
+public:
+    KVLaunchWindowHeaderBarCloudInfo();
+    ~KVLaunchWindowHeaderBarCloudInfo() override;
+
+    void setSizes (unsigned long long used, unsigned long long available);
+    juce::String getText() const       { return sizeInfoLabel.getButtonText(); }
+    int getBestWidth (int height);
+    juce::TextButton& getButton()      { return sizeInfoLabel; }
+
+    void buttonClicked (juce::Button*) override;
+    void resized() override;
+
+private:
+    unsigned long long usedStorage = 0, availableStorage = 0;
+    juce::TextButton sizeInfoLabel { "sizeInfoLabel" };
+};
+
+/** The music programs the user works with: at most three icons, and "more" beyond three. */
+class KVHeaderSoftwaresComponent : public juce::Component,
+                                   public juce::Button::Listener,
+                                   public juce::ActionListener
+{
+public:
+    enum Mode { usedSoftwares = 0 };
+
+    explicit KVHeaderSoftwaresComponent (Mode mode);
+    ~KVHeaderSoftwaresComponent() override;
+
+    /** Refills the icons from the local database's enabled softwares. */
+    void update();
+    void clear();
+
+    int getNumIcons() const                   { return icons.size(); }
+    int getNumSoftwares() const               { return (int) softwares.size(); }
+    bool isMoreButtonVisible() const          { return moreSoftwaresButton.isVisible(); }
+    juce::ImageButton* getIcon (int index)    { return icons[index]; }
+
+    void actionListenerCallback (const juce::String& message) override;
+    void buttonClicked (juce::Button*) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    int textRowTop() const;
+
+    Mode mode;
+    juce::Component mouseListenerComponent;
+    juce::OwnedArray<juce::ImageButton> icons;
+    juce::ImageButton moreSoftwaresButton { "moreSoftwaresButton" };
+    std::vector<KVSoftware> softwares;
+    bool arrow = true;
 };
 
 /**
-    The 60-pixel strip across the top of the launch window: the logged-in user (with
-    " (offline)" in offline mode), the task indicator of the task panel, the project scanner's
-    ring while a scan runs, and the number of cloud projects. The storage summary and the
-    music programs of the user come with the header's own views; their places are kept.
+    The 60-pixel strip across the top of the launch window: the logged-in user, the task
+    indicator of the task panel, the project scanner's ring with its stop button while a scan
+    runs, the number of cloud projects, the music programs and the cloud storage.
 */
 class KVLaunchWindowHeaderBar : public juce::Component,
                                 public juce::ActionListener,
@@ -31,6 +117,9 @@ class KVLaunchWindowHeaderBar : public juce::Component,
 {
 public:
     static constexpr int height = 60;
+    /** The scanner ring's colours. */
+    static const juce::Colour PROGRESS_BAR_BACKGROUND;
+    static const juce::Colour PROGRESS_BAR_FOREGROUND;
 
     KVLaunchWindowHeaderBar();
     ~KVLaunchWindowHeaderBar() override;
@@ -40,25 +129,31 @@ public:
     void hideProjectScannerProgress();
     juce::ProgressBar* getProjectScannerProgress() const { return scannerRing; }
 
-    KVHeaderBarProjectsComponent* getProjectsComponent() { return &projects; }
+    KVHeaderBarProjectsComponent* getProjectsComponent()  { return &projects; }
+    KVLaunchWindowHeaderBarUserInfo& getUserInfo()        { return userInfo; }
+    KVLaunchWindowHeaderBarCloudInfo& getCloudInfo()      { return cloudInfo; }
+    KVHeaderSoftwaresComponent& getSoftwares()            { return softwaresPart; }
 
     /** The user's nick, and " (offline)" when the client works offline. */
-    void updateUserInfo();
-    juce::String getUserText() const { return userName.getText(); }
+    void updateUserInfo()                { userInfo.updateUserInfo(); }
+    juce::String getUserText() const     { return userInfo.getText(); }
 
     void actionListenerCallback (const juce::String& message) override;
     void buttonClicked (juce::Button*) override;
+    void mouseUp (const juce::MouseEvent&) override {}
     void paint (juce::Graphics&) override;
     void parentSizeChanged() override;
 
 private:
     void layOut();
 
-    juce::Label userName { "userNameLabel" };
+    KVHeaderBarLookAndFeel look;
+    KVLaunchWindowHeaderBarUserInfo userInfo;
+    KVLaunchWindowHeaderBarCloudInfo cloudInfo;
     KVHeaderBarProjectsComponent projects;
+    KVHeaderSoftwaresComponent softwaresPart { KVHeaderSoftwaresComponent::usedSoftwares };
     juce::ImageButton stopButton { "scanning" };
     juce::ProgressBar* scannerRing = nullptr;   // not owned
-    juce::Rectangle<int> softwaresArea, storageArea;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVLaunchWindowHeaderBar)
 };

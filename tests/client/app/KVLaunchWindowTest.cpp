@@ -3,6 +3,7 @@
 #include "client/app/header/KVLaunchWindowHeaderBar.h"
 #include "client/model/db/DBConnector.h"
 #include "client/projects/FileSystemWatcher.h"
+#include "client/ui/chat/invites/KVITSentReceivedView.h"
 #include "support/client/RawDb.h"
 #include "support/Screenshots.h"
 
@@ -156,7 +157,7 @@ TEST_F (LaunchWindow, LinksOpenTheirTabsAndNothingWithoutOne)
     open();
 
     panel->linkInvitation (9);
-    EXPECT_EQ (content->getInvitesTab().getLinkedInvitation(), 9u);
+    EXPECT_TRUE (content->getInvitesTab().getListView().isVisible());
     EXPECT_EQ (activeContent(), &content->getInvitesTab());
     EXPECT_EQ (KVTipsManager::getInstance()->getActiveTab(), 4);
 

@@ -1,5 +1,11 @@
 #include "client/app/header/KVLaunchWindowHeaderBar.h"
 #include "client/ui/kit/ProgressBarPanel.h"
+#include "client/model/db/DBWrapper.h"
+#include "client/net/CommonHelpers.h"
+#include "client/model/records/KVSoftware.h"
+#include "client/projects/ProjectManager.h"
+#include "client/projects/ProjectScanner.h"
+#include "support/Screenshots.h"
 #include "support/client/ClientSession.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +26,8 @@ namespace
         {
             header.reset();
             ProgressBarPanel::deleteInstance();
+            ProjectScanner::deleteInstance();
+            ProjectManager::deleteInstance();
         }
 
         kvtest::ClientSession session;
@@ -47,7 +55,7 @@ TEST_F (HeaderBar, ScannerRingStandsLeftOfTheIndicatorWithTheStopButtonOnIt)
     const int projectsX = header->getProjectsComponent()->getX();
     EXPECT_EQ (ring.getParentComponent(), header.get());
     EXPECT_EQ (ring.getBounds(), juce::Rectangle<int> (projectsX - 152, 7, 46, 46));
-    EXPECT_EQ (ring.findColour (juce::ProgressBar::foregroundColourId), PROGRESS_BAR_FOREGROUND);
+    EXPECT_EQ (ring.findColour (juce::ProgressBar::foregroundColourId), KVLaunchWindowHeaderBar::PROGRESS_BAR_FOREGROUND);
 
     juce::Component* stopButton = nullptr;
     for (auto* child : header->getChildren())
@@ -79,4 +87,70 @@ TEST_F (HeaderBar, UserLineFollowsTheLoginAndSaysWhenOffline)
     ASSERT_TRUE (session.logIn ("jdoe", 1));
     header->actionListenerCallback ("UpdateUserInfoMsg");
     EXPECT_EQ (header->getUserText(), "jdoe");
+}
+
+TEST_F (HeaderBar, StorageReadsUsedOfAvailableAndFollowsTheUser)
+{
+    auto& cloud = header->getCloudInfo();
+    EXPECT_TRUE (cloud.getText().contains (" of "));
+    cloud.setSizes (1024ull * 1024ull * 3ull, 1024ull * 1024ull * 1024ull * 2ull);
+    EXPECT_EQ (cloud.getText(), storageSizeToString (1024ll * 1024ll * 3ll) + " of " + storageSizeToString (1024ll * 1024ll * 1024ll * 2ll));
+
+    header->parentSizeChanged();
+    EXPECT_EQ (cloud.getRight(), header->getWidth() - 12);
+    EXPECT_EQ (cloud.getY(), 20);
+    EXPECT_EQ (header->getSoftwares().getBounds(), juce::Rectangle<int> (cloud.getX() - 12 - 106, 0, 106, 60));
+    EXPECT_EQ (header->getProjectsComponent()->getBounds(),
+               juce::Rectangle<int> (header->getSoftwares().getX() - 12 - 118, 0, 118, 60));
+}
+
+TEST_F (HeaderBar, AtMostThreeSoftwareIconsAndMoreBeyond)
+{
+    ASSERT_TRUE (session.logIn ("jdoe", 1));
+    auto* db = kvtest::ClientSession::userDatabase();
+    ASSERT_NE (db, nullptr);
+
+    for (int id = 1; id <= 5; ++id)
+    {
+        juce::var json (new juce::DynamicObject());
+        json.getDynamicObject()->setProperty ("id", id);
+        json.getDynamicObject()->setProperty ("name", "Program " + juce::String (id));
+        global_softwares.set (id, KVSoftware (json));
+    }
+
+    struct Case { std::vector<int> enabled; int icons; int kept; bool more; };
+    for (const auto& c : { Case { { 1, 2, 3, 4 }, 3, 4, true }, Case { { 1, 2, 3 }, 3, 3, false },
+                           Case { { 1, 99 }, 2, 1, false }, Case { {}, 0, 0, false } })
+    {
+        DBWrapper wrapper (db);
+        for (int id : { 1, 2, 3, 4, 5, 99 })
+            wrapper.setSoftEnabled (id, std::find (c.enabled.begin(), c.enabled.end(), id) != c.enabled.end(), true);
+        auto& softwares = header->getSoftwares();
+        softwares.update();
+        EXPECT_EQ (softwares.getNumIcons(), c.icons) << c.enabled.size();
+        EXPECT_EQ (softwares.getNumSoftwares(), c.kept) << c.enabled.size();
+        EXPECT_EQ (softwares.isMoreButtonVisible(), c.more) << c.enabled.size();
+    }
+}
+
+TEST_F (HeaderBar, ScanMenuChoiceStartsAScanEvenAfterStop)
+{
+    ASSERT_TRUE (session.logIn ("jdoe", 1));
+    auto* scanner = ProjectScanner::getInstance();
+    scanner->stopScanning();
+    const int before = scanner->getScanRequests();
+    KVHeaderBarProjectsComponent::menuItemChosen (1);
+    EXPECT_EQ (scanner->getScanRequests(), before) << "See all changes nothing";
+    KVHeaderBarProjectsComponent::menuItemChosen (2);
+    EXPECT_EQ (scanner->getScanRequests(), before + 1);
+    scanner->stopScanning();
+    kvtest::pumpUntil ([&] { return ! scanner->isScanning(); });
+}
+
+TEST_F (HeaderBar, Screenshot)
+{
+    header->getProjectsComponent()->setNumProjects (4);
+    header->getCloudInfo().setSizes (3ull << 20, 2ull << 30);
+    header->parentSizeChanged();
+    EXPECT_TRUE (kvtest::writeScreenshot (*header, "LaunchWindowHeaderBar").existsAsFile());
 }

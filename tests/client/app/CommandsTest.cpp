@@ -1,0 +1,143 @@
+// The client's commands from their Ctrl keys and from the launch window's menu bar, in a
+// running application against the fake service.
+
+#include "AppSession.h"
+#include "support/client/ModalCloser.h"
+
+#include "client/app/ApplicationCommandDispatcher.h"
+#include "client/app/MainMenuModel.h"
+#include "client/projects/FileSystemWatcher.h"
+#include "client/projects/ProjectManager.h"
+#include "client/projects/ProjectScanner.h"
+#include "client/ui/dialogs/KVAddTagDialog.h"
+#include "client/ui/dialogs/KVPluginsBackupDialog.h"
+
+namespace
+{
+    struct Commands : public ::testing::Test
+    {
+        void SetUp() override
+        {
+            if (! kvtest::AppSession::haveKeyring())
+                GTEST_SKIP() << "no session bus: run under dbus-run-session with gnome-keyring";
+            s.storeLogin (kvtest::AppSession::nick, kvtest::AppSession::password);
+            app = &s.start();
+            ASSERT_NE (app->launchWindow, nullptr);
+            kvtest::pumpFor (30);
+        }
+
+        /** Presses Ctrl and the key in the launch window. */
+        void press (juce::juce_wchar key)
+        {
+            auto* mappings = app->commandManager->getKeyMappings();
+            EXPECT_TRUE (mappings->keyPressed (juce::KeyPress (key, juce::ModifierKeys::commandModifier, 0), app->launchWindow.get()));
+            kvtest::pumpFor (20);
+        }
+
+        /** Chooses the item of the command in the launch window's menu bar. */
+        void choose (juce::CommandID id)
+        {
+            auto* model = app->launchWindow->getMenuModel();
+            ASSERT_NE (model, nullptr);
+            for (int index = 0; index < model->getMenuBarNames().size(); ++index)
+            {
+                auto menu = model->getMenuForIndex (index, model->getMenuBarNames()[index]);
+                for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
+                {
+                    auto& item = items.getItem();
+                    if (item.commandManager != nullptr && item.itemID == id)
+                    {
+                        EXPECT_TRUE (item.commandManager->invoke (juce::ApplicationCommandTarget::InvocationInfo (id), false));
+                        kvtest::pumpFor (20);
+                        return;
+                    }
+                }
+            }
+            ADD_FAILURE() << "no menu item for command " << id;
+        }
+
+        /** Closes whatever dialog becomes modal next and tells its type. */
+        static std::shared_ptr<juce::String> closeNextDialog()
+        {
+            return kvtest::closeNextModal ([] (juce::Component& modal) -> juce::String
+            {
+                if (dynamic_cast<KVAddTagDialog*> (&modal) != nullptr)         return "add tag";
+                if (dynamic_cast<KVPluginsBackupDialog*> (&modal) != nullptr)  return "backup";
+                return {};
+            });
+        }
+
+        kvtest::AppSession s;
+        kvtest::TestApplication* app = nullptr;
+    };
+}
+
+TEST_F (Commands, MenuBarListsFileAndHelpInTheWindow)
+{
+    auto* model = app->launchWindow->getMenuModel();
+    ASSERT_NE (model, nullptr);
+    EXPECT_EQ (model->getMenuBarNames(), juce::StringArray ({ "File", "Help" }));
+    EXPECT_NE (app->launchWindow->getMenuBarComponent(), nullptr);
+    using C = ApplicationCommandDispatcher;
+    EXPECT_EQ (MainMenuModel::commandsOfMenu (0), juce::Array<juce::CommandID> ({ C::addTag, C::scanProjects, C::projectsTracking, C::editKeyMappings, C::logout }));
+    EXPECT_EQ (MainMenuModel::commandsOfMenu (1), juce::Array<juce::CommandID> ({ C::showHideTips, C::helpCenter }));
+    kvtest::writeScreenshot (*app->launchWindow, "LaunchWindowWithMenuBar");
+}
+
+TEST_F (Commands, TrackingAndScanFromKeysAndMenu)
+{
+    auto* watcher = FileSystemWatcher::getInstance();
+    watcher->setProjectsWatching (true);
+    juce::ApplicationCommandInfo info (ApplicationCommandDispatcher::projectsTracking);
+    app->getCommandInfo (ApplicationCommandDispatcher::projectsTracking, info);
+    EXPECT_EQ (info.shortName, "Turn OFF projects tracking");
+
+    press ('s');
+    EXPECT_FALSE (watcher->isProjectsWatchingEnabled());
+    choose (ApplicationCommandDispatcher::projectsTracking);
+    EXPECT_TRUE (watcher->isProjectsWatchingEnabled());
+
+    ProjectScanner::getInstance()->stopScanning();
+    ProjectScanner::getInstance()->canScanning();
+    press ('b');
+    choose (ApplicationCommandDispatcher::scanProjects);
+}
+
+TEST_F (Commands, DialogCommandsOpenTheirDialogsFromKeysAndMenu)
+{
+    auto seen = closeNextDialog();
+    press ('t');
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return seen->isNotEmpty(); }));
+    EXPECT_EQ (*seen, "add tag");
+
+    seen = closeNextDialog();
+    choose (ApplicationCommandDispatcher::addTag);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return seen->isNotEmpty(); }));
+    EXPECT_EQ (*seen, "add tag");
+
+    seen = closeNextDialog();
+    press ('p');
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return seen->isNotEmpty(); }));
+    EXPECT_EQ (*seen, "backup");
+
+    seen = closeNextDialog();
+    press ('k');
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return seen->isNotEmpty(); }));
+    EXPECT_EQ (*seen, "Keyboard Shortcuts");
+}
+
+TEST_F (Commands, HelpAndLogout)
+{
+    juce::StringArray opened;
+    ProjectManager::setWebPageOpener ([&opened] (const juce::String& address) { opened.add (address); });
+    press ('h');
+    ProjectManager::setWebPageOpener (nullptr);
+    ASSERT_EQ (opened.size(), 1);
+    EXPECT_TRUE (opened[0].startsWith ("https://"));
+    EXPECT_TRUE (opened[0].endsWith ("/how-it-works/#faqs-desktop-app"));
+
+    choose (ApplicationCommandDispatcher::logout);
+    EXPECT_EQ (app->quitRequests, 1);
+    juce::String user, pass;
+    EXPECT_FALSE (s.storedLogin (user, pass)) << "the stored password goes before quitting";
+}
