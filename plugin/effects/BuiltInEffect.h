@@ -6,7 +6,7 @@
 
 /**
     The answers every built-in effect gives alike: no MIDI, no programs, no tail, unnamed
-    channels in stereo pairs, the framework's generic editor until the effect's panel exists,
+    channels in stereo pairs, the framework's generic editor for an effect without a panel,
     the description it shares with the other built-ins, and the guarded reading of a saved
     "<Name>-Settings" element.
 */
@@ -28,7 +28,8 @@ public:
     bool isInputChannelStereoPair (int) const override              { return true; }
     bool isOutputChannelStereoPair (int) const override             { return true; }
 
-    /** Until the effect panels exist, the framework's generic editor shows the parameters. */
+    /** An effect without a panel of its own shows its parameters in the framework's generic
+        editor; the effects override createEditor with their panels. */
     bool hasEditor() const override                                 { return true; }
     juce::AudioProcessorEditor* createEditor() override;
 

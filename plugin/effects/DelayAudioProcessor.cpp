@@ -1,5 +1,7 @@
 #include "plugin/effects/DelayAudioProcessor.h"
 
+#include "plugin/effects/ui/EffectPanels.h"
+
 #include "plugin/dsp/Decibels.h"
 #include "plugin/dsp/LedgerNote.h"
 
@@ -242,4 +244,9 @@ void DelayAudioProcessor::applyDelayTime()
         delay->setShouldBeTempoSynced (false);
         delay->setDelayTime_mS ((float) getDelayTime_mS (value, false, 0.0f, hostTempo, appliedBeatsPerBar));
     }
+}
+
+juce::AudioProcessorEditor* DelayAudioProcessor::createEditor()
+{
+    return EffectPanels::createDelayPanel (*this);
 }

@@ -36,6 +36,9 @@ public:
 
     static juce::PluginDescription getPluginDescription();
 
+    /** The effect's own panel. */
+    juce::AudioProcessorEditor* createEditor() override;
+
     const juce::String getName() const override { return "Delay"; }
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;

@@ -1,5 +1,7 @@
 #include "plugin/effects/HybridReverbProcessor.h"
 
+#include "plugin/effects/ui/EffectPanels.h"
+
 #include "plugin/effects/ParametricEQ.h"
 #include "plugin/effects/ReverbAudioProcessor.h"
 #include "plugin/effects/convolution/ConvolutionReverbProcessor.h"
@@ -350,4 +352,9 @@ void HybridReverbProcessor::setStateInformation (const void* data, int sizeInByt
         eqTree.copyPropertiesAndChildrenFrom (restoredEq, nullptr);
         eqBypassed = (bool) eqTree[bypassId];
     }
+}
+
+juce::AudioProcessorEditor* HybridReverbProcessor::createEditor()
+{
+    return EffectPanels::createHybridReverbPanel (*this);
 }

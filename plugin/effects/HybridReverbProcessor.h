@@ -39,6 +39,9 @@ public:
     ~HybridReverbProcessor() override;
 
     static juce::PluginDescription getPluginDescription();
+
+    /** The effect's own panel. */
+    juce::AudioProcessorEditor* createEditor() override;
     void fillInPluginDescription (juce::PluginDescription& d) const override { d = getPluginDescription(); }
     const juce::String getName() const override { return "Hybrid Reverb"; }
 

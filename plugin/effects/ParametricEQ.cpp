@@ -1,5 +1,7 @@
 #include "plugin/effects/ParametricEQ.h"
 
+#include "plugin/effects/ui/EffectPanels.h"
+
 
 #include <cmath>
 #include <cstdio>
@@ -539,4 +541,9 @@ void ParametricEQ::setStateInformation (const void* data, int sizeInBytes)
         else if (auto* parameter = getParameters()[i])
             parameter->setValueNotifyingHost (value);
     }
+}
+
+juce::AudioProcessorEditor* ParametricEQ::createEditor()
+{
+    return EffectPanels::createParametricEQPanel (*this);
 }

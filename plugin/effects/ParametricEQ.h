@@ -65,6 +65,9 @@ public:
     ~ParametricEQ() override;
 
     static juce::PluginDescription getPluginDescription();
+
+    /** The effect's own panel. */
+    juce::AudioProcessorEditor* createEditor() override;
     void fillInPluginDescription (juce::PluginDescription& description) const override;
 
     const juce::String getName() const override        { return "Tarvo parametric EQ"; }

@@ -1,5 +1,7 @@
 #include "plugin/effects/ReverbAudioProcessor.h"
 
+#include "plugin/effects/ui/EffectPanels.h"
+
 #include <cmath>
 
 namespace
@@ -104,4 +106,9 @@ void ReverbAudioProcessor::applyParameter (int index)
         default:
             break;
     }
+}
+
+juce::AudioProcessorEditor* ReverbAudioProcessor::createEditor()
+{
+    return EffectPanels::createReverbPanel (*this);
 }

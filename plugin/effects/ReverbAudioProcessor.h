@@ -29,6 +29,9 @@ public:
 
     static juce::PluginDescription getPluginDescription();
 
+    /** The effect's own panel. */
+    juce::AudioProcessorEditor* createEditor() override;
+
     const juce::String getName() const override { return "Reverb"; }
 
     const juce::String getInputChannelName (int index) const override  { return juce::String (index + 1); }

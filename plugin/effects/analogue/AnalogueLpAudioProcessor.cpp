@@ -1,5 +1,7 @@
 #include "plugin/effects/analogue/AnalogueLpAudioProcessor.h"
 
+#include "plugin/effects/ui/EffectPanels.h"
+
 #include "plugin/dsp/Decibels.h"
 
 #include <cmath>
@@ -146,4 +148,9 @@ void AnalogueLpAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
         for (; c < channels; ++c)
             filter.processSample (highPassGain, lowPassGain, data[c][i], g, states[(size_t) c]);
     }
+}
+
+juce::AudioProcessorEditor* AnalogueLpAudioProcessor::createEditor()
+{
+    return EffectPanels::createAnalogueFilterPanel (*this);
 }

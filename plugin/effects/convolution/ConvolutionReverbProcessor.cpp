@@ -1,5 +1,7 @@
 #include "plugin/effects/convolution/ConvolutionReverbProcessor.h"
 
+#include "plugin/effects/ui/EffectPanels.h"
+
 #include "platform/KVPathNames.h"
 #include "platform/KVSafeValueTree.h"
 
@@ -410,4 +412,9 @@ void ConvolutionReverbProcessor::setStateInformation (const void* data, int size
 
     state.removeProperty (irPresetDataId, nullptr);
     stateManager->replaceState (state);
+}
+
+juce::AudioProcessorEditor* ConvolutionReverbProcessor::createEditor()
+{
+    return EffectPanels::createConvolutionReverbPanel (*this);
 }

@@ -39,6 +39,9 @@ public:
     ~ConvolutionReverbProcessor() override;
 
     static juce::PluginDescription getPluginDescription();
+
+    /** The effect's own panel. */
+    juce::AudioProcessorEditor* createEditor() override;
     void fillInPluginDescription (juce::PluginDescription& description) const override { description = getPluginDescription(); }
 
     const juce::String getName() const override { return "Convolution Reverb"; }

@@ -1,5 +1,7 @@
 #include "plugin/effects/pitch/PitchShifterAudioProcessor.h"
 
+#include "plugin/effects/ui/EffectPanels.h"
+
 #include "platform/ZtxFx.h"
 
 #include <cmath>
@@ -161,4 +163,9 @@ void PitchShifterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer,
             juce::FloatVectorOperations::addWithMultiply (io[c], dry.getReadPointer (c), 1.0f - mix, n);
         }
     }
+}
+
+juce::AudioProcessorEditor* PitchShifterAudioProcessor::createEditor()
+{
+    return EffectPanels::createPitchShifterPanel (*this);
 }

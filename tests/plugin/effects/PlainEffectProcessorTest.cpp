@@ -376,15 +376,16 @@ TEST_P (EffectState, ProcessingGoesOnWhileAnotherThreadChangesAndLoadsState)
     EXPECT_GE (rounds.load(), 20);
 }
 
-TEST_P (EffectState, OffersAnEditorShowingItsParameters)
+TEST_P (EffectState, OffersItsOwnPanel)
 {
     const auto& c = GetParam();
     auto effect = c.make();
     ASSERT_TRUE (effect->hasEditor());
 
+    // Each plain effect has a panel of its own now, not the framework's generic editor.
     std::unique_ptr<juce::AudioProcessorEditor> editor (effect->createEditor());
     ASSERT_NE (editor, nullptr);
-    EXPECT_NE (dynamic_cast<juce::GenericAudioProcessorEditor*> (editor.get()), nullptr);
+    EXPECT_EQ (dynamic_cast<juce::GenericAudioProcessorEditor*> (editor.get()), nullptr);
     EXPECT_GT (editor->getHeight(), 0);
 
     editor.reset();

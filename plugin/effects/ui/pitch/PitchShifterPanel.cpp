@@ -1,0 +1,122 @@
+#include "plugin/effects/ui/pitch/PitchShifterPanel.h"
+
+#include "plugin/effects/pitch/PitchShifterAudioProcessor.h"
+#include "plugin/effects/ui/EffectPanels.h"
+#include "plugin/effects/ui/HostParameterWriter.h"
+#include "plugin/effects/ui/MessageThreadCall.h"
+
+juce::AudioProcessorEditor* EffectPanels::createPitchShifterPanel (PitchShifterAudioProcessor& processor)
+{
+    return new PitchShifterPanel (&processor);
+}
+
+PitchShifterPanel::PitchShifterPanel (PitchShifterAudioProcessor* p)
+    : AudioProcessorEditor (p), processor (*p)
+{
+    // The knob skin fits its drawing to each knob's own area.
+    knobSkin.setKnobType (static_cast<LookAndFeelKnob::KnobType> (2));
+    knobSkin.setTrackColour (juce::Colour (109, 233, 159));
+
+    const double steps[] = { 1.0 / 24.0, 0.0, 0.0 };
+    const int xs[] = { 5, 45, 85 };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        auto& knob = knobs[i];
+        knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        knob.setRange (0.0, 1.0, steps[i]);
+        knob.setBounds (xs[i], 5, 30, 30);
+        knob.setLookAndFeel (&knobSkin);
+        knob.addListener (this);
+        addAndMakeVisible (knob);
+    }
+
+    valueLabel.setBounds (125, 5, 60, 30);
+    valueLabel.setFont (juce::Font (12.0f));
+    valueLabel.setText ("---", juce::dontSendNotification);
+    addAndMakeVisible (valueLabel);
+
+    setSize (400, 50);
+    processor.addListener (this);
+    audioProcessorChanged (&processor, ChangeDetails());
+}
+
+PitchShifterPanel::~PitchShifterPanel()
+{
+    processor.removeListener (this);
+
+    for (auto& knob : knobs)
+        knob.setLookAndFeel (nullptr);
+}
+
+void PitchShifterPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (66, 66, 66));
+    g.setColour (juce::Colours::lightgrey);
+    g.setFont (8.0f);
+    g.drawText ("Semitones", 0, 40, 40, 10, juce::Justification::centred, false);
+    g.drawText ("Cent", 40, 40, 40, 10, juce::Justification::centred, false);
+    g.drawText ("Mix", 80, 40, 40, 10, juce::Justification::centred, false);
+}
+
+int PitchShifterPanel::indexOf (const juce::Slider* slider) const
+{
+    for (int i = 0; i < 3; ++i)
+        if (&knobs[i] == slider)
+            return i;
+
+    return -1;
+}
+
+void PitchShifterPanel::sliderValueChanged (juce::Slider* slider)
+{
+    if (const int i = indexOf (slider); i >= 0)
+    {
+        HostParameterWriter::setNotifyingHost (processor, i, processor.toHostValue (i, (float) slider->getValue()));
+        valueLabel.setText (juce::String (slider->getValue()), juce::dontSendNotification);
+    }
+}
+
+void PitchShifterPanel::sliderDragStarted (juce::Slider* slider)
+{
+    if (const int i = indexOf (slider); i >= 0)
+        HostParameterWriter::beginGesture (processor, i);
+}
+
+void PitchShifterPanel::sliderDragEnded (juce::Slider* slider)
+{
+    if (const int i = indexOf (slider); i >= 0)
+        HostParameterWriter::endGesture (processor, i);
+}
+
+void PitchShifterPanel::audioProcessorParameterChanged (juce::AudioProcessor* p, int index, float)
+{
+    // A host may set parameters from its audio thread; the panel follows on the message thread.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        callOnMessageThread<PitchShifterPanel> (this, [p, index] (PitchShifterPanel& panel) { panel.audioProcessorParameterChanged (p, index, 0.0f); });
+        return;
+    }
+
+    if (p != &processor || ! juce::isPositiveAndBelow (index, 3))
+        return;
+
+    const double value = processor.getParameter (index);
+    auto& knob = knobs[index];
+
+    if (knob.getValue() != value)
+    {
+        knob.setValue (value, juce::dontSendNotification);
+        valueLabel.setText (juce::String (value), juce::dontSendNotification);
+    }
+}
+
+void PitchShifterPanel::audioProcessorChanged (juce::AudioProcessor* p, const ChangeDetails&)
+{
+    if (p != &processor)
+        return;
+
+    for (int i = 0; i < processor.getNumParameters(); ++i)
+        audioProcessorParameterChanged (p, i, processor.getParameter (i));
+}
