@@ -3,6 +3,7 @@
 #include "plugin/host/FXTree.h"
 #include "plugin/host/FilterGraphIds.h"
 #include "plugin/host/MixerNodeProcessor.h"
+#include "plugin/host/PluginUIWindow.h"
 #include "platform/KVBase64.h"
 
 using Graph = juce::AudioProcessorGraph;
@@ -53,6 +54,7 @@ FilterGraph::~FilterGraph()
 {
     PluginsManager::removeListener (this);
     chainTree.removeListener (this);
+    PluginUIWindow::closeAllCurrentlyOpenWindows (this);
 
     {
         const juce::ScopedLock sl (getCallbackLock());
@@ -297,6 +299,8 @@ void FilterGraph::removeFilter (juce::uint32 nodeId)
     if (auto slot = getValueTreeForId ((int) nodeId); slot.isValid())
         FX::setGenericVisible (slot, false);
 
+    PluginUIWindow::closeCurrentlyOpenWindowsFor (getNodeForId (Graph::NodeID (nodeId)));
+
     {
         const juce::ScopedLock sl (getCallbackLock());
 
@@ -446,6 +450,45 @@ void FilterGraph::valueTreePropertyChanged (juce::ValueTree& tree, const juce::I
     {
         wrapper->getMixer().setTargetPan ((float) (double) tree.getProperty (property, 0.0));
     }
+    else if (property == FX::Ids::editorVisible)
+    {
+        togglePluginUI (nodeId, FX::getEditorVisible (tree), false);
+    }
+}
+
+void FilterGraph::togglePluginUI (int nodeId, bool visible, bool useGenericEditor)
+{
+    if (! juce::MessageManager::existsAndIsCurrentThread() || ! PluginUIWindow::areWindowsEnabled() || nodeId <= 0)
+        return;
+
+    const Node::Ptr node = getNodeForId (Graph::NodeID ((juce::uint32) nodeId));
+
+    if (node == nullptr)
+        return;
+
+    if (visible)
+    {
+        if (auto* window = PluginUIWindow::getWindowFor (node.get(), getValueTreeForId (nodeId), useGenericEditor))
+        {
+            const juce::MessageManagerLock mml;
+            window->setVisible (true);
+            window->toFront (false);
+
+            // A node that has no place of its own keeps the window where it was made.
+            const auto& props = node->properties;
+            const int x = props[FX::Ids::uiLastX], y = props[FX::Ids::uiLastY];
+
+            if (x != 0 || y != 0)
+                window->setTopLeftPosition (x, y);
+        }
+
+        node->properties.set (FX::Ids::editorVisible, 1);
+    }
+    else
+    {
+        PluginUIWindow::closeCurrentlyOpenWindowsFor (node.get());
+        node->properties.set (FX::Ids::editorVisible, 0);
+    }
 }
 
 void FilterGraph::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
@@ -473,6 +516,9 @@ void FilterGraph::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree&
 
             // A whole slot arrives with its own levels.
             startSlotAtSavedLevels (nodeId, child);
+
+            if (FX::getEditorVisible (child))
+                togglePluginUI (nodeId, true, false);
         }
     }
 }

@@ -73,6 +73,11 @@ public:
     /** Queues a document load on the message thread; a later call replaces a queued one. */
     void fromXmlAsync (const juce::XmlElement& xml);
 
+    /** Opens (finding or creating it) or closes the plug-in window of a node, and notes the
+        state in the node's "editorVisible". Message thread only; nothing for an unknown node
+        or where windows are not shown. */
+    void togglePluginUI (int nodeId, bool visible, bool useGenericEditor);
+
     /** The hosted plug-in of a node (the node's own processor for the fixed nodes), or null. */
     juce::AudioProcessor* getProcessorForNode (int nodeId) const;
 

@@ -163,12 +163,13 @@ namespace
             chain.appendChild (slot, nullptr);
         }
 
-        auto slot = FX::addFxToChain (chain, *description->createXml(), slotId - 1, spareFlag, true);
+        // The slot's window opens as the slot arrives only when it was saved open.
+        const bool editorVisible = e.getBoolAttribute (FX::Ids::editorVisible, false) && ! hideEditors;
+        auto slot = FX::addFxToChain (chain, *description->createXml(), slotId - 1, spareFlag, editorVisible);
 
         if (! slot.isValid())
             return false;
 
-        slot.setProperty (FX::Ids::editorVisible, e.getBoolAttribute (FX::Ids::editorVisible, false) && ! hideEditors, nullptr);
         slot.setProperty (FX::Ids::isBypassed, e.getBoolAttribute (FX::Ids::isBypassed, false), nullptr);
         slot.setProperty (FX::Ids::gain, e.getDoubleAttribute (FX::Ids::gain, 1.0), nullptr);
         slot.setProperty (FX::Ids::pan, e.getDoubleAttribute (FX::Ids::pan, 0.0), nullptr);

@@ -1,7 +1,6 @@
 #include "plugin/host/PluginsManager.h"
 
 #include "plugin/host/KorvanthellPluginFormat.h"
-#include "plugin/host/PluginUIWindowContent.h"
 #include "plugin/presets/IpcClient.h"
 #include "platform/KVSafeXml.h"
 
@@ -403,17 +402,17 @@ void PluginsManager::removeListener (Listener* listener)
         instance->listeners.remove (listener);
 }
 
-void PluginsManager::addPluginUIWindowContent (PluginUIWindowContent* content)
+void PluginsManager::addPluginUIWindowContent (UIWindow* content)
 {
     addUIWindow (content);
 }
 
-void PluginsManager::removePluginUIWindowContent (PluginUIWindowContent* content)
+void PluginsManager::removePluginUIWindowContent (UIWindow* content)
 {
     removeUIWindow (content);
 }
 
-bool PluginsManager::hasPluginUIWindowContent (PluginUIWindowContent* content) const
+bool PluginsManager::hasPluginUIWindowContent (UIWindow* content) const
 {
     return windows.contains (content);
 }

@@ -185,13 +185,13 @@ public:
     // A content is one of the plug-in windows below (UIWindow).
 
     /** Registers an open window's content, once. */
-    void addPluginUIWindowContent (PluginUIWindowContent* content);
+    void addPluginUIWindowContent (UIWindow* content);
 
     /** Takes the content out of the list; nothing when no instance exists, so contents may
         close after the manager. */
-    static void removePluginUIWindowContent (PluginUIWindowContent* content);
+    static void removePluginUIWindowContent (UIWindow* content);
 
-    bool hasPluginUIWindowContent (PluginUIWindowContent* content) const;
+    bool hasPluginUIWindowContent (UIWindow* content) const;
 
     /** Does nothing when no instance exists, so listeners may leave after the manager. */
     static void removeListener (Listener* listener);

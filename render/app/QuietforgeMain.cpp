@@ -1,6 +1,7 @@
 // Quietforge: renders one preview for the plug-in that started it, then exits when the plug-in
 // closes the link. Everything it does goes to the shared render log.
 
+#include "plugin/host/PluginUIWindow.h"
 #include "plugin/virorov/processor/VirorovAudioProcessor.h"
 #include "render/process/BackgroundPreviewRenderLog.h"
 #include "render/process/EventLoopManager.h"
@@ -18,6 +19,9 @@ int main (int argc, char** argv)
 
     // Effect chains may hold a sampler.
     KVVirorov::VirorovAudioProcessor::registerWithBuiltInFormat();
+
+    // A chain saved with a plug-in window open would open it here: the renderer shows none.
+    PluginUIWindow::setWindowsEnabled (false);
 
     auto slave = SlaveProcessRenderer::createAndConnectWithMasterProcess (argc > 1 ? juce::String (argv[1]) : juce::String());
 

@@ -1,4 +1,5 @@
 #include "plugin/ui/kit/AppLookAndFeel.h"
+#include "plugin/ui/kit/TitleBarText.h"
 
 namespace
 {
@@ -213,11 +214,18 @@ void AppLookAndFeel::drawDocumentWindowTitleBar (juce::DocumentWindow& window, j
     g.setTiledImageFill (titleTexture(), 0, 0, 0.02f);
     g.fillRect (0, 0, w, h);
 
+    drawTitleWithIcon (window, g, w, h, titleSpaceX, titleSpaceW, icon, drawTitleTextOnLeft, juce::Justification::centredLeft);
+}
+
+void drawTitleWithIcon (juce::DocumentWindow& window, juce::Graphics& g, int w, int h, int titleSpaceX,
+                        int titleSpaceW, const juce::Image* icon, bool drawTitleTextOnLeft,
+                        juce::Justification justification)
+{
     const juce::Font font (13.0f, juce::Font::bold);
     g.setFont (font);
 
     const auto iconW = icon != nullptr ? icon->getWidth() : 0, iconH = icon != nullptr ? icon->getHeight() : 0;
-    const auto placed = titlePlacement (titleSpaceX, titleSpaceW, font.getStringWidth (window.getName()) + iconW, w, drawTitleTextOnLeft);
+    const auto placed = AppLookAndFeel::titlePlacement (titleSpaceX, titleSpaceW, font.getStringWidth (window.getName()) + iconW, w, drawTitleTextOnLeft);
     auto textX = placed.getStart(), textW = placed.getLength();
 
     if (icon != nullptr)
@@ -229,7 +237,7 @@ void AppLookAndFeel::drawDocumentWindowTitleBar (juce::DocumentWindow& window, j
     }
 
     g.setColour (juce::Colour (0xfff68d3b));
-    g.drawText (window.getName(), textX, 1, textW, h, juce::Justification::centredLeft, true);
+    g.drawText (window.getName(), textX, 1, textW, h, justification, true);
 }
 
 juce::Button* AppLookAndFeel::createDocumentWindowButton (int buttonType)

@@ -122,9 +122,18 @@ TEST_F (ChainFixture, TheEffectsHostsStateRoundTripsTheConvolutionReverb)
     auto* again = dynamic_cast<ConvolutionReverbProcessor*> (restored.getGraph().getProcessorForNode (3));
     ASSERT_NE (again, nullptr);
 
+    // Both bring their response to the rate they run at in the background: compare once done.
+    const auto idle = [] (ConvolutionReverbProcessor& r)
+    {
+        auto& jobs = r.getBackgroundIRManager();
+        return ! jobs.isLoading() && ! jobs.isResampling() && ! jobs.isRendering();
+    };
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return idle (*reverb) && idle (*again); }, 20000));
+
     EXPECT_TRUE (again->getIRisReversed());
+    EXPECT_EQ (again->getSampleRate(), reverb->getSampleRate());
     EXPECT_EQ (again->getCurrentPreset().getSampleBuffer().getNumSamples(), reverb->getCurrentPreset().getSampleBuffer().getNumSamples());
-    EXPECT_EQ (again->getCurrentPreset().getSampleBuffer().getNumSamples(), (int) (0.4 * rate));
+    EXPECT_NEAR (again->getCurrentPreset().getSampleBuffer().getNumSamples(), 0.4 * again->getSampleRate(), 1.0);
     EXPECT_NEAR (again->getStateManager().getParamValNorm (ConvolutionReverbStateManager::outputGain), 0.7f, 1.0e-6f);
     EXPECT_NEAR (again->getStateManager().getParamValNorm (ConvolutionReverbStateManager::wetDryMix), 1.0f, 1.0e-6f);
 }
