@@ -163,6 +163,10 @@ namespace KVVirorov
         /** Loads the built-in instrument "First Synth". */
         bool loadDefaultSound();
         bool loadSound (const juce::File& file);
+        /** Makes a sound read elsewhere (the editor reads files on a thread of its own) the
+            current one, as loading it from file would, and the record the current one when
+            given; false, changing nothing, for a sound without presets. */
+        bool adoptLoadedSound (std::unique_ptr<Sound> loaded, const juce::File& file, Record record);
         /** Loads the record's file, or asks for its download (the sound is loaded when the
             download has finished). */
         bool loadSound (Record record);

@@ -173,13 +173,22 @@ namespace KVVirorov
     //==============================================================================
     bool VirorovAudioProcessor::loadSound (const juce::File& file)
     {
-        auto loaded = Sound::loadFromFile (file);
+        return adoptLoadedSound (Sound::loadFromFile (file), file, nullptr);
+    }
 
+    bool VirorovAudioProcessor::adoptLoadedSound (std::unique_ptr<Sound> loaded, const juce::File& file, Record record)
+    {
         if (loaded == nullptr || loaded->getNumPresets() == 0)
             return false;
 
         setCurrentSound (std::move (loaded), file);
         applyPendingState();
+
+        if (record != nullptr)
+        {
+            currentClientPresetFile = std::move (record);
+            updateHostDisplay();
+        }
         return true;
     }
 

@@ -269,8 +269,8 @@ TEST (PluginShell, InstrumentDownloadedWhileTheEditorIsOpenIsLoaded)
 
     // The download arrives.
     writeInstrument (file, { "Arrived" });
-    s.plugin->downloadFinished (77);
-    ASSERT_NE (s.plugin->getSound(), nullptr);
+    s.plugin->downloadFinished (77);   // the editor reads it on its own task, then hands it over
+    ASSERT_TRUE (pumpUntil ([&] { return s.plugin->getSound() != nullptr; }));
     EXPECT_EQ (s.plugin->getSoundFile(), file);
     ASSERT_NE (s.plugin->getActivePreset(), nullptr);
     EXPECT_EQ (s.plugin->getActivePreset()->getName(), "Arrived");
