@@ -2,6 +2,7 @@
 
 #include "client/app/ApplicationCommandDispatcher.h"
 #include "client/app/KVLaunchWindow.h"
+#include "client/app/KVViewHooks.h"
 #include "client/app/KVLoaderThreads.h"
 #include "client/app/KVMainWindows.h"
 #include "client/app/KVLoginWindow.h"
@@ -184,6 +185,7 @@ bool KorvanthellClientApplication::login (const std::string& user, const std::st
 
 void KorvanthellClientApplication::createLaunchWindow()
 {
+    KVViewHooks::install();   // the tabs ask for their hooks as they are made
     launchWindow = std::make_unique<KVLaunchWindow> (*commandManager);
     launchWindow->addKeyListener (commandManager->getKeyMappings());
     KVMainWindows::setLaunchWindow (launchWindow.get(), [window = launchWindow.get()] (bool visible) { window->setVisibleWithDock (visible); });
@@ -278,6 +280,7 @@ KorvanthellClientApplication::~KorvanthellClientApplication()
 
     KVMainWindows::setLaunchWindow (nullptr, nullptr);
     launchWindow.reset();
+    KVViewHooks::remove();
     loginWindow.reset();
     commandDispatcher.reset();
     commandManager.reset();

@@ -1,24 +1,12 @@
 #pragma once
 
+#include "client/app/tabs/KVTabContentComponentHandler.h"
 #include "client/model/records/KVNotification.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class KVLaunchWindowTabContentComponent;
 class KVLaunchWindowTabbedPanelInterface;
-
-/** Keeps the tab content that hosts a view; the tab sets it right after making the view. */
-class KVTabContentComponentHandler
-{
-public:
-    virtual ~KVTabContentComponentHandler() = default;
-
-    void setTabContent (KVLaunchWindowTabContentComponent* content) { tabContent = content; }
-    KVLaunchWindowTabContentComponent* getTabContent() const      { return tabContent; }
-
-protected:
-    KVLaunchWindowTabContentComponent* tabContent = nullptr;   // not owned
-};
 
 /**
     One row of a notification list: the notification (not owned) with its time and the row's

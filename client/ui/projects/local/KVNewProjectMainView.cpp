@@ -155,7 +155,7 @@ void KVNewProjectMainView::emptyScreenButtonClicked (juce::Button*)
 
 void KVNewProjectMainView::SetTabContentComponentToProjectsListBox (KVLaunchWindowTabContentComponent* tab)
 {
-    table->tabContentComponent = tab;
+    table->setTabContent (tab);
 }
 
 void KVNewProjectMainView::setTableVisibility (bool visible)

@@ -5,7 +5,7 @@
 #include "client/ui/kit/LoadingAnimating.h"
 #include "client/ui/projects/local/DoubleClickTimeouterThread.h"
 #include "client/ui/projects/local/KVDisplayedProjects.h"
-#include "client/ui/projects/KVTabContentComponentHandler.h"
+#include "client/app/tabs/KVTabContentComponentHandler.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

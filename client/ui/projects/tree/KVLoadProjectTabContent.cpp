@@ -13,7 +13,7 @@ KVLoadProjectTabContent::KVLoadProjectTabContent (KVLaunchWindowTabContentCompon
     addAndMakeVisible (*headerBar);
 
     projectList = std::make_unique<KVProjectList> (0);
-    projectList->tabContentComponent = &tab;
+    projectList->setTabContent (&tab);
     addAndMakeVisible (*projectList);
 }
 

@@ -268,7 +268,7 @@ void KVProjectList::tellHeaderNumProjects (long count)
 
 void KVProjectList::updateBadge()
 {
-    if (projectId != 0 || tabContentComponent == nullptr)
+    if (projectId != 0 || tabContent == nullptr)
         return;
 
     unsigned long count = 0;
@@ -280,9 +280,9 @@ void KVProjectList::updateBadge()
                 ++count;
     }
 
-    auto* panel = tabContentComponent->getTabbedPanelInterface();
-    if (panel != nullptr && tabContentComponent->getIndex() >= 0)
-        panel->setNumEventsForTab (tabContentComponent->getLayer(), tabContentComponent->getIndex(), count);
+    auto* panel = tabContent->getTabbedPanelInterface();
+    if (panel != nullptr && tabContent->getIndex() >= 0)
+        panel->setNumEventsForTab (tabContent->getLayer(), tabContent->getIndex(), count);
 }
 
 void KVProjectList::actionListenerCallback (const juce::String& message)

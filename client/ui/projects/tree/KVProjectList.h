@@ -2,7 +2,7 @@
 
 #include "client/model/records/KVNotification.h"
 #include "client/projects/ProjectScanner.h"
-#include "client/ui/projects/KVTabContentComponentHandler.h"
+#include "client/app/tabs/KVTabContentComponentHandler.h"
 #include "client/ui/projects/tree/KVProjectDatabaseHost.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

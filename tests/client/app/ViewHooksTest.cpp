@@ -1,0 +1,63 @@
+// The running client joins its views to the windows other parts own: the notifications tab
+// gets the real notification list, a project row's count reaches the header, and nothing of
+// the application is reached once it has gone.
+
+#include "AppSession.h"
+
+#include "client/app/KVLaunchWindow.h"
+#include "client/app/KVLaunchWindowInterface.h"
+#include "client/app/header/KVLaunchWindowHeaderBar.h"
+#include "client/comm/KVNotificationsListComponent.h"
+#include "client/ui/chat/KVChatHooks.h"
+#include "client/ui/projects/KVProjectViewHooks.h"
+
+#include <thread>
+
+namespace
+{
+    struct ViewHooks : public ::testing::Test
+    {
+        void SetUp() override
+        {
+            if (! kvtest::AppSession::haveKeyring())
+                GTEST_SKIP() << "no session bus: run under dbus-run-session with gnome-keyring";
+            s.storeLogin (kvtest::AppSession::nick, kvtest::AppSession::password);
+            app = &s.start();
+            ASSERT_NE (app->launchWindow, nullptr);
+            kvtest::pumpFor (30);
+        }
+
+        KVLaunchWindowHeaderBar& header() { return *app->launchWindow->getInterface()->getHeaderBar(); }
+
+        kvtest::AppSession s;
+        kvtest::TestApplication* app = nullptr;
+    };
+}
+
+TEST_F (ViewHooks, TheNotificationsTabShowsTheRealList)
+{
+    juce::Component owner;
+    auto list = KVChatHooks::makeNotificationList (owner);
+    ASSERT_NE (list.component, nullptr);
+    EXPECT_NE (dynamic_cast<KVNotificationsListComponent*> (list.component.get()), nullptr);
+    EXPECT_EQ (list.numberOfItems(), 0);
+}
+
+TEST_F (ViewHooks, TheProjectCountReachesTheHeaderFromAnyThread)
+{
+    KVProjectViewHooks::reportProjectCount (7);
+    EXPECT_EQ (header().getProjectsComponent()->getNumProjects(), 7);
+
+    std::thread worker ([] { KVProjectViewHooks::reportProjectCount (4); });
+    worker.join();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return header().getProjectsComponent()->getNumProjects() == 4; }));
+}
+
+TEST_F (ViewHooks, NothingIsJoinedOnceTheApplicationHasGone)
+{
+    s.app.reset();
+    juce::Component owner;
+    auto list = KVChatHooks::makeNotificationList (owner);
+    EXPECT_EQ (dynamic_cast<KVNotificationsListComponent*> (list.component.get()), nullptr);
+    KVProjectViewHooks::reportProjectCount (2);   // no header, no hook: nothing happens
+}
