@@ -1,6 +1,7 @@
 #include "client/app/KVViewHooks.h"
 
 #include "client/app/KVLaunchWindow.h"
+#include "client/app/KVLWMenuForMessagesComponent.h"
 #include "client/app/KVLaunchWindowInterface.h"
 #include "client/app/KVMainWindows.h"
 #include "client/app/header/KVLaunchWindowHeaderBar.h"
@@ -32,6 +33,13 @@ void KVViewHooks::install()
         return KVChatHooks::NotificationList { std::move (list), [shown] { return shown->getNumRows(); } };
     });
 
+    KVChatHooks::setSideMenuRoom ([] (const KVConversation& room) { KVLWMenuForMessagesComponent::getInstance()->addButton (room); });
+    KVChatHooks::setSideMenuHider ([]
+    {
+        if (auto* menu = KVLWMenuForMessagesComponent::getInstanceWithoutCreating())
+            menu->hide();
+    });
+
     KVProjectViewHooks::setScanFolderDialogRunner ([] { KVAddScanDirDialog::show(); });
 
     KVProjectViewHooks::setInviteDialogRunner ([] (const juce::String& projectName)
@@ -59,6 +67,8 @@ void KVViewHooks::install()
 void KVViewHooks::remove()
 {
     KVChatHooks::setNotificationListFactory ({});
+    KVChatHooks::setSideMenuRoom ({});
+    KVChatHooks::setSideMenuHider ({});
     KVProjectViewHooks::setScanFolderDialogRunner ({});
     KVProjectViewHooks::setInviteDialogRunner ({});
     KVProjectViewHooks::setProjectCountReporter ({});

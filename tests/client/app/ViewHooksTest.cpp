@@ -4,6 +4,7 @@
 
 #include "AppSession.h"
 
+#include "client/app/KVLWMenuForMessagesComponent.h"
 #include "client/app/KVLaunchWindow.h"
 #include "client/app/KVLaunchWindowInterface.h"
 #include "client/app/header/KVLaunchWindowHeaderBar.h"
@@ -51,6 +52,20 @@ TEST_F (ViewHooks, TheProjectCountReachesTheHeaderFromAnyThread)
     std::thread worker ([] { KVProjectViewHooks::reportProjectCount (4); });
     worker.join();
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return header().getProjectsComponent()->getNumProjects() == 4; }));
+}
+
+TEST_F (ViewHooks, AConversationViewSelectsItsRoomInTheSideMenuAndHidesIt)
+{
+    const KVConversation room (juce::JSON::parse (R"({"id":41,"type":"private"})"));
+    KVChatHooks::showRoomInSideMenu (room);
+
+    auto* menu = KVLWMenuForMessagesComponent::getInstanceWithoutCreating();
+    ASSERT_NE (menu, nullptr);
+    ASSERT_EQ (menu->getRecents().size(), 1);
+    EXPECT_EQ (menu->getSelectedButton(), menu->getRecents()[0]);
+
+    KVChatHooks::hideSideMenu();
+    EXPECT_EQ (menu->getSelectedButton(), nullptr);
 }
 
 TEST_F (ViewHooks, NothingIsJoinedOnceTheApplicationHasGone)
