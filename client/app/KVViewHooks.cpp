@@ -4,9 +4,11 @@
 #include "client/app/KVLWMenuForMessagesComponent.h"
 #include "client/app/KVLaunchWindowInterface.h"
 #include "client/app/KVMainWindows.h"
+#include "client/app/contacts/KVContactsCollectionComponent.h"
 #include "client/app/header/KVLaunchWindowHeaderBar.h"
 #include "client/app/tabs/KVLaunchWindowTabContentComponent.h"
 #include "client/comm/KVNotificationsListComponent.h"
+#include "client/model/IUserDataManager.h"
 #include "client/ui/chat/KVChatHooks.h"
 #include "client/ui/chat/invites/KVInviteSendDialog.h"
 #include "client/ui/dialogs/KVAddScanDirDialog.h"
@@ -14,6 +16,39 @@
 
 namespace
 {
+    /** The contact picker of the invitation form: the user's contacts as tiles or a tree. */
+    class ContactPickerView : public juce::Component,
+                              private KVContactsCollectionInfo::CListener
+    {
+    public:
+        ContactPickerView (int displayMode, const juce::String& caption)
+        {
+            if (auto* users = IUserDataManager::getManager())
+                contacts = users->AccessContactList();
+
+            const auto mode = displayMode == KVContactsCollectionInfo::Tree ? KVContactsCollectionInfo::Tree
+                                                                            : KVContactsCollectionInfo::Grid;
+            collection = std::make_unique<KVContactsCollectionComponent> (mode, caption, &contacts);
+            collection->AddListener (this);
+            addAndMakeVisible (*collection);
+        }
+
+        void resized() override                    { collection->setBounds (getLocalBounds()); }
+        std::vector<KVUser*> chosen() const        { return collection->getChosenContacts(); }
+
+        std::function<void()> changed;
+
+    private:
+        void UserSelectedChanged() override
+        {
+            if (changed)
+                changed();
+        }
+
+        std::vector<KVUser*> contacts;   // the collection shows these; it goes first
+        std::unique_ptr<KVContactsCollectionComponent> collection;
+    };
+
     KVLaunchWindowHeaderBar* headerBar()
     {
         if (auto* window = dynamic_cast<KVLaunchWindow*> (KVMainWindows::launchWindow()))
@@ -38,6 +73,15 @@ void KVViewHooks::install()
     {
         if (auto* menu = KVLWMenuForMessagesComponent::getInstanceWithoutCreating())
             menu->hide();
+    });
+
+    KVChatHooks::setContactPickerFactory ([] (int displayMode, const juce::String& caption)
+    {
+        auto view = std::make_unique<ContactPickerView> (displayMode, caption);
+        auto* shown = view.get();
+        return KVChatHooks::ContactPicker { std::move (view),
+                                            [shown] { return shown->chosen(); },
+                                            [shown] (std::function<void()> changed) { shown->changed = std::move (changed); } };
     });
 
     KVProjectViewHooks::setScanFolderDialogRunner ([] { KVAddScanDirDialog::show(); });
@@ -69,6 +113,7 @@ void KVViewHooks::remove()
     KVChatHooks::setNotificationListFactory ({});
     KVChatHooks::setSideMenuRoom ({});
     KVChatHooks::setSideMenuHider ({});
+    KVChatHooks::setContactPickerFactory ({});
     KVProjectViewHooks::setScanFolderDialogRunner ({});
     KVProjectViewHooks::setInviteDialogRunner ({});
     KVProjectViewHooks::setProjectCountReporter ({});

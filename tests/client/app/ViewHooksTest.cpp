@@ -6,6 +6,7 @@
 
 #include "client/app/KVLWMenuForMessagesComponent.h"
 #include "client/app/KVLaunchWindow.h"
+#include "client/app/contacts/KVContactsCollectionComponent.h"
 #include "client/app/KVLaunchWindowInterface.h"
 #include "client/app/header/KVLaunchWindowHeaderBar.h"
 #include "client/comm/KVNotificationsListComponent.h"
@@ -66,6 +67,30 @@ TEST_F (ViewHooks, AConversationViewSelectsItsRoomInTheSideMenuAndHidesIt)
 
     KVChatHooks::hideSideMenu();
     EXPECT_EQ (menu->getSelectedButton(), nullptr);
+}
+
+TEST_F (ViewHooks, TheInvitationFormPicksFromTheUsersContacts)
+{
+    for (int mode : { 0, 1 })
+    {
+        SCOPED_TRACE (mode);
+        auto picker = KVChatHooks::makeContactPicker (mode, "Contacts");
+        ASSERT_NE (picker.component, nullptr);
+        picker.component->setSize (300, 200);
+
+        KVContactsCollectionComponent* collection = nullptr;
+        for (auto* child : picker.component->getChildren())
+            if (auto* c = dynamic_cast<KVContactsCollectionComponent*> (child))
+                collection = c;
+        ASSERT_NE (collection, nullptr);
+        EXPECT_EQ ((int) collection->GetDisplayMode(), mode);
+        EXPECT_EQ (collection->getCaption().getText(), "Contacts");
+        EXPECT_TRUE (picker.chosen().empty());
+
+        int changes = 0;
+        picker.onChange ([&] { ++changes; });
+        EXPECT_EQ (changes, 0);
+    }
 }
 
 TEST_F (ViewHooks, NothingIsJoinedOnceTheApplicationHasGone)
