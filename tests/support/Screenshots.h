@@ -7,10 +7,17 @@
 
 namespace kvtest
 {
-    /** The build folder: the test programs live in its "tests" folder. */
+    /** The build folder: the nearest folder above the test program that holds CMake's cache
+        (test programs live one or two levels down); the program's parent's parent without one. */
     inline juce::File buildFolder()
     {
-        return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getParentDirectory();
+        const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+
+        for (auto folder = program.getParentDirectory(); folder != folder.getParentDirectory(); folder = folder.getParentDirectory())
+            if (folder.getChildFile ("CMakeCache.txt").existsAsFile())
+                return folder;
+
+        return program.getParentDirectory().getParentDirectory();
     }
 
     /** Writes what the component shows as "<name>.png"; returns the file, or none on failure. */
