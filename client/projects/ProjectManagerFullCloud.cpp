@@ -5,14 +5,11 @@
 
 #include "client/net/KVAlertPresenter.h"
 #include "client/net/Web.h"
-
-#include <spawn.h>
-#include <sys/wait.h>
+#include "platform/KVDesktopOpener.h"
 
 #include <mutex>
 #include <thread>
 
-extern char** environ;
 
 namespace
 {
@@ -53,12 +50,5 @@ void ProjectManager::openWebPage (const juce::String& address)
         }
     }
 
-    // The desktop's opener, started with an argument list (never through a shell); a thread
-    // of its own collects it when it ends.
-    const auto text = address.toStdString();
-    char* arguments[] = { const_cast<char*> ("xdg-open"), const_cast<char*> (text.c_str()), nullptr };
-
-    pid_t child = -1;
-    if (posix_spawnp (&child, "xdg-open", nullptr, nullptr, arguments, environ) == 0)
-        std::thread ([child] { int status = 0; waitpid (child, &status, 0); }).detach();
+    kvOpenWithDesktop (address.toStdString());
 }

@@ -1,12 +1,7 @@
 #include "plugin/host/NewPluginListComponent.h"
 
 #include "plugin/host/PluginsManager.h"
-
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
-
-extern char** environ;
+#include "platform/KVDesktopOpener.h"
 
 namespace
 {
@@ -19,14 +14,7 @@ namespace
 
 std::function<void (const juce::File&)> NewPluginListComponent::folderOpener = [] (const juce::File& folder)
 {
-    // The desktop's opener with an argument list, never through a shell; a thread of its own
-    // collects it when it ends.
-    const auto text = folder.getFullPathName().toStdString();
-    char* arguments[] = { const_cast<char*> ("xdg-open"), const_cast<char*> (text.c_str()), nullptr };
-
-    pid_t child = -1;
-    if (posix_spawnp (&child, "xdg-open", nullptr, nullptr, arguments, environ) == 0)
-        std::thread ([child] { int status = 0; waitpid (child, &status, 0); }).detach();
+    kvOpenWithDesktop (folder.getFullPathName().toStdString());
 };
 
 //==============================================================================
