@@ -261,8 +261,9 @@ void TarvoConvReverbAudioProcessorEditor::paint (juce::Graphics& g)
     g.setColour (COLOUR_BG_MID_PANEL);
     g.fillRect (0, waveBottom, w, h - 32 - waveform.getHeight());
 
+    // The captions' rows stand 9 pixels apart: a larger face runs one row into the next.
     g.setColour (juce::Colours::white);
-    g.setFont (12.0f);
+    g.setFont (9.0f);
     for (auto [knob, text] : { std::pair<juce::Slider*, const char*> { &inputGainSlider, "IN GAIN" },
                                { &mixSlider, "DRY/WET" }, { &outputGainSlider, "OUT GAIN" } })
         g.drawText (text, knob->getX() - 10, 223, inputGainSlider.getWidth() + 20, 12, juce::Justification::centredTop, false);
@@ -279,6 +280,7 @@ void TarvoConvReverbAudioProcessorEditor::paint (juce::Graphics& g)
     g.fillPath (bar);
 
     g.setColour (juce::Colours::white);
+    g.setFont (12.0f);
     g.drawText ("CONVOLUTION", 11, h - 32, 80, 32, juce::Justification::centredLeft, false);
     g.setColour (COLOUR_SEPARATOR_DARK);
     g.fillRect (135, h - 32, 1, 32);
