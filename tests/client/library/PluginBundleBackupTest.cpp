@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <cstdlib>
 #include <sys/stat.h>
 
 using kvtest::LibraryFixture;
@@ -22,6 +23,16 @@ namespace
         void SetUp() override
         {
             LibraryFixture::SetUp();
+
+            // A temporary folder of this test's own: the private unpacking folders are counted
+            // there, and other test programs running at the same time make theirs elsewhere.
+            if (const char* previous = std::getenv ("TMPDIR"))
+                previousTemp = previous;
+            hadTemp = std::getenv ("TMPDIR") != nullptr;
+            const auto temp = session.home().getChildFile ("tmp");
+            ASSERT_TRUE (temp.createDirectory());
+            setenv ("TMPDIR", temp.getFullPathName().toRawUTF8(), 1);
+
             service()->getDatabase()->setUploadMedia (false);
             serveLibrary();
             service()->syncMediaLibWithServer();
@@ -34,6 +45,15 @@ namespace
                                 echo = item;
             ASSERT_NE (echo, nullptr);
             ASSERT_EQ (echo->getName (false), "Echo.vst3");
+        }
+
+        void TearDown() override
+        {
+            if (hadTemp)
+                setenv ("TMPDIR", previousTemp.c_str(), 1);
+            else
+                unsetenv ("TMPDIR");
+            LibraryFixture::TearDown();
         }
 
         /** A bundle folder with a library and a resource in sub-folders. */
@@ -83,6 +103,8 @@ namespace
         }
 
         KVMediaLibFile* echo = nullptr;
+        std::string previousTemp;
+        bool hadTemp = false;
     };
 }
 
