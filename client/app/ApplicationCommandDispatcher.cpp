@@ -1,5 +1,6 @@
 #include "client/app/ApplicationCommandDispatcher.h"
 
+#include "client/app/ChatWindow.h"
 #include "client/app/KorvanthellClientApplication.h"
 #include "client/projects/FileSystemWatcher.h"
 #include "client/projects/ProjectManager.h"
@@ -79,7 +80,9 @@ bool ApplicationCommandDispatcher::perform (const juce::ApplicationCommandTarget
             KVPluginsBackupDialog::show();
             return true;
 
-        case openChatWindow:    // the chat window comes with the conversation views
+        case openChatWindow:
+            if (const auto roomId = ChatWindow::roomToOpen(); roomId != 0)
+                ChatWindow::open (roomId);
             return true;
 
         case editKeyMappings:

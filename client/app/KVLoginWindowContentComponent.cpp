@@ -1,5 +1,7 @@
 #include "client/app/KVLoginWindowContentComponent.h"
 
+#include "client/app/soundcloud/KVSoundCloudSignIn.h"
+#include "client/net/KVAlertPresenter.h"
 #include "client/net/Web.h"
 #include "client/projects/ProjectManager.h"
 #include "client/ui/kit/KVAppColours.h"
@@ -51,7 +53,8 @@ KVLoginWindowContentComponent::KVLoginWindowContentComponent()
       loginTextEditor ("loginTextEditor"),
       passwordTextEditor ("passwordTextEditor", (juce::juce_wchar) 0x2022),
       submitButton ("Sign in"),
-      changeViewButton ("Sign up")
+      changeViewButton ("Sign up"),
+      soundcloudButton ("SoundCloud")
 {
     titleLabel.setComponentID ("titleLabel");
     titleLabel.setText ("Korvanthell ZOR", juce::dontSendNotification);
@@ -93,13 +96,21 @@ KVLoginWindowContentComponent::KVLoginWindowContentComponent()
     changeViewButton.addListener (this);
     addAndMakeVisible (changeViewButton);
 
+    // The SoundCloud way in stays hidden; the flow behind it is complete.
+    soundcloudButton.setComponentID ("soundcloudButton");
+    soundcloudButton.addListener (this);
+    addChildComponent (soundcloudButton);
+
     setSize (250, 375);
 }
 
 KVLoginWindowContentComponent::~KVLoginWindowContentComponent()
 {
     changeViewButton.removeListener (this);
+    soundcloudButton.removeListener (this);
     setSubmitButtonListener (nullptr);
+    closeSoundCloudPage();
+    signInPage.reset();
 }
 
 void KVLoginWindowContentComponent::setSubmitButtonListener (juce::Button::Listener* listener)
@@ -161,4 +172,83 @@ void KVLoginWindowContentComponent::buttonClicked (juce::Button* button)
 {
     if (button == &changeViewButton && pageOpener != nullptr)
         pageOpener (juce::String (URL_GENERAL()) + "/register/");
+    else if (button == &soundcloudButton)
+        openSoundCloudSignIn();
+}
+
+//==============================================================================
+KVLoginWindowContentComponent::SouncloudLoginComponent::SouncloudLoginComponent (KVLoginWindowContentComponent& f)
+    : juce::WebBrowserComponent (juce::WebBrowserComponent::Options {}), form (f)
+{
+}
+
+bool KVLoginWindowContentComponent::SouncloudLoginComponent::pageAboutToLoad (const juce::String& url)
+{
+    return form.handleSoundCloudAddress (url);
+}
+
+void KVLoginWindowContentComponent::SouncloudLoginComponent::userTriedToCloseWindow()
+{
+    form.closeSoundCloudPage();
+}
+
+void KVLoginWindowContentComponent::openSoundCloudSignIn()
+{
+    closeSoundCloudPage();
+    signInPage = std::make_unique<SouncloudLoginComponent> (*this);
+    signInPage->goToURL (KVSoundCloudSignIn::connectPageAddress (KVSoundCloudSignIn::Settings::fromEnvironment()));
+
+    signInPage->setVisible (true);
+    signInPage->centreWithSize (350, 500);
+    signInPage->addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowHasCloseButton
+                              | juce::ComponentPeer::windowHasDropShadow);
+    signInPage->setAlwaysOnTop (true);
+    signInPage->toFront (true);
+    signInPage->enterModalState (true);
+}
+
+bool KVLoginWindowContentComponent::handleSoundCloudAddress (const juce::String& url)
+{
+    using Outcome = KVSoundCloudSignIn::Outcome;
+
+    if (! KVSoundCloudSignIn::isRedirect (url))
+        return true;
+
+    const auto token = KVSoundCloudSignIn::accessToken (url);
+    if (! token.has_value())
+    {
+        closeSoundCloudPage();
+        return true;
+    }
+
+    const auto outcome = KVSoundCloudSignIn::resolve (*token, KVSoundCloudSignIn::Settings::fromEnvironment());
+    switch (outcome.kind)
+    {
+        case Outcome::Kind::refused:
+            closeSoundCloudPage();
+            KVAlertPresenter::get().showMessage (juce::MessageBoxIconType::NoIcon, "Login error", outcome.error);
+            break;
+
+        case Outcome::Kind::signIn:
+            loginTextEditor.setText (outcome.userName, true);
+            passwordTextEditor.setText (outcome.password, true);
+            submitButton.triggerClick();
+            closeSoundCloudPage();
+            break;
+
+        case Outcome::Kind::failed:
+            closeSoundCloudPage();
+            break;
+    }
+    return true;
+}
+
+void KVLoginWindowContentComponent::closeSoundCloudPage()
+{
+    if (signInPage == nullptr)
+        return;
+
+    signInPage->goToURL ({});
+    signInPage->exitModalState (0);
+    signInPage->removeFromDesktop();
 }

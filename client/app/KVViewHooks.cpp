@@ -6,11 +6,13 @@
 #include "client/app/KVMainWindows.h"
 #include "client/app/contacts/KVContactsCollectionComponent.h"
 #include "client/app/header/KVLaunchWindowHeaderBar.h"
+#include "client/app/projectinfo/KVProjectInfoPopupContentComponent.h"
 #include "client/app/tabs/KVLaunchWindowTabContentComponent.h"
 #include "client/comm/KVNotificationsListComponent.h"
 #include "client/model/IUserDataManager.h"
 #include "client/ui/chat/KVChatHooks.h"
 #include "client/ui/chat/invites/KVInviteSendDialog.h"
+#include "client/ui/chat/workspace/KVChatTabWorkspaceView.h"
 #include "client/ui/dialogs/KVAddScanDirDialog.h"
 #include "client/ui/projects/KVProjectViewHooks.h"
 
@@ -84,6 +86,13 @@ void KVViewHooks::install()
                                             [shown] (std::function<void()> changed) { shown->changed = std::move (changed); } };
     });
 
+    KVChatHooks::setProjectPopup ([] (juce::int64 projectId, juce::Component& view, juce::Rectangle<int> area) -> juce::Component*
+    {
+        if (auto* workspace = dynamic_cast<KVChatTabWorkspaceView*> (&view))
+            return KVProjectInfoPopupContentComponent::open (projectId, *workspace, area);
+        return nullptr;
+    });
+
     KVProjectViewHooks::setScanFolderDialogRunner ([] { KVAddScanDirDialog::show(); });
 
     KVProjectViewHooks::setInviteDialogRunner ([] (const juce::String& projectName)
@@ -114,6 +123,7 @@ void KVViewHooks::remove()
     KVChatHooks::setSideMenuRoom ({});
     KVChatHooks::setSideMenuHider ({});
     KVChatHooks::setContactPickerFactory ({});
+    KVChatHooks::setProjectPopup ({});
     KVProjectViewHooks::setScanFolderDialogRunner ({});
     KVProjectViewHooks::setInviteDialogRunner ({});
     KVProjectViewHooks::setProjectCountReporter ({});

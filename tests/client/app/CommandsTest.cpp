@@ -5,7 +5,10 @@
 #include "support/client/ModalCloser.h"
 
 #include "client/app/ApplicationCommandDispatcher.h"
+#include "client/app/ChatWindow.h"
 #include "client/app/MainMenuModel.h"
+#include "client/comm/ChatManager.h"
+#include "client/ui/chat/workspace/KVChatTabWorkspaceView.h"
 #include "client/projects/FileSystemWatcher.h"
 #include "client/projects/ProjectManager.h"
 #include "client/projects/ProjectScanner.h"
@@ -140,4 +143,47 @@ TEST_F (Commands, HelpAndLogout)
     EXPECT_EQ (app->quitRequests, 1);
     juce::String user, pass;
     EXPECT_FALSE (s.storedLogin (user, pass)) << "the stored password goes before quitting";
+}
+
+namespace
+{
+    std::vector<ChatWindow*> chatWindows()
+    {
+        std::vector<ChatWindow*> found;
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* window = dynamic_cast<ChatWindow*> (juce::Desktop::getInstance().getComponent (i)))
+                found.push_back (window);
+        return found;
+    }
+}
+
+TEST_F (Commands, OpenChatWindowOpensTheGeneralWorkspacesRoomOrNothing)
+{
+    // The chat tab's conversation view is the general workspace.
+    KVChatTabWorkspaceView chatTab;
+    chatTab.type = "workspace";
+    auto* general = ChatManager::getInstance()->getGeneralWorkspace();
+    ASSERT_NE (general, nullptr);
+
+    general->room = KVConversation();
+    press ('m');
+    EXPECT_TRUE (chatWindows().empty());
+
+    s.session.service.on ("GET", "/api/rooms/77", FakeReply::json (R"({"id": 77, "title": "Band", "type": "group"})"));
+    general->room = KVConversation (juce::JSON::parse (R"({"id": 77, "title": "Band", "type": "group"})"));
+    press ('m');
+    auto windows = chatWindows();
+    ASSERT_EQ (windows.size(), 1u);
+    EXPECT_EQ (windows[0]->getName(), "Chat");
+    ASSERT_NE (windows[0]->getView(), nullptr);
+    EXPECT_EQ (windows[0]->getView()->type, "wnd");
+    EXPECT_EQ (windows[0]->getView()->getRoomId(), 77);
+    EXPECT_TRUE (windows[0]->isOnDesktop());
+
+    // A second one may open on the same room; closing deletes each.
+    press ('m');
+    EXPECT_EQ (chatWindows().size(), 2u);
+    for (auto* window : chatWindows())
+        window->closeButtonPressed();
+    ASSERT_TRUE (kvtest::pumpUntil ([] { return chatWindows().empty(); }));
 }

@@ -1,0 +1,89 @@
+#include "client/app/ChatWindow.h"
+
+#include "client/app/KVLaunchWindow.h"
+#include "client/app/KVLaunchWindowInterface.h"
+#include "client/app/KVMainWindows.h"
+#include "client/app/tabs/KVLWTabButtonsBar.h"
+#include "client/app/tabs/KVLaunchWindowTabbedPanel.h"
+#include "client/comm/ChatManager.h"
+#include "client/ui/chat/workspace/KVChatTabWorkspaceView.h"
+#include "client/ui/projects/KVLoadProjectTab.h"
+
+namespace
+{
+    /** The projects tab when it is the active tab of the first layer's first bar. */
+    KVLoadProjectTab* activeProjectsTab()
+    {
+        auto* window = dynamic_cast<KVLaunchWindow*> (KVMainWindows::launchWindow());
+        auto* face = window != nullptr ? window->getInterface() : nullptr;
+        auto* panel = face != nullptr ? face->getTabbedPanel() : nullptr;
+        if (panel == nullptr || panel->getCurrentLayer() != 0 || panel->getNumBars() < 1)
+            return nullptr;
+
+        auto* bar = panel->getBar (0);
+        if (bar == nullptr || bar->getActiveTabButtonIndex() != 1 || bar->buttonByIndex (1) == nullptr)
+            return nullptr;
+
+        return dynamic_cast<KVLoadProjectTab*> (panel->GetContentComponent (0, 1));
+    }
+}
+
+ChatWindow::ChatWindow (juce::int64 roomId)
+    : juce::DocumentWindow ("Chat", juce::Colours::white, juce::DocumentWindow::allButtons)
+{
+    auto* view = new KVChatTabWorkspaceView();
+    view->type = "wnd";
+    view->setSize (700, 500);
+    setContentOwned (view, true);
+    view->execute();
+    view->toDoAttachToConversation (ChatManager::getInstance()->GetRoomByID (roomId, false), true);
+
+    setUsingNativeTitleBar (true);
+    setResizable (true, false);
+    centreWithSize (getWidth(), getHeight());
+    setVisible (true);
+}
+
+ChatWindow::~ChatWindow()
+{
+    clearContentComponent();
+}
+
+ChatWindow* ChatWindow::open (juce::int64 roomId)
+{
+    return new ChatWindow (roomId);
+}
+
+juce::int64 ChatWindow::roomToOpen()
+{
+    if (auto* tab = activeProjectsTab())
+    {
+        const auto roomId = tab->GetWorkspaceRoomId();
+        tab->CloseWorkspace();
+        if (roomId != 0)
+            return roomId;
+    }
+
+    if (auto* chat = ChatManager::getInstanceWithoutCreating())
+        if (auto* general = chat->getGeneralWorkspace())
+            return general->room.GetId();
+
+    return 0;
+}
+
+void ChatWindow::closeButtonPressed()
+{
+    // The view goes first, then the window, after this click has returned.
+    clearContentComponent();
+    juce::Component::SafePointer<ChatWindow> self (this);
+    juce::MessageManager::callAsync ([self]
+    {
+        if (self != nullptr)
+            delete self.getComponent();
+    });
+}
+
+KVChatTabWorkspaceView* ChatWindow::getView() const
+{
+    return dynamic_cast<KVChatTabWorkspaceView*> (getContentComponent());
+}

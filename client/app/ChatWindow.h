@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class KVChatTabWorkspaceView;
+
+/**
+    A window of its own on one chat room. It belongs to nobody: it stays until the user closes
+    it, and closing deletes it. Several may be open, also on the same room.
+*/
+class ChatWindow : public juce::DocumentWindow
+{
+public:
+    explicit ChatWindow (juce::int64 roomId);
+    ~ChatWindow() override;
+
+    /** Opens a window on the room; it deletes itself when closed. */
+    static ChatWindow* open (juce::int64 roomId);
+
+    /** The room of the chat workspace that command "Open chat window" moves into a window:
+        the projects tab's open chat (closed there), else the general workspace's room; 0 when
+        neither has one. */
+    static juce::int64 roomToOpen();
+
+    void closeButtonPressed() override;
+
+    KVChatTabWorkspaceView* getView() const;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChatWindow)
+};
