@@ -11,10 +11,12 @@
 #include "client/comm/KVNotificationsListComponent.h"
 #include "client/model/IUserDataManager.h"
 #include "client/ui/chat/KVChatHooks.h"
+#include "client/ui/chat/invites/KVITListBoxes.h"
 #include "client/ui/chat/invites/KVInviteSendDialog.h"
 #include "client/ui/chat/workspace/KVChatTabWorkspaceView.h"
 #include "client/ui/dialogs/KVAddScanDirDialog.h"
 #include "client/ui/projects/KVProjectViewHooks.h"
+#include "client/ui/projects/tree/KVSentReceivedRowComponent.h"
 
 namespace
 {
@@ -50,6 +52,54 @@ namespace
         std::vector<KVUser*> contacts;   // the collection shows these; it goes first
         std::unique_ptr<KVContactsCollectionComponent> collection;
     };
+
+    /** The invitation lists' rows: the project browser's invitation row, which answers the
+        server itself and takes its record out of (or back into) the chat views' list. */
+    KVChatHooks::InviteRowFactory invitationRows()
+    {
+        KVChatHooks::InviteRowFactory rows;
+        rows.create = [] (juce::ListBox& owner, bool received) -> juce::Component*
+        {
+            return new KVSentReceivedRowComponent (&owner, KVSentReceivedRowComponent::Horizontal, received);
+        };
+        rows.setInvite = [] (juce::Component& row, const std::shared_ptr<KVInvite>& invite)
+        {
+            if (auto* r = dynamic_cast<KVSentReceivedRowComponent*> (&row))
+                r->setInvite (invite);
+        };
+        rows.getInvite = [] (juce::Component& row)
+        {
+            auto* r = dynamic_cast<KVSentReceivedRowComponent*> (&row);
+            return r != nullptr ? r->getInviteRecord() : std::shared_ptr<KVInvite>();
+        };
+        rows.addButton = [] (juce::Component& row, const juce::String& name, int width, int height, const juce::Image& image)
+        {
+            if (auto* r = dynamic_cast<KVSentReceivedRowComponent*> (&row))
+                r->addButton (name, width, height, image);
+        };
+        return rows;
+    }
+
+    void takeOutOfList (juce::ListBox& list, const KVSentReceivedRowComponent::InvitePtr& invite)
+    {
+        if (auto* invitations = dynamic_cast<ListBoxAndModelInterface*> (&list))
+        {
+            invitations->removeInvite (invite.get());
+            invitations->updateContent();
+        }
+    }
+
+    void putBackIntoList (juce::ListBox& list, const KVSentReceivedRowComponent::InvitePtr& invite)
+    {
+        if (auto* invitations = dynamic_cast<ListBoxAndModelInterface*> (&list))
+        {
+            auto rows = invitations->getRows();
+            if (std::find (rows.begin(), rows.end(), invite) == rows.end())
+                rows.push_back (invite);
+            invitations->setRows (std::move (rows));
+            invitations->updateContent();
+        }
+    }
 
     KVLaunchWindowHeaderBar* headerBar()
     {
@@ -93,6 +143,9 @@ void KVViewHooks::install()
         return nullptr;
     });
 
+    KVChatHooks::setInviteRowFactory (invitationRows());
+    KVSentReceivedRowComponent::setListHooks (takeOutOfList, putBackIntoList);
+
     KVProjectViewHooks::setScanFolderDialogRunner ([] { KVAddScanDirDialog::show(); });
 
     KVProjectViewHooks::setInviteDialogRunner ([] (const juce::String& projectName)
@@ -119,11 +172,8 @@ void KVViewHooks::install()
 
 void KVViewHooks::remove()
 {
-    KVChatHooks::setNotificationListFactory ({});
-    KVChatHooks::setSideMenuRoom ({});
-    KVChatHooks::setSideMenuHider ({});
-    KVChatHooks::setContactPickerFactory ({});
-    KVChatHooks::setProjectPopup ({});
+    KVChatHooks::reset();   // every chat hook back to its stand-in
+    KVSentReceivedRowComponent::setListHooks ({}, {});
     KVProjectViewHooks::setScanFolderDialogRunner ({});
     KVProjectViewHooks::setInviteDialogRunner ({});
     KVProjectViewHooks::setProjectCountReporter ({});

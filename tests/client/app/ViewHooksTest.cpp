@@ -12,6 +12,9 @@
 #include "client/comm/KVNotificationsListComponent.h"
 #include "client/ui/chat/KVChatHooks.h"
 #include "client/ui/projects/KVProjectViewHooks.h"
+#include "client/ui/projects/tree/KVSentReceivedRowComponent.h"
+#include "client/ui/chat/invites/KVITListBoxes.h"
+#include "client/model/records/KVInvite.h"
 
 #include <thread>
 
@@ -91,6 +94,39 @@ TEST_F (ViewHooks, TheInvitationFormPicksFromTheUsersContacts)
         picker.onChange ([&] { ++changes; });
         EXPECT_EQ (changes, 0);
     }
+}
+
+TEST_F (ViewHooks, InvitationListsShowTheProjectBrowsersRowsThatTakeAnAnsweredInvitationOut)
+{
+    auto json = juce::JSON::parse (R"({"id": 31, "job_id": 4, "from_user": 2, "to_user": 1, "status": 0, "name": "Song"})");
+    auto invite = std::make_shared<KVInvite> (json);
+
+    KVITReceivedListBox received;
+    KVITSentListBox sent;
+    for (auto* list : std::initializer_list<ListBoxAndModelInterface*> { &received, &sent })
+    {
+        list->setRows ({ invite });
+        list->setSize (500, 300);
+        list->setVisible (true);
+        list->updateContent();
+    }
+
+    auto* row = dynamic_cast<KVSentReceivedRowComponent*> (received.getComponentForRowNumber (0));
+    ASSERT_NE (row, nullptr);
+    EXPECT_EQ (row->getInviteRecord(), invite);
+    juce::StringArray names;
+    for (auto* b : row->getButtonsGroup().getButtons())
+        names.add (b->getName());
+    EXPECT_EQ (names.joinIntoString (","), "receivedAcceptImageButton,receivedDeclineImageButton,receivedHideImageButton");
+
+    auto* sentRow = dynamic_cast<KVSentReceivedRowComponent*> (sent.getComponentForRowNumber (0));
+    ASSERT_NE (sentRow, nullptr);
+    EXPECT_TRUE (sentRow->getButtonsGroup().getButtons().isEmpty());
+
+    // Accepting takes the invitation out of the list at once.
+    row->buttonClicked (row->getButtonsGroup().getButtons()[0]);
+    EXPECT_EQ (received.getNumRows(), 0);
+    kvtest::pumpFor (50);
 }
 
 TEST_F (ViewHooks, NothingIsJoinedOnceTheApplicationHasGone)

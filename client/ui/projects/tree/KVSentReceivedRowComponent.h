@@ -38,6 +38,7 @@ public:
 
     void setInvite (InvitePtr invite);
     KVInvite* getInvite() const { return invite.get(); }
+    const InvitePtr& getInviteRecord() const { return invite; }
 
     void addButton (const juce::String& name, long width, long height, const juce::Image& image);
 
