@@ -6,6 +6,8 @@
 
 ThreadsManager* ThreadsManager::instance = nullptr;
 std::mutex ThreadsManager::singletonLock;
+std::mutex ThreadsManager::announcedLock;
+std::set<juce::Thread*> ThreadsManager::announced;
 
 ThreadsManager* ThreadsManager::getInstance()
 {
@@ -24,6 +26,11 @@ void ThreadsManager::deleteInstance()
 
 juce::String ThreadsManager::endAnnouncement (juce::Thread* thread)
 {
+    if (thread != nullptr)
+    {
+        std::lock_guard<std::mutex> guard (announcedLock);
+        announced.insert (thread);
+    }
     return "ThreadEndMsg " + juce::String ((juce::int64) reinterpret_cast<intptr_t> (thread));
 }
 
@@ -39,6 +46,12 @@ void ThreadsManager::actionListenerCallback (const juce::String& message)
         return;
 
     auto* thread = reinterpret_cast<juce::Thread*> ((intptr_t) address);
+    {
+        std::lock_guard<std::mutex> guard (announcedLock);
+        if (announced.erase (thread) == 0)
+            return;
+    }
+
     thread->signalThreadShouldExit();
     thread->waitForThreadToExit (-1);
     delete thread;

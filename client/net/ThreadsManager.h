@@ -3,11 +3,14 @@
 #include <juce_events/juce_events.h>
 
 #include <mutex>
+#include <set>
 
 /**
     The thread reaper. Threads that own an action broadcaster register the reaper with it and
     send "ThreadEndMsg <address>" as the last act of their run; the reaper then asks the thread
-    to exit, waits for it and deletes it, on the message thread.
+    to exit, waits for it and deletes it, on the message thread. Only an address that a thread
+    announced through endAnnouncement is ever deleted, and only once: any other text that looks
+    like an announcement is ignored.
 */
 class ThreadsManager : public juce::ActionListener
 {
@@ -25,4 +28,6 @@ private:
 
     static ThreadsManager* instance;
     static std::mutex singletonLock;
+    static std::mutex announcedLock;
+    static std::set<juce::Thread*> announced;
 };

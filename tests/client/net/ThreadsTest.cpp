@@ -95,3 +95,22 @@ TEST (ThreadReaper, ManyThreadsAtOnceAreAllReaped)
         return n == 20;
     }));
 }
+
+TEST (ThreadReaper, OnlyAnnouncedThreadsAreDeletedAndOnlyOnce)
+{
+    auto* reaper = ThreadsManager::getInstance();
+
+    // A text that names a live thread which never announced its end deletes nothing.
+    std::atomic<bool> quietDeleted { false };
+    auto quiet = std::make_unique<WatchedThread> ([] {}, false, quietDeleted);
+    reaper->actionListenerCallback ("ThreadEndMsg " + juce::String ((juce::int64) reinterpret_cast<intptr_t> (static_cast<juce::Thread*> (quiet.get()))));
+    EXPECT_FALSE (quietDeleted);
+
+    // An announcement delivered twice deletes its thread once.
+    std::atomic<bool> deleted { false };
+    auto* announced = new WatchedThread ([] {}, false, deleted);
+    const auto text = ThreadsManager::endAnnouncement (announced);
+    reaper->actionListenerCallback (text);
+    EXPECT_TRUE (deleted);
+    reaper->actionListenerCallback (text);
+}
