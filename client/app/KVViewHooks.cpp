@@ -16,6 +16,7 @@
 #include "client/ui/chat/workspace/KVChatTabWorkspaceView.h"
 #include "client/ui/dialogs/KVAddScanDirDialog.h"
 #include "client/ui/projects/KVProjectViewHooks.h"
+#include "client/ui/projects/wizards/KVNSPAddRecipientsDialog.h"
 #include "client/ui/projects/tree/KVSentReceivedRowComponent.h"
 
 namespace
@@ -143,6 +144,14 @@ void KVViewHooks::install()
         return nullptr;
     });
 
+    KVNSPAddRecipientsDialog::setContactPickerFactory ([] (const juce::String& caption, const std::vector<KVUser*>* users)
+    {
+        auto collection = std::make_unique<KVContactsCollectionComponent> (KVContactsCollectionInfo::Grid, caption, users);
+        auto* shown = collection.get();
+        return KVNSPAddRecipientsDialog::ContactPicker { std::move (collection), [shown] { return shown->getChosenContacts(); } };
+    });
+    KVChatHooks::setRecipientPicker ([] { return KVNSPAddRecipientsDialog::pick (nullptr); });
+
     KVChatHooks::setInviteRowFactory (invitationRows());
     KVSentReceivedRowComponent::setListHooks (takeOutOfList, putBackIntoList);
 
@@ -174,6 +183,7 @@ void KVViewHooks::remove()
 {
     KVChatHooks::reset();   // every chat hook back to its stand-in
     KVSentReceivedRowComponent::setListHooks ({}, {});
+    KVNSPAddRecipientsDialog::setContactPickerFactory ({});
     KVProjectViewHooks::setScanFolderDialogRunner ({});
     KVProjectViewHooks::setInviteDialogRunner ({});
     KVProjectViewHooks::setProjectCountReporter ({});

@@ -60,6 +60,7 @@ public:
         virtual bool playNeighbour (int index, int step) = 0;
     };
     void setStepper (Stepper* stepper)  { currentStepper = stepper; }
+    Stepper* getStepper() const         { return currentStepper; }
 
     void addListner (Listener* listener);
     void removeListner (Listener* listener);

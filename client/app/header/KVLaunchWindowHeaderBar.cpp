@@ -13,6 +13,7 @@
 #include "client/ui/kit/KVBuiltInImages.h"
 #include "client/ui/kit/ProgressBarPanel.h"
 #include "client/ui/kit/charts/KVChartPie.h"
+#include "client/ui/projects/browse/softwares/KVSoftwaresPopupComponent.h"
 
 const juce::Colour KVLaunchWindowHeaderBar::PROGRESS_BAR_BACKGROUND ((juce::uint8) 178, (juce::uint8) 178, (juce::uint8) 178);
 const juce::Colour KVLaunchWindowHeaderBar::PROGRESS_BAR_FOREGROUND ((juce::uint8) 105, (juce::uint8) 195, (juce::uint8) 233);
@@ -356,9 +357,19 @@ void KVHeaderSoftwaresComponent::actionListenerCallback (const juce::String& mes
         update();
 }
 
-void KVHeaderSoftwaresComponent::buttonClicked (juce::Button*)
+void KVHeaderSoftwaresComponent::buttonClicked (juce::Button* button)
 {
-    // The icons only show; the list of programs opens from the title row.
+    // The icons only show; the list of programs opens from the title row and the "more" button.
+    if (button == &moreSoftwaresButton)
+        KVSoftwaresPopupComponent::launch (ISoftwareViewComponent::enabling, *this,
+                                           KVSoftwaresPopupComponent::morePopupWidth, KVSoftwaresPopupComponent::morePopupHeight);
+}
+
+void KVHeaderSoftwaresComponent::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == &mouseListenerComponent)
+        KVSoftwaresPopupComponent::launch (ISoftwareViewComponent::enabling, *this,
+                                           KVSoftwaresPopupComponent::labelPopupWidth, KVSoftwaresPopupComponent::labelPopupHeight);
 }
 
 int KVHeaderSoftwaresComponent::textRowTop() const

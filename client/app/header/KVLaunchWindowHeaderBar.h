@@ -92,8 +92,12 @@ public:
 
     void actionListenerCallback (const juce::String& message) override;
     void buttonClicked (juce::Button*) override;
+    void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
+
+    juce::Component& getTitleRow()            { return mouseListenerComponent; }
+    juce::Button& getMoreButton()             { return moreSoftwaresButton; }
 
 private:
     int textRowTop() const;

@@ -359,19 +359,7 @@ void KVProjectList::mouseDrag (const juce::MouseEvent& e)
         return;
 
     dragStarted = true;
-    const auto position = e.getEventRelativeTo (&treeView).getPosition();
-    auto* row = dynamic_cast<ProjectTreeViewItem*> (treeView.getItemAt (position.y));
-    if (row == nullptr)
-        return;
-
-    const auto revision = row->getRevision();
-    const juce::File folder (revision.getDirectory());
-    if (revision.getID() <= 0 || revision.getDirectory().isEmpty() || ! folder.exists())
-        return;
-
-    if (auto* root = treeView.getRootItem())
-        root->treeHasChanged();
-    KVProjectViewHooks::dragFilesOut ({ folder.getFullPathName() }, false);
+    ProjectTreeViewItem::dragRevisionFolderOut (treeView, e.getEventRelativeTo (&treeView).getPosition().y);
 }
 
 void KVProjectList::mouseUp (const juce::MouseEvent&)

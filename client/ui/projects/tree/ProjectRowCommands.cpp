@@ -518,3 +518,19 @@ bool ProjectTreeViewItem::play()
     AudioPlayManager::getInstance()->play (*entity);
     return true;
 }
+
+bool ProjectTreeViewItem::dragRevisionFolderOut (juce::TreeView& tree, int y)
+{
+    auto* row = dynamic_cast<ProjectTreeViewItem*> (tree.getItemAt (y));
+    if (row == nullptr)
+        return false;
+
+    const auto revision = row->getRevision();
+    const juce::File folder (revision.getDirectory());
+    if (revision.getID() <= 0 || revision.getDirectory().isEmpty() || ! folder.exists())
+        return false;
+
+    if (auto* root = tree.getRootItem())
+        root->treeHasChanged();
+    return KVProjectViewHooks::dragFilesOut ({ folder.getFullPathName() }, false);
+}

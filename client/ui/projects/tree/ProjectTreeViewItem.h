@@ -82,6 +82,11 @@ public:
         (x, y). */
     static void paintUserDisc (juce::Graphics& g, juce::int64 userId, int x, int y);
 
+    /** Drags the revision folder of the row at `y` (the tree's coordinates) out of the
+        application as a copy, for a registered revision whose folder exists; true when the
+        drag was started. */
+    static bool dragRevisionFolderOut (juce::TreeView& tree, int y);
+
     /** The database wrapper of the view that hosts the row's tree, or null. */
     DBWrapper* findWrapper() const;
 

@@ -5,8 +5,10 @@
 #include "client/model/records/KVSoftware.h"
 #include "client/projects/ProjectManager.h"
 #include "client/projects/ProjectScanner.h"
+#include "client/ui/projects/browse/softwares/KVSoftwaresPopupComponent.h"
 #include "support/Screenshots.h"
 #include "support/client/ClientSession.h"
+#include "support/KVTestUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -153,4 +155,45 @@ TEST_F (HeaderBar, Screenshot)
     header->getCloudInfo().setSizes (3ull << 20, 2ull << 30);
     header->parentSizeChanged();
     EXPECT_TRUE (kvtest::writeScreenshot (*header, "LaunchWindowHeaderBar").existsAsFile());
+}
+
+TEST_F (HeaderBar, TheSoftwareRowAndTheMoreButtonOpenTheProgramsPopup)
+{
+    ASSERT_TRUE (session.logIn ("jdoe", 1));
+    parent.addToDesktop (0);
+    parent.setVisible (true);
+
+    const auto openedPopup = [this]() -> KVSoftwaresPopupComponent*
+    {
+        for (auto* child : parent.getChildren())
+            if (auto* box = dynamic_cast<juce::CallOutBox*> (child))
+                for (auto* inner : box->getChildren())
+                    if (auto* popup = dynamic_cast<KVSoftwaresPopupComponent*> (inner))
+                        return popup;
+        return nullptr;
+    };
+
+    auto& softwares = header->getSoftwares();
+    struct Case { const char* how; std::function<void()> open; int width, height; };
+    const Case cases[] {
+        { "title row", [&] { softwares.mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                                                  &softwares.getTitleRow(), &softwares.getTitleRow(), juce::Time::getCurrentTime(),
+                                                                  {}, juce::Time::getCurrentTime(), 1, false)); },
+          KVSoftwaresPopupComponent::labelPopupWidth, KVSoftwaresPopupComponent::labelPopupHeight },
+        { "more button", [&] { softwares.buttonClicked (&softwares.getMoreButton()); },
+          KVSoftwaresPopupComponent::morePopupWidth, KVSoftwaresPopupComponent::morePopupHeight },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.open();
+        KVSoftwaresPopupComponent* popup = nullptr;
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return (popup = openedPopup()) != nullptr; })) << c.how;
+        EXPECT_EQ (popup->getMode(), ISoftwareViewComponent::enabling) << c.how;
+        EXPECT_EQ (popup->getWidth(), c.width) << c.how;
+        EXPECT_EQ (popup->getHeight(), c.height) << c.how;
+
+        dynamic_cast<juce::CallOutBox*> (popup->getParentComponent())->dismiss();
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return openedPopup() == nullptr; })) << c.how;
+    }
 }

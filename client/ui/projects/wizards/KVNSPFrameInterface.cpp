@@ -1,0 +1,3 @@
+#include "client/ui/projects/wizards/KVNSPFrameInterface.h"
+
+KVNSPFrameInterface::~KVNSPFrameInterface() = default;
