@@ -4,6 +4,7 @@
 #include "plugin/host/FilterGraphIds.h"
 #include "plugin/host/MixerNodeProcessor.h"
 #include "plugin/host/PluginUIWindow.h"
+#include "plugin/presets/PresetFile.h"
 #include "platform/KVBase64.h"
 
 using Graph = juce::AudioProcessorGraph;
@@ -53,6 +54,7 @@ FilterGraph::FilterGraph (const juce::ValueTree& chain, bool mixing)
 FilterGraph::~FilterGraph()
 {
     PluginsManager::removeListener (this);
+    routingWindow.reset();
     chainTree.removeListener (this);
     PluginUIWindow::closeAllCurrentlyOpenWindows (this);
 
@@ -357,8 +359,7 @@ void FilterGraph::getNodePosition (int nodeId, double& x, double& y) const
 
 void FilterGraph::updateNodesPositions()
 {
-    // The routing canvas places its boxes from here once an editor document is attached;
-    // without one the chain's order is only traced for debugging.
+    // Without a routing canvas the chain's order is only traced for debugging.
     int index = 0;
 
     for (const auto& slot : chainTree)
@@ -375,6 +376,14 @@ void FilterGraph::updateNodesPositions()
         }
 
         ++index;
+    }
+
+    if (routingCanvas != nullptr)
+    {
+        for (int i = 0; i < chainTree.getNumChildren(); ++i)
+            routingCanvas->updateInsertedComponent (i, false, false);
+
+        routingCanvas->updateComponents();
     }
 }
 
@@ -417,6 +426,8 @@ void FilterGraph::valueTreePropertyChanged (juce::ValueTree& tree, const juce::I
         // routing window.
         if (property == FX::Ids::outputGain)
             outputMixer.setTargetGain ((float) (double) tree.getProperty (property, 1.0));
+        else if (property == FX::Ids::editorVisible)
+            showRoutingWindow (FX::getEditorVisible (tree));
 
         return;
     }
@@ -556,4 +567,47 @@ void FilterGraph::valueTreeChildOrderChanged (juce::ValueTree& parent, int oldIn
     updateCurrentConnectionsFromTree();
     triggerRebuild();
     updateNodesPositions();
+}
+
+//==============================================================================
+void FilterGraph::showRoutingWindow (bool visible)
+{
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    // The window shows the attached document; without one there is nothing to show.
+    if (routingWindow == nullptr && visible && graphComponent != nullptr)
+        routingWindow = graphComponent->createRoutingWindow (chainTree);
+
+    if (routingWindow == nullptr)
+        return;
+
+    routingWindow->setVisible (visible);
+
+    if (visible)
+        routingWindow->toFront (false);
+}
+
+void FilterGraph::loadPreset (std::shared_ptr<PresetFile> preset)
+{
+    if (preset == nullptr)
+        return;
+
+    activePreset = std::move (preset);
+
+    if (graphComponent != nullptr)
+        graphComponent->presetFileLoaded();
+
+    const auto file = activePreset->GetItemAsFile (false);
+
+    if (file.existsAsFile())
+        loadDocument (file);
+    else
+        activePreset->downloadPreset();
+}
+
+void FilterGraph::downloadFinished (int mediaId)
+{
+    if (activePreset != nullptr && activePreset->getID() == mediaId)
+        loadPreset (activePreset);
 }

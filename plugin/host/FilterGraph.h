@@ -14,11 +14,15 @@
 #include "plugin/host/MidiLearn.h"
 #include "plugin/host/NodeMixer.h"
 #include "plugin/host/PluginsManager.h"
+#include "plugin/host/RoutingCanvas.h"
+#include "plugin/host/GraphDocumentView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
 #include <vector>
+
+class PresetFile;
 
 class FilterGraph : public juce::AudioProcessorGraph,
                     private juce::ValueTree::Listener,
@@ -87,7 +91,21 @@ public:
     double getNodeMeterValue (int nodeId, const juce::Identifier& key) const;
 
     const juce::ValueTree& getChainTree() const noexcept        { return chainTree; }
+
+    /** The routing canvas that shows this graph, or null. The canvas attaches itself for its
+        lifetime; the graph tells it when nodes or connections changed, and a saved document
+        keeps its view. */
+    void setRoutingCanvas (RoutingCanvas* canvas) noexcept      { routingCanvas = canvas; }
+    RoutingCanvas* getRoutingCanvas() const noexcept             { return routingCanvas; }
     bool isWithNodeMixer() const noexcept                        { return withNodeMixer; }
+
+    /** The host editor document that shows this graph, or null; it attaches itself for its
+        lifetime. The chain root's "editorVisible" shows it in the routing window. */
+    void setGraphComponent (GraphDocumentView* document) noexcept   { graphComponent = document; }
+    GraphDocumentView* getGraphComponent() const noexcept           { return graphComponent; }
+
+    /** The routing window, once the chain root's "editorVisible" asked for it; owned here. */
+    juce::DocumentWindow* getRoutingWindow() const noexcept        { return routingWindow.get(); }
 
     //==============================================================================
     // Documents ("FILTERGRAPH") and channel presets (".kgraph").
@@ -103,6 +121,11 @@ public:
     void loadPreset (const juce::String& name);
     void removePreset (const juce::String& name);
     void renamePreset (const juce::String& oldName, const juce::String& newName);
+
+    /** Makes a catalogue record the active preset, tells the attached document, and loads the
+        record's file (or asks the desktop application to download it first). */
+    void loadPreset (std::shared_ptr<PresetFile> preset);
+    PresetFile* getActivePreset() const noexcept                    { return activePreset.get(); }
 
     //==============================================================================
     // Wiring and processing.
@@ -142,6 +165,10 @@ private:
     void valueTreeChildOrderChanged (juce::ValueTree& parent, int oldIndex, int newIndex) override;
     void valueTreeParentChanged (juce::ValueTree&) override {}
 
+    // The active preset's file has arrived.
+    void downloadFinished (int mediaId) override;
+    void showRoutingWindow (bool visible);
+
     std::vector<juce::ValueTree> getSlots() const;
     std::vector<int> filtersOrderOf (const std::vector<juce::ValueTree>& slots) const;
     void wireChain (const std::vector<juce::ValueTree>& slots);
@@ -157,6 +184,10 @@ private:
     int slotPositionOfNode (juce::uint32 nodeId) const;
 
     juce::ValueTree chainTree;
+    RoutingCanvas* routingCanvas = nullptr;
+    GraphDocumentView* graphComponent = nullptr;
+    std::unique_ptr<juce::DocumentWindow> routingWindow;
+    std::shared_ptr<PresetFile> activePreset;
     std::vector<Connection> currentConnections;
     std::vector<int> filtersOrder;
     const bool withNodeMixer;

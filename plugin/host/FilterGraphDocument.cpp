@@ -16,6 +16,7 @@
 #include "platform/KVSafeXml.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 using Graph = juce::AudioProcessorGraph;
@@ -29,13 +30,33 @@ namespace
     //==============================================================================
     // Writing.
 
-    /** No canvas is attached here: the view's defaults. */
-    void writeDefaultView (juce::XmlElement& xml)
+    /** The attached canvas's view, or the defaults without one. */
+    void writeView (juce::XmlElement& xml, const RoutingCanvas* canvas)
     {
+        const auto position = canvas != nullptr ? canvas->getRoutingViewPos (false) : juce::Point<double>();
         auto* view = xml.createNewChildElement (GraphIds::view);
-        view->setAttribute (FX::Ids::x, 0.0);
-        view->setAttribute (FX::Ids::y, 0.0);
-        view->setAttribute (GraphIds::zoom, 1.0);
+        view->setAttribute (FX::Ids::x, position.x);
+        view->setAttribute (FX::Ids::y, position.y);
+        view->setAttribute (GraphIds::zoom, canvas != nullptr ? canvas->getZoom() : 1.0);
+    }
+
+    /** The document's view onto the attached canvas: its zoom (boxes rescale later), then its
+        position. A zoom the canvas cannot show is left out. */
+    void readView (const juce::XmlElement& xml, RoutingCanvas* canvas)
+    {
+        if (canvas == nullptr)
+            return;
+
+        const auto* view = xml.getChildByName (GraphIds::view);
+        const double x = view != nullptr ? view->getDoubleAttribute (FX::Ids::x, 0.5) : 0.5;
+        const double y = view != nullptr ? view->getDoubleAttribute (FX::Ids::y, 0.5) : 0.5;
+        const double zoom = view != nullptr ? view->getDoubleAttribute (GraphIds::zoom, 1.0) : 1.0;
+
+        if (std::isfinite (zoom) && zoom > 0.0)
+            canvas->setZoom (zoom, false);
+
+        if (std::isfinite (x) && std::isfinite (y))
+            canvas->setRoutingViewPos ({ x, y });
     }
 
     template <typename DocumentId>
@@ -265,7 +286,7 @@ int FilterGraph::slotPositionOfNode (juce::uint32 nodeId) const
 std::unique_ptr<juce::XmlElement> FilterGraph::createXml (juce::StringArray* pluginNames) const
 {
     auto xml = std::make_unique<juce::XmlElement> (GraphIds::filterGraph);
-    writeDefaultView (*xml);
+    writeView (*xml, routingCanvas);
 
     // Slot nodes by position, the fixed nodes by their own ids.
     writeConnections (*xml, getConnections(), [this] (juce::uint32 nodeId) -> int
@@ -312,7 +333,7 @@ void FilterGraph::fromXml (const juce::XmlElement* xml, bool hideEditors, bool s
 
     emptyChain (chainTree, spareFlag);
 
-    // The view belongs to the routing canvas, which reads it when one is attached.
+    readView (*xml, routingCanvas);
 
     std::vector<int> restoredSlots;
 

@@ -63,6 +63,9 @@ void FilterGraph::replaceConnection (const Connection& connection, bool add)
 void FilterGraph::rebuildAllConnections()
 {
     wireChain (getSlots());
+
+    if (routingCanvas != nullptr)
+        routingCanvas->updateComponents();
 }
 
 void FilterGraph::wireChain (const std::vector<juce::ValueTree>& slots)

@@ -5,6 +5,8 @@
 #include "plugin/host/PluginHostPreviewRenderer.h"
 #include "plugin/host/PluginHostSettings.h"
 #include "plugin/host/PluginsManager.h"
+#include "plugin/host/ui/GraphDocumentComponent.h"
+#include "plugin/host/ui/HostEditorFactory.h"
 
 #include <optional>
 
@@ -66,6 +68,10 @@ KorvanthellAudioProcessor::KorvanthellAudioProcessor (bool withPreviewRenderer)
     if (withPreviewRenderer)
         previewRenderer = std::make_unique<PluginHostPreviewRenderer> (*this);
 
+    documentComponent = std::make_unique<GraphDocumentComponent> (graph.get(), fxChainTree, keyboardState);
+    documentComponent->setBounds (0, 0, 951, 642);
+    documentComponent->setVisible (true);
+
     if (auto* manager = PluginsManager::getInstance())
     {
         if (manager->getSkipList().isEmpty())
@@ -86,6 +92,7 @@ KorvanthellAudioProcessor::KorvanthellAudioProcessor (bool withPreviewRenderer)
 KorvanthellAudioProcessor::~KorvanthellAudioProcessor()
 {
     stopTimer();
+    documentComponent.reset();
     graph.reset();
     previewRenderer.reset();
     PluginHostSettings::getInstance()->save();
@@ -106,8 +113,7 @@ void KorvanthellAudioProcessor::fillInPluginDescription (juce::PluginDescription
 
 juce::AudioProcessorEditor* KorvanthellAudioProcessor::createEditor()
 {
-    // The host's own editor comes later; until then the framework's generic one.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return HostEditorFactory::createEditor (*this);
 }
 
 //==============================================================================

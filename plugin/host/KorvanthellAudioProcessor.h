@@ -20,6 +20,7 @@
 #include <memory>
 
 class PluginHostPreviewRenderer;
+class GraphDocumentComponent;
 
 class KorvanthellAudioProcessor : public juce::AudioPluginInstance,
                                   private juce::AudioProcessorListener,
@@ -104,6 +105,10 @@ public:
     juce::MidiKeyboardState& getKeyboardState() noexcept        { return keyboardState; }
     PluginHostPreviewRenderer* getPreviewRenderer() const noexcept { return previewRenderer.get(); }
 
+    /** The host editor document on this processor's graph (951 x 642); owned here, shown by the
+        graph's routing window. */
+    GraphDocumentComponent* getDocumentComponent() const noexcept  { return documentComponent.get(); }
+
 private:
     class HostParameter;
 
@@ -123,6 +128,7 @@ private:
     int lastNodeCount = 0;
     std::unique_ptr<PluginHostPreviewRenderer> previewRenderer;
     juce::MidiKeyboardState keyboardState;
+    std::unique_ptr<GraphDocumentComponent> documentComponent;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvanthellAudioProcessor)
 };

@@ -13,10 +13,6 @@ juce::AudioProcessorEditor* EffectPanels::createPitchShifterPanel (PitchShifterA
 PitchShifterPanel::PitchShifterPanel (PitchShifterAudioProcessor* p)
     : AudioProcessorEditor (p), processor (*p)
 {
-    // The knob skin fits its drawing to each knob's own area.
-    knobSkin.setKnobType (static_cast<LookAndFeelKnob::KnobType> (2));
-    knobSkin.setTrackColour (juce::Colour (109, 233, 159));
-
     const double steps[] = { 1.0 / 24.0, 0.0, 0.0 };
     const int xs[] = { 5, 45, 85 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/effects/ui/look/LookAndFeelKnob.h"
+#include "plugin/host/ui/skins/MixerSkins.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -33,7 +33,7 @@ private:
     int indexOf (const juce::Slider*) const;
 
     PitchShifterAudioProcessor& processor;
-    LookAndFeelKnob knobSkin;
+    MixerBalanceSliderLookAndFeel knobSkin;
     juce::Slider knobs[3];
     juce::Label valueLabel;
 
