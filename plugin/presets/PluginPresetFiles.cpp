@@ -54,6 +54,17 @@ namespace PluginPresetFiles
         return childOf (folder, presetNameText + "." + format + "." + manufacturer + "." + name);
     }
 
+    juce::String legalPresetName (const juce::String& typed)
+    {
+        auto legal = juce::File::createLegalFileName (typed.removeCharacters ("/\\\r\n\t"))
+                         .trimCharactersAtStart (". ~").trim();
+
+        while (legal.getNumBytesAsUTF8() > 200)
+            legal = legal.dropLastCharacters (1).trimEnd();
+
+        return isSinglePathComponent (legal) ? legal : juce::String();
+    }
+
     juce::Array<juce::ValueTree> getPresetListForPlugin (const juce::String& format, const juce::String& manufacturer,
                                                          const juce::String& name)
     {

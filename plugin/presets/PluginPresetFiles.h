@@ -22,6 +22,11 @@ namespace PluginPresetFiles
     juce::File presetFileFor (const juce::String& presetName, const juce::String& format,
                               const juce::String& manufacturer, const juce::String& name);
 
+    /** A name the user typed as a legal single file name: separators and the characters other
+        systems refuse dropped, control characters and leading dots, blanks and "~" trimmed,
+        at most 200 bytes; empty when nothing is left. */
+    juce::String legalPresetName (const juce::String& typed);
+
     /** One tree per readable preset file of the plug-in, or the default entry "New Preset"
         (not written) when there is none. */
     juce::Array<juce::ValueTree> getPresetListForPlugin (const juce::String& format, const juce::String& manufacturer,

@@ -13,6 +13,8 @@ namespace
 {
     const juce::Colour BLOCK_COLOUR_TOP (91, 94, 96), BLOCK_COLOUR_BOTTOM (73, 76, 78);
     const juce::Colour BYPASS_COLOUR (46, 178, 240);
+    const juce::Colour COLOUR_SHARED_BUTTON_ACTIVE (150, 221, 68), COLOUR_FAVOURITE_BUTTON_ACTIVE (223, 78, 59);
+    const juce::Colour SMALL_MENU_DOWN (83, 194, 226);
 
     /** The pictures of the bar's buttons, drawn once per kind. */
     juce::Image buttonPicture (char kind)
@@ -31,6 +33,27 @@ namespace
                 g.drawEllipse (7.0f, 8.0f, 13.0f, 13.0f, 2.0f);
                 g.fillRect (12.5f, 5.0f, 2.0f, 9.0f);
                 break;
+            case 'h':   // share: three joined dots
+                g.fillEllipse (6.0f, 12.0f, 5.0f, 5.0f);
+                g.fillEllipse (16.0f, 6.0f, 5.0f, 5.0f);
+                g.fillEllipse (16.0f, 18.0f, 5.0f, 5.0f);
+                g.drawLine (8.5f, 14.5f, 18.5f, 8.5f, 1.5f);
+                g.drawLine (8.5f, 14.5f, 18.5f, 20.5f, 1.5f);
+                break;
+            case 'f':   // favourite: a heart
+            {
+                juce::Path heart;
+                heart.startNewSubPath (13.5f, 22.0f);
+                heart.cubicTo (3.0f, 14.0f, 6.0f, 5.0f, 13.5f, 10.0f);
+                heart.cubicTo (21.0f, 5.0f, 24.0f, 14.0f, 13.5f, 22.0f);
+                heart.closeSubPath();
+                g.fillPath (heart);
+                break;
+            }
+            case 'm':   // small menu: three dots
+                for (int i = 0; i < 3; ++i)
+                    g.fillEllipse (11.5f, 6.0f + (float) i * 7.0f, 4.0f, 4.0f);
+                break;
             default:    // save: a disk
                 g.drawRoundedRectangle (7.0f, 7.0f, 13.0f, 14.0f, 2.0f, 1.5f);
                 g.fillRect (10.0f, 7.0f, 7.0f, 5.0f);
@@ -40,10 +63,11 @@ namespace
         return image;
     }
 
-    void setPicture (juce::ImageButton& button, char kind, juce::Colour normal, juce::Colour down)
+    void setPicture (juce::ImageButton& button, char kind, juce::Colour normal, juce::Colour down,
+                     bool keepProportions = false, float overOpacity = 0.5f)
     {
         const auto picture = buttonPicture (kind);
-        button.setImages (false, true, false, picture, 1.0f, normal, picture, 0.5f, normal, picture, 1.0f, down);
+        button.setImages (false, true, keepProportions, picture, 1.0f, normal, picture, overOpacity, normal, picture, 1.0f, down);
     }
 }
 
@@ -106,6 +130,9 @@ public:
 
         add ({}, rating, false);
         ratingBlock = rating;
+        owner.rating.setBounds (rating.getX() + 5, rating.getY() + o, owner.rating.getWidth(), 28);
+        owner.favouriteButton.setBounds (rating.getX() + 75, rating.getY() + o, 30, 28);
+        owner.shareButton.setBounds (rating.getX() + 123, rating.getY() + o, 30, 28);
         add (PluginsManager::getInstanceWithoutCreating() != nullptr
                  && PluginsManager::getInstanceWithoutCreating()->isClientOnline() ? "Online" : "Offline", status, true);
         cloud.setBounds (status.getX() + (status.getWidth() - 35) / 2, status.getY() + (isNarrow() ? 0 : 7), 35, 35);
@@ -182,6 +209,23 @@ private:
 };
 
 //==============================================================================
+/** The name editor: a click elsewhere while it is up ends it like Escape. */
+class PluginPresetManager::NameEditor : public juce::TextEditor
+{
+public:
+    explicit NameEditor (std::function<void()> cancel) : juce::TextEditor ("presetNameEditor"), onCancel (std::move (cancel)) {}
+
+    void inputAttemptWhenModal() override
+    {
+        if (onCancel != nullptr)
+            onCancel();
+    }
+
+private:
+    std::function<void()> onCancel;
+};
+
+//==============================================================================
 /** The side list of the plug-in's presets; a click loads one. */
 class PluginPresetManager::PresetListView : public juce::ListBox,
                                             private juce::ListBoxModel
@@ -222,10 +266,11 @@ private:
 
 //==============================================================================
 PluginPresetManager::PluginPresetManager (juce::AudioProcessor* p, const juce::Array<juce::ValueTree>& presets,
-                                          const juce::String&, juce::Button::Listener* listener, bool,
+                                          const juce::String& pluginName, juce::Button::Listener* listener, bool,
                                           int width, juce::ValueTree* stateTree)
     : processor (p), pool (presets), editorWidth (width), buttonListener (listener),
-      bottomBar (p != nullptr ? p->getName() : juce::String())
+      bottomBar (p != nullptr ? p->getName() : juce::String()),
+      rating (0, width < 200, this)
 {
     setLookAndFeel (&skin.get());
     addChildComponent (bottomBar);
@@ -238,20 +283,34 @@ PluginPresetManager::PluginPresetManager (juce::AudioProcessor* p, const juce::A
     presetBox.setColour (juce::ComboBox::textColourId, juce::Colours::white);
     presetBox.setJustificationType (juce::Justification::centred);
     presetBox.addListener (this);
+    // The bar takes the drop-down's clicks (and its children's) for the context menu.
+    presetBox.addMouseListener (this, true);
 
     setPicture (bypassButton, 'p', BYPASS_COLOUR, juce::Colours::lightgrey);
     bypassButton.setClickingTogglesState (true);
     setPicture (saveButton, 's', {}, juce::Colours::lightgrey);
     setPicture (browseButton, 'b', {}, juce::Colours::lightgrey);
+    setPicture (shareButton, 'h', {}, COLOUR_SHARED_BUTTON_ACTIVE, true);
+    shareButton.setButtonText (TRANS ("Share button"));
+    shareButton.setClickingTogglesState (true);
+    setPicture (favouriteButton, 'f', {}, COLOUR_FAVOURITE_BUTTON_ACTIVE, true);
+    favouriteButton.setButtonText (TRANS ("Favourite button"));
+    favouriteButton.setClickingTogglesState (true);
+    setPicture (smallMenuButton, 'm', juce::Colours::white, SMALL_MENU_DOWN, true, 1.0f);
+
+    rating.SetJustification (juce::Justification::right);
 
     if (stateTree != nullptr && stateTree->isValid())
         bypassButton.getToggleStateValue().referTo (stateTree->getPropertyAsValue (FX::Ids::isBypassed, nullptr));
 
-    for (auto* button : { &saveButton, &browseButton })
+    for (auto* button : { &saveButton, &browseButton, &shareButton, &favouriteButton, &smallMenuButton })
         button->addListener (this);
 
     if (auto* manager = PluginsManager::getInstance())
+    {
         manager->addListener (this);
+        description = manager->descriptionForPluginForName (pluginName);
+    }
 
     topBar = std::make_unique<PluginTopBar> (*this);
     presetList = std::make_unique<PresetListView> (*this);
@@ -259,7 +318,19 @@ PluginPresetManager::PluginPresetManager (juce::AudioProcessor* p, const juce::A
 
     updatePresetPool();
 
-    for (auto* child : std::initializer_list<juce::Component*> { &browseButton, &saveButton, &presetBox })
+    for (auto& tree : pool)
+        observe (tree);
+
+    if (isSmall())
+    {
+        // The small bar: the drop-down and the menu button; the other controls live in the menu.
+        addAndMakeVisible (smallMenuButton);
+        addAndMakeVisible (presetBox);
+        return;
+    }
+
+    for (auto* child : std::initializer_list<juce::Component*> { &browseButton, &saveButton, &presetBox, &rating,
+                                                                 &favouriteButton, &shareButton })
         topBar->addAndMakeVisible (child);
 
     if (width <= 500)
@@ -273,12 +344,23 @@ PluginPresetManager::PluginPresetManager (juce::AudioProcessor* p, const juce::A
 
 PluginPresetManager::~PluginPresetManager()
 {
+    if (nameEditor != nullptr)
+    {
+        nameEditor->removeListener (this);
+        nameEditor->exitModalState (0);
+    }
+
+    for (auto& tree : pool)
+        tree.removeListener (this);
+
     PluginsManager::removeListener (this);
     presetBox.removeListener (this);
+    presetBox.removeMouseListener (this);
 
-    for (auto* button : { &saveButton, &browseButton })
+    for (auto* button : { &saveButton, &browseButton, &shareButton, &favouriteButton, &smallMenuButton })
         button->removeListener (this);
 
+    nameEditor.reset();
     topBar.reset();
     presetList.reset();
     setLookAndFeel (nullptr);
@@ -358,121 +440,74 @@ juce::ValueTree PluginPresetManager::getPresetWithName (const juce::String& name
     return {};
 }
 
-void PluginPresetManager::savePreset (const juce::String& name)
+//==============================================================================
+void PluginPresetManager::getNameForPreset (const juce::String& text, std::function<void (const juce::String&)> answer)
 {
-    if (name.isEmpty())
+    if (nameEditor != nullptr)
+        endNameEditor (0);
+
+    nameAnswer = std::move (answer);
+    nameEditor = std::make_unique<NameEditor> ([this] { endNameEditor (0); });
+    nameEditor->setText (text, false);
+    nameEditor->setSelectAllWhenFocused (true);
+    nameEditor->setJustification (juce::Justification::centred);
+    nameEditor->addListener (this);
+
+    auto* holder = presetBox.getParentComponent() != nullptr ? presetBox.getParentComponent() : this;
+    holder->addAndMakeVisible (*nameEditor);
+    nameEditor->setBounds (presetBox.getBounds());
+
+    // Asynchronous modal state: inside a host no modal loop runs.
+    nameEditor->enterModalState (true, nullptr, false);
+
+    if (nameEditor->isShowing())
+        nameEditor->grabKeyboardFocus();
+}
+
+juce::TextEditor* PluginPresetManager::getNameEditor() const noexcept
+{
+    return nameEditor.get();
+}
+
+void PluginPresetManager::endNameEditor (int result)
+{
+    if (nameEditor == nullptr)
         return;
 
-    juce::MemoryBlock state;
+    const auto typed = result != 0 ? nameEditor->getText() : juce::String();
+    auto answer = std::exchange (nameAnswer, nullptr);
 
-    if (processor != nullptr)
-        processor->getStateInformation (state);
+    // The editor goes after the current callback has returned (it is the caller).
+    nameEditor->removeListener (this);
+    nameEditor->exitModalState (result);
+    auto* editor = nameEditor.release();
+    editor->setVisible (false);
+    if (auto* parent = editor->getParentComponent())
+        parent->removeChildComponent (editor);
+    juce::MessageManager::callAsync ([editor] { delete editor; });
 
-    auto entry = getPresetWithName (name);
-    const bool isNew = ! entry.isValid();
-    juce::ValueTree tree;
-
-    if (isNew)
-    {
-        tree = juce::ValueTree (PluginPresetIds::presetList);
-
-        if (! pool.isEmpty())
-            for (const auto& id : { PluginPresetIds::pluginName, PluginPresetIds::pluginManufacturer, PluginPresetIds::pluginFormat })
-                tree.setProperty (id, pool.getReference (0).getProperty (id), nullptr);
-
-        entry = juce::ValueTree (PluginPresetIds::preset);
-        entry.setProperty (PluginPresetIds::presetName, name, nullptr);
-        tree.appendChild (entry, nullptr);
-    }
-    else
-    {
-        tree = entry.getParent();
-    }
-
-    entry.setProperty (PluginPresetIds::presetData, state, nullptr);
-    PluginPresetFiles::writePresetListToDisk (tree, isNew);
-
-    presetBox.setText (name, juce::sendNotificationAsync);
-
-    if (isNew)
-    {
-        pool.add (tree);
-        updatePresetPool();
-    }
+    if (answer != nullptr)
+        answer (PluginPresetFiles::legalPresetName (typed));
 }
 
-bool PluginPresetManager::loadPreset (const juce::String& name)
+void PluginPresetManager::textEditorReturnKeyPressed (juce::TextEditor& editor)
 {
-    const auto entry = getPresetWithName (name);
-
-    if (! entry.isValid())
-        return false;
-
-    if (auto* block = entry.getProperty (PluginPresetIds::presetData).getBinaryData(); block != nullptr && processor != nullptr)
-    {
-        processor->setStateInformation (block->getData(), (int) block->getSize());
-        processor->updateHostDisplay();
-    }
-
-    if (auto* tracker = PresetsTracker::getInstanceWithoutCreating())
-        if (auto record = tracker->getPresetWithName (name))
-            activePreset = record;
-
-    return true;
+    if (&editor == nameEditor.get())
+        endNameEditor (1);
 }
 
-bool PluginPresetManager::loadPreset (std::shared_ptr<PresetFile> record)
+void PluginPresetManager::textEditorEscapeKeyPressed (juce::TextEditor& editor)
 {
-    if (record == nullptr)
-        return false;
-
-    const auto file = record->GetItemAsFile (false);
-
-    if (! file.existsAsFile())
-    {
-        presetAwaitingDownload = record;
-        return record->downloadPreset();
-    }
-
-    auto* manager = PluginsManager::getInstanceWithoutCreating();
-    const bool foreign = manager != nullptr && record->getOwnerID() != manager->getUserId();
-    const auto nick = manager != nullptr ? manager->getUserNick() : juce::String();
-    auto shownName = std::make_shared<juce::String>();
-    auto* target = processor;
-
-    loadingTask.setComponentToFreeze (getParentComponent());
-
-    return loadingTask.runTask ("Loading " + file.getFullPathName(),
-        [file, target, shownName, foreign, nick]
-        {
-            if (! file.existsAsFile())
-                return false;
-
-            juce::FileInputStream in (file);
-            const auto tree = in.openedOk() ? juce::ValueTree::readFromStream (in) : juce::ValueTree();
-            const auto entry = tree.getChildWithName (PluginPresetIds::preset);
-
-            if (auto* block = entry.getProperty (PluginPresetIds::presetData).getBinaryData(); block != nullptr && target != nullptr)
-            {
-                target->setStateInformation (block->getData(), (int) block->getSize());
-                target->updateHostDisplay();
-            }
-
-            *shownName = entry.getProperty (PluginPresetIds::presetName).toString() + (foreign ? nick : juce::String());
-            return true;
-        },
-        [safeThis = juce::WeakReference<PluginPresetManager> (this), record, shownName] (bool ok)
-        {
-            if (safeThis == nullptr || ! ok)
-                return;
-
-            safeThis->activePreset = record;
-            safeThis->presetBox.setText (*shownName, juce::sendNotificationAsync);
-            safeThis->grabKeyboardFocus();
-        });
+    if (&editor == nameEditor.get())
+        endNameEditor (0);
 }
 
-//==============================================================================
+void PluginPresetManager::textEditorFocusLost (juce::TextEditor& editor)
+{
+    if (&editor == nameEditor.get())
+        endNameEditor (0);
+}
+
 void PluginPresetManager::buttonClicked (juce::Button* button)
 {
     if (button == &browseButton)
@@ -481,8 +516,52 @@ void PluginPresetManager::buttonClicked (juce::Button* button)
     }
     else if (button == &saveButton)
     {
-        // Saved under the shown name; naming a new preset comes with the bar's name editor.
-        savePreset (presetBox.getText().isEmpty() ? juce::String ("New Preset") : presetBox.getText());
+        const auto shown = presetBox.getText();
+        getNameForPreset (shown.isEmpty() ? juce::String ("New Preset") : shown,
+                          [bar = juce::Component::SafePointer<PluginPresetManager> (this)] (const juce::String& name)
+                          {
+                              if (bar != nullptr && name.isNotEmpty())
+                                  bar->savePreset (name);
+                          });
+    }
+    else if (button == &favouriteButton)
+    {
+        favouriteClicked();
+    }
+    else if (button == &shareButton)
+    {
+        shareClicked();
+    }
+    else if (button == &smallMenuButton)
+    {
+        ListBoxMenu::launch (*this, smallMenuButton).setArrowSize (10.0f);
+    }
+}
+
+juce::String PluginPresetManager::getMenuItemText (int index) const
+{
+    switch (index)
+    {
+        case 1: return "Bypass";
+        case 2: return "Share";
+        case 3: return "Favourite";
+        case 4: return "Save";
+        case 5: return "Browse presets";
+        default: return {};
+    }
+}
+
+juce::Component* PluginPresetManager::getMenuItemComponent (int index)
+{
+    switch (index)
+    {
+        case 0: return &rating;
+        case 1: return &bypassButton;
+        case 2: return &shareButton;
+        case 3: return &favouriteButton;
+        case 4: return &saveButton;
+        case 5: return &browseButton;
+        default: return nullptr;
     }
 }
 
@@ -513,9 +592,15 @@ void PluginPresetManager::resized()
     const int R = juce::jmax (0, T - 2);
 
     if (isSmall())
-        presetBox.setBounds (L, 11, U, juce::jmax (0, R - 18));
+    {
+        const int s = juce::jmin (U, 22);
+        smallMenuButton.setBounds (L + U - s, 2, s, R);
+        presetBox.setBounds (L, 11, juce::jmax (0, U - s), juce::jmax (0, R - 18));
+    }
     else
+    {
         topBar->setBounds (L + 2, 2, bounds.getWidth() - L < 4 ? 0 : U - 4, R);
+    }
 
     if (bottomBar.isVisible())
     {
@@ -524,6 +609,9 @@ void PluginPresetManager::resized()
         bypassButton.setBounds (bottomBar.getWidth() > 499 ? juce::Rectangle<int> (10, 10, 35, 35)
                                                            : juce::Rectangle<int> (4, 8, 35, 35));
     }
+
+    if (nameEditor != nullptr)
+        nameEditor->setBounds (presetBox.getBounds());
 
     presetList->setBounds (0, 2, listWidth, bounds.getHeight());
 }

@@ -2,12 +2,14 @@
 
 #include "plugin/host/PluginsManager.h"
 #include "plugin/presets/PresetFile.h"
+#include "plugin/presets/PresetRatingComponent.h"
 #include "plugin/ui/kit/EditorBars.h"
 #include "plugin/ui/kit/PluginUIWindowLookAndFeel.h"
 #include "plugin/ui/kit/Task.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 
 /** The identifiers of a hosted plug-in's preset tree (one preset file). Not "Preset::Ids": a
@@ -25,18 +27,27 @@ namespace PluginPresetIds
 
 /**
     The preset bar above (and, for wide editors, below) a hosted plug-in's editor: the plug-in's
-    named presets in a drop-down list, saving the plug-in's state under a name, bypass, the link
-    state, and a side list of the presets that the browse button shows and hides.
+    named presets in a drop-down list, saving the plug-in's state under a typed name, renaming
+    and removing entries (the drop-down's context menu), bypass, the link state, the rating,
+    favourite and share buttons of the library preset that is active, and a side list of the
+    presets that the browse button shows and hides. Editors narrower than 200 pixels (the
+    hybrid reverb's bar has width 0) get the small bar: the drop-down and a menu button whose
+    call-out lists the other controls.
 
     The bar's height follows the editor's width (getTopBarHeight, getBottomBarHeight); the
     window content sizes itself from them. Showing the side list moves every other child of the
     bar's parent 215 pixels to the right and tells the button listener with the browse button
-    ("showHidePresetsImageButton"). Message thread only.
+    ("showHidePresetsImageButton"). Message thread only; a library preset's file is read on
+    the loading task's thread and its state applied on the message thread with the plug-in's
+    processing suspended. The name editor and the menus run asynchronously.
 */
 class PluginPresetManager : public juce::Component,
                             private juce::Button::Listener,
                             private juce::ComboBox::Listener,
-                            private PluginsManager::Listener
+                            private juce::TextEditor::Listener,
+                            private juce::ValueTree::Listener,
+                            private PluginsManager::Listener,
+                            public ListBoxMenu::Adapter
 {
 public:
     static constexpr int listOffset = 215;
@@ -55,6 +66,9 @@ public:
 
     int getTopBarHeight() const noexcept                            { return topBarHeightFor (editorWidth); }
     int getBottomBarHeight() const noexcept                         { return bottomBarHeightFor (editorWidth); }
+
+    /** The context menu's items. */
+    enum ContextMenuItem { renameItem = 1, removeItem = 2 };
 
     void presetListSetVisible (bool visible);
     bool isListVisible() const;
@@ -75,37 +89,89 @@ public:
     /** Rebuilds the drop-down list from the pool, keeping the shown name selected. */
     void updatePresetPool();
 
+    /** Opens the name editor over the drop-down with the text; the answer is the typed name
+        made a legal single file name, or empty text when the editor was left with Escape or
+        by losing the focus. */
+    void getNameForPreset (const juce::String& text, std::function<void (const juce::String&)> answer);
+    juce::TextEditor* getNameEditor() const noexcept;
+
+    /** Gives the entry shown in the drop-down the new name (the file keeps its own) and shows
+        it under that name; false when the name is empty, unchanged or taken, or nothing is
+        shown. */
+    bool renameShownPreset (const juce::String& newName);
+    /** Takes the entry shown in the drop-down out of the pool (its file stays on disk). */
+    bool removeShownPreset();
+
+    /** The completion of the context menu; nothing when the bar has gone meanwhile. */
+    static void onContextMenuClicked (int result, juce::Component::SafePointer<PluginPresetManager> bar);
+
+    /** The library record whose rating, favourite and shared flags the bar shows. */
+    void SetActivePreset (std::shared_ptr<PresetFile> record, bool show);
+    PresetFile* getCurrentPreset() const noexcept                   { return activePreset.get(); }
+    std::shared_ptr<PresetFile> getActivePresetRecord() const       { return activePreset; }
+
+    /** The plug-in's description, looked up by its name when the bar was made (may be null). */
+    const juce::PluginDescription* getCurrentPluginDescription() const noexcept { return description.get(); }
+
+    // The small bar's menu.
+    int getNumMenuItems() const override                            { return 6; }
+    juce::String getMenuItemText (int index) const override;
+    juce::Component* getMenuItemComponent (int index) override;
+
     const juce::Array<juce::ValueTree>& getPresetPool() const noexcept { return pool; }
     juce::ComboBox& getPresetBox() noexcept                         { return presetBox; }
     juce::Button& getBrowseButton() noexcept                        { return browseButton; }
     juce::Button& getBypassButton() noexcept                        { return bypassButton; }
     juce::Button& getSaveButton() noexcept                          { return saveButton; }
+    juce::Button& getShareButton() noexcept                         { return shareButton; }
+    juce::Button& getFavouriteButton() noexcept                     { return favouriteButton; }
+    juce::Button& getSmallMenuButton() noexcept                     { return smallMenuButton; }
+    PresetRatingComponent& getRatingComponent() noexcept            { return rating; }
+    bool isSmall() const noexcept                                   { return editorWidth < 200; }
     bool isBottomBarShown() const                                   { return bottomBar.isVisible(); }
     const Task& getLoadingTask() const noexcept                     { return loadingTask; }
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
 
 private:
     class PluginTopBar;
     class PresetListView;
+    class NameEditor;
 
     void buttonClicked (juce::Button*) override;
     void comboBoxChanged (juce::ComboBox*) override;
     void downloadFinished (int id) override;
-    bool isSmall() const noexcept                                   { return editorWidth < 200; }
+    void textEditorReturnKeyPressed (juce::TextEditor&) override;
+    void textEditorEscapeKeyPressed (juce::TextEditor&) override;
+    void textEditorFocusLost (juce::TextEditor&) override;
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override          { updatePresetPool(); }
+    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override   { updatePresetPool(); }
+    void observe (juce::ValueTree& tree)                            { tree.addListener (this); }
+    void endNameEditor (int result);
+    void favouriteClicked();
+    void shareClicked();
+    /** Puts the plug-in state into the processor with its processing suspended. */
+    void applyState (const juce::MemoryBlock& state);
 
     juce::AudioProcessor* processor;
     juce::Array<juce::ValueTree> pool;
     const int editorWidth;
     juce::Button::Listener* buttonListener;
     std::shared_ptr<PresetFile> activePreset, presetAwaitingDownload;
+    std::unique_ptr<juce::PluginDescription> description;
 
     juce::SharedResourcePointer<PluginUIWindowLookAndFeel> skin;
     BottomBar bottomBar;
     juce::ComboBox presetBox { "PresetPool" };
     juce::ImageButton bypassButton { "b_image_button" }, saveButton { "save_image_button" },
-                      browseButton { "showHidePresetsImageButton" };
+                      browseButton { "showHidePresetsImageButton" }, shareButton { "share_button" },
+                      favouriteButton { "Favourite button" }, smallMenuButton { "showSmallMenuPopup" };
+    PresetRatingComponent rating;
+    std::unique_ptr<NameEditor> nameEditor;
+    std::function<void (const juce::String&)> nameAnswer;
     std::unique_ptr<PluginTopBar> topBar;
     std::unique_ptr<PresetListView> presetList;
     Task loadingTask { "PluginPresetManagerIOTask", 1000, nullptr };

@@ -2,9 +2,13 @@
 
 #include "plugin/host/PluginsManager.h"
 #include "plugin/presets/IpcClient.h"
+#include "plugin/presets/PluginPresetManager.h"
 #include "plugin/presets/PresetFile.h"
+#include "plugin/presets/PresetFileMenu.h"
 #include "plugin/ui/kit/KVUtilsManager.h"
-#include "plugin/virorov/processor/VirorovAudioProcessor.h"
+#include "render/PreviewSource.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
 {
@@ -12,6 +16,25 @@ namespace
     {
         auto* stars = KVUtilsManager::getInstance();
         return grey ? stars->GetInactiveStarGreyImage() : stars->GetInactiveStarImage();
+    }
+
+    IpcClient* linkClient()
+    {
+        auto* manager = PluginsManager::getInstanceWithoutCreating();
+        return manager != nullptr ? manager->getInterProcessConnection() : nullptr;
+    }
+
+    /** Whether the link is up: a rating is stored and sent only then. */
+    IpcClient* connectedClient()
+    {
+        auto* manager = PluginsManager::getInstanceWithoutCreating();
+        return manager != nullptr && manager->isClientOnline() ? manager->getInterProcessConnection() : nullptr;
+    }
+
+    void rate (PresetFile& record, int rating, IpcClient& client)
+    {
+        record.updateRating (rating);
+        client.setNewRatring (record.getID(), rating);
     }
 }
 
@@ -23,19 +46,52 @@ PresetRatingComponent::PresetRatingComponent (int initialRating, bool greyUnlit,
 
 bool PresetRatingComponent::applyRating (int newRating, void*)
 {
+    // A row of the preset browser rates its own record.
+    if (auto* row = findParentComponentOfClass<RatedRow>())
+    {
+        if (linkClient() != nullptr)
+        {
+            auto* record = row->getRatedRecord();
+            auto* client = connectedClient();
+
+            if (record != nullptr && record->getID() > 0 && client != nullptr)
+                rate (*record, newRating, *client);
+            else
+                setRating (0, juce::dontSendNotification);
+        }
+        repaint();
+        return true;
+    }
+
+    // A preset bar rates its active library preset; a local preset cannot be rated.
+    auto* manager = presetManager != nullptr ? presetManager : findParentComponentOfClass<PluginPresetManager>();
+
+    if (manager != nullptr && linkClient() != nullptr)
+    {
+        auto* record = manager->getCurrentPreset();
+        auto* client = connectedClient();
+
+        if (record != nullptr && record->getID() > 0 && client != nullptr)
+        {
+            rate (*record, newRating, *client);
+        }
+        else
+        {
+            setRating (0, juce::dontSendNotification);
+            PluginDialogs::showError ("Error", "You cannot assign rating to non-cloud preset");
+        }
+    }
+
     // In the sampler's editor the rating belongs to the instrument's library record.
     if (auto* editor = findParentComponentOfClass<juce::AudioProcessorEditor>())
-    {
-        if (auto* sampler = dynamic_cast<KVVirorov::VirorovAudioProcessor*> (editor->getAudioProcessor()))
-        {
+        if (auto* sampler = dynamic_cast<KVVirorov::PreviewSource*> (editor->getAudioProcessor()))
             if (auto* record = sampler->getCurrentClientPresetFile())
             {
                 record->updateRating (newRating);
-                if (auto* manager = PluginsManager::getInstanceWithoutCreating())
-                    if (auto* client = manager->getInterProcessConnection())
-                        client->setNewRatring (record->getID(), newRating);
+                if (auto* client = connectedClient())
+                    client->setNewRatring (record->getID(), newRating);
             }
-        }
-    }
+
+    repaint();
     return true;
 }

@@ -5,6 +5,8 @@
 #include "plugin/effects/ui/MessageThreadCall.h"
 #include "plugin/effects/ui/hybrid/HybridReverbParametricEQComponent.h"
 #include "plugin/effects/ui/look/PanelArtwork.h"
+#include "plugin/presets/PluginPresetFiles.h"
+#include "plugin/presets/PluginPresetManager.h"
 
 namespace
 {
@@ -14,6 +16,24 @@ namespace
     const juce::Colour COLOUR_ROUTING_BTN_BG (116, 119, 123);
     const juce::Colour COLOUR_ROUTING_BTN_BG_ON (233, 165, 86);
     const juce::Colour COLOUR_ROUTING_PANEL_BG (103, 106, 110);
+
+    /** The reverb stage's preset bar: the small bar (width 0) over the reverb's presets; the
+        name it shows is the processor's "parametricReverbCurrentPreset". */
+    std::unique_ptr<juce::Component> makeReverbPresetBar (HybridReverbProcessor& processor)
+    {
+        auto* reverb = dynamic_cast<juce::AudioPluginInstance*> (processor.getStage (HybridReverbProcessor::reverbStage));
+        if (reverb == nullptr)
+            return {};
+
+        const auto description = reverb->getPluginDescription();
+        const auto presets = PluginPresetFiles::getPresetListForPlugin (description.pluginFormatName,
+                                                                        description.manufacturerName, description.name);
+        auto bar = std::make_unique<PluginPresetManager> (reverb, presets, "Reverb", nullptr, false, 0, nullptr);
+        auto& box = bar->getPresetBox();
+        box.setText (processor.getReverbPresetName(), juce::dontSendNotification);
+        box.onChange = [&processor, &box] { processor.setReverbPresetName (box.getText()); };
+        return bar;
+    }
 
     std::unique_ptr<juce::Drawable> drawable (const juce::Image& image)
     {
@@ -97,9 +117,17 @@ HybridReverbEditor::HybridReverbEditor (HybridReverbProcessor& p)
         if (stage == HybridReverbProcessor::eqStage)
             continue;
 
-        if (stage == HybridReverbProcessor::reverbStage && presetBarFor != nullptr)
+        if (stage == HybridReverbProcessor::reverbStage)
         {
-            if (auto* bar = presetBarFor (processor))
+            auto* bar = presetBarFor != nullptr ? presetBarFor (processor) : nullptr;
+
+            if (presetBarFor == nullptr)
+            {
+                ownPresetBar = makeReverbPresetBar (processor);
+                bar = ownPresetBar.get();
+            }
+
+            if (bar != nullptr)
             {
                 addAndMakeVisible (bar);
                 bar->setBounds (presetBarBounds());
@@ -144,6 +172,8 @@ HybridReverbEditor::~HybridReverbEditor()
     if (presetBarFor != nullptr)
         if (auto* bar = presetBarFor (processor))
             removeChildComponent (bar);
+
+    ownPresetBar.reset();
 
     eqWindow.reset();
     eqButton.setLookAndFeel (nullptr);

@@ -40,9 +40,13 @@ public:
     /** Where the reverb's preset bar goes. */
     static juce::Rectangle<int> presetBarBounds()   { return { 8, 8, 431, 32 }; }
 
-    /** The preset bar a processor's panel shows (not owned; it belongs to the processor's
-        side). Until the processor holds one, none is given and the place stays empty. */
+    /** The preset bar a processor's panel shows instead of its own (not owned). Unset, the
+        panel makes the reverb stage's preset bar itself (small layout) and keeps the bar's
+        shown name in the processor's state. */
     static std::function<juce::Component* (HybridReverbProcessor&)> presetBarFor;
+
+    /** The preset bar the panel made, or null when presetBarFor gave one. */
+    juce::Component* getOwnPresetBar() const noexcept             { return ownPresetBar.get(); }
 
     juce::AudioProcessorEditor* getStageEditor (int i) const      { return stageEditors[i]; }
     juce::Button* getRoutingButton (int i) const                  { return routingButtons[i]; }
@@ -62,6 +66,7 @@ private:
     juce::OwnedArray<juce::Button> routingButtons;
     juce::OwnedArray<juce::ImageButton> bypassButtons;
     std::unique_ptr<EQPrototypeWindow> eqWindow;
+    std::unique_ptr<juce::Component> ownPresetBar;
     SmallTextButtonLookAndFeel buttonSkin { 12.0f };
     juce::TextButton eqButton;
     juce::Image routingPanel;

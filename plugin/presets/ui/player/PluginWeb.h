@@ -1,0 +1,34 @@
+#pragma once
+
+// The plug-in's REST access for previews: the service's address (the environment variable
+// KORVANTHELL_SITE, else the built-in https address) and a blocking GET with the desktop link
+// user's credentials. Only http and https are spoken, for requests and redirects alike.
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <string>
+
+namespace PluginWeb
+{
+    /** The service's site address, no trailing "/". */
+    std::string siteAddress();
+
+    /** The REST base: the site address followed by "/api". */
+    std::string URL_BASE();
+
+    /** Whether an address begins with "http://" or "https://" (any case). */
+    bool isWebAddress (const juce::String& address);
+
+    struct Exception
+    {
+        long code = 0;
+        std::string message;
+    };
+
+    /** GET with Basic authentication; the reply of a 200 or 201 answer. Throws Exception for
+        a failed transfer (libcurl's code), another status (the status) or an address that is
+        not a web address. A set cancel flag ends the transfer early. */
+    juce::String GET (const std::string& url, const std::string& userName, const std::string& password,
+                      long connectTimeoutSeconds, const std::atomic<bool>* cancel = nullptr);
+}

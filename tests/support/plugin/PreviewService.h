@@ -1,0 +1,96 @@
+#pragma once
+
+// A loopback REST service for the preview tests: "/api/media/{id}" answers, with the right
+// Basic authentication, the item's name and the storage address of its preview, and
+// "/storage/{name}" serves that preview (a short WAV tone). It notes every request.
+
+#include <httplib.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace kvtest
+{
+    class PreviewService
+    {
+    public:
+        PreviewService (const std::string& user, const std::string& password)
+            : expectedAuth ("Basic " + juce::Base64::toBase64 (juce::String (user + ":" + password)).toStdString()),
+              wav (makeTone())
+        {
+            server.Get (R"(/api/media/(-?\d+))", [this] (const httplib::Request& request, httplib::Response& response)
+            {
+                note ("media " + request.matches[1].str() + " " + request.get_header_value ("Authorization"));
+                if (request.get_header_value ("Authorization") != expectedAuth)
+                {
+                    response.status = 401;
+                    return;
+                }
+                const auto address = storageOverride.empty() ? site() + "/storage/" + request.matches[1].str() + ".wav" : storageOverride;
+                response.set_content ("{\"name\": \"tone.wav\", \"url\": \"" + address + "\"}", "application/json");
+            });
+
+            server.Get (R"(/storage/(.+))", [this] (const httplib::Request& request, httplib::Response& response)
+            {
+                note ("storage " + request.matches[1].str());
+                response.set_content (wav, "audio/wav");
+            });
+
+            port = server.bind_to_any_port ("127.0.0.1");
+            thread = std::thread ([this] { server.listen_after_bind(); });
+        }
+
+        ~PreviewService()
+        {
+            server.stop();
+            thread.join();
+        }
+
+        std::string site() const                        { return "http://127.0.0.1:" + std::to_string (port); }
+        const std::string& getExpectedAuth() const      { return expectedAuth; }
+
+        juce::StringArray requests() const
+        {
+            std::lock_guard<std::mutex> guard (lock);
+            return noted;
+        }
+
+        /** The storage address the media replies give instead of the service's own. */
+        std::string storageOverride;
+
+        /** Half a second of a 440 Hz tone at 44100 Hz, 16-bit stereo. */
+        static std::string makeTone()
+        {
+            juce::AudioBuffer<float> tone (2, 22050);
+            for (int i = 0; i < tone.getNumSamples(); ++i)
+                for (int c = 0; c < 2; ++c)
+                    tone.setSample (c, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * 440.0f * (float) i / 44100.0f));
+
+            juce::MemoryBlock block;
+            {
+                juce::WavAudioFormat format;
+                std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::MemoryOutputStream (block, false),
+                                                                                          44100.0, 2, 16, {}, 0));
+                writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+            }
+            return std::string (static_cast<const char*> (block.getData()), block.getSize());
+        }
+
+    private:
+        void note (const std::string& request)
+        {
+            std::lock_guard<std::mutex> guard (lock);
+            noted.add (request);
+        }
+
+        const std::string expectedAuth;
+        const std::string wav;
+        httplib::Server server;
+        int port = 0;
+        std::thread thread;
+        mutable std::mutex lock;
+        juce::StringArray noted;
+    };
+}
