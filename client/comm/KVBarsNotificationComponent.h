@@ -3,6 +3,7 @@
 #include "client/ui/kit/LoadingAnimating.h"
 #include "client/ui/kit/ProgressBarPanel.h"
 #include "client/ui/kit/buttons/KVTextIconButton.h"
+#include "client/ui/library/header/KVHeaderBarHosts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -55,7 +56,8 @@ private:
 */
 class KVBarsNotificationComponent : public juce::Component,
                                     public juce::Button::Listener,
-                                    public juce::FocusChangeListener
+                                    public juce::FocusChangeListener,
+                                    public KVSoundLibraryHeaderBarPopup
 {
 public:
     static constexpr int popupWidth = 363;
@@ -91,7 +93,7 @@ public:
     juce::String getStateLine() const     { return statusTextLabel.getText(); }
 
     /** Computes the height for the content and moves there (animated while on the desktop). */
-    void updateBounds();
+    void updateBounds() override;
     /** The height updateBounds gives for the present content. */
     int computeHeight() const;
 
@@ -101,7 +103,7 @@ public:
     bool isShowing() const;
 
     /** The tags panel's height of the reduced library; not used. */
-    void setHeightOfTagsPanel (int) {}
+    void setHeightOfTagsPanel (int) override {}
 
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -96,8 +96,10 @@ public:
     virtual void deleteTag (KVMediaLibTag* tag) = 0;
     /** Replaces the tag list with the server's. */
     virtual void syncTagsWithServer() = 0;
-    virtual void bindTagToItem (KVMediaLibFile* item, KVMediaLibTag* tag) = 0;
-    virtual void unBindTagFromItem (KVMediaLibFile* item, KVMediaLibTag* tag) = 0;
+    /** Bind or unbind on the server (offline items only locally); false when nothing changed
+        because the call failed or was refused. */
+    virtual bool bindTagToItem (KVMediaLibFile* item, KVMediaLibTag* tag) = 0;
+    virtual bool unBindTagFromItem (KVMediaLibFile* item, KVMediaLibTag* tag) = 0;
     virtual void bindMultipleTags (juce::Array<KVMediaLibTag*> const& tags, juce::Array<KVMediaLibFile*> const& items) = 0;
     virtual void createMultipleTags (juce::String const& genres, juce::String const& moods, juce::String const& types) = 0;
 

@@ -148,8 +148,8 @@ public:
     void addTag (juce::String const& type, juce::String const& value) override;
     void deleteTag (KVMediaLibTag* tag) override;
     void syncTagsWithServer() override;
-    void bindTagToItem (KVMediaLibFile* item, KVMediaLibTag* tag) override;
-    void unBindTagFromItem (KVMediaLibFile* item, KVMediaLibTag* tag) override;
+    bool bindTagToItem (KVMediaLibFile* item, KVMediaLibTag* tag) override;
+    bool unBindTagFromItem (KVMediaLibFile* item, KVMediaLibTag* tag) override;
     void bindMultipleTags (juce::Array<KVMediaLibTag*> const& tags, juce::Array<KVMediaLibFile*> const& items) override;
     void createMultipleTags (juce::String const& genres, juce::String const& moods, juce::String const& types) override;
     void addTagsForType (juce::String const& list, juce::String const& type);

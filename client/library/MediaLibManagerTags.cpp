@@ -130,15 +130,15 @@ void MediaLibManager::deleteTag (KVMediaLibTag* tag)
         node->getTags().removeAllInstancesOf (tag);
 }
 
-void MediaLibManager::bindTagToItem (KVMediaLibFile* item, KVMediaLibTag* tag)
+bool MediaLibManager::bindTagToItem (KVMediaLibFile* item, KVMediaLibTag* tag)
 {
     if (item == nullptr || tag == nullptr)
-        return;
+        return false;
 
     if (item->isOffline())
     {
         database->bindTagOffline (item, tag);
-        return;
+        return true;
     }
 
     try
@@ -149,7 +149,7 @@ void MediaLibManager::bindTagToItem (KVMediaLibFile* item, KVMediaLibTag* tag)
     catch (WEB::Exception& e)
     {
         WEB::Exception::handleException (e);
-        return;
+        return false;
     }
 
     database->bindTagToItem (tag, item);
@@ -158,17 +158,18 @@ void MediaLibManager::bindTagToItem (KVMediaLibFile* item, KVMediaLibTag* tag)
         item->getTags().addIfNotAlreadyThere (tag);
     }
     broadcastPresetsForPlugins (true, nullptr);
+    return true;
 }
 
-void MediaLibManager::unBindTagFromItem (KVMediaLibFile* item, KVMediaLibTag* tag)
+bool MediaLibManager::unBindTagFromItem (KVMediaLibFile* item, KVMediaLibTag* tag)
 {
     if (item == nullptr || tag == nullptr)
-        return;
+        return false;
 
     if (item->isOffline())
     {
         database->unbindTagOffline (item, tag);
-        return;
+        return true;
     }
 
     try
@@ -179,7 +180,7 @@ void MediaLibManager::unBindTagFromItem (KVMediaLibFile* item, KVMediaLibTag* ta
     catch (WEB::Exception& e)
     {
         WEB::Exception::handleException (e);
-        return;
+        return false;
     }
 
     database->unBindTagToItem (tag, item);
@@ -188,6 +189,7 @@ void MediaLibManager::unBindTagFromItem (KVMediaLibFile* item, KVMediaLibTag* ta
         item->getTags().removeAllInstancesOf (tag);
     }
     broadcastPresetsForPlugins (true, nullptr);
+    return true;
 }
 
 void MediaLibManager::bindMultipleTags (juce::Array<KVMediaLibTag*> const& tagList, juce::Array<KVMediaLibFile*> const& items)

@@ -88,9 +88,12 @@ public:
 
     // Favourite folders of the sound library's side bar
     std::vector<Row> getLeftPanelIDs();
+    /** Shift and insert in one step; false (and the table as it was) when refused. */
     bool addtoLeftPanel (KVMediaLibFile* item, int position);
-    void removeFromLeftPanel (KVMediaLibFile* item);
-    void swapFilesonLeftMenu (KVMediaLibFile* first, KVMediaLibFile* second);
+    /** False when the statement failed. */
+    bool removeFromLeftPanel (KVMediaLibFile* item);
+    /** Both positions change or neither; false when either entry is missing or a statement failed. */
+    bool swapFilesonLeftMenu (KVMediaLibFile* first, KVMediaLibFile* second);
 
     // Project tracking: tracked folders, revision history, found projects and scan folders
     void trackRev (const GenericProject& revision, const juce::String& metadata, bool autoPush);

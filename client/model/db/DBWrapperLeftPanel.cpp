@@ -14,43 +14,51 @@ std::vector<DBWrapper::Row> DBWrapper::getLeftPanelIDs()
 
 bool DBWrapper::addtoLeftPanel (KVMediaLibFile* item, int position)
 {
-    if (item == nullptr)
+    if (item == nullptr || connection == nullptr)
         return false;
 
     std::lock_guard<std::recursive_mutex> guard (statementLock);
 
+    // The shift and the insert stand or fall together: a refused insert (the folder is there
+    // already) leaves the order as it was. A savepoint nests in a transaction of the caller.
+    if (! run ("SAVEPOINT leftpanel_add;", {}))
+        return false;
+
+    bool stored = true;
     if (position < 0)
     {
         // Appended after the last entry; an empty side bar gives NULL, read as 0.
-        if (connection == nullptr)
-            return false;
-
         const auto found = select ("SELECT MAX(num) as max FROM MEDIALEFT;", {});
-        if (found.empty())
-            return false;
-
-        position = integerOf (found.front(), "max") + 1;
+        stored = ! found.empty();
+        if (stored)
+            position = integerOf (found.front(), "max") + 1;
     }
     else
     {
-        run ("UPDATE MEDIALEFT SET num = num + 1 WHERE num >= ?1", { position });
+        stored = run ("UPDATE MEDIALEFT SET num = num + 1 WHERE num >= ?1", { position });
     }
 
-    return run ("INSERT INTO MEDIALEFT VALUES(?1,?2,?3,?4,?5);",
-                { item->getName (false), item->getOwnerID(), item->getID(), position, item->GetItemAsFile (false).getFullPathName() });
+    stored = stored && run ("INSERT INTO MEDIALEFT VALUES(?1,?2,?3,?4,?5);",
+                            { item->getName (false), item->getOwnerID(), item->getID(), position,
+                              item->GetItemAsFile (false).getFullPathName() });
+
+    if (! stored)
+        run ("ROLLBACK TO leftpanel_add;", {});
+    run ("RELEASE leftpanel_add;", {});
+    return stored;
 }
 
-void DBWrapper::removeFromLeftPanel (KVMediaLibFile* item)
+bool DBWrapper::removeFromLeftPanel (KVMediaLibFile* item)
 {
-    if (item != nullptr)
-        run ("DELETE FROM MEDIALEFT WHERE name=?1 AND owner_id=?2 AND media_id=?3;",
-             { item->getName (false), item->getOwnerID(), item->getID() });
+    return item != nullptr
+        && run ("DELETE FROM MEDIALEFT WHERE name=?1 AND owner_id=?2 AND media_id=?3;",
+                { item->getName (false), item->getOwnerID(), item->getID() });
 }
 
-void DBWrapper::swapFilesonLeftMenu (KVMediaLibFile* first, KVMediaLibFile* second)
+bool DBWrapper::swapFilesonLeftMenu (KVMediaLibFile* first, KVMediaLibFile* second)
 {
     if (first == nullptr || second == nullptr)
-        return;
+        return false;
 
     std::lock_guard<std::recursive_mutex> guard (statementLock);
 
@@ -61,12 +69,20 @@ void DBWrapper::swapFilesonLeftMenu (KVMediaLibFile* first, KVMediaLibFile* seco
     // Both must be on the side bar: a swap with a missing entry would leave the other one
     // without a place.
     if (firstRows.empty() || secondRows.empty())
-        return;
+        return false;
 
     const int firstPosition = integerOf (firstRows.front(), "num");
     const int secondPosition = integerOf (secondRows.front(), "num");
 
+    if (! run ("SAVEPOINT leftpanel_swap;", {}))
+        return false;
+
     const char* move = "UPDATE MEDIALEFT SET num=?1 WHERE name=?2 AND owner_id=?3 AND media_id=?4;";
-    run (move, { secondPosition, first->getName (false), first->getOwnerID(), first->getID() });
-    run (move, { firstPosition, second->getName (false), second->getOwnerID(), second->getID() });
+    const bool swapped = run (move, { secondPosition, first->getName (false), first->getOwnerID(), first->getID() })
+                      && run (move, { firstPosition, second->getName (false), second->getOwnerID(), second->getID() });
+
+    if (! swapped)
+        run ("ROLLBACK TO leftpanel_swap;", {});
+    run ("RELEASE leftpanel_swap;", {});
+    return swapped;
 }

@@ -76,6 +76,9 @@ namespace kvtest
             reference.setSkills (R"([{"id":1,"name":"Producer"}])");
             reference.setSoftware (R"([{"id":2,"name":"Ardour","project_patterns":"*.ardour"},{"id":0,"name":"None"}])");
             reference.addNotification (501, FakeReferenceData::notificationJson (501, "new_comment", "{}"));
+            // The launch window's samples tab syncs the library when it is made: an empty one.
+            session.service.on ("GET", "/api/media", FakeReply::json (R"([{"id":1,"type":"folder","name":"User","owner":1,"content":[{"id":5,"type":"folder","name":"Plugins","owner":1}]}])"));
+            session.service.on ("GET", "/api/media/tags", FakeReply::json ("[]"));
         }
 
         ~AppSession()

@@ -28,6 +28,9 @@ namespace kvtest
         void SetUp() override
         {
             juce::LookAndFeel::setDefaultLookAndFeel (&look);
+            // The samples tab syncs the library when it is made: an empty one.
+            session.service.on ("GET", "/api/media", FakeReply::json (R"([{"id":1,"type":"folder","name":"User","owner":1,"content":[{"id":5,"type":"folder","name":"Plugins","owner":1}]}])"));
+            session.service.on ("GET", "/api/media/tags", FakeReply::json ("[]"));
         }
 
         void TearDown() override

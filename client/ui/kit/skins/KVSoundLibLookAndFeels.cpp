@@ -1,5 +1,7 @@
 #include "client/ui/kit/skins/KVSoundLibLookAndFeels.h"
 
+#include <mutex>
+
 #include "client/ui/kit/KVAppColours.h"
 #include "client/ui/kit/KVBuiltInImages.h"
 
@@ -122,12 +124,35 @@ void KVSoundLibLookAndFeel::drawImageButton (juce::Graphics& g, juce::Image* ima
     drawPlainImage (g, image, x, y, w, h, overlay, opacity, button);
 }
 
-JUCE_IMPLEMENT_SINGLETON (KVSoundLibHeaderBarLookAndFeel)
-
-KVSoundLibHeaderBarLookAndFeel::~KVSoundLibHeaderBarLookAndFeel()
+namespace
 {
-    clearSingletonInstance();
+    /** The one shared header skin: the only one the framework's shutdown deletes. */
+    struct SharedHeaderBarSkin : public KVSoundLibHeaderBarLookAndFeel,
+                                 private juce::DeletedAtShutdown
+    {
+        ~SharedHeaderBarSkin() override;
+    };
+
+    std::mutex sharedHeaderBarSkinLock;
+    SharedHeaderBarSkin* sharedHeaderBarSkin = nullptr;
+
+    SharedHeaderBarSkin::~SharedHeaderBarSkin()
+    {
+        const std::lock_guard<std::mutex> guard (sharedHeaderBarSkinLock);
+        if (sharedHeaderBarSkin == this)
+            sharedHeaderBarSkin = nullptr;
+    }
 }
+
+KVSoundLibHeaderBarLookAndFeel* KVSoundLibHeaderBarLookAndFeel::getInstance()
+{
+    const std::lock_guard<std::mutex> guard (sharedHeaderBarSkinLock);
+    if (sharedHeaderBarSkin == nullptr)
+        sharedHeaderBarSkin = new SharedHeaderBarSkin();
+    return sharedHeaderBarSkin;
+}
+
+KVSoundLibHeaderBarLookAndFeel::~KVSoundLibHeaderBarLookAndFeel() = default;
 
 void KVSoundLibHeaderBarLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {

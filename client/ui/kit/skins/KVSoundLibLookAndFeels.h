@@ -27,8 +27,7 @@ public:
 
 /** Header bars of the sound library, the browse tab and the project list: white square menus
     hanging from their field, and tab-like image buttons again. */
-class KVSoundLibHeaderBarLookAndFeel : public KVSoundLibLookAndFeel,
-                                       private juce::DeletedAtShutdown
+class KVSoundLibHeaderBarLookAndFeel : public KVSoundLibLookAndFeel
 {
 public:
     KVSoundLibHeaderBarLookAndFeel() = default;
@@ -42,8 +41,10 @@ public:
     void drawImageButton (juce::Graphics&, juce::Image*, int imageX, int imageY, int imageW, int imageH,
                           const juce::Colour& overlayColour, float imageOpacity, juce::ImageButton&) override;
 
-    /** getInstance(): the shared skin of the project list's header bar. */
-    JUCE_DECLARE_SINGLETON (KVSoundLibHeaderBarLookAndFeel, false)
+    /** The shared skin of the project list's header bar, deleted at shutdown. Instances that
+        components hold themselves (by value) are theirs alone: the framework's shutdown
+        never deletes them. */
+    static KVSoundLibHeaderBarLookAndFeel* getInstance();
 };
 
 /** The tag panel: rounded tag buttons with frames, and round radio marks. `reduced` is the

@@ -77,7 +77,6 @@ public:
         auto* root = owner.rootItem;
         const int visibleTop = -getY();
         const int visibleBottom = visibleTop + getParentHeight();
-        const int offset = owner.rootItemVisible || root == nullptr ? 0 : root->itemHeight;
 
         for (auto& row : rows)
             row.shouldKeep = false;
@@ -94,7 +93,8 @@ public:
                 }
 
                 const bool flatFolder = owner.flatMode && item->isFolder();
-                const auto pos = item->getItemPosition (false).translated (0, -offset);
+                // The positions are content coordinates already: a hidden root lies above 0.
+                const auto pos = item->getItemPosition (false);
                 const int top = pos.getY();
 
                 if (! flatFolder)
@@ -368,8 +368,7 @@ void KVTreeView::scrollToKeepItemVisible (KVTreeViewItem* item)
         return;
 
     recalculateIfNeeded();
-    const int offset = rootItemVisible || rootItem == nullptr ? 0 : rootItem->itemHeight;
-    const int top = item->y - offset;
+    const int top = item->y;   // content coordinates (a hidden root lies above 0)
     const int bottom = top + item->itemHeight;
     const int viewTop = viewport->getViewPositionY();
 

@@ -57,12 +57,12 @@ TEST_F (SideBar, AppendingAndInsertingKeepTheOrder)
     EXPECT_EQ (rows[3]["media_id"].toString(), "3");
     EXPECT_EQ (rows[3]["owner_id"].toString(), "1");
 
-    // An entry that is there already is refused; appending moves nothing, inserting has
-    // moved the later entries all the same.
+    // An entry that is there already is refused, and a refused insert moves nothing: the
+    // shift and the insert stand or fall together.
     EXPECT_FALSE (db->addtoLeftPanel (rock, -1));
     EXPECT_EQ (entries(), (Entries { { "Drums", 1 }, { "Pads", 2 }, { "Keys", 3 }, { "Rock 'n' Roll", 4 } }));
     EXPECT_FALSE (db->addtoLeftPanel (rock, 3));
-    EXPECT_EQ (entries(), (Entries { { "Drums", 1 }, { "Pads", 2 }, { "Keys", 4 }, { "Rock 'n' Roll", 5 } }));
+    EXPECT_EQ (entries(), (Entries { { "Drums", 1 }, { "Pads", 2 }, { "Keys", 3 }, { "Rock 'n' Roll", 4 } }));
 }
 
 TEST_F (SideBar, RemovingLeavesAGapAndSwappingExchangesPlaces)
@@ -76,15 +76,15 @@ TEST_F (SideBar, RemovingLeavesAGapAndSwappingExchangesPlaces)
     db->addtoLeftPanel (rock, -1);
     db->addtoLeftPanel (keys, -1);
 
-    db->swapFilesonLeftMenu (rock, keys);
+    EXPECT_TRUE (db->swapFilesonLeftMenu (rock, keys));
     EXPECT_EQ (entries(), (Entries { { "Drums", 1 }, { "Keys", 2 }, { "Rock 'n' Roll", 3 } }));
 
     // A swap with an item that has no entry changes nothing.
-    db->swapFilesonLeftMenu (rock, absent);
-    db->swapFilesonLeftMenu (absent, drums);
+    EXPECT_FALSE (db->swapFilesonLeftMenu (rock, absent));
+    EXPECT_FALSE (db->swapFilesonLeftMenu (absent, drums));
     EXPECT_EQ (entries(), (Entries { { "Drums", 1 }, { "Keys", 2 }, { "Rock 'n' Roll", 3 } }));
 
-    db->removeFromLeftPanel (keys);
+    EXPECT_TRUE (db->removeFromLeftPanel (keys));
     EXPECT_EQ (entries(), (Entries { { "Drums", 1 }, { "Rock 'n' Roll", 3 } }));
     db->removeFromLeftPanel (rock);
     EXPECT_EQ (entries(), (Entries { { "Drums", 1 } }));
