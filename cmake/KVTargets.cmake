@@ -13,6 +13,18 @@ function(kv_add_source_library name)
     target_link_libraries(${name} PUBLIC ${ARG_LIBRARIES})
     target_compile_definitions(${name} PUBLIC ${ARG_DEFINITIONS})
     target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    kv_precompile_framework(${name})
+endfunction()
+
+# With KV_PCH (what a CI run builds), the framework's widget header is compiled once per target
+# and put in front of every C++ source: it is the largest part of each unit's compile time.
+# Test programs of a handful of files would spend more on the header than they save.
+function(kv_precompile_framework target)
+    cmake_parse_arguments(ARG "" "" "EXTRA" ${ARGN})
+    if(KV_PCH)
+        target_precompile_headers(${target} PRIVATE
+            "$<$<COMPILE_LANGUAGE:CXX>:<juce_gui_basics/juce_gui_basics.h>>" ${ARG_EXTRA})
+    endif()
 endfunction()
 
 # One GoogleTest program per test folder (tests/plugin/virorov -> test_plugin_virorov): every .cpp
@@ -29,6 +41,10 @@ function(kv_add_test_folder folder)
     target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR} ${KV_TESTS_ROOT})
     # Input files of the tests (fuzzing findings, small audio files) live in tests/fixtures.
     target_compile_definitions(${exe} PRIVATE KV_TEST_FIXTURES="${KV_TESTS_ROOT}/fixtures")
+    list(LENGTH sources count)
+    if(count GREATER_EQUAL 8)
+        kv_precompile_framework(${exe} EXTRA "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h>>")
+    endif()
     gtest_discover_tests(${exe}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         DISCOVERY_TIMEOUT 60

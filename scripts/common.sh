@@ -60,10 +60,11 @@ kv_build() {
     export CCACHE_NOHASHDIR=true
     export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
     # A CI run keeps the optimised build but leaves out debug information: it takes about a third
-    # off the compile time, and nobody attaches a debugger there.
+    # off the compile time, and nobody attaches a debugger there. It also precompiles the
+    # framework's widget header once per target (about half of each unit's compile time).
     local flags=()
     if [ "${CI:-}" = "true" ] && [ -z "${KV_BUILD_TYPE:-}" ] && [ -z "$kv_sanitize" ]; then
-        flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG")
+        flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DKV_PCH=ON)
     fi
     cmake -S "$kv_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${KV_BUILD_TYPE:-RelWithDebInfo}" \
         -DKV_SANITIZE="$kv_sanitize" "${flags[@]}"
