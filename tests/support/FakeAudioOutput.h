@@ -49,6 +49,7 @@ namespace kvtest
                     callback.audioDeviceIOCallbackWithContext (nullptr, 0, out.getArrayOfWritePointers(), 2, 512, {});
                     if (out.getMagnitude (0, 512) > 0.01f)
                         ++loudBlocks;
+                    ++blocks;
                     std::this_thread::sleep_for (std::chrono::milliseconds (1));
                 }
             });
@@ -61,7 +62,7 @@ namespace kvtest
             callback.audioDeviceStopped();
         }
 
-        std::atomic<int> loudBlocks { 0 };
+        std::atomic<int> loudBlocks { 0 }, blocks { 0 };
 
     private:
         juce::AudioIODeviceCallback& callback;

@@ -9,6 +9,7 @@
 #include "client/library/PlayerCache.h"
 #include "client/library/PrelistenManager.h"
 #include "client/comm/KVSoundNotificationSystem.h"
+#include "support/FakeAudioOutput.h"
 #include "support/client/ClientSession.h"
 #include "support/client/RecordedAlerts.h"
 
@@ -20,67 +21,8 @@
 
 namespace kvtest
 {
-    /** A stereo device at 44100 Hz with 512-sample blocks. */
-    struct FakeDevice : public juce::AudioIODevice
-    {
-        FakeDevice() : juce::AudioIODevice ("fake", "fake") {}
-        juce::StringArray getOutputChannelNames() override              { return { "L", "R" }; }
-        juce::StringArray getInputChannelNames() override               { return {}; }
-        juce::Array<double> getAvailableSampleRates() override          { return { 44100.0 }; }
-        juce::Array<int> getAvailableBufferSizes() override             { return { 512 }; }
-        int getDefaultBufferSize() override                             { return 512; }
-        juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
-        void close() override                                           {}
-        bool isOpen() override                                          { return true; }
-        void start (juce::AudioIODeviceCallback*) override              {}
-        void stop() override                                            {}
-        bool isPlaying() override                                       { return true; }
-        juce::String getLastError() override                            { return {}; }
-        int getCurrentBufferSizeSamples() override                      { return 512; }
-        double getCurrentSampleRate() override                          { return 44100.0; }
-        int getCurrentBitDepth() override                               { return 16; }
-        juce::BigInteger getActiveOutputChannels() const override       { return 3; }
-        juce::BigInteger getActiveInputChannels() const override        { return 0; }
-        int getOutputLatencyInSamples() override                        { return 0; }
-        int getInputLatencyInSamples() override                         { return 0; }
-    };
-
-    /** Drives a device callback like a sound card would, one block per millisecond. */
-    class FakeOutput
-    {
-    public:
-        explicit FakeOutput (juce::AudioIODeviceCallback& target) : callback (target)
-        {
-            callback.audioDeviceAboutToStart (&device);
-            thread = std::thread ([this]
-            {
-                juce::AudioBuffer<float> out (2, 512);
-                while (! stopping)
-                {
-                    callback.audioDeviceIOCallbackWithContext (nullptr, 0, out.getArrayOfWritePointers(), 2, 512, {});
-                    if (out.getMagnitude (0, 512) > 0.01f)
-                        ++loudBlocks;
-                    ++blocks;
-                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
-                }
-            });
-        }
-
-        ~FakeOutput()
-        {
-            stopping = true;
-            thread.join();
-            callback.audioDeviceStopped();
-        }
-
-        std::atomic<int> loudBlocks { 0 }, blocks { 0 };
-
-    private:
-        juce::AudioIODeviceCallback& callback;
-        FakeDevice device;
-        std::atomic<bool> stopping { false };
-        std::thread thread;
-    };
+    /** What drives the test sound card's callback. */
+    using FakeOutput = FakeAudioOutput;
 
     /** What the preview player told a listener, in order. */
     struct RecordingPlayerListener : public AudioPlayManager::Listener
