@@ -13,6 +13,7 @@
 #include "client/ui/kit/KVBuiltInImages.h"
 #include "client/ui/kit/ProgressBarPanel.h"
 #include "client/ui/kit/charts/KVChartPie.h"
+#include "client/ui/projects/browse/softwares/KVSoftwareImages.h"
 #include "client/ui/projects/browse/softwares/KVSoftwaresPopupComponent.h"
 
 const juce::Colour KVLaunchWindowHeaderBar::PROGRESS_BAR_BACKGROUND ((juce::uint8) 178, (juce::uint8) 178, (juce::uint8) 178);
@@ -336,10 +337,7 @@ void KVHeaderSoftwaresComponent::update()
         }
 
         auto* button = icons.add (new juce::ImageButton (software.GetName()));
-        button->setImages (false, true, true,
-                           image, 1.0f, {},
-                           image, 1.0f, juce::Colours::black.withAlpha (0.07f),
-                           image, 1.0f, juce::Colours::black.withAlpha (0.2f));
+        KVSoftwareImages::setShadedImages (*button, image);
         button->setSize (16, 16);
         button->addListener (this);
         addAndMakeVisible (button);

@@ -7,6 +7,7 @@
 #include "client/projects/IProjectManager.h"
 #include "client/ui/kit/KVAppColours.h"
 #include "client/ui/projects/browse/KVBrowseImages.h"
+#include "client/ui/projects/browse/softwares/KVSoftwareImages.h"
 #include "client/ui/projects/browse/softwares/KVSoftwareItemComponent.h"
 #include "client/ui/projects/browse/softwares/KVSoftwaresPopupComponent.h"
 
@@ -16,11 +17,7 @@ KVBrowseTabHeaderSoftwaresComponent::KVBrowseTabHeaderSoftwaresComponent (ISoftw
     mouseArea.addMouseListener (this, true);
     addAndMakeVisible (mouseArea);
 
-    const auto more = KVBrowseImages::moreSoftwares();
-    moreButton.setImages (false, true, true,
-                          more, 1.0f, juce::Colours::transparentBlack,
-                          more, 1.0f, juce::Colours::black.withAlpha (0.07f),
-                          more, 1.0f, juce::Colours::black.withAlpha (0.2f));
+    KVSoftwareImages::setShadedImages (moreButton, KVBrowseImages::moreSoftwares());
     moreButton.setSize (16, 16);
     moreButton.addListener (this);
     addChildComponent (moreButton);
