@@ -195,9 +195,14 @@ void KVNewProjectProjectsTableList::fillHistory (bool checkStale, Records& track
     const bool stale = mayDropStale (checkStale);
 
     if (stale)
+    {
         for (const auto& record : history)
             if (isGoneForGood (juce::File (pathOf (record))))
                 dbWrapper->deleteHistory (pathOf (record));
+
+        // What was just deleted shows no row.
+        history = dbWrapper->getHistoryRevisions();
+    }
 
     for (const auto& record : history)
     {

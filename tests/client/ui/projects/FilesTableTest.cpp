@@ -176,11 +176,12 @@ TEST_F (FilesTable, StaleRecordsGoOnlyAfterAFullRefreshAndNeverOnAMissingDisk)
     EXPECT_EQ (rows ("SELECT count(*) FROM TRACKEDBRANCHES"), (kvtest::RawDb::Rows { { "2" } }));
     EXPECT_EQ (rows ("SELECT count(*) FROM HISTORYTRACKED"), (kvtest::RawDb::Rows { { "2" } }));
 
-    // After a full refresh the orphan and the deleted folder go; the missing disk keeps its
-    // records.
+    // After a full refresh the orphan and the deleted folder go (the deleted folder's record
+    // shows no row, on this rebuild or a later one); the missing disk keeps its records.
     loadProjects();
-    ASSERT_TRUE (scan (3));
-    EXPECT_EQ (statuses(), (juce::StringArray { "New", "Tracked", "OFF" }));
+    ASSERT_TRUE (scan (2));
+    EXPECT_EQ (statuses(), (juce::StringArray { "New", "Tracked" }));
+    EXPECT_FALSE (folders().contains ("Deleted"));
     EXPECT_EQ (rows ("SELECT path FROM TRACKEDBRANCHES"), (kvtest::RawDb::Rows { { "/kv-missing-disk-7f3/Songs/Old" } }));
     EXPECT_EQ (rows ("SELECT path FROM HISTORYTRACKED"), (kvtest::RawDb::Rows { { "/kv-missing-disk-7f3/Songs/Older" } }));
     EXPECT_TRUE (s.broadcasts.contains ("RevisionUntracked"));
