@@ -52,7 +52,7 @@ namespace
 
     private:
         juce::AudioIODeviceCallback& callback;
-        kvtest::FakeDevice device;
+        kvtest::FakeAudioDevice device;
         std::atomic<bool> stopping { false }, armed { false };
         Clock::time_point heardAt;
         std::thread thread;
