@@ -3,296 +3,40 @@
 #include "plugin/host/PluginsManager.h"
 #include "plugin/presets/ui/player/PluginWeb.h"
 
-#include <algorithm>
-#include <vector>
-
 JUCE_IMPLEMENT_SINGLETON (PlayerCache)
 
 std::atomic<bool> PlayerCache::fetchesPreviews { true };
 
 namespace
 {
-    constexpr int storageTimeoutMs = 10000;
-    constexpr int jobWaitMs = 10000;
     constexpr long restTimeoutSeconds = 30;
-}
 
-bool PlayerCache::isCacheName (const juce::String& name)
-{
-    return name.isNotEmpty() && name.length() <= 128 && name.containsOnly ("0123456789abcdefABCDEF");
+    /** The item's storage address, asked of the service as the desktop link's user. */
+    juce::String storageOf (const juce::String& itemAddress, const std::atomic<bool>& cancelled)
+    {
+        if (! PlayerCache::fetchesPreviews.load())
+            return {};
+
+        juce::String user, password;
+        if (auto* manager = PluginsManager::getInstanceWithoutCreating())
+        {
+            const auto info = manager->getUserInfo();
+            user = info.nick;
+            password = info.password;
+        }
+
+        const auto reply = PluginWeb::GET (itemAddress.toStdString(), user.toStdString(), password.toStdString(),
+                                           restTimeoutSeconds, &cancelled);
+        return juce::JSON::parse (reply).getProperty ("url", {}).toString();
+    }
 }
 
 PlayerCache::PlayerCache()
-    : folder (PluginsManager::getMiscFolder().getChildFile ("PLAYERCACHE"))
+    : KVPreviewCache (PluginsManager::getMiscFolder().getChildFile ("PLAYERCACHE"), storageOf)
 {
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
-    {
-        diskIndex[entry.getFile().getFileName()] = entry.getFile();
-        cacheSize += entry.getFileSize();
-    }
-
-    if (cacheSize.load() > trimThreshold)
-        startTimer (1);
 }
 
 PlayerCache::~PlayerCache()
 {
-    stopTimer();
-
-    // The jobs' transfers are cancelled, so they end by themselves; none is killed.
-    for (auto* job : jobs)
-        job->cancel();
-    if (! pool.removeAllJobs (true, 5000))
-        pool.removeAllJobs (true, -1);
-
-    {
-        const juce::ScopedLock guard (streamLock);
-        streamOrder.clear();
-        streams.clear();
-    }
-    jobs.clear();
     clearSingletonInstance();
-}
-
-juce::File PlayerCache::indexed (const juce::String& name)
-{
-    if (! isCacheName (name))
-        return {};
-    const auto found = diskIndex.find (name);
-    return found != diskIndex.end() && found->second.existsAsFile() ? found->second : juce::File();
-}
-
-bool PlayerCache::isCached (const juce::String& fileHash)
-{
-    const juce::ScopedLock guard (indexLock);
-    return indexed (fileHash) != juce::File();
-}
-
-juce::InputStream* PlayerCache::getStream (const juce::String& itemAddress, const juce::String& fileHash)
-{
-    {
-        const juce::ScopedLock guard (indexLock);
-        if (const auto file = indexed (fileHash); file != juce::File())
-            if (auto stream = file.createInputStream())
-                return stream.release();
-    }
-
-    addToCache (itemAddress, fileHash, false);
-
-    // Waited for with no lock of the cache held, so other players and jobs go on.
-    for (int i = 0; i < pool.getNumJobs(); ++i)
-    {
-        if (auto* job = pool.getJob (i); job != nullptr && job->getJobName() == itemAddress)
-        {
-            pool.waitForJobToFinish (job, jobWaitMs);
-            break;
-        }
-    }
-
-    const juce::ScopedLock guard (streamLock);
-    const auto found = streams.find (itemAddress);
-    return found != streams.end() ? found->second.stream.release() : nullptr;
-}
-
-void PlayerCache::addToCache (const juce::String& itemAddress, const juce::String& fileHash, bool force)
-{
-    const juce::ScopedLock guard (indexLock);
-
-    for (int i = jobs.size(); --i >= 0;)
-        if (! pool.contains (jobs[i]))
-            jobs.remove (i);
-
-    if (itemAddress.isEmpty() || indexed (fileHash) != juce::File() || hasOpenStream (itemAddress))
-        return;
-
-    if (force || getNumJobsFor (itemAddress) == 0)
-    {
-        auto* job = jobs.add (new CacheJob (*this, itemAddress));
-        pool.addJob (job, false);
-    }
-}
-
-juce::String PlayerCache::getAmazonUrl (const juce::String& itemAddress)
-{
-    const juce::ScopedLock guard (streamLock);
-    const auto found = streams.find (itemAddress);
-    return found != streams.end() ? found->second.storageAddress : juce::String();
-}
-
-void PlayerCache::addStream (const juce::String& itemAddress, const juce::String& storageAddress, juce::InputStream* stream)
-{
-    std::unique_ptr<juce::InputStream> owned (stream);
-    if (itemAddress.isEmpty() || storageAddress.isEmpty())
-        return;
-
-    const juce::ScopedLock guard (streamLock);
-    if (streams.find (itemAddress) == streams.end())
-    {
-        if ((int) streamOrder.size() >= maxStreams)
-        {
-            for (int i = 0; i < streamsDropped && ! streamOrder.empty(); ++i)
-            {
-                streams.erase (streamOrder.front());
-                streamOrder.pop_front();
-            }
-        }
-        streamOrder.push_back (itemAddress);
-    }
-
-    auto& entry = streams[itemAddress];
-    entry.storageAddress = storageAddress;
-    entry.stream = std::move (owned);
-}
-
-int PlayerCache::getNumStreamEntries() const
-{
-    const juce::ScopedLock guard (streamLock);
-    return (int) streams.size();
-}
-
-bool PlayerCache::hasOpenStream (const juce::String& itemAddress) const
-{
-    const juce::ScopedLock guard (streamLock);
-    const auto found = streams.find (itemAddress);
-    return found != streams.end() && found->second.stream != nullptr;
-}
-
-int PlayerCache::getNumJobsFor (const juce::String& itemAddress) const
-{
-    int n = 0;
-    for (int i = 0; i < pool.getNumJobs(); ++i)
-        if (auto* job = pool.getJob (i); job != nullptr && job->getJobName() == itemAddress)
-            ++n;
-    return n;
-}
-
-void PlayerCache::saveDataAsCache (const juce::MemoryBlock& data, const juce::String& name)
-{
-    if (! isCacheName (name) || ! folder.createDirectory())
-        return;
-
-    const juce::ScopedLock guard (indexLock);
-    if (indexed (name) != juce::File())
-        return;
-
-    // Written beside the target and renamed into place: a cut write leaves no broken preview.
-    const auto target = folder.getChildFile (name);
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-    if (! temporary.getFile().replaceWithData (data.getData(), data.getSize()) || ! temporary.overwriteTargetFileWithTemporary())
-        return;
-
-    diskIndex[name] = target;
-    cacheSize += target.getSize();
-    if (cacheSize.load() > trimThreshold)
-        startTimer (1);
-}
-
-void PlayerCache::timerCallback()
-{
-    stopTimer();
-
-    std::vector<juce::File> files;
-    {
-        const juce::ScopedLock guard (indexLock);
-        for (const auto& [name, file] : diskIndex)
-            files.push_back (file);
-    }
-
-    // Most recently used last, so the oldest go first.
-    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
-    {
-        return a.getLastAccessTime() < b.getLastAccessTime();
-    });
-
-    juce::int64 total = 0;
-    for (const auto& file : files)
-        total += file.getSize();
-
-    for (const auto& file : files)
-    {
-        if (total < trimTarget)
-            break;
-        const auto size = file.getSize();
-        if (file.deleteFile())
-        {
-            total -= size;
-            const juce::ScopedLock guard (indexLock);
-            diskIndex.erase (file.getFileName());
-        }
-    }
-    cacheSize = total;
-}
-
-//==============================================================================
-PlayerCache::CacheJob::CacheJob (PlayerCache& cache, const juce::String& address)
-    : juce::ThreadPoolJob (address), itemAddress (address), owner (cache)
-{
-}
-
-void PlayerCache::CacheJob::cancel()
-{
-    cancelled = true;
-    signalJobShouldExit();
-    const juce::ScopedLock guard (openingLock);
-    if (opening != nullptr)
-        opening->cancel();
-}
-
-std::unique_ptr<juce::InputStream> PlayerCache::CacheJob::openStorage (const juce::String& storageAddress)
-{
-    if (! PluginWeb::isWebAddress (storageAddress) || shouldExit())
-        return {};
-
-    auto stream = std::make_unique<juce::WebInputStream> (juce::URL (storageAddress), false);
-    stream->withConnectionTimeout (storageTimeoutMs).withNumRedirectsToFollow (5);
-    {
-        const juce::ScopedLock guard (openingLock);
-        opening = stream.get();
-    }
-
-    const bool connected = ! shouldExit() && stream->connect (nullptr);
-
-    const juce::ScopedLock guard (openingLock);
-    opening = nullptr;
-    if (! connected || stream->getStatusCode() < 200 || stream->getStatusCode() > 299)
-        return {};
-    return stream;
-}
-
-juce::ThreadPoolJob::JobStatus PlayerCache::CacheJob::runJob()
-{
-    if (! fetchesPreviews.load())
-        return jobHasFinished;
-
-    try
-    {
-        auto storage = owner.getAmazonUrl (itemAddress);
-        std::unique_ptr<juce::InputStream> stream;
-        if (storage.isNotEmpty())
-            stream = openStorage (storage);
-
-        if (stream == nullptr && ! shouldExit())
-        {
-            juce::String user, password;
-            if (auto* manager = PluginsManager::getInstanceWithoutCreating())
-            {
-                const auto info = manager->getUserInfo();
-                user = info.nick;
-                password = info.password;
-            }
-
-            const auto reply = PluginWeb::GET (itemAddress.toStdString(), user.toStdString(), password.toStdString(),
-                                               restTimeoutSeconds, &cancelled);
-            const auto json = juce::JSON::parse (reply);
-            storage = json.getProperty ("url", {}).toString().trim();
-            stream = openStorage (storage);
-        }
-
-        owner.addStream (itemAddress, storage, stream.release());
-    }
-    catch (...)
-    {
-        // A preview that cannot be fetched now is fetched again when it is played.
-    }
-    return jobHasFinished;
 }
