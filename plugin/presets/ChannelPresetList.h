@@ -1,15 +1,14 @@
 #pragma once
 
-// The column of channel presets (effect-chain presets) beside the routing canvas of the host
-// editor document, bound to the graph that the document shows: choosing a preset loads it into
-// that graph. For now the column is its background and its place in the document; the preset
-// browser it shows grows into it.
+// The browser of channel presets (effect-chain presets) beside the routing canvas of the host
+// editor document, bound to the graph that the document shows: clicking a row loads the preset
+// into that graph.
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "plugin/presets/browser/PresetList.h"
 
 class FilterGraph;
 
-class ChannelPresetList : public juce::Component
+class ChannelPresetList : public PresetList
 {
 public:
     static inline const juce::Colour COLOUR_BACKGROUND { 33, 33, 33 };
@@ -17,12 +16,10 @@ public:
     explicit ChannelPresetList (FilterGraph* graph);
     ~ChannelPresetList() override;
 
-    FilterGraph* getFilterGraph() const noexcept    { return graph; }
-
     void paint (juce::Graphics&) override;
 
 private:
-    FilterGraph* graph;
+    juce::SharedResourcePointer<PresetsListLookAndFeel> panelSkin;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChannelPresetList)
 };

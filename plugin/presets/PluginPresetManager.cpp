@@ -226,45 +226,6 @@ private:
 };
 
 //==============================================================================
-/** The side list of the plug-in's presets; a click loads one. */
-class PluginPresetManager::PresetListView : public juce::ListBox,
-                                            private juce::ListBoxModel
-{
-public:
-    explicit PresetListView (PluginPresetManager& o) : ListBox ("Presets", nullptr), owner (o)
-    {
-        setModel (this);
-        setRowHeight (22);
-        setColour (juce::ListBox::backgroundColourId, BAR_BACKGROUND.brighter (0.05f));
-    }
-
-    int getNumRows() override                   { return owner.pool.size(); }
-
-    void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override
-    {
-        if (selected)
-            g.fillAll (juce::Colour (0xff565656));
-
-        g.setColour (juce::Colours::lightgrey);
-        g.setFont (13.0f);
-        g.drawText (nameOf (row), 8, 0, width - 12, height, juce::Justification::centredLeft, true);
-    }
-
-    void listBoxItemClicked (int row, const juce::MouseEvent&) override
-    {
-        owner.presetBox.setText (nameOf (row), juce::sendNotificationAsync);
-    }
-
-private:
-    juce::String nameOf (int row) const
-    {
-        return owner.pool[row].getChildWithName (PluginPresetIds::preset).getProperty (PluginPresetIds::presetName).toString();
-    }
-
-    PluginPresetManager& owner;
-};
-
-//==============================================================================
 PluginPresetManager::PluginPresetManager (juce::AudioProcessor* p, const juce::Array<juce::ValueTree>& presets,
                                           const juce::String& pluginName, juce::Button::Listener* listener, bool,
                                           int width, juce::ValueTree* stateTree)
@@ -313,7 +274,7 @@ PluginPresetManager::PluginPresetManager (juce::AudioProcessor* p, const juce::A
     }
 
     topBar = std::make_unique<PluginTopBar> (*this);
-    presetList = std::make_unique<PresetListView> (*this);
+    presetList = createPresetList (*this);
     addChildComponent (*presetList);
 
     updatePresetPool();
@@ -422,9 +383,6 @@ void PluginPresetManager::updatePresetPool()
         if (name == shown)
             presetBox.setSelectedId (i + 1, juce::dontSendNotification);
     }
-
-    if (presetList != nullptr)
-        presetList->updateContent();
 }
 
 juce::ValueTree PluginPresetManager::getPresetWithName (const juce::String& name) const

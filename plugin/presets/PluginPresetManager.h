@@ -118,6 +118,10 @@ public:
     juce::String getMenuItemText (int index) const override;
     juce::Component* getMenuItemComponent (int index) override;
 
+    /** The preset browser panel of the plug-in's library presets (made hidden; the browse
+        button shows it). */
+    juce::Component* getPresetList() const noexcept                 { return presetList.get(); }
+
     const juce::Array<juce::ValueTree>& getPresetPool() const noexcept { return pool; }
     juce::ComboBox& getPresetBox() noexcept                         { return presetBox; }
     juce::Button& getBrowseButton() noexcept                        { return browseButton; }
@@ -137,7 +141,6 @@ public:
 
 private:
     class PluginTopBar;
-    class PresetListView;
     class NameEditor;
 
     void buttonClicked (juce::Button*) override;
@@ -173,7 +176,10 @@ private:
     std::unique_ptr<NameEditor> nameEditor;
     std::function<void (const juce::String&)> nameAnswer;
     std::unique_ptr<PluginTopBar> topBar;
-    std::unique_ptr<PresetListView> presetList;
+    /** Makes the browser panel for the bar, with the bar as its preset manager. */
+    static std::unique_ptr<juce::Component> createPresetList (PluginPresetManager&);
+
+    std::unique_ptr<juce::Component> presetList;
     Task loadingTask { "PluginPresetManagerIOTask", 1000, nullptr };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginPresetManager)

@@ -1,5 +1,6 @@
 #include "plugin/presets/PresetFileMenu.h"
 
+#include "platform/KVPathNames.h"
 #include "platform/KVTrash.h"
 #include "plugin/presets/ContactsManager.h"
 #include "plugin/presets/IpcClient.h"
@@ -161,10 +162,21 @@ void PresetDeletion::deleteSound (PresetFile* record, bool own)
                                 {
                                     record->deletePresetStarted();
                                     client->deleteFileFromLib (file.getFullPathName(), record->getID());
+                                    return;
                                 }
-                                else if (file.exists() && ! KVTrash::moveToTrash (file))
+
+                                // A record's path comes from the link or the shared database: only a
+                                // file of the user's own library is ever moved.
+                                auto* manager = PluginsManager::getInstanceWithoutCreating();
+                                const auto library = manager != nullptr ? manager->getUserInfo().libraryMediaFolder : juce::String();
+
+                                if (! juce::File::isAbsolutePath (library) || ! isInside (juce::File (library), file))
                                 {
-                                    PluginDialogs::showError ("Error", "\"" + file.getFileName() + "\" could not be moved to the trash.");
+                                    PluginDialogs::showError ("Error", "\"" + file.getFileName() + "\" is not in your library folder and was not deleted.");
+                                    return;
                                 }
+
+                                if (file.exists() && ! KVTrash::moveToTrash (file))
+                                    PluginDialogs::showError ("Error", "\"" + file.getFileName() + "\" could not be moved to the trash.");
                             });
 }

@@ -80,6 +80,7 @@ namespace PresetDeletion
 {
     /** Deletes the record's file after asking. An own record while the desktop link is
         connected is deleted by the desktop application (the record shows progress until the
-        catalogue hears of the deletion); otherwise the local file goes to the trash. */
+        catalogue hears of the deletion); otherwise the local file goes to the trash, but only
+        a file inside the user's library folder (anything else is refused with an error). */
     void deleteSound (PresetFile* record, bool own);
 }

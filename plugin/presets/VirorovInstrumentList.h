@@ -1,12 +1,12 @@
 #pragma once
 
-// The browser of sampler instruments beside the sampler's editor. So far it is the panel and
-// the sampler's plug-in description, which every instrument record names as its required
-// plug-in; the rows, tags and search of the preset browser come with the browser's own work.
+// The browser of sampler instruments beside the sampler's editor: the mode chooser is a combo
+// box under the logo, the player bar takes the bottom strip, and clicking a row loads the
+// instrument into the sampler.
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "plugin/presets/browser/PresetList.h"
 
-class VirorovInstrumentList : public juce::Component
+class VirorovInstrumentList : public PresetList
 {
 public:
     /** The sampler's description, filled once at start-up. */
@@ -14,10 +14,9 @@ public:
 
     explicit VirorovInstrumentList (juce::AudioProcessor* processor = nullptr);
 
-    juce::AudioProcessor* getAudioProcessor() const noexcept    { return processor; }
-
     void paint (juce::Graphics&) override;
+    void resized() override;
 
 private:
-    juce::AudioProcessor* processor = nullptr;
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VirorovInstrumentList)
 };

@@ -116,6 +116,13 @@ void SinglePluginInstanceWithClientIntegration<ProcessorType>::Editor::loadAudio
 }
 
 template <typename ProcessorType>
+void SinglePluginInstanceWithClientIntegration<ProcessorType>::Editor::updateSoundProperties()
+{
+    if (auto* editor = dynamic_cast<KVVirorov::SamplerEditor*> (content->getEditor()))
+        editor->updateSoundProperties();
+}
+
+template <typename ProcessorType>
 void SinglePluginInstanceWithClientIntegration<ProcessorType>::Editor::visibilityChanged()
 {
     if (isVisible())

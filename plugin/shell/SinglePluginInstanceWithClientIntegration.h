@@ -42,6 +42,7 @@ public:
 
         /** The embedded editor loads the record (the processor asks its active editor). */
         void loadAudio (std::shared_ptr<PresetFile> record) override;
+        void updateSoundProperties() override;
 
         void visibilityChanged() override;
         void paint (juce::Graphics&) override;

@@ -115,7 +115,7 @@ namespace KVVirorov
         void updateMidiKeyboard();
         void updateAutomatableControls();
         void updateFxControls();
-        void updateSoundProperties();
+        void updateSoundProperties() override;
         void updatePitchWheel();
         void updateSamplePlaybackPlayhead();
         void updateFilterEnvelopeDisplay();

@@ -22,6 +22,9 @@ namespace KVVirorov
 
         /** Loads the record's instrument (the editor's own way of doing it). */
         virtual void loadAudio (std::shared_ptr<PresetFile> record) = 0;
+
+        /** Shows the instrument's library properties (favourite, rating) again. */
+        virtual void updateSoundProperties() = 0;
     };
 
     /** A new main editor for the processor, named "VirorovMainEditor". Defined with the editor. */

@@ -10,6 +10,7 @@
 #include "plugin/presets/PresetFileMenu.h"
 #include "support/Screenshots.h"
 #include "support/plugin/LinkSession.h"
+#include "support/plugin/StatePlugin.h"
 
 #include <gtest/gtest.h>
 
@@ -19,38 +20,7 @@ namespace
 {
     using kvtest::pumpUntil;
 
-    /** A plug-in whose state is a text; it notes how each state arrived. */
-    class StatePlugin : public juce::AudioProcessor
-    {
-    public:
-        const juce::String getName() const override                 { return "Verb"; }
-        void prepareToPlay (double, int) override                   {}
-        void releaseResources() override                            {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override                { return 0; }
-        bool acceptsMidi() const override                           { return false; }
-        bool producesMidi() const override                          { return false; }
-        juce::AudioProcessorEditor* createEditor() override         { return nullptr; }
-        bool hasEditor() const override                             { return false; }
-        int getNumPrograms() override                               { return 1; }
-        int getCurrentProgram() override                            { return 0; }
-        void setCurrentProgram (int) override                       {}
-        const juce::String getProgramName (int) override            { return {}; }
-        void changeProgramName (int, const juce::String&) override  {}
-
-        void getStateInformation (juce::MemoryBlock& data) override { data.replaceAll (state.toRawUTF8(), state.getNumBytesAsUTF8()); }
-
-        void setStateInformation (const void* data, int size) override
-        {
-            state = juce::String::fromUTF8 (static_cast<const char*> (data), size);
-            ++restores;
-            if (! isSuspended() || ! juce::MessageManager::getInstance()->isThisTheMessageThread())
-                ++unsafeRestores;
-        }
-
-        juce::String state { "initial" };
-        std::atomic<int> restores { 0 }, unsafeRestores { 0 };
-    };
+    using kvtest::StatePlugin;
 
     /** Errors the bar reports, instead of alert windows. */
     struct NotedDialogs : public PluginDialogs::Presenter
@@ -294,14 +264,8 @@ TEST_F (PresetBarFixture, ALibraryPresetIsParsedOnTheTaskAndAppliedOnTheMessageT
     ASSERT_TRUE (goOnline());
 
     // A preset another user made: its file on disk, as the library has it.
-    juce::ValueTree tree ("PRESETS");
-    tree.setProperty ("pluginName", "Verb", nullptr);
-    tree.setProperty ("pluginManufacturer", "Acme", nullptr);
-    tree.setProperty ("pluginFormat", "VST3", nullptr);
-    juce::ValueTree child ("PRESET");
-    child.setProperty ("presetName", "Hall", nullptr);
-    child.setProperty ("presetData", juce::var (juce::MemoryBlock ("hall state", 10)), nullptr);
-    tree.appendChild (child, nullptr);
+    auto tree = StatePlugin::presetTree ("Verb", "Hall", "hall state");
+    auto child = tree.getChild (0);
     ASSERT_TRUE (PluginPresetFiles::writePresetListToDisk (tree, false));
 
     auto record = PresetsTracker::getInstance()->getPresetWithName ("Hall");

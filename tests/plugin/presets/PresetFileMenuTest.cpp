@@ -71,6 +71,16 @@ namespace
 
     struct PresetMenu : public ::testing::Test
     {
+        /** The user's library folder, as the link names it. */
+        juce::File libraryFolder()
+        {
+            const auto library = session.homeFolder / "Korvanthell/Sound library/Korvanthell";
+            auto info = session.manager->getUserInfo();
+            info.libraryMediaFolder = library.getFullPathName();
+            session.manager->setUserInfo (info);
+            return library;
+        }
+
         kvtest::LinkSession session;
         Row row;
         Dialogs dialogs;
@@ -158,8 +168,9 @@ TEST_F (PresetMenu, TagsCannotBeBoundToALocalFile)
 
 TEST_F (PresetMenu, ALocalDeletionAsksAndMovesTheFileToTheTrash)
 {
-    const auto file = session.homeFolder / "Keep me.sound";
-    ASSERT_TRUE (file.replaceWithText ("instrument"));
+    const auto library = libraryFolder();
+    const auto file = library.getChildFile ("Instruments/Keep me.sound");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory() && file.replaceWithText ("instrument"));
     const auto r = record (14, file.getFullPathName(), false, false);
 
     // Declined: the file stays.
@@ -174,6 +185,44 @@ TEST_F (PresetMenu, ALocalDeletionAsksAndMovesTheFileToTheTrash)
     PresetDeletion::deleteSound (r.get(), true);
     EXPECT_FALSE (file.exists());
     EXPECT_TRUE ((session.homeFolder / "data/Trash/files/Keep me.sound").existsAsFile());
+}
+
+TEST_F (PresetMenu, OnlyFilesInsideTheUsersLibraryAreEverMovedToTheTrash)
+{
+    const auto library = libraryFolder();
+    ASSERT_TRUE (library.createDirectory());
+    const auto outside = session.homeFolder / "Elsewhere/Keep.sound";
+    const auto escaping = session.homeFolder / "Escape.sound";
+    for (const auto& f : { outside, escaping })
+        ASSERT_TRUE (f.getParentDirectory().createDirectory() && f.replaceWithText ("mine"));
+
+    struct Case { const char* what; juce::String path; juce::File onDisk; };
+    const Case cases[] = {
+        { "a file outside the library", outside.getFullPathName(), outside },
+        { "a path climbing out of the library", library.getFullPathName() + "/../../../Escape.sound", escaping },
+        { "the library folder itself", library.getFullPathName(), library },
+    };
+
+    dialogs.agree = true;
+    for (const auto& c : cases)
+    {
+        dialogs.shown.clearQuick();
+        PresetDeletion::deleteSound (record (16, c.path, false, false).get(), true);
+        ASSERT_EQ (dialogs.shown.size(), 2) << c.what;
+        EXPECT_TRUE (dialogs.shown[1].startsWith ("Error|")) << c.what;
+        EXPECT_TRUE (dialogs.shown[1].contains ("not in your library folder")) << c.what;
+        EXPECT_TRUE (c.onDisk.exists()) << c.what;
+    }
+    EXPECT_FALSE ((session.homeFolder / "data/Trash/files").exists());
+
+    // Without a library folder nothing can be inside it.
+    auto info = session.manager->getUserInfo();
+    info.libraryMediaFolder = {};
+    session.manager->setUserInfo (info);
+    dialogs.shown.clearQuick();
+    PresetDeletion::deleteSound (record (17, outside.getFullPathName(), false, false).get(), true);
+    ASSERT_EQ (dialogs.shown.size(), 2);
+    EXPECT_TRUE (outside.existsAsFile());
 }
 
 TEST_F (PresetMenu, AnOwnLinkedFileIsDeletedByTheDesktop)

@@ -309,13 +309,14 @@ void TagsPanel::updateButtonsPositions (int width)
 
 void TagsPanel::updateButtonsSizes()
 {
-    for (auto& pair : usedPairs)
-    {
-        auto& button = *pair.button;
-        button.setSize (100, buttonHeight);
-        button.changeWidthToFitText();
-        button.setSize (button.getWidth() + button.getHeight() / 2, button.getHeight());
-    }
+    for (auto* pairs : { &usedPairs, &subBankPairs })
+        for (auto& pair : *pairs)
+        {
+            auto& button = *pair.button;
+            button.setSize (100, buttonHeight);
+            button.changeWidthToFitText();
+            button.setSize (button.getWidth() + button.getHeight() / 2, button.getHeight());
+        }
 }
 
 void TagsPanel::TagsPanelContentComponent::updateButtonsPositions (int width)

@@ -3,6 +3,7 @@
 namespace
 {
     const juce::Colour ink (0xff9a9a9a);
+    const juce::Colour iconInk (193, 199, 203);
 
     template <typename Draw>
     juce::Image drawn (int w, int h, Draw&& draw)
@@ -98,5 +99,76 @@ juce::Image PresetBrowserImages::searchGlass()
         g.setColour (juce::Colour (120, 120, 120));
         g.drawEllipse (1.0f, 1.0f, 7.0f, 7.0f, 1.5f);
         g.drawLine (7.5f, 7.5f, 11.0f, 11.0f, 1.8f);
+    });
+}
+
+juce::Image PresetBrowserImages::moreIcon()
+{
+    return drawn (24, 12, [] (juce::Graphics& g, float w, float h)
+    {
+        g.setColour (iconInk);
+        for (int i = 0; i < 3; ++i)
+            g.fillEllipse (w * (0.2f + 0.3f * (float) i) - 2.0f, h * 0.5f - 2.0f, 4.0f, 4.0f);
+    });
+}
+
+juce::Image PresetBrowserImages::tagIcon()
+{
+    return drawn (15, 15, [] (juce::Graphics& g, float w, float h)
+    {
+        juce::Path tag;
+        tag.startNewSubPath (w * 0.1f, h * 0.1f);
+        tag.lineTo (w * 0.55f, h * 0.1f);
+        tag.lineTo (w * 0.92f, h * 0.5f);
+        tag.lineTo (w * 0.5f, h * 0.92f);
+        tag.lineTo (w * 0.1f, h * 0.55f);
+        tag.closeSubPath();
+        tag.addEllipse (w * 0.25f, h * 0.25f, w * 0.15f, h * 0.15f);
+        tag.setUsingNonZeroWinding (false);
+        g.setColour (iconInk);
+        g.fillPath (tag);
+    });
+}
+
+juce::Image PresetBrowserImages::forkIcon()
+{
+    return drawn (15, 15, [] (juce::Graphics& g, float w, float h)
+    {
+        juce::Path fork;
+        fork.startNewSubPath (w * 0.5f, h * 0.95f);
+        fork.lineTo (w * 0.5f, h * 0.55f);
+        fork.startNewSubPath (w * 0.2f, h * 0.1f);
+        fork.lineTo (w * 0.2f, h * 0.4f);
+        fork.quadraticTo (w * 0.2f, h * 0.55f, w * 0.5f, h * 0.55f);
+        fork.quadraticTo (w * 0.8f, h * 0.55f, w * 0.8f, h * 0.4f);
+        fork.lineTo (w * 0.8f, h * 0.1f);
+        fork.startNewSubPath (w * 0.5f, h * 0.1f);
+        fork.lineTo (w * 0.5f, h * 0.55f);
+        g.setColour (iconInk);
+        g.strokePath (fork, juce::PathStrokeType (1.6f));
+    });
+}
+
+juce::Image PresetBrowserImages::logo()
+{
+    return drawn (31, 31, [] (juce::Graphics& g, float w, float h)
+    {
+        g.setColour (juce::Colour (68, 180, 227));
+        g.fillEllipse (2.0f, 2.0f, w - 4.0f, h - 4.0f);
+        juce::Path mark;
+        mark.addTriangle (w * 0.28f, h * 0.3f, w * 0.72f, h * 0.3f, w * 0.5f, h * 0.74f);
+        g.setColour (juce::Colours::white);
+        g.fillPath (mark);
+    });
+}
+
+juce::Image PresetBrowserImages::emptyScreenIcon()
+{
+    return drawn (48, 48, [] (juce::Graphics& g, float w, float h)
+    {
+        g.setColour (juce::Colour (120, 120, 120));
+        g.drawRoundedRectangle (w * 0.12f, h * 0.2f, w * 0.76f, h * 0.6f, 4.0f, 2.0f);
+        for (int i = 0; i < 3; ++i)
+            g.fillRect (w * 0.24f, h * (0.32f + 0.14f * (float) i), w * 0.52f, 2.0f);
     });
 }
