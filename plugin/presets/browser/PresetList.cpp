@@ -220,6 +220,11 @@ juce::String PresetList::labelTextFor (PresetsTracker::PresetOwnership forMode)
 void PresetList::setModeLabelText (PresetsTracker::PresetOwnership forMode)
 {
     modeLabel->setText (labelTextFor (forMode), juce::dontSendNotification);
+
+    // The instrument list shows the combo box instead of the label: it names the same mode, and
+    // the cursor keys step on from there.
+    if (forMode >= PresetsTracker::factory && forMode <= PresetsTracker::favourites)
+        modeComboBox->setSelectedId ((int) forMode, juce::dontSendNotification);
 }
 
 void PresetList::forceToShow (PresetsTracker::PresetOwnership newMode)

@@ -338,6 +338,8 @@ TEST (SamplerSidePanel, IsAnInstrumentListAndARowClickLoadsTheInstrument)
     EXPECT_EQ (side.getContent(), PresetsTracker::instruments);
     side.forceToShowMy();
     ASSERT_TRUE (pumpUntil ([&] { return Panel::shown (side).contains ("Other"); }));
+    EXPECT_EQ (side.getModeComboBox().getText(), "My presets");
+    kvtest::pumpFor (100);   // the tree makes its row components on its next update
     kvtest::writeScreenshot (side, "InstrumentList-in-sampler-editor");
 
     ASSERT_TRUE (clickRow (side, "Other"));
