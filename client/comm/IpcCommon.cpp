@@ -95,7 +95,7 @@ namespace IpcCommon
         writeText (modified, kit->getModifiedTime());
         writeText (created, kit->getCreatedTime());
 
-        genSamplesData (kit->getItemContent(), kit->GetItemAsFile (false).getFileNameWithoutExtension());
+        genSamplesData (kit->getContentCopy(), kit->GetItemAsFile (false).getFileNameWithoutExtension());
     }
 
     void KitData::genSamplesData (const juce::Array<KVMediaLibFile*>& children, const juce::String& kitBaseName)

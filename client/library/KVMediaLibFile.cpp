@@ -364,6 +364,12 @@ void KVMediaLibFile::addContentFile (KVMediaLibFile* child)
     content.add (child);
 }
 
+juce::Array<KVMediaLibFile*> KVMediaLibFile::getContentCopy() const
+{
+    const juce::ScopedLock guard (MediaLibManager::getLibraryLock());
+    return content;
+}
+
 void KVMediaLibFile::removeFile (KVMediaLibFile* child)
 {
     const juce::ScopedLock guard (MediaLibManager::getLibraryLock());

@@ -85,7 +85,12 @@ public:
     int getOwnerID() const                          { return ownerId; }
     KVUser* getUser() const                         { return user; }
     KVMediaLibFile* getParent() const               { return parent; }
+    /** The children themselves: read or change them only with the library lock held, as a
+        task's worker may be adding to them at any time. */
     juce::Array<KVMediaLibFile*>& getItemContent()  { return content; }
+    /** The children as they are now, copied under the library lock: the way to walk them
+        from a thread that does not hold it. */
+    juce::Array<KVMediaLibFile*> getContentCopy() const;
     juce::Array<KVMediaLibTag*>& getTags()          { return tags; }
     const juce::Array<KVMediaLibTag*>& getTags() const { return tags; }
     juce::String getPluginData() const              { return pluginData; }

@@ -144,7 +144,8 @@ void MediaLibManager::parseGetResponseAndStartDownloading (juce::var& json, KVMe
         // children, beside the item under the server's name.
         if (auto* content = KVJson::elements (KVJson::value (json, "content")))
         {
-            auto& children = item->getItemContent();
+            // A copy: an add task's worker may append to the folder meanwhile.
+            const auto children = item->getContentCopy();
 
             for (int i = 0; i < content->size(); ++i)
             {

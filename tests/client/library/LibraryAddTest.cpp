@@ -24,18 +24,10 @@ namespace
             serveLibrary();
             service()->getDatabase()->setUploadMedia (true);
             service()->syncMediaLibWithServer();
-            kits = findChild (service()->getMediaLib (true, true)[0], "Kits");
+            kits = childNamed (service()->getMediaLib (true, true)[0], "Kits");
             ASSERT_NE (kits, nullptr);
             outside = session.home().getChildFile ("Elsewhere");
             outside.createDirectory();
-        }
-
-        static KVMediaLibFile* findChild (KVMediaLibFile* parent, const juce::String& name)
-        {
-            for (auto* c : parent->getItemContent())
-                if (c->getName (false) == name)
-                    return c;
-            return nullptr;
         }
 
         juce::StringArray makeFiles (int count)
@@ -105,7 +97,7 @@ namespace
         {
             juce::Array<KVMediaLibFile*> items;
             for (const auto& path : paths)
-                if (auto* item = findChild (kits, juce::File (path).getFileName()))
+                if (auto* item = childNamed (kits, juce::File (path).getFileName()))
                     items.add (item);
             return items;
         }
@@ -228,7 +220,7 @@ TEST_F (LibraryAdd, ThreeChangeEventsInARowGiveOneRecheck)
         return FakeReply::json (R"([{"exists":true}])");
     });
 
-    auto* drums = findChild (kits, "Drums.tkit");
+    auto* drums = childNamed (kits, "Drums.tkit");
     ASSERT_TRUE (drums->GetItemAsFile (false).create().wasOk());
     drums->GetItemAsFile (false).replaceWithText ("changed kit");
 
@@ -255,10 +247,36 @@ TEST_F (LibraryAdd, ARecheckOfAFolderAddsOnlyItsNewFiles)
     folder.getChildFile ("Sub").createDirectory();
 
     kits->pushChanges (1);
-    ASSERT_TRUE (kvtest::pumpUntil ([this] { return findChild (kits, "New.tkit") != nullptr && service()->getNumTasks() == 0; }));
+    ASSERT_TRUE (kvtest::pumpUntil ([this] { return childNamed (kits, "New.tkit") != nullptr && service()->getNumTasks() == 0; }));
 
-    EXPECT_EQ (findChild (kits, "New.tkit")->getFileState(), KVMediaLibFile::offline);
-    EXPECT_EQ (findChild (kits, ".DS_Store"), nullptr);
-    EXPECT_EQ (findChild (kits, "Sub"), nullptr);
-    EXPECT_FALSE (findChild (kits, "Drums.tkit")->isOffline());
+    EXPECT_EQ (childNamed (kits, "New.tkit")->getFileState(), KVMediaLibFile::offline);
+    EXPECT_EQ (childNamed (kits, ".DS_Store"), nullptr);
+    EXPECT_EQ (childNamed (kits, "Sub"), nullptr);
+    EXPECT_FALSE (childNamed (kits, "Drums.tkit")->isOffline());
+}
+
+TEST_F (LibraryAdd, TheFolderCanBeWalkedWhileAnAddAppendsToIt)
+{
+    // The worker appends the new items one by one, each under the library lock, while the
+    // message thread walks the folder: every walk sees whole children, never a slot being
+    // filled or a block that a growing list has just given back. A walk that skips the lock
+    // crashes here only now and then; the thread sanitizer build reports it on every run.
+    service()->getDatabase()->setUploadMedia (false);
+    auto paths = makeFiles (40);
+    IpcCommon::AddPresetData plugins;
+    ASSERT_NE (MediaLibPullTask::startAdding (paths, kits, plugins), nullptr);
+
+    int walks = 0;
+    bool whole = true;
+    ASSERT_TRUE (kvtest::pumpUntil ([&]
+    {
+        ++walks;
+        for (auto* c : kits->getContentCopy())
+            whole = whole && c != nullptr && c->getName (false).isNotEmpty();
+        return service()->getNumTasks() == 0;
+    }, 20000));
+
+    EXPECT_TRUE (whole);
+    EXPECT_GT (walks, 1);
+    EXPECT_EQ (added (paths).size(), 40);
 }

@@ -23,17 +23,9 @@ namespace
             serveLibrary();
             service()->syncMediaLibWithServer();
             user = service()->getMediaLib (true, true)[0];
-            kits = child (user, "Kits");
-            drums = child (kits, "Drums.tkit");
+            kits = childNamed (user, "Kits");
+            drums = childNamed (kits, "Drums.tkit");
             ASSERT_TRUE (drums->GetItemAsFile (false).create().wasOk());
-        }
-
-        static KVMediaLibFile* child (KVMediaLibFile* parent, const juce::String& name)
-        {
-            for (auto* c : parent->getItemContent())
-                if (c->getName (false) == name)
-                    return c;
-            return nullptr;
         }
 
         juce::File trashed (const juce::String& name) const
@@ -54,7 +46,7 @@ TEST_F (LibraryDeleteMove, ADeletedFolderTakesOnlyItsServerFilesToTheTrash)
     own.replaceWithText ("only here");
     juce::StringArray paths { own.getFullPathName() };
     service()->addFilesOffline (paths, kits);
-    ASSERT_NE (child (kits, "Mine.wav"), nullptr);
+    ASSERT_NE (childNamed (kits, "Mine.wav"), nullptr);
 
     session.service.on ("DELETE", "/api/media/40", FakeReply::json (R"({"success":true})"));
     service()->deleteMediaContentItem (kits);
@@ -63,7 +55,7 @@ TEST_F (LibraryDeleteMove, ADeletedFolderTakesOnlyItsServerFilesToTheTrash)
     EXPECT_TRUE (trashed ("Drums.tkit").existsAsFile());
     EXPECT_TRUE (own.existsAsFile());                 // never the offline children
     EXPECT_TRUE (kits->GetItemAsFile (false).isDirectory());
-    EXPECT_EQ (child (user, "Kits"), nullptr);
+    EXPECT_EQ (childNamed (user, "Kits"), nullptr);
 }
 
 TEST_F (LibraryDeleteMove, AFailedDeletionKeepsTheItemAndItsState)
@@ -73,7 +65,7 @@ TEST_F (LibraryDeleteMove, AFailedDeletionKeepsTheItemAndItsState)
     service()->deleteMediaContentItem (drums);
 
     EXPECT_TRUE (drums->GetItemAsFile (false).existsAsFile());
-    EXPECT_EQ (child (kits, "Drums.tkit"), drums);
+    EXPECT_EQ (childNamed (kits, "Drums.tkit"), drums);
     EXPECT_EQ (drums->getFileState(), KVMediaLibFile::idle);
 }
 
@@ -99,7 +91,7 @@ TEST_F (LibraryDeleteMove, ThePlugInsDeleteByIdAndOnlyTheFileTiedToIt)
 
 TEST_F (LibraryDeleteMove, AMoveOntoAnExistingNameIsRefused)
 {
-    auto* channel = child (user, "Channel Presets");
+    auto* channel = childNamed (user, "Channel Presets");
     const auto taken = channel->GetItemAsFile (false).getChildFile ("Drums.tkit");
     ASSERT_TRUE (taken.create().wasOk());
     taken.replaceWithText ("someone else's");
@@ -116,7 +108,7 @@ TEST_F (LibraryDeleteMove, AMoveOntoAnExistingNameIsRefused)
 
 TEST_F (LibraryDeleteMove, AServerItemMovesOnDiskOnlyAfterTheServerTookTheEdit)
 {
-    auto* channel = child (user, "Channel Presets");
+    auto* channel = childNamed (user, "Channel Presets");
     const auto before = drums->GetItemAsFile (false);
 
     session.service.on ("PUT", "/api/media/", FakeReply::withStatus (500));

@@ -21,14 +21,6 @@ namespace
 {
     struct LibrarySync : public LibraryFixture
     {
-        KVMediaLibFile* child (KVMediaLibFile* parent, const juce::String& name)
-        {
-            for (auto* c : parent->getItemContent())
-                if (c->getName (false) == name)
-                    return c;
-            return nullptr;
-        }
-
         KVMediaLibFile* root (const juce::String& name)
         {
             for (auto* r : service()->getMediaLib (true, true))
@@ -86,32 +78,32 @@ TEST_F (LibrarySync, BuildsTheTreeWithEveryLocalPathRuleAndMirrorsItIntoTheDatab
     EXPECT_EQ (root ("Factory")->GetItemAsFile (false), mine.getChildFile ("Factory"));
     EXPECT_EQ (root ("Shared with me")->GetItemAsFile (false), location.getChildFile ("Shared with me"));
 
-    auto* channel = child (user, "Channel Presets");
+    auto* channel = childNamed (user, "Channel Presets");
     ASSERT_NE (channel, nullptr);
     EXPECT_EQ (channel->getServerName(), "channel_presets");
-    EXPECT_EQ (child (channel, "Bus.preset")->GetItemAsFile (false), mine.getChildFile ("Channel Presets/Bus.preset"));
-    EXPECT_EQ (child (user, "Personal")->GetItemAsFile (false), location.getChildFile ("Personal"));
+    EXPECT_EQ (childNamed (channel, "Bus.preset")->GetItemAsFile (false), mine.getChildFile ("Channel Presets/Bus.preset"));
+    EXPECT_EQ (childNamed (user, "Personal")->GetItemAsFile (false), location.getChildFile ("Personal"));
 
     // The instrument lies in a folder of its own name, its content beside it.
-    auto* piano = child (child (user, "Instruments"), "Piano.sound");
+    auto* piano = childNamed (childNamed (user, "Instruments"), "Piano.sound");
     EXPECT_EQ (piano->GetItemAsFile (false), mine.getChildFile ("Instruments/Piano/Piano.sound"));
-    EXPECT_EQ (child (piano, "C4.ogg")->GetItemAsFile (false), mine.getChildFile ("Instruments/Piano/C4.ogg"));
+    EXPECT_EQ (childNamed (piano, "C4.ogg")->GetItemAsFile (false), mine.getChildFile ("Instruments/Piano/C4.ogg"));
     EXPECT_EQ (piano->getPreviewFileId(), 62);
     EXPECT_TRUE (piano->isInstrument());
 
     // Bundles belong in the plug-in folders of this computer.
-    auto* plugins = child (user, "Plugins");
+    auto* plugins = childNamed (user, "Plugins");
     EXPECT_EQ (PluginsManager::getInstance()->getPlugins(), plugins);
     EXPECT_EQ (plugins->GetItemAsFile (false), juce::File());
-    EXPECT_EQ (child (plugins, "Echo.vst3")->GetItemAsFile (false), session.home().getChildFile (".vst3/Echo.vst3"));
+    EXPECT_EQ (childNamed (plugins, "Echo.vst3")->GetItemAsFile (false), session.home().getChildFile (".vst3/Echo.vst3"));
 
     // A server name that is no plain file name never becomes a path.
-    auto* kits = child (user, "Kits");
-    EXPECT_EQ (child (kits, "../../escape.tkit")->GetItemAsFile (false), juce::File());
-    EXPECT_EQ (child (kits, "a/b.tkit")->GetItemAsFile (false), juce::File());
+    auto* kits = childNamed (user, "Kits");
+    EXPECT_EQ (childNamed (kits, "../../escape.tkit")->GetItemAsFile (false), juce::File());
+    EXPECT_EQ (childNamed (kits, "a/b.tkit")->GetItemAsFile (false), juce::File());
 
     // The offline item hangs under its server folder with its own kind of id.
-    auto* offline = child (kits, "Take.wav");
+    auto* offline = childNamed (kits, "Take.wav");
     ASSERT_NE (offline, nullptr);
     EXPECT_EQ (offline->getID(), -1005);
     EXPECT_TRUE (offline->isOffline());
@@ -121,7 +113,7 @@ TEST_F (LibrarySync, BuildsTheTreeWithEveryLocalPathRuleAndMirrorsItIntoTheDatab
 
     // Tags: the tempo is no tag; an unknown tag id leaves an empty place.
     ASSERT_EQ (service()->accessTags().size(), 2);
-    auto* bus = child (channel, "Bus.preset");
+    auto* bus = childNamed (channel, "Bus.preset");
     ASSERT_EQ (bus->getTags().size(), 2);
     EXPECT_EQ (bus->getTags()[0], service()->accessTagByID (1));
     EXPECT_EQ (bus->getTags()[1], nullptr);
@@ -146,8 +138,8 @@ TEST_F (LibrarySync, AResyncMergesInPlaceAndTellsListenersOutsideTheLock)
     serveLibrary();
     service()->syncMediaLibWithServer();
 
-    auto* kits = child (root ("User"), "Kits");
-    auto* kept = child (kits, "Drums.tkit");
+    auto* kits = childNamed (root ("User"), "Kits");
+    auto* kept = childNamed (kits, "Drums.tkit");
     ChangeProbe probe;
     kits->addListener (&probe);
 
@@ -157,11 +149,11 @@ TEST_F (LibrarySync, AResyncMergesInPlaceAndTellsListenersOutsideTheLock)
     service()->syncMediaLibWithServer();
     kvtest::pumpUntil ([&] { return probe.added.size() == 1 && probe.deleted.size() >= 1; });
 
-    EXPECT_EQ (child (kits, "Drums.tkit"), kept);   // the same node, updated
+    EXPECT_EQ (childNamed (kits, "Drums.tkit"), kept);   // the same node, updated
     EXPECT_EQ (kept->getRating(), 4.0f);
-    ASSERT_NE (child (kits, "Bass.tkit"), nullptr);
-    EXPECT_EQ (probe.added.getFirst(), child (kits, "Bass.tkit"));
-    EXPECT_EQ (child (kits, "../../escape.tkit"), nullptr);
+    ASSERT_NE (childNamed (kits, "Bass.tkit"), nullptr);
+    EXPECT_EQ (probe.added.getFirst(), childNamed (kits, "Bass.tkit"));
+    EXPECT_EQ (childNamed (kits, "../../escape.tkit"), nullptr);
     EXPECT_GE (probe.changed.load(), 1);
     EXPECT_TRUE (probe.lockFreeEveryTime);
 

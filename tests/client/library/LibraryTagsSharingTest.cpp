@@ -21,16 +21,8 @@ namespace
             service()->getDatabase()->setUploadMedia (false);
             serveLibrary();
             service()->syncMediaLibWithServer();
-            kits = find (service()->getMediaLib (true, true)[0], "Kits");
-            drums = find (kits, "Drums.tkit");
-        }
-
-        static KVMediaLibFile* find (KVMediaLibFile* parent, const juce::String& name)
-        {
-            for (auto* c : parent->getItemContent())
-                if (c->getName (false) == name)
-                    return c;
-            return nullptr;
+            kits = childNamed (service()->getMediaLib (true, true)[0], "Kits");
+            drums = childNamed (kits, "Drums.tkit");
         }
 
         juce::StringArray bodies (const std::string& method, const std::string& path)
@@ -107,7 +99,7 @@ TEST_F (LibraryTagsSharing, ArchivesAreRefusedByWholeExtension)
 
 TEST_F (LibraryTagsSharing, ASelectionReportsOnlyWhatTheServerAccepted)
 {
-    auto* bus = find (find (service()->getMediaLib (true, true)[0], "Channel Presets"), "Bus.preset");
+    auto* bus = childNamed (childNamed (service()->getMediaLib (true, true)[0], "Channel Presets"), "Bus.preset");
     session.service.on ("POST", "/api/media/20/share/all", FakeReply::json (R"({"success":true})"));
     session.service.on ("POST", "/api/media/41/share/all", FakeReply::json (R"({"success":false,"error":"not yours"})"));
 

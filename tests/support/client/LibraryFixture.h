@@ -4,6 +4,7 @@
 // ~/Korvanthell/Sound library, a scripted "/media" tree and tag list on the fake service, and
 // the alerts, questions and notices the service would have shown.
 
+#include "client/library/KVMediaLibFile.h"
 #include "client/library/MediaLibManager.h"
 #include "client/net/KVAlertPresenter.h"
 #include "platform/KVNotificationCenter.h"
@@ -97,6 +98,16 @@ namespace kvtest
         }
 
         static MediaLibManager* service()  { return MediaLibManager::getInstance(); }
+
+        /** The child of that name, or null. The content is read as a copy taken under the
+            library lock: an add task's worker may be appending to it while the test waits. */
+        static KVMediaLibFile* childNamed (KVMediaLibFile* parent, const juce::String& name)
+        {
+            for (auto* c : parent->getContentCopy())
+                if (c != nullptr && c->getName (false) == name)
+                    return c;
+            return nullptr;
+        }
 
         static std::string defaultKits()
         {

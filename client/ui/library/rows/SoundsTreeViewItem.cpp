@@ -222,6 +222,9 @@ void SoundsTreeViewItem::detach (SoundsTreeViewItem* child)
 
 void SoundsTreeViewItem::removeEmptyEntries()
 {
+    // The folder's children as the library holds them now (an add worker may be appending).
+    const auto content = file != nullptr ? file->getContentCopy() : juce::Array<KVMediaLibFile*>();
+
     for (int i = getNumSubItems(); --i >= 0;)
     {
         auto* child = dynamic_cast<SoundsTreeViewItem*> (getSubItem (i));
@@ -229,7 +232,7 @@ void SoundsTreeViewItem::removeEmptyEntries()
             continue;
 
         auto* node = child->file;
-        if (node == nullptr || file == nullptr || ! file->getItemContent().contains (node))
+        if (node == nullptr || file == nullptr || ! content.contains (node))
             detach (child);
 
         if (node != nullptr && child->folderRow && node->isOffline())

@@ -152,8 +152,10 @@ TEST_F (PreviewSession, OversizedFolderIsTrimmedFromTheLeastRecentlyUsed)
             files.add (file);
         }
 
+        // The trim runs on the message thread soon after the cache opens; a busy machine may
+        // take its time to get there.
         auto* cache = PlayerCache::getInstance();
-        kvtest::pumpFor (50);
+        ASSERT_TRUE (kvtest::pumpUntil ([cache] { return ! cache->isTrimming(); }, 20000));
 
         juce::int64 left = 0;
         for (size_t i = 0; i < files.size(); ++i)
