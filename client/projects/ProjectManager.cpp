@@ -109,6 +109,16 @@ void ProjectManager::publish (std::shared_ptr<const ProjectList> list)
     projects = std::move (list);
 }
 
+bool ProjectManager::publishRefresh (std::shared_ptr<const ProjectList> list, juce::uint64 refreshNumber)
+{
+    std::lock_guard<std::mutex> guard (projectsLock);
+    if (refreshNumber < newestRefreshPublished)
+        return false;
+    newestRefreshPublished = refreshNumber;
+    projects = std::move (list);
+    return true;
+}
+
 void ProjectManager::changeList (const std::function<void (ProjectList&)>& change)
 {
     std::lock_guard<std::mutex> guard (projectsLock);

@@ -265,9 +265,15 @@ private:
         made), once. */
     void retryOnOwnBranch (GenericProject revision, const juce::var& fileList, ProjectPushPullTask* task, bool retried);
 
+    /** Publishes the list of a full refresh unless a refresh started later has published
+        already (two refreshes can end in either order); false when it was too old. */
+    bool publishRefresh (std::shared_ptr<const ProjectList> list, juce::uint64 refreshNumber);
+
     mutable std::mutex projectsLock;
     std::shared_ptr<const ProjectList> projects;
     std::atomic<bool> listFromFullRefresh { false };
+    std::atomic<juce::uint64> refreshesStarted { 0 };
+    juce::uint64 newestRefreshPublished = 0;   // under projectsLock
 
     std::mutex tasksLock;
     std::vector<ProjectPushPullTask*> tasks;

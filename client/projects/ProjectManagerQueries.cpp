@@ -28,6 +28,9 @@ namespace
 
 void ProjectManager::updateProjectsInfo()
 {
+    // Numbered before the request: the answer of an older request never replaces a newer one.
+    const auto refreshNumber = ++refreshesStarted;
+
     try
     {
         const auto reply = get ("/projects/?full_info=1");
@@ -54,7 +57,8 @@ void ProjectManager::updateProjectsInfo()
             list->push_back (std::move (project));
         }
 
-        publish (std::move (list));
+        if (! publishRefresh (std::move (list), refreshNumber))
+            return;
         listFromFullRefresh = true;
         sendActionMessage ("ProjectUpdateFinished");
     }

@@ -91,6 +91,36 @@ TEST_F (Core, ReplyOfTheWrongShapeOrAFailedRequestLeavesTheListAsItWas)
     EXPECT_TRUE (service().accessProjectList().empty());
 }
 
+TEST_F (Core, TheAnswerOfAnOlderRefreshNeverReplacesANewerList)
+{
+    // The first refresh's answer ("no projects") is held back until a second refresh has
+    // published the full list; when it arrives late it must not empty the list again.
+    std::atomic<int> calls { 0 };
+    std::atomic<bool> release { false };
+    s.client.service.on ("GET", "/api/projects/", [&] (const FakeRequest&)
+    {
+        if (++calls == 1)
+        {
+            for (int i = 0; i < 1000 && ! release.load(); ++i)
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            return FakeReply::json ("[]");
+        }
+        return FakeReply::json (twoProjects);
+    });
+
+    std::thread older ([this] { service().updateProjectsInfo(); });
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return calls.load() == 1; }));
+
+    service().updateProjectsInfo();
+    ASSERT_EQ (service().accessProjectList().size(), 2u);
+
+    release = true;
+    older.join();
+    kvtest::pumpFor (30);
+    EXPECT_EQ (service().accessProjectList().size(), 2u);
+    EXPECT_EQ (calls.load(), 2);
+}
+
 TEST_F (Core, RecordFromALookupOutlivesARefreshUnchanged)
 {
     s.projects.setProjectList (twoProjects);
