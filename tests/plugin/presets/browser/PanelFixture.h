@@ -15,7 +15,7 @@
 
 namespace kvtest
 {
-    struct PresetSpec
+    struct PresetEntry
     {
         int id;
         juce::String file;      // relative to the library folder
@@ -58,7 +58,7 @@ namespace kvtest
             return r;
         }
 
-        IpcCommon::PresetData preset (const PresetSpec& s) const
+        IpcCommon::PresetData preset (const PresetEntry& s) const
         {
             const auto file = library().getChildFile (s.file);
             if (s.onDisk)
@@ -99,7 +99,7 @@ namespace kvtest
                 && session.send (juce::MemoryBlock (records.data(), records.size() * sizeof (Record)));
         }
 
-        std::vector<PresetSpec> specs() const
+        std::vector<PresetEntry> entries() const
         {
             const juce::String pp = "Plugin Presets/", cp = "Channel Presets/", in = "Instruments/";
             return {
@@ -124,7 +124,7 @@ namespace kvtest
                 tag (house, "genre", "House"), tag (dark, "mood", "Dark"), tag (bankA, "type2", "Bank A"),
                 tag (bankB, "type2", "Bank B"), tag (untyped, "", "Ghost") };
             std::vector<IpcCommon::PresetData> presets;
-            for (const auto& s : specs())
+            for (const auto& s : entries())
                 presets.push_back (preset (s));
 
             if (! sendBulk (IpcCommon::tagCountMarker, tags) || ! sendBulk (IpcCommon::presetCountMarker, presets))

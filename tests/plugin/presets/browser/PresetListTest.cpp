@@ -292,7 +292,7 @@ TEST_F (PresetListPanel, WithoutTheDesktopAFilledCatalogueStillListsOnlyFilesOnD
     const auto houseTag = tag (house, "genre", "House");
     tracker->setMultTags (&houseTag, 1);
     std::vector<IpcCommon::PresetData> presets;
-    for (const auto& s : specs())
+    for (const auto& s : entries())
         presets.push_back (preset (s));
     tracker->setMultPresets (presets.data(), presets.size());
     ASSERT_TRUE (tracker->isReady());
@@ -384,14 +384,14 @@ TEST_F (PresetListPanel, ACollapsedTagsPanelShowsThreeRowsAndMore)
 
     // Twenty tags on one more preset of the plug-in.
     std::vector<IpcCommon::TagData> many;
-    kvtest::PresetSpec spec { 28, "Plugin Presets/Many.preset", user, 1, 100, "2024-01-01", {}, "Qwxzk", true, false };
+    kvtest::PresetEntry entry { 28, "Plugin Presets/Many.preset", user, 1, 100, "2024-01-01", {}, "Qwxzk", true, false };
     for (int i = 0; i < 20; ++i)
     {
         many.push_back (tag (100 + i, "genre", "Genre" + juce::String (i)));
-        spec.tags.push_back (100 + i);
+        entry.tags.push_back (100 + i);
     }
     ASSERT_TRUE (sendBulk (IpcCommon::tagCountMarker, many));
-    ASSERT_TRUE (session.send (preset (spec)));
+    ASSERT_TRUE (session.send (preset (entry)));
     ASSERT_TRUE (pumpUntil ([] { return PresetsTracker::getInstance()->getRecordWithId (28) != nullptr; }));
 
     PresetList panel (&qwxzk, true, PresetsTracker::pluginPresets);
