@@ -59,6 +59,8 @@ kv_build() {
     export CCACHE_BASEDIR="$kv_root"
     export CCACHE_NOHASHDIR=true
     export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
+    # Units compiled against a precompiled header are cached only with this sloppiness.
+    export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
     # A CI run keeps the optimised build but leaves out debug information: it takes about a third
     # off the compile time, and nobody attaches a debugger there. It also precompiles the
     # framework's widget header once per target (about half of each unit's compile time).
@@ -85,6 +87,8 @@ kv_fuzz() {
     export CCACHE_BASEDIR="$kv_root"
     export CCACHE_NOHASHDIR=true
     export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
+    # Units compiled against a precompiled header are cached only with this sloppiness.
+    export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
     cmake -S "$kv_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${KV_BUILD_TYPE:-RelWithDebInfo}" \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKV_FUZZ=ON -DKV_SANITIZE=
     cmake --build "$build_dir" --parallel "${KV_JOBS:-$(nproc)}" --target kv_fuzz_targets
