@@ -14,6 +14,9 @@ pkg_check_modules(KV_CURL REQUIRED IMPORTED_TARGET libcurl)
 # MP3 is decoded by libmpg123 through our own audio format: the framework's MP3 decoder writes
 # out of bounds on crafted input, so it is switched off.
 pkg_check_modules(KV_MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+# XML from outside the program is read by expat (fuzzed and hardened upstream), never by the
+# framework's own XML reader (platform/KVSafeXml).
+pkg_check_modules(KV_EXPAT REQUIRED IMPORTED_TARGET expat)
 pkg_check_modules(KV_WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.0 gtk+-x11-3.0)
 pkg_check_modules(KV_SECRET IMPORTED_TARGET libsecret-1)
 pkg_check_modules(KV_NOTIFY IMPORTED_TARGET libnotify)

@@ -1,5 +1,6 @@
 # A code base's static library: every source file below the given folders, plus the Linux
-# layers of platform/, which each code base compiles against its own JUCE build.
+# layers of platform/, which each code base compiles against its own JUCE build (they read
+# outside XML through expat).
 function(kv_add_source_library name)
     cmake_parse_arguments(ARG "" "" "FOLDERS;LIBRARIES;DEFINITIONS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/*.cpp)
@@ -10,7 +11,7 @@ function(kv_add_source_library name)
     endforeach()
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${ARG_LIBRARIES})
+    target_link_libraries(${name} PUBLIC ${ARG_LIBRARIES} PkgConfig::KV_EXPAT)
     target_compile_definitions(${name} PUBLIC ${ARG_DEFINITIONS})
     target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
     kv_precompile_framework(${name})

@@ -1,7 +1,9 @@
 #include "platform/KVSafeXml.h"
 
-#include <cctype>
+#include <expat.h>
+
 #include <cstring>
+#include <vector>
 
 namespace KVSafeXml
 {
@@ -9,6 +11,9 @@ namespace KVSafeXml
     {
         // What AudioProcessor::copyXmlToBinary writes before the text ("VC2!").
         constexpr juce::uint32 binaryStateMagic = 0x21324356;
+
+        // expat takes its input in pieces whose length is an int.
+        constexpr size_t maxPieceSize = (size_t) 1 << 24;
 
         /** Length of the valid UTF-8 sequence at p (strict: no overlong forms, no surrogates,
             nothing above U+10FFFF), or 0. */
@@ -41,269 +46,240 @@ namespace KVSafeXml
             return length;
         }
 
-        bool startsWith (const char* p, const char* end, const char* prefix)
+        juce::Result checkUtf8 (const char* utf8, size_t numBytes)
         {
-            const auto n = std::strlen (prefix);
-            return (size_t) (end - p) >= n && std::memcmp (p, prefix, n) == 0;
-        }
+            const auto* bytes = reinterpret_cast<const unsigned char*> (utf8);
 
-        /** Position just after terminator, searching from p, or null. */
-        const char* after (const char* p, const char* end, const char* terminator)
-        {
-            const auto n = std::strlen (terminator);
-
-            for (; (size_t) (end - p) >= n; ++p)
-                if (std::memcmp (p, terminator, n) == 0)
-                    return p + n;
-
-            return nullptr;
-        }
-
-        /** Position just after the '>' closing a tag or declaration that starts at p, skipping
-            quoted values (they may hold '>') and, for declarations, bracketed internal
-            subsets; null when the text ends first. */
-        const char* afterTag (const char* p, const char* end)
-        {
-            char quote = 0;
-            int brackets = 0;
-
-            for (++p; p < end; ++p)
+            for (size_t i = 0; i < numBytes;)
             {
-                const auto c = *p;
+                const auto length = utf8SequenceLength (bytes + i, numBytes - i);
 
-                if (quote != 0)
-                {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')   quote = c;
-                else if (c == '[')                ++brackets;
-                else if (c == ']')                --brackets;
-                else if (c == '>' && brackets <= 0)
-                    return p + 1;
-            }
+                if (length == 0)
+                    return juce::Result::fail ("it is not valid UTF-8 text (at byte " + juce::String ((juce::int64) i) + ")");
 
-            return nullptr;
-        }
-
-        bool isNameChar (char c)
-        {
-            const auto u = (unsigned char) c;
-            return u >= 0x80 || std::isalnum (u) || c == '_' || c == '-' || c == ':' || c == '.';
-        }
-
-        bool isBlank (char c)   { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-        /** Whether the '&' at p starts a whole reference ("&name;", "&#digits;", "&#xhex;").
-            The framework's reader takes any other '&' to run to the next ';', wherever that
-            is, and would then read on from inside a tag or a value. */
-        bool isReference (const char* p, const char* end)
-        {
-            ++p;
-            const char* start = p;
-
-            if (p < end && *p == '#')
-            {
-                ++p;
-                const bool hex = p < end && (*p == 'x' || *p == 'X');
-                start = hex ? ++p : p;
-
-                while (p < end && (hex ? std::isxdigit ((unsigned char) *p) : std::isdigit ((unsigned char) *p)))
-                    ++p;
-            }
-            else
-            {
-                while (p < end && isNameChar (*p))
-                    ++p;
-
-                // Only the five predefined names: any other is an entity of a document type
-                // declaration, which the framework's reader would expand (nested, without a
-                // size limit, and with whatever markup the declaration holds).
-                const juce::String name (start, (size_t) (p - start));
-                if (! (name.equalsIgnoreCase ("amp") || name.equalsIgnoreCase ("lt") || name.equalsIgnoreCase ("gt")
-                        || name.equalsIgnoreCase ("quot") || name.equalsIgnoreCase ("apos")))
-                    return false;
-            }
-
-            return p > start && p < end && *p == ';';
-        }
-
-        /** Position just after the start tag at p: its name, then attributes (name, '=', a
-            quoted value) separated by blanks, then '>' or "/>". The framework's reader leaves
-            a tag it cannot read half-way and reads the rest as the element's content, so any
-            other tag is refused here (error set), as is one the text ends in (null, no error). */
-        const char* afterStartTag (const char* p, const char* end, juce::String& error)
-        {
-            const auto malformed = [&error]
-            {
-                error = "it holds a malformed tag";
-                return nullptr;
-            };
-
-            const auto* name = ++p;
-
-            while (p < end && isNameChar (*p))
-                ++p;
-
-            if (p == name)
-                return p < end ? malformed() : nullptr;
-
-            for (;;)
-            {
-                const bool separated = p < end && isBlank (*p);
-
-                while (p < end && isBlank (*p))
-                    ++p;
-
-                if (p >= end)
-                    return nullptr;
-
-                if (*p == '>')
-                    return p + 1;
-
-                if (*p == '/')
-                    return p + 1 < end ? (p[1] == '>' ? p + 2 : malformed()) : nullptr;
-
-                if (! separated || ! isNameChar (*p))
-                    return malformed();
-
-                while (p < end && isNameChar (*p))
-                    ++p;
-                while (p < end && isBlank (*p))
-                    ++p;
-
-                if (p >= end)
-                    return nullptr;
-                if (*p != '=')
-                    return malformed();
-
-                ++p;
-
-                while (p < end && isBlank (*p))
-                    ++p;
-
-                if (p >= end)
-                    return nullptr;
-
-                const auto quote = *p;
-
-                if (quote != '"' && quote != '\'')
-                    return malformed();
-
-                for (++p; p < end && *p != quote; ++p)
-                    if (*p == '&' && ! isReference (p, end))
-                        return malformed();
-
-                if (p >= end)
-                    return nullptr;
-
-                ++p;
-            }
-        }
-
-        juce::Result checkStructure (const char* p, const char* end, int maxDepth)
-        {
-            int depth = 0;
-            bool rootStarted = false;
-
-            while (p < end)
-            {
-                if (*p != '<')
-                {
-                    if (*p == '&' && rootStarted && ! isReference (p, end))
-                        return juce::Result::fail ("it holds a '&' that starts no reference");
-
-                    ++p;
-                    continue;
-                }
-
-                const char* next = nullptr;
-
-                if (startsWith (p, end, "<!--"))
-                {
-                    if ((next = after (p + 4, end, "-->")) == nullptr)
-                        return juce::Result::fail ("the text ends inside a comment");
-                }
-                else if (startsWith (p, end, "<![CDATA["))
-                {
-                    if ((next = after (p + 9, end, "]]>")) == nullptr)
-                        return juce::Result::fail ("the text ends inside a CDATA section");
-                }
-                else if (startsWith (p, end, "<?"))
-                {
-                    if (rootStarted)
-                        return juce::Result::fail ("it holds a processing instruction inside an element");
-
-                    if ((next = after (p + 2, end, "?>")) == nullptr)
-                        return juce::Result::fail ("the text ends inside a processing instruction");
-                }
-                else if (startsWith (p, end, "<!"))
-                {
-                    if ((next = afterTag (p, end)) == nullptr)
-                        return juce::Result::fail ("the text ends inside a declaration");
-                }
-                else if (startsWith (p, end, "</"))
-                {
-                    // The framework's reader ends a closing tag at its first '>', quotes or not.
-                    if ((next = after (p + 2, end, ">")) == nullptr)
-                        return juce::Result::fail ("the text ends inside a closing tag");
-
-                    if (depth > 0)
-                        --depth;
-                }
-                else
-                {
-                    juce::String malformed;
-
-                    if ((next = afterStartTag (p, end, malformed)) == nullptr)
-                        return juce::Result::fail (malformed.isNotEmpty() ? malformed : "the text ends inside a tag");
-
-                    rootStarted = true;
-
-                    // An empty element is a level too: the reader recurses into it as well.
-                    if (depth + 1 > maxDepth)
-                        return juce::Result::fail ("its elements are nested more than " + juce::String (maxDepth)
-                                                   + " deep");
-
-                    if (next[-2] != '/')
-                        ++depth;
-                }
-
-                p = next;
+                i += length;
             }
 
             return juce::Result::ok();
         }
 
-        std::unique_ptr<juce::XmlElement> parseChecked (const juce::String& text, juce::String& error)
+        /** Builds the framework's element tree from expat's events. Children are gathered per
+            open element and linked when it closes (the framework's element appends at the end
+            of a list it walks), and text is gathered until markup other than a comment ends
+            it, as the framework's reader does. */
+        class TreeBuilder
         {
-            juce::XmlDocument document (text);
-            auto root = document.getDocumentElement();
-
-            if (root == nullptr)
+        public:
+            TreeBuilder (const Limits& l) : limits (l), parser (XML_ParserCreate ("UTF-8"))
             {
-                error = document.getLastParseError();
+                if (parser == nullptr)
+                    return;
 
-                if (error.isEmpty())
+                XML_SetUserData (parser, this);
+                XML_SetElementHandler (parser, startElement, endElement);
+                XML_SetCharacterDataHandler (parser, characters);
+                XML_SetCdataSectionHandler (parser, startCdata, endCdata);
+                XML_SetProcessingInstructionHandler (parser, processingInstruction);
+                XML_SetStartDoctypeDeclHandler (parser, startDoctype);
+                // Without a document type no entity can be declared; refused all the same.
+                XML_SetEntityDeclHandler (parser, entityDeclaration);
+                XML_SetParamEntityParsing (parser, XML_PARAM_ENTITY_PARSING_NEVER);
+            }
+
+            ~TreeBuilder()
+            {
+                if (parser != nullptr)
+                    XML_ParserFree (parser);
+            }
+
+            std::unique_ptr<juce::XmlElement> build (const char* text, size_t numBytes, juce::String& error)
+            {
+                if (parser == nullptr)
+                {
+                    error = "there is not enough memory to read it";
+                    return nullptr;
+                }
+
+                for (size_t done = 0;;)
+                {
+                    const auto piece = std::min (numBytes - done, maxPieceSize);
+                    const bool last = done + piece == numBytes;
+
+                    if (XML_Parse (parser, text + done, (int) piece, last ? XML_TRUE : XML_FALSE) != XML_STATUS_OK)
+                    {
+                        error = refusal.isNotEmpty() ? refusal
+                                                     : "it is not well-formed XML (line "
+                                                           + juce::String ((juce::int64) XML_GetCurrentLineNumber (parser))
+                                                           + ", column "
+                                                           + juce::String ((juce::int64) XML_GetCurrentColumnNumber (parser))
+                                                           + ": " + XML_ErrorString (XML_GetErrorCode (parser)) + ")";
+                        return nullptr;
+                    }
+
+                    done += piece;
+
+                    if (last)
+                        break;
+                }
+
+                if (root == nullptr)
+                {
                     error = "it holds no element";
-            }
-            else
-            {
+                    return nullptr;
+                }
+
                 error.clear();
+                return std::move (root);
             }
 
-            return root;
-        }
-    }
+        private:
+            struct Open
+            {
+                std::unique_ptr<juce::XmlElement> element;
+                std::vector<std::unique_ptr<juce::XmlElement>> children;
+            };
 
-    //==============================================================================
-    namespace
-    {
-        /** The checked text of the bytes, or false with the reason in error. */
-        bool checkedText (const void* data, size_t numBytes, juce::String& text, juce::String& error, const Limits& limits)
+            const Limits& limits;
+            XML_Parser parser;
+            std::vector<Open> open;
+            std::unique_ptr<juce::XmlElement> root;
+            std::string text;
+            juce::String refusal;
+
+            static TreeBuilder& of (void* userData)     { return *static_cast<TreeBuilder*> (userData); }
+
+            /** expat ends the token it is in after a stop, so an event may still come. */
+            bool stopped() const                        { return refusal.isNotEmpty(); }
+
+            void refuse (const juce::String& reason)
+            {
+                if (refusal.isEmpty())
+                    refusal = reason;
+
+                XML_StopParser (parser, XML_FALSE);
+            }
+
+            /** The text gathered so far becomes a text element of the open element, unless it
+                holds only blanks. */
+            void endText()
+            {
+                if (! text.empty() && ! open.empty())
+                {
+                    const auto content = juce::String::fromUTF8 (text.data(), (int) text.size());
+
+                    if (content.containsNonWhitespaceChars())
+                        open.back().children.emplace_back (juce::XmlElement::createTextElement (content));
+                }
+
+                text.clear();
+            }
+
+            static void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
+            {
+                auto& b = of (userData);
+
+                if (b.stopped())
+                    return;
+
+                b.endText();
+
+                if ((int) b.open.size() + 1 > b.limits.maxDepth)
+                    return b.refuse ("its elements are nested more than " + juce::String (b.limits.maxDepth) + " deep");
+
+                int count = 0;
+
+                while (attributes[2 * count] != nullptr)
+                    ++count;
+
+                if (count > b.limits.maxAttributes)
+                    return b.refuse ("an element holds more than " + juce::String (b.limits.maxAttributes) + " attributes");
+
+                auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+
+                for (int i = 0; i < count; ++i)
+                    element->setAttribute (juce::Identifier (juce::String::fromUTF8 (attributes[2 * i])),
+                                           juce::String::fromUTF8 (attributes[2 * i + 1]));
+
+                b.open.push_back ({ std::move (element), {} });
+            }
+
+            static void XMLCALL endElement (void* userData, const XML_Char*)
+            {
+                auto& b = of (userData);
+
+                if (b.stopped() || b.open.empty())
+                    return;
+
+                b.endText();
+
+                auto closed = std::move (b.open.back());
+                b.open.pop_back();
+
+                // Prepending from the last child keeps every link O(1).
+                for (auto child = closed.children.rbegin(); child != closed.children.rend(); ++child)
+                    closed.element->prependChildElement (child->release());
+
+                if (b.open.empty())
+                    b.root = std::move (closed.element);
+                else
+                    b.open.back().children.push_back (std::move (closed.element));
+            }
+
+            static void XMLCALL characters (void* userData, const XML_Char* s, int length)
+            {
+                auto& b = of (userData);
+
+                if (! b.stopped() && ! b.open.empty())
+                    b.text.append (s, (size_t) length);
+            }
+
+            static void XMLCALL startCdata (void* userData)
+            {
+                auto& b = of (userData);
+
+                if (! b.stopped())
+                    b.endText();
+            }
+
+            static void XMLCALL endCdata (void* userData)
+            {
+                // A CDATA section is a text element of its own, even when empty or blank.
+                auto& b = of (userData);
+
+                if (! b.stopped() && ! b.open.empty())
+                    b.open.back().children.emplace_back (
+                        juce::XmlElement::createTextElement (juce::String::fromUTF8 (b.text.data(), (int) b.text.size())));
+
+                b.text.clear();
+            }
+
+            static void XMLCALL processingInstruction (void* userData, const XML_Char*, const XML_Char*)
+            {
+                auto& b = of (userData);
+
+                if (! b.open.empty() || b.root != nullptr)
+                    b.refuse ("it holds a processing instruction inside an element");
+            }
+
+            static void XMLCALL startDoctype (void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
+            {
+                of (userData).refuse ("it holds a document type declaration");
+            }
+
+            static void XMLCALL entityDeclaration (void* userData, const XML_Char*, int, const XML_Char*, int,
+                                                   const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
+            {
+                of (userData).refuse ("it declares an entity");
+            }
+
+            JUCE_DECLARE_NON_COPYABLE (TreeBuilder)
+        };
+
+        /** The bytes' text: a leading byte-order mark skipped, ended at the first zero byte. */
+        std::pair<const char*, size_t> textOf (const void* data, size_t numBytes)
         {
             if (data == nullptr)
-                numBytes = 0;
+                return { "", 0 };
 
             auto* bytes = static_cast<const char*> (data);
 
@@ -317,43 +293,41 @@ namespace KVSafeXml
             if (const auto* zero = numBytes > 0 ? static_cast<const char*> (std::memchr (bytes, 0, numBytes)) : nullptr)
                 numBytes = (size_t) (zero - bytes);
 
-            const auto checked = check (bytes, numBytes, limits);
+            return { bytes, numBytes };
+        }
 
-            if (checked.failed())
+        std::unique_ptr<juce::XmlElement> parseText (const char* utf8, size_t numBytes, juce::String& error,
+                                                     const Limits& limits)
+        {
+            if ((juce::uint64) numBytes > (juce::uint64) limits.maxBytes)
             {
-                error = checked.getErrorMessage();
-                return false;
+                error = "it is larger than " + juce::String (limits.maxBytes) + " bytes";
+                return nullptr;
             }
 
-            text = juce::String::fromUTF8 (bytes, (int) numBytes);
-            return true;
+            const auto utf8Checked = checkUtf8 (utf8, numBytes);
+
+            if (utf8Checked.failed())
+            {
+                error = utf8Checked.getErrorMessage();
+                return nullptr;
+            }
+
+            return TreeBuilder (limits).build (utf8, numBytes, error);
         }
     }
 
+    //==============================================================================
     juce::Result check (const char* utf8, size_t numBytes, const Limits& limits)
     {
-        if ((juce::uint64) numBytes > (juce::uint64) limits.maxBytes)
-            return juce::Result::fail ("it is larger than " + juce::String (limits.maxBytes) + " bytes");
-
-        const auto* bytes = reinterpret_cast<const unsigned char*> (utf8);
-
-        for (size_t i = 0; i < numBytes;)
-        {
-            const auto length = utf8SequenceLength (bytes + i, numBytes - i);
-
-            if (length == 0)
-                return juce::Result::fail ("it is not valid UTF-8 text (at byte " + juce::String ((juce::int64) i) + ")");
-
-            i += length;
-        }
-
-        return checkStructure (utf8, utf8 + numBytes, limits.maxDepth);
+        juce::String error;
+        return parseText (utf8, numBytes, error, limits) != nullptr ? juce::Result::ok() : juce::Result::fail (error);
     }
 
     std::unique_ptr<juce::XmlElement> parse (const void* data, size_t numBytes, juce::String& error, const Limits& limits)
     {
-        juce::String text;
-        return checkedText (data, numBytes, text, error, limits) ? parseChecked (text, error) : nullptr;
+        const auto [text, length] = textOf (data, numBytes);
+        return parseText (text, length, error, limits);
     }
 
     std::unique_ptr<juce::XmlElement> parse (const juce::String& text, juce::String& error, const Limits& limits)
@@ -388,12 +362,7 @@ namespace KVSafeXml
 
         juce::MemoryBlock bytes;
         in.readIntoMemoryBlock (bytes, (ssize_t) limits.maxBytes + 1);
-
-        // Instrument files can be large: the bytes go before the tree is built.
-        juce::String text;
-        const bool checked = checkedText (bytes.getData(), bytes.getSize(), text, error, limits);
-        bytes.reset();
-        return checked ? parseChecked (text, error) : nullptr;
+        return parse (bytes.getData(), bytes.getSize(), error, limits);
     }
 
     std::unique_ptr<juce::XmlElement> parseBinaryState (const void* data, size_t numBytes, juce::String& error,

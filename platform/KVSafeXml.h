@@ -8,17 +8,24 @@
     The one way in for XML that comes from outside the program: documents, instrument and
     preset files, plug-in and effect states, anything from the link or the library.
 
-    The framework's XML reader trusts its input: a processing instruction inside an element
+    The framework's XML reader trusts its input (a processing instruction inside an element
     makes it loop for ever, a truncated UTF-8 sequence makes it read past its text, and it
-    recurses once per nesting level. So the bytes are checked first, and only text that passed
-    is handed to juce::XmlDocument:
-    - at most maxBytes bytes;
-    - valid UTF-8 (a leading byte-order mark is skipped; the text ends at a zero byte, as a
-      framework string would);
-    - elements nested at most maxDepth deep;
-    - no processing instruction once the root element has started (the XML declaration
-      before it is fine);
-    - every tag, comment, CDATA section and declaration closed.
+    recurses once per nesting level), and a check in front of it would always lag behind what
+    it accepts. So outside bytes never reach it: expat, a parser hardened and fuzzed by its own
+    project, reads them, and the framework's element tree is built from expat's events, laid
+    out as the framework's reader lays it out (a text element per run of text that holds more
+    than blanks, one per CDATA section, comments dropped). Refused:
+    - more than maxBytes bytes;
+    - anything but valid UTF-8 (a leading byte-order mark is skipped; the text ends at a zero
+      byte, as a framework string would);
+    - elements nested more than maxDepth deep, or an element with more than maxAttributes
+      attributes;
+    - a document type declaration (nothing this system writes has one, and it is where entity
+      expansion starts), so only the five predefined entities and character references are
+      read;
+    - a processing instruction once the root element has started (the XML declaration and
+      instructions before the root are fine);
+    - anything expat finds not well-formed.
     Every function answers null with the reason in error, or the root element with error
     cleared.
 */
@@ -28,6 +35,9 @@ namespace KVSafeXml
     {
         juce::int64 maxBytes = (juce::int64) 256 << 20;
         int maxDepth = 256;
+        /** The framework's element looks a new attribute's name up among those it has, so the
+            count per element is bounded as the size is. */
+        int maxAttributes = 1024;
     };
 
     /** Parses UTF-8 bytes held in memory. */
@@ -47,6 +57,7 @@ namespace KVSafeXml
     std::unique_ptr<juce::XmlElement> parseBinaryState (const void* data, size_t numBytes, juce::String& error,
                                                         const Limits& limits = {});
 
-    /** The checks alone, on UTF-8 bytes that end at numBytes. */
+    /** The checks alone (a whole parse whose tree is dropped), on UTF-8 bytes that end at
+        numBytes. */
     juce::Result check (const char* utf8, size_t numBytes, const Limits& limits = {});
 }

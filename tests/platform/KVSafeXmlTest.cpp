@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
     juce::MemoryBlock bytesOf (const std::string& text)
@@ -67,7 +69,14 @@ TEST (KVSafeXmlDeathTest, HostileTextsAreRefusedQuicklyWithAReason)
         { "quote in a closing tag", "<r><a></a \"><?x?>b\"></r>" },
         { "'&' that starts no reference", "<r>&x <a b=\"x;<?y?>c\"/></r>" },
         { "'&' without its ';' in a value", "<r><a b=\"&x\" c=\";<?y?>d\"/></r>" },
-        // The framework expands a declaration's entities, markup and nesting included.
+        // A document type declaration is refused whatever it holds: the framework expands its
+        // entities (markup and nesting included), and a quote inside it once ended it in one
+        // place for a check and in another for the framework's reader.
+        { "document type with a quoted '<'", "<!DOCTYPE x \"<\"> <q a=\">> <r><?p?>y\"/>" },
+        { "plain document type", "<!DOCTYPE r><r/>" },
+        { "document type after the declaration", "<?xml version=\"1.0\"?><!DOCTYPE r SYSTEM \"r.dtd\"><r/>" },
+        { "undeclared entity", "<r>&e;</r>" },
+        { "processing instruction after the root", "<r/><?x?>" },
         { "declared entity holding markup", "<!DOCTYPE r [<!ENTITY e \"<x><?y?>b</x>\">]><r>&e;</r>" },
         { "nested declared entities", "<!DOCTYPE r [<!ENTITY a \"xxxxxxxxxxxxxxxx\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
                                       "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
@@ -101,7 +110,8 @@ TEST (KVSafeXmlDeathTest, TheFuzzFindingsAreRefused)
     for (const auto* path : { "fuzz/kgraph/KVF-1_pi_in_content.kgraph", "fuzz/kgraph/KVF-1_fuzzer_timeout.kgraph",
                               "fuzz/kgraph/KVF-2_invalid_utf8.kgraph", "fuzz/sound_xml/KVF-1_pi_in_content.sound",
                               "fuzz/sound_xml/KVF-2_invalid_utf8.sound", "fuzz/sound_xml/KVF-2_fuzzer_crash.sound",
-                              "fuzz/kgraph/KVF-13_pi_after_broken_tag.kgraph", "fuzz/sound_xml/KVF-13_pi_after_broken_tag.sound" })
+                              "fuzz/kgraph/KVF-13_pi_after_broken_tag.kgraph", "fuzz/sound_xml/KVF-13_pi_after_broken_tag.sound",
+                              "fuzz/kgraph/KVF-13b_doctype_pi.kgraph", "fuzz/sound_xml/KVF-13b_doctype_pi.sound" })
     {
         ASSERT_TRUE (fixture (path).existsAsFile()) << path;
 
@@ -121,7 +131,7 @@ TEST (KVSafeXml, WellFormedDocumentsParseAsTheFrameworkReadsThem)
           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?style x?>\n<r a=\"1\"/>" },
         { "byte-order mark", "\xef\xbb\xbf<r a=\"1\"/>" },
         { "comments, CDATA and quotes that look like markup",
-          "<!DOCTYPE r [ <!ENTITY e \"x\"> ]><r a=\"<?x?> > />\" b='\"'><!-- <?x?> <a> --><![CDATA[<?x?><b>]]><c/></r>" },
+          "<r a=\"&lt;?x?> > />\" b='\"'><!-- <?x?> <a> --><![CDATA[<?x?><b>]]><c/></r>" },
         { "multi-byte UTF-8", "<r a=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb9\">\xe6\x97\xa5</r>" },
         { "text ends at a zero byte", std::string ("<r a=\"1\"/>\0<?x?>\xff", 17) },
         { "references, blank lines between attributes",
@@ -143,6 +153,41 @@ TEST (KVSafeXml, WellFormedDocumentsParseAsTheFrameworkReadsThem)
     EXPECT_NE (KVSafeXml::parse (juce::String::fromUTF8 ("<r a=\"\xc3\xa9\"/>"), error), nullptr) << error;
 }
 
+TEST (KVSafeXml, TheTreeIsTheOneTheFrameworkBuildsFromTheSameText)
+{
+    // Texts of our own (the framework's reader is safe on them): the elements, attributes in
+    // their order, text elements only where a run of text holds more than blanks, CDATA as
+    // text elements of their own, comments dropped, references resolved.
+    const char* texts[] = {
+        "<r a=\"1\" b=\"two\" c=\"&lt;&amp;&#10;&#x41;&quot;\"/>",
+        "<r>\n  <a/>\n  text &amp; more <!-- c --> after\n  <b x='1'>inner</b>tail</r>",
+        "<r><a>   </a><![CDATA[<raw> & ]]><![CDATA[]]>x<![CDATA[ ]]></r>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- head --><r>\r\nline\r\nnext\rlast</r>",
+        "<KVVirorovSound name=\"\xc3\xa9t\xc3\xa9\"><Region lo=\"0\" hi=\"127\"/><Region lo=\"1\"/><Preset/></KVVirorovSound>",
+    };
+
+    for (const auto* text : texts)
+    {
+        juce::String error;
+        const auto ours = KVSafeXml::parse (text, std::strlen (text), error);
+        const auto framework = juce::parseXML (juce::String::fromUTF8 (text));
+        ASSERT_NE (ours, nullptr) << text << ": " << error;
+        ASSERT_NE (framework, nullptr) << text;
+        EXPECT_TRUE (ours->isEquivalentTo (framework.get(), false)) << text << "\nours:\n" << ours->toString()
+                                                                    << "\nframework:\n" << framework->toString();
+    }
+
+    // A wide tree is linked in one pass (each append walks the list the framework keeps).
+    std::string wide = "<r>";
+    for (int i = 0; i < 200000; ++i)
+        wide += "<a/>";
+    wide += "</r>";
+    juce::String error;
+    const auto root = KVSafeXml::parse (wide.data(), wide.size(), error);
+    ASSERT_NE (root, nullptr) << error;
+    EXPECT_EQ (root->getNumChildElements(), 200000);
+}
+
 TEST (KVSafeXml, SizeAndDepthAreParameters)
 {
     KVSafeXml::Limits small;
@@ -158,6 +203,11 @@ TEST (KVSafeXml, SizeAndDepthAreParameters)
     EXPECT_NE (KVSafeXml::parse ("<r><a/></r>", error, small), nullptr) << error;
     EXPECT_EQ (KVSafeXml::parse ("<r><a><b/></a></r>", error, small), nullptr);
     EXPECT_TRUE (error.contains ("nested")) << error;
+
+    small.maxAttributes = 2;
+    EXPECT_NE (KVSafeXml::parse ("<r a='1' b='2'/>", error, small), nullptr) << error;
+    EXPECT_EQ (KVSafeXml::parse ("<r a='1' b='2' c='3'/>", error, small), nullptr);
+    EXPECT_TRUE (error.contains ("attributes")) << error;
 
     const auto file = juce::File::createTempFile (".xml");
     file.replaceWithText ("<r>" + juce::String::repeatedString ("x", 200) + "</r>");

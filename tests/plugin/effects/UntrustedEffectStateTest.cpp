@@ -50,7 +50,7 @@ TEST (UntrustedEffectStateDeathTest, TheFuzzFindingsAreRefusedAndTheSettingsStay
 {
     GTEST_FLAG_SET (death_test_style, "threadsafe");
 
-    for (const auto* name : { "KVF-1_pi_in_state", "KVF-2_invalid_utf8_state" })
+    for (const auto* name : { "KVF-1_pi_in_state", "KVF-2_invalid_utf8_state", "KVF-13b_doctype_pi_state" })
     {
         const auto state = stateOf (name);
         ASSERT_GT (state.getSize(), 8u) << name;

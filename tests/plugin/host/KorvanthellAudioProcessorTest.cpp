@@ -3,6 +3,7 @@
 #include "plugin/host/KorvanthellAudioProcessor.h"
 #include "plugin/host/PluginHostSettings.h"
 #include "support/plugin/HostChecks.h"
+#include "support/KVBoundedRun.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,30 @@ TEST_F (HostFixture, SavedStateIsQuietforgeSettingsAroundTheGraphAndOtherStatesA
     restored.setStateInformation ("garbage", 7);
     kvtest::settle (restored.getGraph());
     EXPECT_NE (kvtest::testPluginOf (restored.getGraph(), 3), nullptr);
+}
+
+TEST_F (HostFixture, ASavedStateWithADocumentTypeIsRefusedQuicklyAndTheGraphStays)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    // The fuzzing finding whose document type the framework's reader ended elsewhere than the
+    // check in front of it, then looped for ever, as a host hands it back from its project.
+    juce::MemoryBlock text;
+    ASSERT_TRUE (juce::File (KV_TEST_FIXTURES).getChildFile ("fuzz/kgraph/KVF-13b_doctype_pi.kgraph").loadFileAsData (text));
+    juce::MemoryOutputStream state;
+    state.writeInt (0x21324356);
+    state.writeInt ((int) text.getSize());
+    state << text;
+    state.writeByte (0);
+
+    EXPECT_EXIT (kvtest::runBounded ([&state]
+    {
+        Host host (false);
+        put (host, 2, kvtest::testPlugin ("Kept"));
+        host.setStateInformation (state.getData(), (int) state.getDataSize());
+        kvtest::settle (host.getGraph());
+        return kvtest::testPluginOf (host.getGraph(), 3) != nullptr;
+    }), ::testing::ExitedWithCode (0), "");
 }
 
 TEST_F (HostFixture, TheHostFillsAnEmptySkipListAndWritesItsSettingsFile)

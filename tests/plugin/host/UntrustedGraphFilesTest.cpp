@@ -28,7 +28,7 @@ TEST_F (UntrustedGraphFilesDeathTest, BrokenDocumentsAreRefusedAndLeaveTheGraphA
     GTEST_FLAG_SET (death_test_style, "threadsafe");
 
     for (const auto* name : { "KVF-1_pi_in_content.kgraph", "KVF-1_fuzzer_timeout.kgraph", "KVF-2_invalid_utf8.kgraph",
-                              "KVF-13_pi_after_broken_tag.kgraph" })
+                              "KVF-13_pi_after_broken_tag.kgraph", "KVF-13b_doctype_pi.kgraph" })
     {
         const auto file = fixture ("fuzz/kgraph/" + juce::String (name));
         ASSERT_TRUE (file.existsAsFile()) << name;

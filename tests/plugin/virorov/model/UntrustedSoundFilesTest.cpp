@@ -51,6 +51,7 @@ TEST (UntrustedSoundFilesDeathTest, TheFuzzFindingsAreRefusedWithAReason)
         { fixture ("fuzz/sound_xml/KVF-2_fuzzer_crash.sound"), false },
         { fixture ("fuzz/sound_xml/KVF-6_flac_bomb.sound"), true },
         { fixture ("fuzz/sound_xml/KVF-13_pi_after_broken_tag.sound"), true },
+        { fixture ("fuzz/sound_xml/KVF-13b_doctype_pi.sound"), true },
         { deep, true },
     };
 
