@@ -125,3 +125,23 @@ juce::ValueTree KVSafeValueTree::readFromData (const void* data, size_t numBytes
     Reader reader { juce::MemoryInputStream (data, numBytes, false) };
     return reader.tree (0);
 }
+
+juce::ValueTree KVSafeValueTree::readFromFile (const juce::File& file, juce::int64 maxBytes)
+{
+    if (! file.existsAsFile() || file.getSize() > maxBytes)
+        return {};
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return {};
+
+    // One byte more than allowed tells a file that grew (or a device) from one that fits.
+    juce::MemoryBlock bytes;
+    in.readIntoMemoryBlock (bytes, (ssize_t) maxBytes + 1);
+
+    if ((juce::int64) bytes.getSize() > maxBytes)
+        return {};
+
+    return readFromData (bytes.getData(), bytes.getSize());
+}

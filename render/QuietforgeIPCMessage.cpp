@@ -1,5 +1,7 @@
 #include "render/QuietforgeIPCMessage.h"
 
+#include "platform/KVSafeValueTree.h"
+
 const juce::Identifier QuietforgeIPCMessage::PluginName ("PluginName");
 const juce::Identifier QuietforgeIPCMessage::MidiInput ("MidiInput");
 const juce::Identifier QuietforgeIPCMessage::OutputFile ("OutputFile");
@@ -63,12 +65,8 @@ std::unique_ptr<QuietforgeIPCMessage> QuietforgeIPCMessage::fromBinary (const ju
     if (! isInfoMessage (block))
         return nullptr;
 
-    juce::MemoryInputStream in (block, false);
-
-    if ((juce::uint64) in.readInt64() != magicNumber)
-        return nullptr;
-
-    const auto tree = juce::ValueTree::readFromStream (in);
+    // The request comes over a pipe from another process: read as outside input.
+    const auto tree = KVSafeValueTree::readFromData (static_cast<const char*> (block.getData()) + 8, block.getSize() - 8);
 
     if (! tree.isValid() || tree.getNumProperties() == 0)
         return nullptr;

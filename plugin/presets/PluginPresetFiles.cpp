@@ -3,6 +3,7 @@
 #include "plugin/presets/IpcClient.h"
 #include "plugin/presets/PresetsTracker.h"
 #include "platform/KVPathNames.h"
+#include "platform/KVSafeValueTree.h"
 
 namespace
 {
@@ -83,11 +84,8 @@ namespace PluginPresetFiles
                 if (! file.getFileName().endsWith (suffix) || file.getFileName().length() <= suffix.length())
                     continue;
 
-                juce::FileInputStream in (file);
-                if (! in.openedOk())
-                    continue;
-
-                const auto tree = juce::ValueTree::readFromStream (in);
+                // Preset files are shared between users: read as outside input.
+                const auto tree = KVSafeValueTree::readFromFile (file);
                 if (! tree.isValid())
                     continue;
 

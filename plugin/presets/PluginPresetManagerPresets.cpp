@@ -9,6 +9,7 @@
 #include "plugin/presets/PluginPresetFiles.h"
 #include "plugin/presets/PresetFileMenu.h"
 #include "plugin/presets/PresetsTracker.h"
+#include "platform/KVSafeValueTree.h"
 
 namespace
 {
@@ -134,8 +135,8 @@ bool PluginPresetManager::loadPreset (std::shared_ptr<PresetFile> record)
             if (! file.existsAsFile())
                 return false;
 
-            juce::FileInputStream in (file);
-            const auto tree = in.openedOk() ? juce::ValueTree::readFromStream (in) : juce::ValueTree();
+            // Preset files are shared between users: read as outside input.
+            const auto tree = KVSafeValueTree::readFromFile (file);
             const auto entry = tree.getChildWithName (PluginPresetIds::preset);
 
             if (auto* block = entry.getProperty (PluginPresetIds::presetData).getBinaryData())

@@ -8,6 +8,7 @@
 #include "plugin/presets/PluginPresetFiles.h"
 #include "plugin/presets/PluginPresetManager.h"
 #include "plugin/presets/PresetFileMenu.h"
+#include "support/KVBoundedRun.h"
 #include "support/Screenshots.h"
 #include "support/plugin/LinkSession.h"
 #include "support/plugin/StatePlugin.h"
@@ -299,6 +300,42 @@ TEST_F (PresetBarFixture, ALibraryPresetIsParsedOnTheTaskAndAppliedOnTheMessageT
     session.manager->callDownloadFinishedListeners (77);
     ASSERT_TRUE (pumpUntil ([&] { return plugin.state == "gone state" && bar->getPresetBox().getText() == "Gone"; }));
     EXPECT_EQ (plugin.unsafeRestores.load(), 0);
+}
+
+using PresetBarDeathTest = PresetBarFixture;
+
+TEST_F (PresetBarDeathTest, TheFuzzFindingsOfPresetFilesAreRefusedQuicklyAndThePluginKeepsItsState)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    // Preset files are shared between users: a child count that overflows a signed size, and
+    // 300,000 nested children, beside a preset that reads.
+    const auto findings = juce::File (KV_TEST_FIXTURES).getChildFile ("fuzz/plugin_preset");
+
+    for (const auto* name : { "KVF-15_preset_huge_children.bin", "KVF-15_preset_deep_nesting.bin" })
+    {
+        ASSERT_TRUE (findings.getChildFile (name).existsAsFile()) << name;
+
+        EXPECT_EXIT (kvtest::runBounded ([this, &findings, name]
+        {
+            const auto file = folder.getChildFile ("Shared.VST3.Acme.Verb");
+            if (! findings.getChildFile (name).copyFileTo (file)
+                || ! PluginPresetFiles::writePresetListToDisk (StatePlugin::presetTree ("Verb", "Hall", "hall state"), false))
+                return false;
+
+            // The list of the plug-in's presets leaves the file out.
+            const auto presets = PluginPresetFiles::getPresetListForPlugin ("VST3", "Acme", "Verb");
+            const bool listed = presets.size() == 1 && presets[0].getChild (0)["presetName"].toString() == "Hall";
+
+            // Loading it as a preset of the pool changes nothing.
+            plugin.state = "own state";
+            auto bar = makeBar (640);
+            auto record = std::make_shared<PresetFile> (file, juce::Array<const juce::PluginDescription*>(), false);
+            bar->loadPreset (record);
+            pumpUntil ([&] { return ! bar->getLoadingTask().isBusy(); });
+            return listed && plugin.state == "own state" && ! bar->getLoadingTask().isBusy();
+        }), ::testing::ExitedWithCode (0), "") << name;
+    }
 }
 
 TEST_F (PresetBarFixture, FavouriteShareAndRatingActOnlyWhileTheLinkIsConnected)
