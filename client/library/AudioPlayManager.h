@@ -69,7 +69,7 @@ public:
     void notifyStopped();
     void notifyProgressChanged (double position, double length, double downloadedFraction);
 
-    KVAudioFormatManager& getFormatManager()   { return player.getFormatManager(); }
+    KVSafeAudioFile& getFormatManager()   { return player.getFormatManager(); }
     KVAudioFilePlayer& getPlayer()             { return player; }
     AudioPlayThread* getCurrentThread() const  { return currentThread; }
     /** Whether an output device would sound the previews. */

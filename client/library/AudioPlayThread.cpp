@@ -67,8 +67,10 @@ double AudioPlayThread::downloadedFraction() const
 juce::AudioFormatReader* AudioPlayThread::makeReader()
 {
     bufferedStream->setPosition (0);
+    juce::String error;
     return AudioPlayManager::getInstance()->getFormatManager()
-               .createReaderFor (new BorrowedStream (*bufferedStream), file.getFileExtension());
+               .createReaderFor (std::make_unique<BorrowedStream> (*bufferedStream), file.getFileExtension(), error)
+               .release();
 }
 
 bool AudioPlayThread::openNetworkStream()

@@ -35,7 +35,8 @@ bool KVAudioFilePlayer::hasSource() const
 
 bool KVAudioFilePlayer::setFile (const juce::File& file)
 {
-    auto* reader = formats.createReaderFor (file);
+    juce::String error;
+    auto* reader = formats.createReaderFor (file, error).release();
     setSourceWithReader (reader, true);
     return reader != nullptr;
 }
@@ -48,7 +49,8 @@ bool KVAudioFilePlayer::setInputStream (juce::InputStream* stream)
         return false;
     }
 
-    auto* reader = formats.createReaderFor (stream, {});
+    juce::String error;
+    auto* reader = formats.createReaderFor (std::unique_ptr<juce::InputStream> (stream), {}, error).release();
     setSourceWithReader (reader, true);
     return reader != nullptr;
 }

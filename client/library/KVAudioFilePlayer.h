@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/library/KVAudioFormatManager.h"
 #include "client/library/KVReadAheadSource.h"
+#include "platform/KVSafeAudioFile.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -31,7 +31,8 @@ public:
     KVAudioFilePlayer();
     ~KVAudioFilePlayer() override;
 
-    /** Opens a local audio file; false when no format reads it (the source is then empty). */
+    /** Opens a local audio file through the door for outside audio; false when it is refused
+        (the source is then empty). */
     bool setFile (const juce::File& file);
     /** Plays from a reader, which the player deletes only when owned; null clears the source. */
     void setSourceWithReader (juce::AudioFormatReader* reader, bool ownsReader);
@@ -58,7 +59,8 @@ public:
     void releaseResources() override;
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
 
-    KVAudioFormatManager& getFormatManager()  { return formats; }
+    /** The door every file and stream the player plays is opened through. */
+    KVSafeAudioFile& getFormatManager()  { return formats; }
 
     /** Samples read ahead of the play position (for the tests and the benchmark). */
     juce::int64 getReadySamples() const;
@@ -66,7 +68,7 @@ public:
 private:
     void clearSource();
 
-    KVAudioFormatManager formats;
+    KVSafeAudioFile formats;
     juce::TimeSliceThread readAheadThread { "KVAudioFilePlayer read-ahead" };
     juce::AudioTransportSource transport;
     std::unique_ptr<juce::AudioFormatReader> ownedReader;

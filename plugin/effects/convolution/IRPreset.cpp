@@ -1,9 +1,9 @@
 #include "plugin/effects/convolution/IRPreset.h"
 
+#include "platform/KVSafeAudioFile.h"
 #include "platform/KVSafeValueTree.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
+#include <climits>
 #include <cmath>
 
 namespace
@@ -18,6 +18,17 @@ namespace
     /** FLAC takes 16 or 24 bits: deeper samples (32-bit float files) are kept at 24 bits,
         shallower ones (8-bit files) at 16. */
     int flacBitsFor (int bits) noexcept { return bits > 16 ? 24 : 16; }
+
+    /** A response is held whole in memory: the door refuses larger ones before reading. */
+    KVSafeAudioFile::Limits responseLimits()
+    {
+        KVSafeAudioFile::Limits limits;
+        limits.maxChannels = IRPreset::maxChannels;
+        limits.maxSampleRate = IRPreset::maxSampleRate;
+        limits.maxFrames = INT_MAX;
+        limits.maxValues = IRPreset::maxTotalSamples;
+        return limits;
+    }
 }
 
 IRPreset::IRPreset() : envelopePoints (defaultEnvelope()) {}
@@ -67,9 +78,9 @@ bool IRPreset::loadIRSample (const juce::String& path, ExitChecker* checker)
     if (! juce::File::isAbsolutePath (path) || ! file.existsAsFile())
         return false;
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    KVSafeAudioFile audioFiles;
+    juce::String error;
+    const auto reader = audioFiles.createReaderFor (file, error, responseLimits());
 
     if (reader == nullptr || ! fitsLimits ((int) reader->numChannels, reader->lengthInSamples, reader->sampleRate))
         return false;
@@ -302,10 +313,11 @@ bool IRPreset::readIRSampleData (const juce::ValueTree& root)
     if (length < 1 || length > (juce::int64) data->getSize() - 8)
         return noIR();
 
-    juce::FlacAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        format.createReaderFor (new juce::MemoryInputStream (static_cast<const char*> (data->getData()) + 8,
-                                                             (size_t) length, false), true));
+    KVSafeAudioFile audioFiles;
+    juce::String error;
+    const auto reader = audioFiles.createReaderFor (std::make_unique<juce::MemoryInputStream> (static_cast<const char*> (data->getData()) + 8,
+                                                                                             (size_t) length, false),
+                                                    ".flac", error);
 
     if (reader == nullptr)
         return false;

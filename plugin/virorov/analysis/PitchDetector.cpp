@@ -3,7 +3,7 @@
 #include "plugin/dsp/MidiKeys.h"
 #include "plugin/virorov/analysis/AubioBufferReader.h"
 #include "plugin/virorov/analysis/AubioFileReader.h"
-#include "platform/KVMp3AudioFormat.h"
+#include "platform/KVSafeAudioFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -108,11 +108,9 @@ int PitchDetector::rootNoteFromMetadata (const juce::StringPairArray& metadata)
 
 int PitchDetector::attemptToReadRootNoteFromMetadata (const juce::File& file)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    formats.registerFormat (new KVMp3AudioFormat(), false);
-
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    KVSafeAudioFile audioFiles;
+    juce::String error;
+    const auto reader = audioFiles.createReaderFor (file, error);
 
     if (reader == nullptr)
         return -1;

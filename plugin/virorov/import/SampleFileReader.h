@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/virorov/model/Sample.h"
+#include "platform/KVSafeAudioFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -12,21 +13,17 @@ namespace KVVirorov
         Opens audio files for the importers (audio files dropped on the sampler, the samples an
         SFZ file names) and reads them into samples.
 
-        The files come from anywhere, so nothing in a header is believed before it is checked:
-        a WAV or AIFF file whose chunks claim more bytes than the file holds is refused before
-        the framework's reader parses it (the reader allocates what a chunk claims), and a
-        reader whose channel count, rate or length the file cannot really hold is refused
-        before any audio buffer is made for it.
-
-        Decoding is the framework's, with its basic formats (WAV, AIFF, FLAC and Ogg Vorbis),
-        and libmpg123's for MP3.
+        The files come from anywhere: they are opened through the program's one door for
+        outside audio (KVSafeAudioFile), which checks every header field the decoders rely on
+        before a reader is handed out, here with the limits of a sample held in memory.
     */
     class SampleFileReader
     {
     public:
-        SampleFileReader();
+        SampleFileReader() = default;
 
-        juce::AudioFormatManager& getFormatManager() noexcept { return formats; }
+        /** The formats (names and extensions); readers come from createReaderFor. */
+        const juce::AudioFormatManager& getFormatManager() const noexcept { return door.getFormats(); }
 
         /** A reader for the file, or null with the reason in error: the file is missing, its
             header is damaged, no format reads it, or what the header claims cannot be true. */
@@ -44,19 +41,12 @@ namespace KVVirorov
         /** Values (frames times channels) of one sample: 1 GiB of floats, twice that with the
             reversed copy. */
         static constexpr juce::int64 maxSampleValues = (juce::int64) 1 << 28;
-        /** No compressed format packs more frames than this into one byte of its file, even
-            for silence. */
-        static constexpr juce::int64 maxFramesPerCompressedByte = 4096;
 
-        /** Checks the chunk sizes of a RIFF/RF64 WAVE or FORM AIFF/AIFC file against the file's
-            length; other files pass (their decoders check them). */
-        static bool checkContainer (const juce::File& file, juce::String& error);
-
-        /** Checks what a reader claims against the size of the file it reads. */
-        static bool checkClaims (const juce::AudioFormatReader& reader, juce::int64 fileSize, juce::String& error);
+        /** What the door allows a sample. */
+        static KVSafeAudioFile::Limits sampleLimits();
 
     private:
-        juce::AudioFormatManager formats;
+        KVSafeAudioFile door;
 
         JUCE_DECLARE_NON_COPYABLE (SampleFileReader)
     };

@@ -419,7 +419,8 @@ void TarvoConvReverbAudioProcessorEditor::showSaveAsDialog()
 void TarvoConvReverbAudioProcessorEditor::loadIRFile (const juce::File& file)
 {
     // The load itself runs in the background; a file no audio format reads is told here.
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    juce::String error;
+    auto reader = audioFiles.createReaderFor (file, error);
 
     if (reader == nullptr || ! IRPreset::fitsLimits ((int) reader->numChannels, reader->lengthInSamples, reader->sampleRate))
     {

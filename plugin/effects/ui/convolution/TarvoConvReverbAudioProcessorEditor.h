@@ -3,6 +3,7 @@
 #include "plugin/effects/ui/convolution/BezierCurveEditor.h"
 #include "plugin/effects/ui/look/SmallTextButtonLookAndFeel.h"
 #include "plugin/ui/kit/WaveformViewer.h"
+#include "platform/KVSafeAudioFile.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -88,7 +89,8 @@ private:
 
     ConvolutionReverbProcessor& processor;
     SmallTextButtonLookAndFeel buttonSkin { 10.0f };
-    juce::AudioFormatManager formats;
+    juce::AudioFormatManager formats;   // the waveform's thumbnail (it is given blocks, never files)
+    KVSafeAudioFile audioFiles;
     WaveformViewer waveform;
     BezierCurveEditor envelope;
 

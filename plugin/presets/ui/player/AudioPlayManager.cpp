@@ -66,8 +66,9 @@ public:
         else if (openNetworkStream())
         {
             // The reader gets a view of the buffered stream, which this thread frees after it.
-            reader.reset (manager.player.getFormatManager().createReaderFor (new juce::SubregionStream (buffered.get(), 0, -1, false),
-                                                                            file.getFileExtension()));
+            juce::String error;
+            reader = manager.player.getFormatManager().createReaderFor (
+                         std::make_unique<juce::SubregionStream> (buffered.get(), 0, -1, false), file.getFileExtension(), error);
             const juce::ScopedLock guard (manager.playerLock);
             opened = reader != nullptr && ! threadShouldExit();
             if (opened)

@@ -140,9 +140,10 @@ TEST (KVAudioFilePlayer, AudioCallbackNeverWaitsForTheStream)
     PlayerInputStream buffered (source, "gated", 150000);
 
     KVAudioFilePlayer player;
-    KVAudioFormatManager formats;
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (new Borrowed (buffered), ".wav"));
-    ASSERT_NE (reader, nullptr);
+    KVSafeAudioFile formats;
+    juce::String error;
+    const auto reader = formats.createReaderFor (std::make_unique<Borrowed> (buffered), ".wav", error);
+    ASSERT_NE (reader, nullptr) << error;
 
     player.prepareToPlay (512, 44100.0);
     player.setSourceWithReader (reader.get(), false);

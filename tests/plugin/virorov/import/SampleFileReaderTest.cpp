@@ -90,6 +90,30 @@ namespace
         out << body.getMemoryBlock();
         return out.getMemoryBlock();
     }
+
+    /** An AIFF file of the given bits per sample whose header claims frames but that holds
+        no sound chunk at all. */
+    juce::MemoryBlock aiffWithoutSound (int bits)
+    {
+        juce::MemoryOutputStream comm;
+        comm.writeShortBigEndian (1);
+        comm.writeIntBigEndian (100);
+        comm.writeShortBigEndian ((short) bits);
+        const juce::uint8 rate44100[10] = { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
+        comm.write (rate44100, 10);
+
+        juce::MemoryOutputStream out;
+        out.write ("FORM", 4);
+        out.writeIntBigEndian ((int) (4 + 8 + comm.getDataSize() + 8 + 200));
+        out.write ("AIFF", 4);
+        out.write ("COMM", 4);
+        out.writeIntBigEndian ((int) comm.getDataSize());
+        out << comm.getMemoryBlock();
+        out.write ("XTRA", 4);
+        out.writeIntBigEndian (200);
+        out << zeros (200);
+        return out.getMemoryBlock();
+    }
 }
 
 TEST (SampleFileReader, RefusesDamagedAndHugeHeadersBeforeReadingAudio)
@@ -119,6 +143,13 @@ TEST (SampleFileReader, RefusesDamagedAndHugeHeadersBeforeReadingAudio)
                                    { "data", 0xffffffffu, zeros (1000) } }, true),
           "more than the file holds" },
         { "cut.aiff", aiff (2, 10000000, 1000, 40000008), "\"SSND\" chunk claims" },
+        // The framework's readers divide by the frame size the bits per sample give, and
+        // copy only the depths they know.
+        { "zero-bits.aiff", aiffWithoutSound (0), "bits per sample" },
+        { "twelve-bits.wav", wave ({ { "fmt ", 16, pcmFormat (2, 44100, 12) }, { "data", 1200, zeros (1200) } }),
+          "12 bits per sample" },
+        // Frames claimed and no sound chunk: the reader would read from where no chunk put it.
+        { "no-sound.aiff", aiffWithoutSound (16), "no sound data" },
         { "truncated.wav", juce::MemoryBlock ("RIFF", 4), "not an audio file" },
         { "noise.wav", juce::MemoryBlock ("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x10\x11\x12\x13\x14\x15\x16", 16), "not an audio file" },
         { "noise.mp3", zeros (4096), "not an audio file" },
