@@ -1,0 +1,186 @@
+#!/usr/bin/env python3
+"""Fails when the product reads outside input through the framework's trusting readers.
+
+Each kind of outside input has one door, which checks what it reads before anything is built
+from it; everywhere else the framework's readers must not be called:
+- value trees in the framework's binary form: platform/KVSafeValueTree
+  (ValueTree::readFromStream, readFromData, readFromGZIPData);
+- XML: platform/KVSafeXml (XmlDocument, parseXML, parseXMLIfTagMatches,
+  AudioProcessor::getXmlFromBinary, which parse with the framework's XML reader);
+- audio: platform/KVSafeAudioFile and the formats of platform/, and the sampler's sample
+  reader (AudioFormatManager::createReaderFor, AudioFormat::createReaderFor,
+  createMemoryMappedReader).
+The doors' own audio calls always pass the text that receives the reason for a refusal, so a
+createReaderFor call with one argument, or with a second that is a literal true or false, is
+the framework's. Comments and string literals are not read. Every call found is printed with
+its place, and the program exits 1.
+
+  check_outside_input_doors.py <repository root>
+  check_outside_input_doors.py --self-test
+"""
+import os
+import re
+import sys
+
+ROOTS = ("client", "plugin", "platform", "render", "tools")
+
+VALUE_TREE_HOME = ("platform/KVSafeValueTree.",)
+XML_HOME = ("platform/KVSafeXml.",)
+AUDIO_HOME = ("platform/", "plugin/virorov/import/SampleFileReader.")
+
+VALUE_TREE = re.compile(r"(?<![\w])(?:juce::)?ValueTree::readFrom(?:Stream|Data|GZIPData)\b")
+XML = re.compile(r"(?<![\w])(?:juce::)?(?:XmlDocument\b|parseXML(?:IfTagMatches)?\s*\(|(?:AudioProcessor::)?getXmlFromBinary\s*\()")
+READER_CALL = re.compile(r"\bcreateReaderFor\s*\(")
+MAPPED_READER = re.compile(r"\bcreateMemoryMappedReader\s*\(")
+
+
+def strip_comments_and_strings(text):
+    """The code with comments and string and character literals blanked (newlines kept, so
+    line numbers stay)."""
+    out, i, n = [], 0, len(text)
+    while i < n:
+        c = text[i]
+        if text.startswith("//", i):
+            j = text.find("\n", i)
+            j = n if j < 0 else j
+            out.append(" " * (j - i))
+            i = j
+        elif text.startswith("/*", i):
+            j = text.find("*/", i + 2)
+            j = n if j < 0 else j + 2
+            out.append(re.sub(r"[^\n]", " ", text[i:j]))
+            i = j
+        elif c == 'R' and text.startswith('R"', i):
+            m = re.match(r'R"([^(\s]*)\(', text[i:])
+            if m:
+                end = text.find(")" + m.group(1) + '"', i)
+                end = n if end < 0 else end + len(m.group(1)) + 2
+                out.append('""' + re.sub(r"[^\n]", " ", text[i + 2:end]))
+                i = end
+            else:
+                out.append(c)
+                i += 1
+        elif c in "\"'":
+            j = i + 1
+            while j < n and text[j] != c and text[j] != "\n":
+                j += 2 if text[j] == "\\" else 1
+            out.append(c + " " * (min(j, n) - i - 1) + (c if j < n else ""))
+            i = j + 1
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out)
+
+
+def arguments(code, open_paren):
+    """The top-level arguments of the call whose '(' is at open_paren."""
+    depth, start, args = 0, open_paren + 1, []
+    for i in range(open_paren, len(code)):
+        c = code[i]
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            depth -= 1
+            if depth == 0:
+                args.append(code[start:i].strip())
+                return [a for a in args if a]
+        elif c == "," and depth == 1:
+            args.append(code[start:i].strip())
+            start = i + 1
+    return []
+
+
+def is_framework_reader_call(code, match):
+    args = arguments(code, match.end() - 1)
+    return len(args) == 1 or (len(args) == 2 and args[1] in ("true", "false"))
+
+
+def violations_in(relative_path, text):
+    code = strip_comments_and_strings(text)
+    found = []
+
+    def line_of(position):
+        return code.count("\n", 0, position) + 1
+
+    def outside(homes):
+        return not relative_path.startswith(homes)
+
+    if outside(VALUE_TREE_HOME):
+        for m in VALUE_TREE.finditer(code):
+            found.append((line_of(m.start()), "value tree read outside platform/KVSafeValueTree: " + m.group(0)))
+    if outside(XML_HOME):
+        for m in XML.finditer(code):
+            found.append((line_of(m.start()), "XML parsed outside platform/KVSafeXml: " + m.group(0).rstrip("( ")))
+    if outside(AUDIO_HOME):
+        for m in READER_CALL.finditer(code):
+            if is_framework_reader_call(code, m):
+                found.append((line_of(m.start()), "audio reader made outside platform/KVSafeAudioFile: createReaderFor"))
+        for m in MAPPED_READER.finditer(code):
+            found.append((line_of(m.start()), "audio reader made outside platform/KVSafeAudioFile: createMemoryMappedReader"))
+    return found
+
+
+def check(root):
+    failures = 0
+    for top in ROOTS:
+        for base, _, files in os.walk(os.path.join(root, top)):
+            for name in sorted(files):
+                if not name.endswith((".h", ".cpp")):
+                    continue
+                path = os.path.join(base, name)
+                relative = os.path.relpath(path, root).replace(os.sep, "/")
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    text = f.read()
+                for line, what in violations_in(relative, text):
+                    print("%s:%d: %s" % (relative, line, what))
+                    failures += 1
+    if failures:
+        print("%d read(s) of outside input bypass their door" % failures)
+        return 1
+    print("every read of outside input goes through its door")
+    return 0
+
+
+def self_test():
+    refused = [
+        "auto t = juce::ValueTree::readFromStream (in);",
+        "auto t = ValueTree::readFromGZIPData (d, n);",
+        "juce::XmlDocument doc (text);",
+        "auto x = juce::parseXML (file);",
+        "auto x = getXmlFromBinary (data, size);",
+        "std::unique_ptr<juce::AudioFormatReader> r (formats.createReaderFor (file));",
+        "auto* r = format.createReaderFor (new juce::MemoryInputStream (b, false), true);",
+        "auto r = formats.createReaderFor (std::make_unique<juce::FileInputStream> (f));",
+        "auto r = wav.createMemoryMappedReader (file);",
+    ]
+    accepted = [
+        "auto t = KVSafeValueTree::readFromData (d, n);",
+        "auto x = KVSafeXml::parseFile (file, error);",
+        "auto r = audioFiles.createReaderFor (file, error);",
+        "auto r = door.createReaderFor (std::move (stream), \".wav\", error, limits);",
+        "// juce::ValueTree::readFromStream (in) would trust the counts",
+        "const char* s = \"XmlDocument\";",
+    ]
+    ok = True
+    for snippet in refused:
+        if not violations_in("plugin/x/Y.cpp", snippet):
+            print("not caught: " + snippet)
+            ok = False
+    for snippet in accepted:
+        if violations_in("plugin/x/Y.cpp", snippet):
+            print("wrongly caught: " + snippet)
+            ok = False
+    if not violations_in("platform/KVSafeXml.cpp", refused[0]):
+        print("value tree read in the XML door not caught")
+        ok = False
+    print("self-test " + ("passed" if ok else "failed"))
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 2 and sys.argv[1] == "--self-test":
+        sys.exit(self_test())
+    if len(sys.argv) != 2:
+        print(__doc__)
+        sys.exit(2)
+    sys.exit(check(sys.argv[1]))
