@@ -127,11 +127,15 @@ kv_fuzz_one() {
         [ -d "$folder" ] && corpora+=("$folder")
     done
     mkdir -p "$work/corpus/$name" "$work/findings/$name" "$work/logs"
+    # The targets that read XML share its dictionary; others have one of their own.
+    local dictionary="$kv_root/tests/fuzz/dictionaries/$name.dict" options=()
+    case "$name" in sound_xml|kgraph|effect_state) dictionary="$kv_root/tests/fuzz/dictionaries/xml.dict" ;; esac
+    [ -f "$dictionary" ] && options+=("-dict=$dictionary")
     local log="$work/logs/$name.log" status=0
     # An input is a hang when it runs 30 s: the import budgets admit files (a FLAC of 12 M
     # frames, an SFZ whose definitions expand to tens of megabytes) that take about a second
     # in a release build and ten to twenty under the sanitizers.
-    "$program" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=30 -print_final_stats=1 \
+    "$program" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=30 -print_final_stats=1 "${options[@]}" \
         -artifact_prefix="$work/findings/$name/" "${corpora[@]}" >"$log" 2>&1 || status=$?
     # libFuzzer's last progress line holds the coverage (cov:) and features (ft:) reached.
     echo "fuzz_$name: $(grep -E '^#[0-9]+' "$log" | tail -1) [$(grep -m1 -E '^stat::number_of_executed_units' "$log" | sed 's/.*: *//') runs]$([ $status -ne 0 ] && echo " FOUND: see $log")"

@@ -127,11 +127,12 @@ namespace
 
     //==============================================================================
     /** The bytes of a short tone written by the framework's writer of the format. */
-    juce::MemoryBlock audioFile (juce::AudioFormat& format, int channels, int bits, double rate, int quality = 0)
+    juce::MemoryBlock audioFile (juce::AudioFormat& format, int channels, int bits, double rate, int quality = 0,
+                                 const juce::StringPairArray& metadata = {})
     {
         juce::MemoryBlock bytes;
         auto* stream = new juce::MemoryOutputStream (bytes, false);
-        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream, rate, (unsigned int) channels, bits, {}, quality));
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream, rate, (unsigned int) channels, bits, metadata, quality));
 
         if (writer == nullptr)
         {
@@ -166,6 +167,34 @@ namespace
         };
 
         for (const auto& file : files)
+            if (file.bytes.getSize() > 0)
+                seeds.write ("audio_import", file.name, file.bytes, kvfuzz::byte (file.mode));
+
+        // The header fields the readers divide and multiply by, each at other values: bits per
+        // sample (8 to 32), channels (1 to 6, the extensible WAV header above two), rates, and
+        // the metadata chunks (loops, cues, root keys) that come before or after the audio.
+        juce::StringPairArray loops;
+        loops.set ("MidiUnityNote", "60");
+        loops.set ("NumSampleLoops", "1");
+        loops.set ("Loop0Start", "100");
+        loops.set ("Loop0End", "1500");
+        loops.set ("Loop0Type", "0");
+        loops.set ("NumCuePoints", "1");
+        loops.set ("Cue0Identifier", "1");
+        loops.set ("Cue0Offset", "200");
+        loops.set (juce::WavAudioFormat::acidRootNote, "62");
+        loops.set (juce::WavAudioFormat::acidRootSet, "1");
+
+        const Seed headers[] = {
+            { "header-8bit.wav",         0, audioFile (wav, 1, 8, 8000.0) },
+            { "header-6ch-32bit.wav",    0, audioFile (wav, 6, 32, 48000.0) },
+            { "header-loops.wav",        0, audioFile (wav, 2, 16, 44100.0, 0, loops) },
+            { "header-8bit.aif",         1, audioFile (aiff, 1, 8, 22050.0) },
+            { "header-4ch.aif",          1, audioFile (aiff, 4, 16, 192000.0) },
+            { "header-loops.aif",        1, audioFile (aiff, 1, 24, 44100.0, 0, loops) },
+        };
+
+        for (const auto& file : headers)
             if (file.bytes.getSize() > 0)
                 seeds.write ("audio_import", file.name, file.bytes, kvfuzz::byte (file.mode));
 
@@ -292,8 +321,37 @@ namespace
                      kvfuzz::byte (0));
     }
 
+    //==============================================================================
+    void writePluginPresetSeeds (SeedWriter& seeds)
+    {
+        // Preset files as the preset bar writes them: a list of one preset, named, with the
+        // plug-in's state as binary data (empty, short, and of a few kilobytes).
+        int n = 0;
+
+        for (const int stateSize : { 0, 16, 5000 })
+        {
+            juce::ValueTree tree ("PRESETS");
+            tree.setProperty ("pluginName", "Verb", nullptr);
+            tree.setProperty ("pluginManufacturer", "Acme", nullptr);
+            tree.setProperty ("pluginFormat", "VST3", nullptr);
+            juce::ValueTree preset ("PRESET");
+            preset.setProperty ("presetName", "Hall " + juce::String (n), nullptr);
+
+            juce::MemoryBlock state ((size_t) stateSize);
+            for (int i = 0; i < stateSize; ++i)
+                state[(size_t) i] = (char) (i * 7);
+            preset.setProperty ("presetData", state, nullptr);
+            tree.appendChild (preset, nullptr);
+
+            juce::MemoryOutputStream out;
+            tree.writeToStream (out);
+            seeds.write ("plugin_preset", "writer-" + juce::String (n++), out.getMemoryBlock());
+        }
+    }
+
     void writeSeeds (SeedWriter& seeds)
     {
+        writePluginPresetSeeds (seeds);
         writeSfzSeeds (seeds);
         writeSoundSeeds (seeds);
         writeWaveDataSeeds (seeds);
