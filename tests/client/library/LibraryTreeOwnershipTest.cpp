@@ -8,7 +8,16 @@
 
 #include <malloc.h>
 
+// gcc says it builds with the address sanitizer by __SANITIZE_ADDRESS__, clang by a feature.
 #if defined (__SANITIZE_ADDRESS__)
+ #define KV_ADDRESS_SANITIZER 1
+#elif defined (__has_feature)
+ #if __has_feature (address_sanitizer)
+  #define KV_ADDRESS_SANITIZER 1
+ #endif
+#endif
+
+#if defined (KV_ADDRESS_SANITIZER)
 // The address sanitizer's run-time answers this; gcc ships no header for it.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
@@ -38,7 +47,7 @@ namespace
 
     size_t heapInUse()
     {
-       #if defined (__SANITIZE_ADDRESS__)
+       #if defined (KV_ADDRESS_SANITIZER)
         // The sanitizer's allocator keeps its own books; the C library's show nothing.
         return __sanitizer_get_current_allocated_bytes();
        #else

@@ -264,10 +264,15 @@ void HybridReverbEditor::buttonClicked (juce::Button* button)
         return;
     }
 
-    if (const int k = bypassButtons.indexOf (static_cast<juce::ImageButton*> (button)); k >= 0)
+    // Compared as buttons: a routing button is no image button, and casting it to one to look
+    // it up would already be undefined.
+    for (int k = 0; k < bypassButtons.size(); ++k)
     {
-        processor.setBypass (k, button->getToggleState());
-        return;
+        if (button == bypassButtons[k])
+        {
+            processor.setBypass (k, button->getToggleState());
+            return;
+        }
     }
 
     if (const int k = routingButtons.indexOf (button); k >= 0)

@@ -114,9 +114,12 @@ TEST_F (RecipientPicker, CloseButtonAndEscapeLeaveDoneClickedFalse)
         { "close()", [] (KVNSPAddRecipientsDialog& d) { d.close(); } },
     };
 
-    for (const auto& [name, closeIt] : ways)
+    // Named members rather than a structured binding: C++17 does not let the lambda below
+    // capture a binding.
+    for (const auto& way : ways)
     {
-        SCOPED_TRACE (name);
+        const auto& closeIt = way.second;
+        SCOPED_TRACE (way.first);
         KVNSPAddRecipientsDialog dialog (&contacts);
         ASSERT_NE (dialog.getCloseButton(), nullptr);
         runModally (dialog, [&]
