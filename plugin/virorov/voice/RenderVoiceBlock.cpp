@@ -241,11 +241,9 @@ namespace KVVirorov
         // (envelope at 1), and back part of the way as it decays to its sustain level. A
         // released note keeps the pitch it had: with the default start of four octaves down,
         // following the release would make every release dive.
-        for (int i = 0; i < n; ++i)
-        {
-            pitchEnvelope.advanceRamps();
-            pitchEnvelope.nextEnvelopeValue();
-        }
+        // Only the sub-block's last value is read: a held, idle or releasing envelope moves
+        // on without working out the others.
+        pitchEnvelope.skip (n);
 
         if (pitchEnvelope.isReleasing() || pitchEnvelope.isIdle())
             return;
