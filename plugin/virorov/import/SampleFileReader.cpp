@@ -1,6 +1,7 @@
 #include "plugin/virorov/import/SampleFileReader.h"
 
 #include "platform/KVMp3AudioFormat.h"
+#include "plugin/virorov/import/SndfileAudioReader.h"
 
 #include <climits>
 #include <cmath>
@@ -176,6 +177,14 @@ namespace KVVirorov
 
         if (! checkClaims (*reader, file.getSize(), error))
             return nullptr;
+
+        if (SndfileAudioReader::isNeededFor (*reader))
+        {
+            reader = SndfileAudioReader::open (file, *reader);
+
+            if (reader == nullptr)
+                error = "its 64-bit float audio cannot be read";
+        }
 
         return reader;
     }
