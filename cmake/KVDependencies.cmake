@@ -24,6 +24,8 @@ pkg_check_modules(KV_AUBIO IMPORTED_TARGET aubio)
 pkg_check_modules(KV_RUBBERBAND IMPORTED_TARGET rubberband)
 pkg_check_modules(KV_FFTW IMPORTED_TARGET fftw3f)
 pkg_check_modules(KV_SAMPLERATE IMPORTED_TARGET samplerate)
+# Audio files the framework's readers cannot decode (64-bit float WAV samples).
+pkg_check_modules(KV_SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 
 find_package(GTest REQUIRED)
 pkg_check_modules(KV_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)

@@ -1,14 +1,17 @@
 // The sampler's offline render against FluidSynth, the synthesiser users would pick instead, on
-// the same MIDI file in the same run:
+// the same MIDI file in the same run, each as a whole process:
 //   - writes a 15-sample SFZ instrument (24-bit 48 kHz looped tones with a few partials) and a
 //     MIDI file of 8-note chords that overlap (about 16 sounding notes);
-//   - renders the MIDI through the sampler processor (the SFZ imported as a user imports it,
-//     blocks of 512 at 48 kHz, written to a 16-bit WAV file as FluidSynth writes its own);
-//   - renders the same MIDI with `fluidsynth -ni -F out.wav -r 48000 <sound font> <midi>`;
-//   - repeats both, alternating, and prints the medians of wall and CPU time and the ratios
-//     (ours / FluidSynth: below 1 means faster).
+//   - the sampler: this program started again as a process of its own, which imports the SFZ
+//     as a user imports it, reads the MIDI file, renders it in blocks of 512 at 48 kHz through
+//     the sampler processor and writes a WAV file;
+//   - FluidSynth: `fluidsynth -ni -F out.wav -r 48000 <sound font> <midi>`, once with Debian's
+//     large General MIDI sound font (FluidR3, 148 MB, whose loading dominates) and once with
+//     its small one (TimGM6mb, 6 MB);
+//   - repeats all three, alternating, and prints the medians of wall and CPU time, the ratios
+//     (ours / FluidSynth: below 1 means faster) and the level of each output.
 //
-//     bench_render_race [runs] [seconds of MIDI] [sound font]
+//     bench_render_race [runs] [seconds of MIDI] [large sound font] [small sound font]
 
 #include "bench/BenchNote.h"
 #include "plugin/host/PluginsManager.h"
@@ -50,15 +53,7 @@ namespace
     struct Times
     {
         double wall = 0.0, cpu = 0.0;
-        double renderWall = 0.0, renderCpu = 0.0;     // the sampler's blocks alone, without the import
     };
-
-    double processCpuSeconds()
-    {
-        timespec t {};
-        clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
-        return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
-    }
 
     double childrenCpuSeconds()
     {
@@ -160,73 +155,90 @@ namespace
                 juce::Thread::sleep (1);
     }
 
-    /** Imports the instrument, renders the chords block by block and writes the WAV file. */
-    Times renderOurs (const juce::File& sfz, const juce::MidiMessageSequence& chords, double seconds,
-                      const juce::File& output, bool& ok)
+    /** The chords of a MIDI file, time stamps in seconds. */
+    juce::MidiMessageSequence readMidi (const juce::File& file)
     {
-        const auto wallStart = Clock::now();
-        const auto cpuStart = processCpuSeconds();
+        juce::MidiFile midi;
+        juce::FileInputStream in (file);
 
-        KVVirorov::VirorovAudioProcessor processor (false);
-        ok = processor.importSfz (sfz);
-        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-        processor.prepareToPlay (sampleRate, blockSize);
-        waitForGraph (processor);
+        if (! in.openedOk() || ! midi.readFrom (in))
+            return {};
 
-        const auto renderWallStart = Clock::now();
-        const auto renderCpuStart = processCpuSeconds();
-        const int totalFrames = (int) (seconds * sampleRate);
-        juce::AudioBuffer<float> block (2, blockSize);
-        juce::MidiBuffer midi;
-        int event = 0;
+        midi.convertTimestampTicksToSeconds();
+        juce::MidiMessageSequence all;
 
-        output.deleteFile();
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (output), sampleRate,
-                                                                              2, 16, {}, 0));
-        ok = ok && writer != nullptr;
+        for (int t = 0; t < midi.getNumTracks(); ++t)
+            all.addSequence (*midi.getTrack (t), 0.0);
 
-        for (int start = 0; start < totalFrames; start += blockSize)
-        {
-            const int n = std::min (blockSize, totalFrames - start);
-            midi.clear();
-
-            // Ticks at 960 per second.
-            for (; event < chords.getNumEvents(); ++event)
-            {
-                const auto& message = chords.getEventPointer (event)->message;
-                const int frame = (int) (message.getTimeStamp() / 960.0 * sampleRate);
-
-                if (frame >= start + n)
-                    break;
-
-                midi.addEvent (message, std::max (0, frame - start));
-            }
-
-            juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), 2, n);
-
-            {
-                const juce::ScopedLock sl (processor.getCallbackLock());
-                processor.processBlock (view, midi);
-            }
-
-            if (writer != nullptr)
-                writer->writeFromAudioSampleBuffer (view, 0, n);
-        }
-
-        writer.reset();
-        const auto renderWall = std::chrono::duration<double> (Clock::now() - renderWallStart).count();
-        const auto renderCpu = processCpuSeconds() - renderCpuStart;
-        processor.releaseResources();
-        return { std::chrono::duration<double> (Clock::now() - wallStart).count(), processCpuSeconds() - cpuStart,
-                 renderWall, renderCpu };
+        all.sort();
+        return all;
     }
 
-    /** fluidsynth -ni -F output -r 48000 soundFont midi, started without a shell. */
-    Times renderFluidSynth (const juce::File& soundFont, const juce::File& midiFile, const juce::File& output, bool& ok)
+    /** The sampler's process: imports the instrument, renders the MIDI file block by block
+        and writes the WAV file (32-bit float, so that a level above full scale shows). */
+    int renderSamplerProcess (const juce::File& sfz, const juce::File& midiFile, const juce::File& output, double seconds)
     {
-        const juce::StringArray args { "fluidsynth", "-ni", "-F", output.getFullPathName(), "-r", "48000",
-                                       soundFont.getFullPathName(), midiFile.getFullPathName() };
+        juce::ScopedJuceInitialiser_GUI framework;
+        PluginsManager::getInstance();
+        const auto events = readMidi (midiFile);
+        bool ok = events.getNumEvents() > 0;
+
+        {
+            KVVirorov::VirorovAudioProcessor processor (false);
+            ok = ok && processor.importSfz (sfz);
+            processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+            processor.prepareToPlay (sampleRate, blockSize);
+            waitForGraph (processor);
+
+            const int totalFrames = (int) (seconds * sampleRate);
+            juce::AudioBuffer<float> block (2, blockSize);
+            juce::MidiBuffer midi;
+            int event = 0;
+
+            output.deleteFile();
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (output), sampleRate,
+                                                                                  2, 32, {}, 0));
+            ok = ok && writer != nullptr;
+
+            for (int start = 0; ok && start < totalFrames; start += blockSize)
+            {
+                const int n = std::min (blockSize, totalFrames - start);
+                midi.clear();
+
+                for (; event < events.getNumEvents(); ++event)
+                {
+                    const auto& message = events.getEventPointer (event)->message;
+                    const int frame = (int) (message.getTimeStamp() * sampleRate);
+
+                    if (frame >= start + n)
+                        break;
+
+                    if (message.isNoteOnOrOff())
+                        midi.addEvent (message, std::max (0, frame - start));
+                }
+
+                juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), 2, n);
+
+                {
+                    const juce::ScopedLock sl (processor.getCallbackLock());
+                    processor.processBlock (view, midi);
+                }
+
+                writer->writeFromAudioSampleBuffer (view, 0, n);
+            }
+
+            writer.reset();
+            processor.releaseResources();
+        }
+
+        PluginsManager::deleteInstance();
+        return ok ? 0 : 1;
+    }
+
+    /** Runs a program (no shell) with its output thrown away; its wall and CPU time. */
+    Times runProcess (const juce::StringArray& args, bool& ok)
+    {
         std::vector<std::vector<char>> storage;
         std::vector<char*> argv;
 
@@ -247,47 +259,90 @@ namespace
         const auto cpuStart = childrenCpuSeconds();
         pid_t pid = 0;
         int status = 0;
-        ok = posix_spawnp (&pid, "fluidsynth", &actions, nullptr, argv.data(), environ) == 0
+        ok = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0
              && waitpid (pid, &status, 0) == pid && WIFEXITED (status) && WEXITSTATUS (status) == 0;
         posix_spawn_file_actions_destroy (&actions);
 
         return { std::chrono::duration<double> (Clock::now() - wallStart).count(), childrenCpuSeconds() - cpuStart };
     }
 
-    double rmsOf (const juce::File& wavFile)
+    Times renderFluidSynth (const juce::File& soundFont, const juce::File& midiFile, const juce::File& output, bool& ok)
+    {
+        return runProcess ({ "fluidsynth", "-ni", "-F", output.getFullPathName(), "-r", "48000",
+                             soundFont.getFullPathName(), midiFile.getFullPathName() }, ok);
+    }
+
+    Times renderSampler (const juce::File& sfz, const juce::File& midiFile, const juce::File& output, double seconds, bool& ok)
+    {
+        const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+        return runProcess ({ self.getFullPathName(), "--render-sampler", sfz.getFullPathName(), midiFile.getFullPathName(),
+                             output.getFullPathName(), juce::String (seconds) }, ok);
+    }
+
+    struct Level
+    {
+        double rmsDecibels = -200.0, peakDecibels = -200.0;
+        int clipped = 0;
+    };
+
+    Level levelOf (const juce::File& wavFile)
     {
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (wavFile), true));
 
         if (reader == nullptr || reader->lengthInSamples <= 0)
-            return 0.0;
+            return {};
 
         juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
         reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-        return audio.getRMSLevel (0, 0, audio.getNumSamples());
+        Level level;
+        double sum = 0.0;
+        float peak = 0.0f;
+
+        for (int c = 0; c < audio.getNumChannels(); ++c)
+        {
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+            {
+                const auto x = std::abs (audio.getSample (c, i));
+                sum += (double) x * x;
+                peak = std::max (peak, x);
+                level.clipped += x >= 1.0f ? 1 : 0;
+            }
+        }
+
+        const auto count = (double) audio.getNumChannels() * audio.getNumSamples();
+        level.rmsDecibels = 10.0 * std::log10 (std::max (sum / count, 1.0e-20));
+        level.peakDecibels = 20.0 * std::log10 (std::max ((double) peak, 1.0e-10));
+        return level;
     }
 }
 
 int main (int argc, char** argv)
 {
+    if (argc == 6 && juce::String (argv[1]) == "--render-sampler")
+        return renderSamplerProcess (juce::File (argv[2]), juce::File (argv[3]), juce::File (argv[4]), std::atof (argv[5]));
+
     const int runs = argc > 1 ? std::atoi (argv[1]) : 5;
     const double seconds = argc > 2 ? std::atof (argv[2]) : 60.0;
-    const juce::File soundFont (argc > 3 ? juce::String (argv[3]) : juce::String ("/usr/share/sounds/sf2/FluidR3_GM.sf2"));
+    const juce::File largeFont (argc > 3 ? juce::String (argv[3]) : juce::String ("/usr/share/sounds/sf2/FluidR3_GM.sf2"));
+    const juce::File smallFont (argc > 4 ? juce::String (argv[4]) : juce::String ("/usr/share/sounds/sf2/TimGM6mb.sf2"));
 
     if (runs <= 0 || seconds < 2.0)
     {
-        std::fprintf (stderr, "usage: bench_render_race [runs > 0] [seconds >= 2] [sound font]\n");
+        std::fprintf (stderr, "usage: bench_render_race [runs > 0] [seconds >= 2] [large sound font] [small sound font]\n");
         return 2;
     }
 
-    if (! soundFont.existsAsFile())
+    for (const auto& [font, package] : { std::pair (largeFont, "fluid-soundfont-gm"), std::pair (smallFont, "timgm6mb-soundfont") })
     {
-        std::fprintf (stderr, "sound font %s missing (Debian package fluid-soundfont-gm)\n", soundFont.getFullPathName().toRawUTF8());
-        return 1;
+        if (! font.existsAsFile())
+        {
+            std::fprintf (stderr, "sound font %s missing (Debian package %s)\n", font.getFullPathName().toRawUTF8(), package);
+            return 1;
+        }
     }
 
     juce::ScopedJuceInitialiser_GUI framework;
-    PluginsManager::getInstance();
 
     const juce::TemporaryFile folderName;
     const auto folder = folderName.getFile();
@@ -305,44 +360,59 @@ int main (int argc, char** argv)
 
     std::printf ("work: %.0f s of 8-note chords (new chord every second, held 1.9 s), %d-sample SFZ (24-bit, 48 kHz)\n",
                  seconds, numSamples);
-    std::printf ("peer: fluidsynth -ni -F out.wav -r 48000 %s chords.mid\n\n", soundFont.getFileName().toRawUTF8());
+    std::printf ("each a whole process on the same MIDI file:\n"
+                 "  sampler:    bench_render_race --render-sampler race.sfz chords.mid out.wav\n"
+                 "  fluidsynth: fluidsynth -ni -F out.wav -r 48000 <%s | %s> chords.mid\n\n",
+                 largeFont.getFileName().toRawUTF8(), smallFont.getFileName().toRawUTF8());
 
-    std::vector<double> oursWall, oursCpu, fluidWall, fluidCpu, renderWall, renderCpu;
-    const auto ourWav = folder.getChildFile ("ours.wav"), fluidWav = folder.getChildFile ("fluidsynth.wav");
+    struct Peer
+    {
+        const char* name;
+        std::vector<double> wall, cpu;
+        juce::File output;
+    };
+
+    Peer peers[] = { { "sampler", {}, {}, folder.getChildFile ("sampler.wav") },
+                     { "fluid large", {}, {}, folder.getChildFile ("fluid-large.wav") },
+                     { "fluid small", {}, {}, folder.getChildFile ("fluid-small.wav") } };
 
     for (int run = 0; run < runs; ++run)
     {
-        bool oursOk = false, fluidOk = false;
-        const auto ours = renderOurs (sfz, chords, seconds, ourWav, oursOk);
-        const auto fluid = renderFluidSynth (soundFont, midiFile, fluidWav, fluidOk);
+        bool ok[3] = {};
+        const Times times[3] = { renderSampler (sfz, midiFile, peers[0].output, seconds, ok[0]),
+                                 renderFluidSynth (largeFont, midiFile, peers[1].output, ok[1]),
+                                 renderFluidSynth (smallFont, midiFile, peers[2].output, ok[2]) };
 
-        if (! oursOk || ! fluidOk)
+        std::printf ("run %d:", run + 1);
+
+        for (int p = 0; p < 3; ++p)
         {
-            std::fprintf (stderr, "run %d failed (%s)\n", run + 1, oursOk ? "fluidsynth" : "sampler");
-            folder.deleteRecursively();
-            return 1;
-        }
+            if (! ok[p])
+            {
+                std::fprintf (stderr, "\nrun %d failed (%s)\n", run + 1, peers[p].name);
+                folder.deleteRecursively();
+                return 1;
+            }
 
-        std::printf ("run %d: sampler %.3f s wall %.3f s CPU (blocks alone %.3f s wall %.3f s CPU) | fluidsynth %.3f s wall %.3f s CPU\n",
-                     run + 1, ours.wall, ours.cpu, ours.renderWall, ours.renderCpu, fluid.wall, fluid.cpu);
-        renderWall.push_back (ours.renderWall);
-        renderCpu.push_back (ours.renderCpu);
-        oursWall.push_back (ours.wall);
-        oursCpu.push_back (ours.cpu);
-        fluidWall.push_back (fluid.wall);
-        fluidCpu.push_back (fluid.cpu);
+            peers[p].wall.push_back (times[p].wall);
+            peers[p].cpu.push_back (times[p].cpu);
+            std::printf ("  %s %.3f s wall %.3f s CPU%s", peers[p].name, times[p].wall, times[p].cpu, p < 2 ? " |" : "\n");
+        }
     }
 
-    const double ow = median (oursWall), oc = median (oursCpu), fw = median (fluidWall), fc = median (fluidCpu);
-    std::printf ("\n%-12s %12s %12s\n", "median", "wall (s)", "CPU (s)");
-    std::printf ("%-12s %12.3f %12.3f\n", "sampler", ow, oc);
-    std::printf ("%-12s %12.3f %12.3f   (the sampler's blocks alone, without importing the instrument)\n", "  blocks",
-                 median (renderWall), median (renderCpu));
-    std::printf ("%-12s %12.3f %12.3f\n", "fluidsynth", fw, fc);
-    std::printf ("%-12s %12.2f %12.2f   (sampler / fluidsynth; below 1 is faster)\n", "ratio", ow / fw, oc / fc);
-    std::printf ("output RMS: sampler %.4f, fluidsynth %.4f\n", rmsOf (ourWav), rmsOf (fluidWav));
+    std::printf ("\n%-12s %12s %12s %12s %12s %10s\n", "median", "wall (s)", "CPU (s)", "RMS (dBFS)", "peak (dBFS)", "clipped");
+
+    for (auto& peer : peers)
+    {
+        const auto level = levelOf (peer.output);
+        std::printf ("%-12s %12.3f %12.3f %12.1f %12.1f %10d\n", peer.name, median (peer.wall), median (peer.cpu),
+                     level.rmsDecibels, level.peakDecibels, level.clipped);
+    }
+
+    for (int p = 1; p < 3; ++p)
+        std::printf ("ratio sampler / %-11s %8.2f wall %8.2f CPU   (below 1 is faster)\n", peers[p].name,
+                     median (peers[0].wall) / median (peers[p].wall), median (peers[0].cpu) / median (peers[p].cpu));
 
     folder.deleteRecursively();
-    PluginsManager::deleteInstance();
     return 0;
 }

@@ -184,3 +184,50 @@ float Envelope::nextEnvelopeValue() noexcept
             return value;
     }
 }
+
+void Envelope::skip (int n) noexcept
+{
+    while (n > 0)
+    {
+        if (stage == idle)
+        {
+            advanceRampsBy (n);
+            value = 0.0f;
+            return;
+        }
+
+        if (stage == sustain && ! areRampsRunning())
+        {
+            value = stageLevel = sustainLevel.current;
+            return;
+        }
+
+        if (stage == release)
+        {
+            // A release's value depends on its phase alone (and the ramps do not enter it):
+            // the phase is stepped, and the value is worked out once, for the last step.
+            auto lastPhase = phase;
+
+            for (int i = 0; i < n; ++i)
+            {
+                lastPhase = phase;
+                phase += phaseIncrement;
+
+                if (phase > 1.0f)
+                {
+                    advanceRampsBy (n);
+                    resetToIdle();
+                    return;
+                }
+            }
+
+            advanceRampsBy (n);
+            value = (1.0f - shape (lastPhase, exponent)) * stageLevel;
+            return;
+        }
+
+        advanceRamps();
+        nextEnvelopeValue();
+        --n;
+    }
+}

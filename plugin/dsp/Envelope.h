@@ -70,6 +70,12 @@ struct Envelope
     /** One step; answers the new value. */
     float nextEnvelopeValue() noexcept;
 
+    /** Moves n steps on, each the ramps one sample and then one value, as n calls of
+        advanceRamps() and nextEnvelopeValue() would, for an envelope whose values are not
+        read on the way: an idle or held envelope moves on at once, a release by its phase
+        alone; only attacks, decays and quick fades are stepped. */
+    void skip (int n) noexcept;
+
     /** Back to idle with every level at 0 (the ramps are left as they are). */
     void resetToIdle() noexcept;
 
@@ -82,5 +88,18 @@ struct Envelope
         sustainLevel.advance();
         decayTime.advance();
         decayCurve.advance();
+    }
+
+    /** The three ramps n samples on. */
+    void advanceRampsBy (int n) noexcept
+    {
+        sustainLevel.advanceBy ((uint32_t) n);
+        decayTime.advanceBy ((uint32_t) n);
+        decayCurve.advanceBy ((uint32_t) n);
+    }
+
+    bool areRampsRunning() const noexcept
+    {
+        return sustainLevel.isRamping() || decayTime.isRamping() || decayCurve.isRamping();
     }
 };

@@ -51,6 +51,26 @@ struct LinearRamp
         return current;
     }
 
+    /** Moves n samples on: what n calls of advance() leave behind, without the steps once
+        the ramp has arrived (a ramp runs for at most its length). */
+    void advanceBy (uint32_t n) noexcept
+    {
+        if (remaining == 0)
+            return;
+
+        if (n >= remaining)
+        {
+            current = target;
+            remaining = 0;
+            return;
+        }
+
+        for (uint32_t i = 0; i < n; ++i)
+            current += step;
+
+        remaining -= n;
+    }
+
     /** Ends a running ramp at its target. */
     void jumpToTarget() noexcept
     {

@@ -133,11 +133,56 @@ namespace DSP
 
     void WaveTableOscillator::advance (int numSamples) noexcept
     {
-        // The same additions as ticking, so the phase lands exactly where ticks would leave it.
-        for (int k = 0; k < numSamples; ++k)
+        if (numSamples <= 0)
+            return;
+
+        depth.advanceBy ((uint32_t) numSamples);
+
+        // Ticks add the increment in float. While the phase stays within one power of two,
+        // each addition adds the same amount, the increment rounded to that range's spacing,
+        // so the phase can jump over all of them at once and land exactly where the ticks
+        // would; the addition that crosses into the next range (or wraps) is a real one.
+        int n = numSamples;
+
+        while (n > 0)
         {
-            advancePhase();
-            depth.advance();
+            if (! (phaseIncrement > 0.0f && phaseIncrement < (float) tableSize && phase >= 1.0e-30f))
+            {
+                advancePhase();
+                --n;
+                continue;
+            }
+
+            int exponent = 0;
+            std::frexp ((double) phase, &exponent);     // phase in [2^(exponent-1), 2^exponent)
+            const auto spacing = std::ldexp (1.0, exponent - 24);
+            const auto q = (double) phaseIncrement / spacing;
+            const auto whole = std::floor (q);
+
+            if (q - whole == 0.5)
+            {
+                // A tie rounds to even: the amount added changes from one tick to the next.
+                advancePhase();
+                --n;
+                continue;
+            }
+
+            const auto added = (q - whole < 0.5 ? whole : whole + 1.0) * spacing;
+
+            if (added == 0.0)
+                return;     // every addition rounds back to the same phase
+
+            const auto room = std::ldexp (1.0, exponent) - (double) phase;
+            const auto within = std::min ((double) n, std::ceil (room / added) - 1.0);
+            const auto k = (int) within;
+            phase = (float) ((double) phase + (double) k * added);
+            n -= k;
+
+            if (n > 0)
+            {
+                advancePhase();
+                --n;
+            }
         }
     }
 

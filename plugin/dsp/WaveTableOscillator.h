@@ -40,8 +40,9 @@ namespace DSP
 
         void processAudioBuffer (float* out, int numSamples) noexcept;
 
-        /** Moves phase and depth numSamples ticks on without computing any value: what ticking
-            would leave behind, for an oscillator nobody listens to. */
+        /** Moves phase and depth numSamples ticks on without computing any value, for an
+            oscillator nobody listens to: exactly where ticking would leave them, so that it is
+            where it would be when it is heard again, without a step per tick. */
         void advance (int numSamples) noexcept;
 
         /** The value of the last of numSamples ticks (the others are only advanced over). */

@@ -1,5 +1,7 @@
 #include "plugin/virorov/import/SampleFileReader.h"
 
+#include "plugin/virorov/import/SndfileAudioReader.h"
+
 #include <climits>
 #include <new>
 
@@ -17,7 +19,17 @@ namespace KVVirorov
 
     std::unique_ptr<juce::AudioFormatReader> SampleFileReader::createReaderFor (const juce::File& file, juce::String& error)
     {
-        return door.createReaderFor (file, error, sampleLimits());
+        auto reader = door.createReaderFor (file, error, sampleLimits());
+
+        if (reader != nullptr && SndfileAudioReader::isNeededFor (*reader))
+        {
+            reader = SndfileAudioReader::open (file, *reader);
+
+            if (reader == nullptr)
+                error = "its 64-bit float audio cannot be read";
+        }
+
+        return reader;
     }
 
     std::unique_ptr<Sample> SampleFileReader::readSample (juce::AudioFormatReader& reader, const juce::String& path,

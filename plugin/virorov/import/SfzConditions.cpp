@@ -44,7 +44,19 @@ namespace KVVirorov
             long long number = 0, value = 0;
 
             if (parseInteger (token.name.substring (6), number, 0, 511) && parseInteger (token.value, value, 0, 127))
-                controllerDefaults[(int) number] = (int) value;
+                controllerDefaults[(int) number] = (double) value;
+            else
+                note (token.line, token.name + "=" + token.value + ": value not accepted (skipped)");
+        }
+        else if (token.name.startsWith ("set_hdcc") && token.name.substring (8).containsOnly ("0123456789")
+                 && token.name.length() > 8)
+        {
+            // The high-resolution form: the same controller as a fraction 0..1 of its range.
+            long long number = 0;
+            const auto value = numberOr (token.value, -1.0);
+
+            if (parseInteger (token.name.substring (8), number, 0, 511) && value >= 0.0 && value <= 1.0)
+                controllerDefaults[(int) number] = value * 127.0;
             else
                 note (token.line, token.name + "=" + token.value + ": value not accepted (skipped)");
         }
@@ -75,13 +87,16 @@ namespace KVVirorov
                 c.keySwitchMoment = true;
             else if (name.startsWith ("on_locc") || name.startsWith ("on_hicc"))
                 c.controllerTrigger = name;
-            else if (name.startsWith ("locc") || name.startsWith ("hicc"))
+            else if (name.startsWith ("locc") || name.startsWith ("hicc") || name.startsWith ("lohdcc") || name.startsWith ("hihdcc"))
             {
-                const auto number = name.substring (4);
+                // Ranges of the high-resolution form are fractions of the controller's range.
+                const bool fine = name.contains ("hdcc");
+                const auto number = name.substring (fine ? 6 : 4);
+                const auto bound = fine ? juce::String (numberOr (value, name.startsWith ("lo") ? 0.0 : 1.0) * 127.0) : value;
 
                 if (number.isNotEmpty() && number.containsOnly ("0123456789") && number.length() < 4)
                     (name.startsWith ("lo") ? c.controllers[number.getIntValue()].first
-                                            : c.controllers[number.getIntValue()].second) = value;
+                                            : c.controllers[number.getIntValue()].second) = bound;
             }
         }
 
@@ -138,7 +153,7 @@ namespace KVVirorov
         for (const auto& [number, range] : c.controllers)
         {
             const auto found = controllerDefaults.find (number);
-            const auto initial = found != controllerDefaults.end() ? found->second : 0;
+            const auto initial = found != controllerDefaults.end() ? found->second : 0.0;
 
             if (initial < numberOr (range.first, 0.0) || initial > numberOr (range.second, 127.0))
             {

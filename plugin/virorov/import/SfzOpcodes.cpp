@@ -151,7 +151,22 @@ namespace KVVirorov
                 { "ampeg_release",   decimal,     Region::releaseTime_sec },
                 { "ampeg_sustain",   percent,     Region::sustainLevel },
                 { "pan",             percent,     Region::pan },
-                { "volume",          volume,      Region::gain },
+                // The level: combined once the region's opcodes are read (SfzParser::applyLevel).
+                { "volume",          volume },
+                { "amplitude",       levelPercent, 0,                      0,     100 },
+                { "amp_veltrack",    levelPercent, 1,                      -100,  100 },
+                { "amp_velcurve_",   velocityCurvePoint },
+                { "gain_cc",         controllerGain },
+                { "volume_oncc",     controllerGain },
+                // The pitch envelope (SfzParser::applyPitchEnvelope): times in seconds,
+                // sustain in percent, depth in cents.
+                { "pitcheg_delay",   pitchEnvelope, 0,                     0,     100 },
+                { "pitcheg_attack",  pitchEnvelope, 1,                     0,     100 },
+                { "pitcheg_hold",    pitchEnvelope, 2,                     0,     100 },
+                { "pitcheg_decay",   pitchEnvelope, 3,                     0,     100 },
+                { "pitcheg_sustain", pitchEnvelope, 4,                     0,     100 },
+                { "pitcheg_release", pitchEnvelope, 5,                     0,     100 },
+                { "pitcheg_depth",   pitchEnvelope, 6,                     -12000, 12000 },
                 // When a region plays: decided before it is built (SfzParser::playsOnNoteOn).
                 { "trigger",         condition },
                 { "seq_position",    condition },
@@ -171,6 +186,8 @@ namespace KVVirorov
                 { "hicc",            condition },
                 { "on_locc",         condition },
                 { "on_hicc",         condition },
+                { "lohdcc",          condition },     // lohdcc<N>, hihdcc<N>: ranges of 0..1
+                { "hihdcc",          condition },
             };
 
             count = (int) (sizeof (table) / sizeof (table[0]));
@@ -182,22 +199,35 @@ namespace KVVirorov
             int count = 0;
             const auto* table = rules (count);
 
-            // Controller opcodes carry the controller's number.
+            // Controller and curve opcodes carry a number.
             auto base = name;
+            const auto trimmed = name.trimCharactersAtEnd ("0123456789");
 
-            if (name.startsWith ("locc") || name.startsWith ("hicc") || name.startsWith ("on_locc") || name.startsWith ("on_hicc"))
-            {
-                base = name.trimCharactersAtEnd ("0123456789");
-
-                if (base.length() == name.length())
-                    return -1;
-            }
+            if (trimmed.length() < name.length() && isNumbered (trimmed))
+                base = trimmed;
+            else if (isNumbered (name))
+                return -1;
 
             for (int i = 0; i < count; ++i)
                 if (base == table[i].name)
                     return i;
 
             return -1;
+        }
+
+        static bool isNumbered (const juce::String& base)
+        {
+            for (auto* numbered : { "locc", "hicc", "on_locc", "on_hicc", "lohdcc", "hihdcc", "amp_velcurve_", "gain_cc", "volume_oncc" })
+                if (base == numbered)
+                    return true;
+
+            return false;
+        }
+
+        /** The number at the end of a numbered opcode's name. */
+        static int numberOf (const juce::String& name)
+        {
+            return name.substring (name.trimCharactersAtEnd ("0123456789").length()).getIntValue();
         }
 
         static const Rule* at (int index)
@@ -258,8 +288,21 @@ namespace KVVirorov
 
         /** A key; "-1" is no key: as the lowest key it is the keyboard's bottom, as the highest
             (or "key") the region is left out before it gets here. */
-        static Applied key (SfzParser&, Region& region, const tToken& token, const Rule& rule)
+        static Applied key (SfzParser& parser, Region& region, const tToken& token, const Rule& rule)
         {
+            // The sample's own root key (from its file), else the format's default, 60.
+            if (rule.index == Region::rootKey && token.value.equalsIgnoreCase ("sample"))
+            {
+                long long root = 60;
+                const auto metadata = parser.sampleMetadata.find (region.getSample());
+
+                if (metadata != parser.sampleMetadata.end())
+                    metadataInteger (metadata->second, "MidiUnityNote", root);
+
+                setUChar (region.getParams(), Region::rootKey, root);
+                return Applied::yes;
+            }
+
             if (token.value == "-1" && rule.index != Region::rootKey)
             {
                 if (rule.index == Region::keyLow)
@@ -358,11 +401,68 @@ namespace KVVirorov
             return Applied::yes;
         }
 
-        /** Decibels, stored as a linear gain; -100 dB and below is silence. */
-        static Applied volume (SfzParser& parser, Region& region, const tToken& token, const Rule& rule)
+        /** Decibels; -100 dB and below is silence. */
+        static Applied volume (SfzParser& parser, Region&, const tToken& token, const Rule&)
         {
-            const auto decibels = parser.readDecimal (token);
-            setFloat (region.getParams(), rule.index, decibels > -100.0 ? std::pow (10.0, decibels * 0.05) : 0.0);
+            parser.given.level.volume = parser.readDecimal (token);
+            return Applied::yes;
+        }
+
+        /** A number within the rule's range. */
+        static bool inRange (const tToken& token, const Rule& rule, double& value)
+        {
+            return readNumber (token.value, value) && value >= (double) rule.minimum && value <= (double) rule.maximum;
+        }
+
+        /** "amplitude" (index 0) and "amp_veltrack" (index 1), in percent. */
+        static Applied levelPercent (SfzParser& parser, Region&, const tToken& token, const Rule& rule)
+        {
+            double v = 0.0;
+
+            if (! inRange (token, rule, v))
+                return Applied::badValue;
+
+            (rule.index == 0 ? parser.given.level.amplitude : parser.given.level.velocityTrack) = v;
+            return Applied::yes;
+        }
+
+        /** amp_velcurve_N: the gain (0..1) of velocity N (0..127). */
+        static Applied velocityCurvePoint (SfzParser& parser, Region&, const tToken& token, const Rule&)
+        {
+            double v = 0.0;
+            const auto velocity = numberOf (token.name);
+
+            if (velocity > 127 || ! readNumber (token.value, v) || v < 0.0 || v > 1.0)
+                return Applied::badValue;
+
+            parser.given.level.velocityCurve[velocity] = v;
+            return Applied::yes;
+        }
+
+        /** gain_ccN and volume_onccN: decibels at the controller's top value. */
+        static Applied controllerGain (SfzParser& parser, Region&, const tToken& token, const Rule&)
+        {
+            double v = 0.0;
+            const auto number = numberOf (token.name);
+
+            if (number > 511 || ! readNumber (token.value, v) || v < -144.0 || v > 48.0)
+                return Applied::badValue;
+
+            parser.given.level.controllerGains[number] = v;
+            return Applied::yes;
+        }
+
+        static Applied pitchEnvelope (SfzParser& parser, Region&, const tToken& token, const Rule& rule)
+        {
+            double v = 0.0;
+
+            if (! inRange (token, rule, v))
+                return Applied::badValue;
+
+            auto& pitch = parser.given.pitch;
+            double* fields[] = { &pitch.delay, &pitch.attack, &pitch.hold, &pitch.decay, &pitch.sustain, &pitch.release, &pitch.depth };
+            *fields[rule.index] = v;
+            pitch.given = true;
             return Applied::yes;
         }
 

@@ -90,6 +90,8 @@ namespace KVVirorov
         firstKeySwitch = -1;
         sampleMetadata.clear();
         samplesByFile.clear();
+        embeddedSamples.clear();
+        embeddedName = {};
         folderListings.clear();
         unknownOpcodes.clear();
         unknownHeaders.clear();
@@ -107,7 +109,7 @@ namespace KVVirorov
 
             if (token.name == "HEADER")
                 onHeader (token);
-            else if (scope == Scope::skipped)
+            else if (scope == Scope::skipped || (bad && scope == Scope::sample))
                 {}  // the content of a header whose content is not opcodes (embedded audio)
             else if (! bad)
                 onOpcode (token);
@@ -166,10 +168,15 @@ namespace KVVirorov
             scope = Scope::control;
             defaultPath = {};
         }
+        else if (name == "sample")
+        {
+            // A sample file held in the SFZ file itself: its name and its bytes in base 64.
+            scope = Scope::sample;
+            embeddedName = {};
+        }
         else
         {
-            // <sample> holds a file's audio as text: none of it is opcodes.
-            scope = name == "sample" ? Scope::skipped : Scope::none;
+            scope = Scope::none;
 
             if (unknownHeaders.size() < 100)
                 unknownHeaders.addIfNotAlreadyThere (name);
@@ -189,6 +196,7 @@ namespace KVVirorov
         switch (scope)
         {
             case Scope::control:    onControlOpcode (token); return;
+            case Scope::sample:     onEmbeddedSampleOpcode (token); return;
             case Scope::global:     level = &globalOpcodes; break;
             case Scope::master:     level = &masterOpcodes; break;
             case Scope::group:      level = &groupOpcodes; break;
@@ -237,6 +245,14 @@ namespace KVVirorov
         if (sampleOpcode == nullptr)
         {
             note (currentRegionLine, "region without a usable sample (skipped)");
+            return;
+        }
+
+        // "*sine", "*saw", "*noise" and the like are made by the player, not read from a file.
+        if (sampleOpcode->token.value.startsWith ("*"))
+        {
+            leaveOut (currentRegionLine, "generated", "regions of generated sounds (" + sampleOpcode->token.value
+                                                      + " and the like) are left out: the sampler plays recorded samples");
             return;
         }
 
@@ -300,6 +316,9 @@ namespace KVVirorov
                     break;
             }
         }
+
+        applyLevel (*region);
+        applyPitchEnvelope (*region);
 
         // What SFZ means when it says nothing: the whole sample plays, and a loop without
         // points of its own loops all of it.

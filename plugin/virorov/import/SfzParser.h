@@ -19,15 +19,22 @@ namespace KVVirorov
         Reads an SFZ instrument (a text of headers such as <region> and <group>, each followed
         by opcode=value pairs naming sample files relative to the SFZ file) into a sound with
         one preset whose regions carry the opcodes the sampler understands: samples, keys,
-        velocities, channels, tuning, bend, markers, loops, the amplitude envelope, volume and
-        pan. A region takes the opcodes of its <global>, <master> and <group> first, each level
-        overriding the one above; <control> default_path prefixes the sample paths; #define
-        and #include are expanded first (SfzPreprocessor). A sample's own metadata (root key,
-        ranges, tuning, loop) fills only what the opcodes leave unset.
+        velocities, channels, tuning, bend, markers, loops, the amplitude and pitch envelopes,
+        and the level as the format defines it (volume, amplitude, velocity tracking and
+        curve, controller gains at the controllers' first values, equal-power pan), mixed
+        playLevelDecibels below. A region takes the opcodes of its <global>, <master> and
+        <group> first, each level overriding the one above; <control> default_path prefixes
+        the sample paths and set_ccN / set_hdccN give the controllers' first values; #define
+        and #include are expanded first (SfzPreprocessor); <sample> headers hold sample files
+        in the SFZ file itself, in base 64. A sample's own metadata (root key, ranges, tuning,
+        loop; in a FLAC file too) fills only what the opcodes leave unset; sample paths are
+        matched in any letter case.
 
         The sampler plays every region on every note-on it matches, so regions meant for other
         moments (release triggers, later round-robin positions, other key switches, controller
-        ranges away from the controller's first value, keys that no note plays) are left out.
+        ranges away from the controller's first value, keys that no note plays) are left out,
+        and so are regions of sounds the player generates ("*sine" and the like); each kind is
+        reported once.
 
         Everything else is skipped, and everything skipped (opcodes and headers not understood,
         values out of range, samples missing or unreadable, regions without a sample, regions
@@ -76,6 +83,16 @@ namespace KVVirorov
         /** What the last load skipped, one line each ("file:line: what"). */
         const juce::StringArray& getProblems() const noexcept { return problems; }
 
+        /** An SFZ instrument plays this far below the format's nominal level: the headroom a
+            player leaves for its voices to add up in, so that eight notes of a full-scale
+            sample at velocity 100 stay below full scale. */
+        static constexpr double playLevelDecibels = -12.0;
+
+        /** The gain of each MIDI velocity by the format's laws: the velocity curve (the
+            squared velocity, or the points amp_velcurve_N gives, straight lines between them
+            and from 0 at velocity 0 to 1 at 127), tracked by amp_veltrack (percent). */
+        static std::vector<float> velocityGains (double velocityTrack, const std::map<int, double>& curvePoints);
+
         /** No instrument has more regions than this; the rest of a larger file is skipped. */
         static constexpr int maxRegions = 20000;
         /** Problems listed; beyond them only their number is given. */
@@ -96,13 +113,34 @@ namespace KVVirorov
         using Entries = std::vector<Entry>;
 
         /** Where the opcodes that follow a header go. */
-        enum class Scope { none, control, global, master, group, region, skipped };
+        enum class Scope { none, control, global, master, group, region, sample, skipped };
+
+        /** The level opcodes of the region being built, combined once all of them are read
+            (a later level's value overrides an earlier one's). */
+        struct LevelOpcodes
+        {
+            double volume = 0.0;                        // dB
+            double amplitude = 100.0;                   // percent
+            double velocityTrack = 100.0;               // percent
+            std::map<int, double> velocityCurve;        // amp_velcurve_N: velocity -> 0..1
+            std::map<int, double> controllerGains;      // gain_ccN: controller -> dB at 127
+        };
+
+        /** The pitch envelope opcodes of the region being built (times in seconds, sustain in
+            percent, depth in cents). */
+        struct PitchEnvelopeOpcodes
+        {
+            double delay = 0.0, attack = 0.0, hold = 0.0, decay = 0.0, sustain = 100.0, release = 0.0, depth = 0.0;
+            bool given = false;
+        };
 
         /** What the opcodes of the region being built said, for the defaults applied after
             them. */
         struct Given
         {
             bool end = false, loopStart = false, loopEnd = false, loopMode = false;
+            LevelOpcodes level;
+            PitchEnvelopeOpcodes pitch;
         };
 
         static int opcodeIndex (const juce::String& name);
@@ -115,6 +153,8 @@ namespace KVVirorov
         void onHeader (const tToken&);
         void onOpcode (const tToken&);
         void onControlOpcode (const tToken&);
+        void onEmbeddedSampleOpcode (const tToken&);
+        const Sample* loadEmbeddedSample (const juce::String& name, const juce::MemoryBlock& data, int line);
         void finishRegion (int line);
         void buildRegion (const std::vector<const Entry*>& opcodes, const Entry& sampleOpcode);
         bool playsOnNoteOn (const std::vector<const Entry*>& opcodes);
@@ -123,6 +163,9 @@ namespace KVVirorov
         const Sample* loadSample (const tToken&);
         juce::File findSampleFile (const juce::String& path, int line);
         bool applyMetadata (Preset::Region& region, const juce::StringPairArray& metadata, bool loopModeGiven);
+        void applyLevel (Preset::Region& region);
+        void applyPitchEnvelope (Preset::Region& region);
+        double controllerValue (int number) const;
         double readDecimal (const tToken&);
 
         void note (int line, const juce::String& message);
@@ -143,10 +186,12 @@ namespace KVVirorov
         bool lastWasBadToken = false;
         Given given;
         juce::String currentHeader, defaultPath;
-        std::map<int, int> controllerDefaults;      // set_ccN under <control>
+        std::map<int, double> controllerDefaults;   // set_ccN and set_hdccN under <control>, 0..127
         int firstKeySwitch = -1;
         std::map<const Sample*, juce::StringPairArray> sampleMetadata;
         std::map<juce::String, const Sample*> samplesByFile;
+        std::map<juce::String, juce::MemoryBlock> embeddedSamples;  // <sample> name= data=, by name
+        juce::String embeddedName;
         std::map<juce::String, juce::Array<juce::File>> folderListings;
         juce::StringArray unknownOpcodes, unknownHeaders, leftOutKinds;
         bool regionLimitNoted = false, opcodeLimitNoted = false;

@@ -3,10 +3,77 @@
 
 #include "plugin/virorov/import/SfzParser.h"
 
+#include "plugin/virorov/import/FlacSampleMetadata.h"
+
 namespace KVVirorov
 {
+    void SfzParser::onEmbeddedSampleOpcode (const tToken& token)
+    {
+        if (token.name == "name")
+        {
+            embeddedName = token.value;
+            return;
+        }
+
+        if (token.name != "data")
+            return;
+
+        juce::MemoryOutputStream bytes;
+
+        if (embeddedName.isEmpty())
+            note (token.line, "<sample> data without a name (skipped)");
+        else if (! juce::Base64::convertFromBase64 (bytes, token.value.trim()))
+            note (token.line, "<sample> \"" + embeddedName + "\": its data is not base 64 (skipped)");
+        else
+            embeddedSamples[embeddedName] = bytes.getMemoryBlock();
+    }
+
+    const Sample* SfzParser::loadEmbeddedSample (const juce::String& name, const juce::MemoryBlock& data, int line)
+    {
+        const auto key = "<sample>" + name;
+        const auto found = samplesByFile.find (key);
+
+        if (found != samplesByFile.end())
+            return found->second;
+
+        // Read through the same checked door as a sample file beside the SFZ file.
+        const juce::TemporaryFile temporary (juce::File (name).getFileExtension());
+        juce::String error;
+        std::unique_ptr<Sample> newSample;
+
+        if (temporary.getFile().replaceWithData (data.getData(), data.getSize()))
+        {
+            auto reader = sampleReader.createReaderFor (temporary.getFile(), error);
+            newSample = reader != nullptr ? SampleFileReader::readSample (*reader, name, error) : nullptr;
+
+            if (newSample != nullptr && reader->metadataValues.size() > 0)
+                sampleMetadata[newSample.get()] = reader->metadataValues;
+        }
+        else
+        {
+            error = "it cannot be unpacked into a temporary file";
+        }
+
+        if (newSample == nullptr)
+        {
+            note (line, "sample \"" + name + "\" (held in the SFZ file) skipped: " + error);
+            samplesByFile[key] = nullptr;
+            return nullptr;
+        }
+
+        const auto* sample = newSample.get();
+        samplesByFile[key] = sample;
+        sound->addSample (std::move (newSample));
+        return sample;
+    }
+
     const Sample* SfzParser::loadSample (const tToken& token)
     {
+        const auto embedded = embeddedSamples.find (token.value);
+
+        if (embedded != embeddedSamples.end())
+            return loadEmbeddedSample (token.value, embedded->second, token.line);
+
         const auto path = defaultPath + token.value;
 
         if (const auto* known = sound->getSample (path))
@@ -35,8 +102,14 @@ namespace KVVirorov
         samplesByFile[file.getFullPathName()] = sample;
         sound->addSample (std::move (newSample));
 
-        if (reader->metadataValues.size() > 0)
-            sampleMetadata[sample] = reader->metadataValues;
+        auto metadata = reader->metadataValues;
+
+        // The framework's FLAC reader leaves out what a FLAC file keeps of its WAV original.
+        if (reader->getFormatName() == "FLAC file")
+            metadata.addArray (FlacSampleMetadata::read (file));
+
+        if (metadata.size() > 0)
+            sampleMetadata[sample] = metadata;
 
         return sample;
     }
@@ -48,27 +121,54 @@ namespace KVVirorov
         if (file.existsAsFile())
             return file;
 
-        // SFZ files are often written where letter case does not matter: a file whose name
-        // differs only in case, in the same folder, is the one meant.
-        const auto parent = file.getParentDirectory();
-        auto listing = folderListings.find (parent.getFullPathName());
+        // SFZ files are often written where letter case does not matter: a folder or file whose
+        // name differs only in case is the one meant, at every step of the path.
+        auto resolved = juce::File::isAbsolutePath (path) ? juce::File ("/") : folder;
+        bool caseDiffers = false;
 
-        if (listing == folderListings.end())
+        for (const auto& part : juce::StringArray::fromTokens (path, "/", {}))
         {
-            auto files = parent.isDirectory() ? parent.findChildFiles (juce::File::findFiles, false) : juce::Array<juce::File>();
-            files.sort();
-            listing = folderListings.emplace (parent.getFullPathName(), std::move (files)).first;
-        }
+            if (part.isEmpty() || part == ".")
+                continue;
 
-        for (const auto& candidate : listing->second)
-        {
-            if (candidate.getFileName().equalsIgnoreCase (file.getFileName()))
+            if (part == "..")
             {
-                note (line, "sample \"" + path + "\" found as \"" + candidate.getFileName() + "\" (letter case differs)");
-                return candidate;
+                resolved = resolved.getParentDirectory();
+                continue;
             }
+
+            auto next = resolved.getChildFile (part);
+
+            if (! next.exists())
+            {
+                auto listing = folderListings.find (resolved.getFullPathName());
+
+                if (listing == folderListings.end())
+                {
+                    auto children = resolved.isDirectory() ? resolved.findChildFiles (juce::File::findFilesAndDirectories, false)
+                                                           : juce::Array<juce::File>();
+                    children.sort();
+                    listing = folderListings.emplace (resolved.getFullPathName(), std::move (children)).first;
+                }
+
+                for (const auto& candidate : listing->second)
+                {
+                    if (candidate.getFileName().equalsIgnoreCase (part))
+                    {
+                        next = candidate;
+                        caseDiffers = true;
+                        break;
+                    }
+                }
+            }
+
+            resolved = next;
         }
 
-        return file;
+        if (! caseDiffers || ! resolved.existsAsFile())
+            return file;
+
+        note (line, "sample \"" + path + "\" found as \"" + resolved.getRelativePathFrom (folder) + "\" (letter case differs)");
+        return resolved;
     }
 }

@@ -77,16 +77,30 @@ namespace KVVirorov
             if (line[position] == '/')
                 return;     // the rest of the line is a comment
 
-            const bool isSample = startsWith (line, position, "sample=");
+            // An embedded sample's bytes: base 64, which holds "/" and "=", up to a blank.
+            if (startsWith (line, position, "data="))
+            {
+                auto end = position + 5;
+                while (end < n && ! isBlank (line[end]))
+                    ++end;
+
+                tokens.push ({ lineNumber, "data", toString (line, position + 5, end) });
+                position = end;
+                skipBlanks();
+                continue;
+            }
+
+            const bool isSample = startsWith (line, position, "sample=") || startsWith (line, position, "name=");
             const auto labelEquals = isSample ? Text::npos : labelOpcodeEnd (line, position);
 
             if (isSample || labelEquals != Text::npos || startsWith (line, position, "default_path="))
             {
                 const bool isLabel = labelEquals != Text::npos;
-                const auto name = isSample ? juce::String ("sample")
+                const bool isName = startsWith (line, position, "name=");
+                const auto name = isSample ? juce::String (isName ? "name" : "sample")
                                 : isLabel  ? toString (line, position, labelEquals)
                                            : juce::String ("default_path");
-                const auto valueStart = isSample ? position + 7 : isLabel ? labelEquals + 1 : position + 13;
+                const auto valueStart = isSample ? position + (isName ? 5 : 7) : isLabel ? labelEquals + 1 : position + 13;
                 auto pathEnd = valueStart;
 
                 // The path runs over blanks up to the next opcode, header or comment. Its first

@@ -44,6 +44,7 @@ namespace KVVirorov
     Preset::Region::Region (const Region& other)
         : juce::SynthesiserSound(),
           params (other.params),
+          level (other.level),
           preset (other.preset),
           voice (other.voice)
     {
@@ -60,6 +61,7 @@ namespace KVVirorov
         preset = other.preset;
         voice = other.voice;
         params = other.params;
+        level = other.level;
 
         if (other.sample != nullptr)
             setSample (other.sample);
@@ -274,14 +276,19 @@ namespace KVVirorov
 
     void Preset::Region::writeParamData (juce::XmlElement* element) const
     {
-        if (element != nullptr)
-            params.writeToXml (element->createNewChildElement ("regionParameters"));
+        if (element == nullptr)
+            return;
+
+        params.writeToXml (element->createNewChildElement ("regionParameters"));
+        level.writeToXml (*element);
     }
 
     bool Preset::Region::readParamData (const juce::XmlElement& element)
     {
         if (! element.hasTagName ("region"))
             return false;
+
+        level.readFromXml (element);
 
         if (const auto* parameters = element.getChildByName ("regionParameters"))
             return params.readFromXml (*parameters);

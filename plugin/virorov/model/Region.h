@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/virorov/model/Preset.h"
+#include "plugin/virorov/model/RegionLevel.h"
 #include "plugin/virorov/params/TypedParamArray.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -93,6 +94,11 @@ namespace KVVirorov
         TypedParamArray& getParams() noexcept               { return params; }
         const TypedParamArray& getParams() const noexcept   { return params; }
 
+        /** How the level follows the velocity and the pan (the sampler's own laws, or an
+            imported SFZ instrument's). */
+        const RegionLevel& getLevel() const noexcept        { return level; }
+        void setLevel (RegionLevel newLevel)                { level = std::move (newLevel); }
+
         const Sample* getSample() const noexcept    { return sample; }
         Preset* getPreset() const noexcept          { return preset; }
         void setPreset (Preset* p) noexcept         { preset = p; }
@@ -152,6 +158,7 @@ namespace KVVirorov
         juce::uint32 getNumSampleFrames() const;
 
         TypedParamArray params;
+        RegionLevel level;
         const Sample* sample = nullptr;
         Preset* preset = nullptr;
         RenderVoice* voice = nullptr;

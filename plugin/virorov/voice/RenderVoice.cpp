@@ -106,7 +106,7 @@ namespace KVVirorov
         reset();
         pitchWheelMoved (Preset::pitchWheelValue.load (std::memory_order_relaxed));
 
-        velocityGain = velocity * velocity;
+        velocityGain = region->getLevel().gainForVelocity (velocity);
         currentNote = note;
         loopsRemaining = (int) region->getParams().getParamValue<uint> (R::loopCount);
 

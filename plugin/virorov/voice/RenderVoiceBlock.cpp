@@ -241,11 +241,9 @@ namespace KVVirorov
         // (envelope at 1), and back part of the way as it decays to its sustain level. A
         // released note keeps the pitch it had: with the default start of four octaves down,
         // following the release would make every release dive.
-        for (int i = 0; i < n; ++i)
-        {
-            pitchEnvelope.advanceRamps();
-            pitchEnvelope.nextEnvelopeValue();
-        }
+        // Only the sub-block's last value is read: a held, idle or releasing envelope moves
+        // on without working out the others.
+        pitchEnvelope.skip (n);
 
         if (pitchEnvelope.isReleasing() || pitchEnvelope.isIdle())
             return;
@@ -372,8 +370,18 @@ namespace KVVirorov
         }
 
         // The region's own place in the stereo field, on top of the preset's spread: the
-        // mixer's pan law, scaled so that a centred region keeps its level.
+        // mixer's pan law, scaled so that a centred region keeps its level, or an imported
+        // SFZ instrument's equal-power law.
         const auto pan = std::clamp (regionFloat (*region, R::pan), -1.0f, 1.0f);
+
+        if (region->getLevel().isEqualPowerPan())
+        {
+            const auto sides = RegionLevel::equalPowerGains (pan);
+            output.addFrom (0, position, block[0], n, velocityGain * sides.left);
+            output.addFrom (1, position, block[1], n, velocityGain * sides.right);
+            return;
+        }
+
         const auto gains = DSP::panLaw (pan);
         const auto centre = DSP::panLaw (0.0f).left;
 

@@ -41,6 +41,18 @@ namespace KVVirorov
             if (numSamples > (unsigned int) blockSize)
                 numSamples = (unsigned int) blockSize;
 
+            if (ladder.mode == 0)
+            {
+                // Off: nothing is filtered and no value is read, but the ramps and the
+                // envelope move on as they would, so switching the filter on mid-note
+                // continues them where they are.
+                for (auto* ramp : { &ladder.cutoff, &ladder.resonance, &ladder.drive, &ladder.envelopeAmount, &ladder.outputGain })
+                    ramp->advanceBy (numSamples);
+
+                envelope.skip ((int) numSamples);
+                return;
+            }
+
             for (unsigned int i = 0; i < numSamples; ++i)
             {
                 ladder.cutoff.advance();
@@ -50,21 +62,16 @@ namespace KVVirorov
                 envelope.advanceRamps();
                 ladder.outputGain.advance();
 
-                // The envelope runs with the filter off too, so switching it on mid-note
-                // continues where it is; the coefficient (an exponential) is worked out only
-                // for a filter that is on, and again only when what it depends on moved.
+                // The coefficient (an exponential) is worked out again only when what it
+                // depends on moved.
                 const auto e = envelope.nextEnvelopeValue();
                 const auto mode = ladder.mode;
-
-                if (mode != 0)
-                {
-                    const auto g = coefficientFor (e);
-                    const auto gain = ladder.outputGain.current;
-                    const auto highPassWeight = mode == 2 ? gain : 0.0f;
-                    const auto lowPassWeight = mode == 1 ? gain : 0.0f;
-                    ladder.processStereo (highPassWeight, lowPassWeight, block[0][i], block[1][i], g,
-                                          ladder.channelStates[0], ladder.channelStates[1]);
-                }
+                const auto g = coefficientFor (e);
+                const auto gain = ladder.outputGain.current;
+                const auto highPassWeight = mode == 2 ? gain : 0.0f;
+                const auto lowPassWeight = mode == 1 ? gain : 0.0f;
+                ladder.processStereo (highPassWeight, lowPassWeight, block[0][i], block[1][i], g,
+                                      ladder.channelStates[0], ladder.channelStates[1]);
             }
         }
 

@@ -172,3 +172,33 @@ TEST (WaveTableOscillator, ProcessingAllocatesNothing)
 
     EXPECT_EQ (counter.count(), 0u);
 }
+
+// An LFO nobody listens to moves on in one step per block; when it is heard again (a routing
+// made mid-note) it is where ticking would have left it, its depth glide included.
+TEST (WaveTableOscillator, MovingOnUnheardLandsWhereTickingWould)
+{
+    for (const float hz : { 0.3f, 4.0f, 7.77f, 15.0f, 0.0001f, 44100.0f / 1024.0f * 100.0f })
+    {
+        DSP::WaveTableOscillator ticked (44100.0f), moved (44100.0f);
+
+        for (auto* osc : { &ticked, &moved })
+        {
+            osc->setFrequency (hz);
+            osc->setDepth (0.8f);
+        }
+
+        for (int block = 0; block < 3000; ++block)      // a few seconds, in blocks of 1 to 128
+        {
+            const int n = 1 + (block * 37) % 128;
+
+            for (int i = 0; i < n; ++i)
+                ticked.tick();
+
+            moved.advance (n);
+        }
+
+        EXPECT_EQ (moved.getPhase(), ticked.getPhase()) << hz << " Hz";
+        EXPECT_EQ (moved.getDepth().current, ticked.getDepth().current) << hz << " Hz";
+        EXPECT_EQ (moved.tick(), ticked.tick()) << hz << " Hz";
+    }
+}

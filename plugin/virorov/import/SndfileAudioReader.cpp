@@ -1,0 +1,92 @@
+#include "plugin/virorov/import/SndfileAudioReader.h"
+
+#include <sndfile.h>
+
+namespace KVVirorov
+{
+    SndfileAudioReader::SndfileAudioReader (void* h)
+        : juce::AudioFormatReader (nullptr, "WAV file"), handle (h)
+    {
+    }
+
+    SndfileAudioReader::~SndfileAudioReader()
+    {
+        sf_close (static_cast<SNDFILE*> (handle));
+    }
+
+    bool SndfileAudioReader::isNeededFor (const juce::AudioFormatReader& reader)
+    {
+        return reader.getFormatName() == "WAV file" && reader.usesFloatingPointData && reader.bitsPerSample == 64;
+    }
+
+    std::unique_ptr<juce::AudioFormatReader> SndfileAudioReader::open (const juce::File& file,
+                                                                       const juce::AudioFormatReader& frameworkReader)
+    {
+        SF_INFO info {};
+        auto* sf = sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info);
+
+        if (sf == nullptr)
+            return nullptr;
+
+        std::unique_ptr<SndfileAudioReader> reader (new SndfileAudioReader (sf));
+
+        // Both must see the same audio, or the metadata's positions mean nothing.
+        if (info.channels != (int) frameworkReader.numChannels || info.frames != frameworkReader.lengthInSamples
+             || info.samplerate <= 0)
+            return nullptr;
+
+        reader->sampleRate = (double) info.samplerate;
+        reader->bitsPerSample = 64;
+        reader->lengthInSamples = info.frames;
+        reader->numChannels = (unsigned int) info.channels;
+        reader->usesFloatingPointData = true;
+        reader->metadataValues = frameworkReader.metadataValues;
+        reader->interleaved.allocate ((size_t) framesPerRead * (size_t) info.channels, true);
+        return reader;
+    }
+
+    bool SndfileAudioReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                                          juce::int64 startSampleInFile, int numSamples)
+    {
+        auto* sf = static_cast<SNDFILE*> (handle);
+        const auto channels = (int) numChannels;
+
+        // Frames past the end of the file read as silence.
+        clearSamplesBeyondAvailableLength (destChannels, numDestChannels, startOffsetInDestBuffer,
+                                           startSampleInFile, numSamples, lengthInSamples);
+
+        if (numSamples <= 0)
+            return true;
+
+        if (sf_seek (sf, startSampleInFile, SEEK_SET) < 0)
+            return false;
+
+        while (numSamples > 0)
+        {
+            const auto wanted = juce::jmin (numSamples, framesPerRead);
+            const auto got = (int) sf_readf_float (sf, interleaved.get(), wanted);
+
+            for (int c = 0; c < numDestChannels; ++c)
+            {
+                if (destChannels[c] == nullptr)
+                    continue;
+
+                auto* dest = reinterpret_cast<float*> (destChannels[c]) + startOffsetInDestBuffer;
+
+                for (int i = 0; i < got; ++i)
+                    dest[i] = c < channels ? interleaved[(size_t) (i * channels + c)] : 0.0f;
+
+                for (int i = got; i < wanted; ++i)
+                    dest[i] = 0.0f;
+            }
+
+            if (got < wanted)
+                return false;
+
+            startOffsetInDestBuffer += wanted;
+            numSamples -= wanted;
+        }
+
+        return true;
+    }
+}
