@@ -27,5 +27,13 @@ namespace KVVirorov
 
         /** The catalogue's record of the current instrument, or null. */
         virtual PresetFile* getCurrentClientPresetFile() const noexcept = 0;
+
+        /** The same record, shared: a render keeps it until it has ended, whatever becomes
+            of the instrument meanwhile. */
+        virtual std::shared_ptr<PresetFile> getCurrentClientRecord() const = 0;
+
+        /** A preview could not be rendered (the render process is missing, would not start
+            or failed); the message says why, for the user. */
+        virtual void previewRenderingFailed (const juce::String& message) = 0;
     };
 }

@@ -10,12 +10,13 @@
 
 namespace KVVirorov
 {
-    /** One render's end as the instrument's record sees it. */
+    /** One render's end as the instrument's record sees it. The record is held until then: a
+        restored state or another instrument may replace it in the processor meanwhile. */
     class VirorovPreviewRenderer::RenderWatch : public MasterProcessorRenderer::MasterProcessorRendererListener
     {
     public:
-        RenderWatch (PresetFile* r, const juce::File& output)
-            : record (r), outputFile (output), startNanoseconds (nowNanoseconds()) {}
+        RenderWatch (std::shared_ptr<PresetFile> r, const juce::File& output, std::function<void()> failed)
+            : record (std::move (r)), outputFile (output), startNanoseconds (nowNanoseconds()), onFailure (std::move (failed)) {}
 
         void renderingStarted() override
         {
@@ -25,10 +26,15 @@ namespace KVVirorov
 
         void renderingFinished() override
         {
-            if (record != nullptr && isWrittenSince (outputFile, startNanoseconds))
+            const auto written = isWrittenSince (outputFile, startNanoseconds);
+
+            if (record != nullptr && written)
                 record->setPreviewFile (outputFile);
 
             finished = true;
+
+            if (! written && onFailure != nullptr)
+                onFailure();
 
             if (record != nullptr)
                 record->renderingFinished();
@@ -37,9 +43,10 @@ namespace KVVirorov
         bool finished = false;
 
     private:
-        PresetFile* record;
+        const std::shared_ptr<PresetFile> record;
         const juce::File outputFile;
         const juce::int64 startNanoseconds;
+        const std::function<void()> onFailure;
     };
 
     //==============================================================================
@@ -103,13 +110,29 @@ namespace KVVirorov
             if (watches.getUnchecked (i)->finished)
                 watches.remove (i);
 
-        auto* record = processor.getCurrentClientPresetFile();
-        auto* watch = watches.add (new RenderWatch (record, outputFile));
+        const auto logFile = PluginsManager::getMiscFolder().getChildFile ("Preview Rendering/Log.txt");
+
+        if (! MasterProcessorRenderer::getExecutable().existsAsFile())
+        {
+            processor.previewRenderingFailed ("Quietforge, the preview renderer, was found neither beside the plug-in nor in "
+                                              + PluginsManager::getMiscFolder().getFullPathName()
+                                              + ". Instruments and presets are saved, but without previews.");
+            return false;
+        }
+
+        auto& source = processor;
+        auto* watch = watches.add (new RenderWatch (processor.getCurrentClientRecord(), outputFile, [&source, outputFile, logFile]
+        {
+            source.previewRenderingFailed ("Quietforge could not render the preview " + outputFile.getFullPathName()
+                                           + ". Its log is " + logFile.getFullPathName() + ".");
+        }));
 
         if (launcher.launchChildProcessAndRender (request, watch))
             return true;
 
         watches.removeObject (watch);
+        processor.previewRenderingFailed ("Quietforge (" + MasterProcessorRenderer::getExecutable().getFullPathName()
+                                          + ") could not be started. Instruments and presets are saved, but without previews.");
         return false;
     }
 

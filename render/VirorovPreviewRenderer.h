@@ -43,7 +43,9 @@ namespace KVVirorov
         static juce::File getPreviewFileFor (const juce::File& soundFile, const juce::String& presetName);
 
         /** Starts the render of the active preset: false when the instrument file does not
-            exist, no legal preview name can be made or the render process cannot be started. */
+            exist, no legal preview name can be made or the render process cannot be started.
+            A render process that is missing, does not start or writes no preview is reported
+            to the source (previewRenderingFailed). */
         bool renderPreview();
 
         /** Opens the settings window next to the component. */

@@ -58,6 +58,8 @@ namespace FX
         if (! slot.isValid())
             return {};
 
+        slot.removeProperty (Ids::missingPlugin, nullptr);
+
         // The old plug-in goes first, so listeners see its removal before the new one arrives.
         auto old = slot.getChildWithName (Ids::plugin);
         if (old.isValid())
@@ -75,9 +77,42 @@ namespace FX
         if (! slot.isValid())
             return;
 
+        slot.removeProperty (Ids::missingPlugin, nullptr);
+
         auto old = slot.getChildWithName (Ids::plugin);
         if (old.isValid())
             slot.removeChild (old, nullptr);
+    }
+
+    void setMissingPlugin (juce::ValueTree& slot, const juce::String& savedEntry)
+    {
+        if (savedEntry.isEmpty())
+            slot.removeProperty (Ids::missingPlugin, nullptr);
+        else
+            slot.setProperty (Ids::missingPlugin, savedEntry, nullptr);
+    }
+
+    juce::String getMissingPlugin (const juce::ValueTree& slot)
+    {
+        return slot.getProperty (Ids::missingPlugin).toString();
+    }
+
+    juce::String getMissingPluginName (const juce::ValueTree& slot)
+    {
+        const auto entry = juce::parseXML (getMissingPlugin (slot));
+
+        if (entry == nullptr)
+            return {};
+
+        // The entry names its plug-in by the framework's identifier string:
+        // "<format>-<name>-<file hash>-<unique id>".
+        const auto identifier = entry->getStringAttribute ("filterID");
+        auto name = identifier.fromFirstOccurrenceOf ("-", false, false);
+
+        for (int suffix = 0; suffix < 2 && name.containsChar ('-'); ++suffix)
+            name = name.upToLastOccurrenceOf ("-", false, false);
+
+        return name.isNotEmpty() ? name : identifier;
     }
 
     juce::ValueTree getPresetList (juce::String folderPath)

@@ -31,6 +31,7 @@ namespace FX
         inline const juce::Identifier meterLevel_L  { "mtrCH0" };        // MIDI nodes: MIDI activity
         inline const juce::Identifier meterLevel_R  { "mtrCH1" };
         inline const juce::Identifier outputGain    { "outputGain" };    // chain root, applied at the output
+        inline const juce::Identifier missingPlugin { "missingPlugin" }; // slot: the saved entry of a plug-in this machine lacks
     }
 
     /** A fresh, empty slot: "uid" -1, nothing bypassed or shown, positions 0, output gain 1. */
@@ -52,6 +53,15 @@ namespace FX
 
     /** "PRESETS" with one "PRESET" (its "presetName") per ".kgraph" file directly in the folder. */
     juce::ValueTree getPresetList (juce::String folderPath);
+
+    /** Keeps a chain document's entry for a plug-in that this machine does not have in its
+        slot (the entry's XML text), so the chain is saved with it again; an empty text clears
+        it. Putting a plug-in into the slot or taking it out clears it too. */
+    void setMissingPlugin (juce::ValueTree& slot, const juce::String& savedEntry);
+    /** The kept entry's XML text, or empty. */
+    juce::String getMissingPlugin (const juce::ValueTree& slot);
+    /** The name of the plug-in whose entry the slot keeps, for the user; empty for none. */
+    juce::String getMissingPluginName (const juce::ValueTree& slot);
 
     void setBypassed (juce::ValueTree& slot, bool bypassed);
     bool getBypassed (const juce::ValueTree& slot);

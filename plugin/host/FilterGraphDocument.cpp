@@ -12,6 +12,8 @@
 #include "plugin/host/FilterGraphIds.h"
 #include "plugin/host/MixerNodeProcessor.h"
 #include "plugin/presets/IpcClient.h"
+#include "plugin/presets/PresetFile.h"
+#include "plugin/presets/PresetsTracker.h"
 #include "platform/KVPathNames.h"
 #include "platform/KVSafeXml.h"
 
@@ -173,7 +175,7 @@ namespace
                                      ? manager->getTypeForIdentifierString (e.getStringAttribute (GraphIds::filterID))
                                      : nullptr;
 
-        if (description == nullptr || ! FilterGraph::isSlotNodeId (slotId))
+        if (! FilterGraph::isSlotNodeId (slotId))
             return false;
 
         // A chain saved with more slots than this one has grows to hold them all.
@@ -182,6 +184,16 @@ namespace
             auto slot = FX::createDefaultFXTree();
             slot.setProperty (FX::Ids::uid, chain.getNumChildren() + 1, nullptr);
             chain.appendChild (slot, nullptr);
+        }
+
+        if (description == nullptr)
+        {
+            // A plug-in this machine does not have: its slot keeps the entry as it was saved,
+            // so the chain is saved with it again (and plays it where it is installed).
+            auto slot = chain.getChild (slotId - 1);
+            FX::setMissingPlugin (slot, e.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+            juce::Logger::writeToLog ("Effect chain: the plug-in " + FX::getMissingPluginName (slot) + " is not installed here");
+            return false;
         }
 
         // The slot's window opens as the slot arrives only when it was saved open.
@@ -307,7 +319,19 @@ std::unique_ptr<juce::XmlElement> FilterGraph::createXml (juce::StringArray* plu
         const auto slot = chainTree.getChild (position);
 
         if (! isOccupied (slot))
+        {
+            // A missing plug-in's entry goes back as it came, at the slot's place now.
+            if (auto missing = juce::parseXML (FX::getMissingPlugin (slot)))
+            {
+                if (pluginNames != nullptr)
+                    pluginNames->add (FX::getMissingPluginName (slot));
+
+                missing->setAttribute (GraphIds::slotID, position + 1);
+                xml->addChildElement (missing.release());
+            }
+
             continue;
+        }
 
         if (pluginNames != nullptr)
             pluginNames->add (slot.getChildWithName (FX::Ids::plugin).getProperty (FX::Ids::name).toString());
@@ -489,6 +513,9 @@ void FilterGraph::savePreset (const juce::String& name)
         }
 
     client->addFileToLib (file.getFullPathName(), plugins, nullptr);
+
+    // The catalogue lists the new channel preset at once, as the desktop will.
+    PresetsTracker::getInstance()->addPreset (std::make_shared<PresetFile> (file, plugins, false), true, nullptr);
 }
 
 void FilterGraph::loadPreset (const juce::String& name)

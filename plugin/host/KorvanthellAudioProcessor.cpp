@@ -72,6 +72,9 @@ KorvanthellAudioProcessor::KorvanthellAudioProcessor (bool withPreviewRenderer)
     documentComponent->setBounds (0, 0, 951, 642);
     documentComponent->setVisible (true);
 
+    // Every window of the chain (hosted plug-ins' windows, dialogs) draws with the shared skin.
+    juce::LookAndFeel::setDefaultLookAndFeel (&appSkin.get());
+
     if (auto* manager = PluginsManager::getInstance())
     {
         if (manager->getSkipList().isEmpty())
@@ -93,6 +96,11 @@ KorvanthellAudioProcessor::~KorvanthellAudioProcessor()
 {
     stopTimer();
     documentComponent.reset();
+
+    // The last instance takes the shared skin with it: the framework must not keep pointing at it.
+    if (appSkin.getReferenceCount() == 1 && &juce::LookAndFeel::getDefaultLookAndFeel() == &appSkin.get())
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
     graph.reset();
     previewRenderer.reset();
     PluginHostSettings::getInstance()->save();

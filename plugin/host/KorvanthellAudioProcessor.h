@@ -13,6 +13,7 @@
 // call that meets a rewiring acts as on an unmapped parameter rather than wait.
 
 #include "plugin/host/FilterGraph.h"
+#include "plugin/ui/kit/AppLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -103,6 +104,9 @@ public:
     FilterGraph& getGraph() noexcept                            { return *graph; }
     juce::ValueTree& getFxChainTree() noexcept                  { return fxChainTree; }
     juce::MidiKeyboardState& getKeyboardState() noexcept        { return keyboardState; }
+    /** The plug-in code's skin, shared by every instance and the framework's default while
+        one lives. */
+    AppLookAndFeel& getLookAndFeel() const noexcept             { return appSkin.get(); }
     PluginHostPreviewRenderer* getPreviewRenderer() const noexcept { return previewRenderer.get(); }
 
     /** The host editor document on this processor's graph (951 x 642); owned here, shown by the
@@ -128,6 +132,8 @@ private:
     int lastNodeCount = 0;
     std::unique_ptr<PluginHostPreviewRenderer> previewRenderer;
     juce::MidiKeyboardState keyboardState;
+    // Before the document: the skin outlives every component that draws with it.
+    juce::SharedResourcePointer<AppLookAndFeel> appSkin;
     std::unique_ptr<GraphDocumentComponent> documentComponent;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvanthellAudioProcessor)

@@ -78,6 +78,40 @@ TEST_F (RenderFixture, ASamplerPreviewIsRenderedBesideTheInstrumentAndTheRecordH
     EXPECT_EQ (previews.getLauncher().getNumRunning(), 0);
 }
 
+TEST_F (RenderFixture, ASessionRestoredWhileTheRenderRunsLeavesTheRecordToHearItsEnd)
+{
+    // The record belongs to the processor alone, as a record made by a restored state does.
+    std::weak_ptr<rendertest::ListeningRecord> watched;
+    proc::Processor sampler (true);
+    {
+        auto only = std::make_shared<rendertest::ListeningRecord> (instrument);
+        watched = only;
+        ASSERT_TRUE (sampler.loadSound (only));
+    }
+
+    auto& previews = *sampler.getPreviewRenderer();
+    previews.importMidiFiles ({ rendertest::writeMidiFile (sandbox.folder / "midi/C3.mid", 480) });
+    ASSERT_TRUE (sampler.renderPreview());
+
+    // The host reopens another session while Quietforge renders: another instrument and
+    // another record.
+    const auto organ = proc::writeInstrument (sandbox.instruments.getChildFile ("Organ/Organ.sound"), { "Full" });
+    juce::XmlElement xml (proc::Processor::getStateHeader());
+    xml.createNewChildElement ("file")->setAttribute ("soundfilePath", organ.getFullPathName());
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (xml, state);
+    sampler.setStateInformation (state.getData(), (int) state.getSize());
+    ASSERT_EQ (sampler.getSoundFile(), organ);
+
+    // The render ends and reports to the record it was started for.
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return previews.getLauncher().getNumRunning() == 0; }, 60000));
+    const auto record = watched.lock();
+    ASSERT_NE (record, nullptr) << "the render's record was freed before the render ended";
+    EXPECT_EQ (record->started, 1);
+    EXPECT_EQ (record->finished, 1);
+    EXPECT_EQ (record->getPreviewFile(), instrument.getSiblingFile ("Piano-Soft.ogg"));
+}
+
 TEST_F (RenderFixture, AWavRequestIsWrittenAsWavAndAnEmptySequencePlaysTheDefaultNote)
 {
     QuietforgeIPCMessage request;
@@ -127,6 +161,11 @@ TEST_F (RenderFixture, AFailedRenderIsAnsweredButItsOlderFileIsNotTakenForTheNew
     EXPECT_EQ (record->previewAtFinish, previewBefore);
     EXPECT_NE (record->getPreviewFile(), renamedPreview);
     EXPECT_EQ (renamedPreview.loadFileAsString(), "stale");
+
+    // The failure is told to the user, with the log to look at.
+    const auto notice = sampler->takeNotice();
+    EXPECT_EQ (notice.title, "Preview not rendered");
+    EXPECT_TRUE (notice.message.contains ("Log.txt")) << notice.message;
 }
 
 TEST_F (RenderFixture, RequestsTheRenderProcessCannotServeAreAnsweredAtOnce)
@@ -172,6 +211,13 @@ TEST_F (RenderFixture, WithoutTheProgramNothingStartsAndNothingIsHeard)
     EXPECT_EQ (sampler->getPreviewRenderer()->getLauncher().getNumRunning(), 0);
     EXPECT_EQ (record->started, 0);
     EXPECT_EQ (record->finished, 0);
+
+    // The user hears it once, not at every save.
+    const auto notice = sampler->takeNotice();
+    EXPECT_EQ (notice.title, "Preview not rendered");
+    EXPECT_TRUE (notice.message.contains ("Quietforge")) << notice.message;
+    EXPECT_FALSE (sampler->renderPreview());
+    EXPECT_EQ (sampler->takeNotice().title, juce::String());
 }
 
 TEST_F (RenderFixture, StartedWithoutALinkTheProgramLogsAndExitsWithMinusOne)

@@ -82,8 +82,12 @@ bool FxListBox::isFxBypassed (int row) const
 
 juce::String FxListBox::getFxName (int row) const
 {
+    // A slot whose plug-in is not installed here keeps it in the preset; the row names it.
     if (! hasFx (row))
-        return {};
+    {
+        const auto missing = FX::getMissingPluginName (tree.getChild (row));
+        return missing.isNotEmpty() ? missing + " (not installed)" : juce::String();
+    }
 
     auto name = tree.getChild (row).getChildWithName (FX::Ids::plugin)[FX::Ids::name].toString();
     // The maker's own bundles carry their word size in the file name; the list leaves it out.

@@ -61,6 +61,7 @@ namespace KVVirorov
         buildHiddenPitchControls();
 
         fillSliderForParam();
+        buildCaptions();
         processor.addListener (this);
         updateSoundControls();
 
@@ -83,6 +84,7 @@ namespace KVVirorov
     VirorovMainEditor::~VirorovMainEditor()
     {
         stopTimer();
+        captions.reset();
         cloudAnimation->removeMouseListener (&topBar);
         automatableAttachments.clear();
         lfo2SyncButtons.clear();
@@ -169,6 +171,10 @@ namespace KVVirorov
         g.setColour (COLOUR_LFO_TEXT);
         g.drawSingleLineText (getLfoCaption (1), layoutOffsetX + 420, 221);
         g.drawSingleLineText (getLfoCaption (2), layoutOffsetX + 540, 221);
+
+        // Every control's caption, drawn with the panel.
+        if (captions != nullptr)
+            captions->paint (g, juce::Font (9.0f), TITLES_COLOUR);
 
         if (waveformViewerFullScreen)
             g.drawImageAt (fullScreenBackgroundImage, panelX, 51);

@@ -16,6 +16,7 @@
 #include "plugin/ui/editor/widgets/PianoKeyboardComponent.h"
 #include "plugin/ui/editor/widgets/SliderWithValueDisplay.h"
 #include "plugin/ui/editor/widgets/VirorovMenuSkins.h"
+#include "plugin/ui/kit/ControlCaptions.h"
 #include "plugin/ui/kit/EditorBars.h"
 #include "plugin/ui/kit/ExtraToolsLauncher.h"
 #include "plugin/ui/kit/Task.h"
@@ -247,6 +248,7 @@ namespace KVVirorov
         VirorovLargeKnobLookAndFeel& getFilterKnobSkin() noexcept   { return *filterKnobSkin; }
         VirorovSmallKnobLookAndFeel& getFxSmallKnobSkin() noexcept  { return *fxSmallKnobSkin; }
         bool isFileDragHovering() const noexcept                { return fileDragHover; }
+        ControlCaptions& getCaptions() noexcept                 { return *captions; }
 
         /** Alerts go through here, so tests can see them; shown asynchronously. */
         void showAlert (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message);
@@ -266,6 +268,7 @@ namespace KVVirorov
         void buildWheelsAndKeyboard();
         void buildMenuSliders();
         void buildHiddenPitchControls();
+        void buildCaptions();
         void fillSliderForParam();
         void createAttachments();
 
@@ -381,6 +384,7 @@ namespace KVVirorov
         std::weak_ptr<Preset> lastActivePreset;
         std::map<int, juce::Slider*> sliderForParam;
         std::unique_ptr<ExtraToolsLauncher> toolsLauncher;
+        std::unique_ptr<ControlCaptions> captions;
         std::unique_ptr<juce::FileChooser> importChooser;
 
         juce::String lastAlertTitle, lastAlertMessage;

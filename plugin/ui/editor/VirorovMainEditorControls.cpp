@@ -520,6 +520,48 @@ namespace KVVirorov
             entry.second->addMouseListener (this, false);
     }
 
+    void VirorovMainEditor::buildCaptions()
+    {
+        captions = std::make_unique<ControlCaptions> (*this);
+        using Place = ControlCaptions::Place;
+
+        // The knobs of host parameters say what a host calls them.
+        for (int h = 0; h < VirorovAudioProcessor::numHostParameters; ++h)
+            if (auto* slider = sliderForParameter (VirorovAudioProcessor::getSoundParamForAutomatableParam (h)))
+                captions->add (*slider, ControlCaptions::words (VirorovAudioProcessor::getHostParameterName (h)),
+                               slider == filterMixSlider.get() ? Place::right : Place::below);
+
+        const std::pair<juce::Component*, const char*> others[] = {
+            { attackTimeSlider.get(), "Attack Time" }, { attackCurveSlider.get(), "Attack Curve" },
+            { decayTimeSlider.get(), "Decay Time" }, { decayCurveSlider.get(), "Decay Curve" },
+            { sustainLevelSlider.get(), "Sustain Level" }, { releaseTimeSlider.get(), "Release Time" },
+            { releaseCurveSlider.get(), "Release Curve" }, { filterModeSlider.get(), "Filter Mode" },
+            { pitchBendSlider.get(), "Pitch" }, { modWheelSlider.get(), "Mod" },
+        };
+
+        for (const auto& [control, caption] : others)
+            captions->add (*control, caption);
+
+        captions->add (*lfo1WaveformComboBox, "LFO 1 Waveform", Place::above);
+        captions->add (*lfo2WaveformComboBox, "LFO 2 Waveform", Place::above);
+        captions->add (*fxBypassButton, "Effects", Place::above);
+
+        // The switches carry their words beside them.
+        const std::pair<juce::Button*, const char*> switches[] = {
+            { polyButton.get(), "Poly" }, { monoButton.get(), "Mono" }, { legatoButton.get(), "Legato" },
+            { portamentoButton.get(), "Portamento" }, { portamentoFingeredButton.get(), "Fingered" },
+            { timeRateButton.get(), "Time/Rate" }, { spreadNoteButton.get(), "Note" }, { spreadOctaveButton.get(), "Octave" },
+        };
+
+        for (const auto& [button, caption] : switches)
+            captions->add (*button, caption, Place::right);
+
+        const char* syncCaptions[] = { "Freq", "Note", "Dotted", "Triplet" };
+
+        for (int i = 0; i < lfo2SyncButtons.size(); ++i)
+            captions->add (*lfo2SyncButtons[i], syncCaptions[i], Place::right);
+    }
+
     void VirorovMainEditor::createAttachments()
     {
         juce::Slider* byHostIndex[] = {

@@ -7,6 +7,7 @@
 #include "plugin/presets/PresetFile.h"
 #include "plugin/ui/editor/EffectParameterAccess.h"
 #include "plugin/virorov/import/KeyMapper.h"
+#include "plugin/virorov/model/Sample.h"
 #include "plugin/virorov/model/Sound.h"
 #include "plugin/virorov/processor/VirorovAudioProcessor.h"
 
@@ -73,6 +74,11 @@ namespace KVVirorov
 
     void VirorovMainEditor::timerCallback()
     {
+        const auto notice = processor.takeNotice();
+
+        if (notice.title.isNotEmpty())
+            showAlert (juce::MessageBoxIconType::WarningIcon, notice.title, notice.message);
+
         updateAutomatableControls();
         updateFxControls();
         updatePitchWheel();
@@ -140,9 +146,8 @@ namespace KVVirorov
         for (size_t i = 0; i < knownSoundFiles.size(); ++i)
         {
             const auto& f = knownSoundFiles[i];
-            const auto text = f == juce::File() ? juce::String ("New Sound")
-                            : f.hasFileExtension (Sound::fileExtension) ? f.getFileNameWithoutExtension()
-                                                                        : f.getFullPathName();
+            // An instrument, an imported SFZ or audio file alike: the file's name alone.
+            const auto text = f == juce::File() ? juce::String ("New Sound") : f.getFileNameWithoutExtension();
             soundPool->addItem (text, (int) i + 1);
             if (f == processor.getSoundFile())
                 selected = (int) i + 1;
@@ -290,10 +295,9 @@ namespace KVVirorov
             midiKeyboard->setCurrentRegionRange (rp.getParamValue<unsigned char> (Region::keyLow), rp.getParamValue<unsigned char> (Region::keyHigh));
             midiKeyboard->setCurrentRegionRootNote (rp.getParamValue<unsigned char> (Region::rootKey));
 
-            auto name = juce::File::createFileWithoutCheckingPath (sample->getPath()).getFileName();
-            if (name.isEmpty())
-                name = sample->getPath();
-            auto caption = name.containsOnly ("0123456789") ? "Region " + name : name;
+            // The sample's own name (kept when its instrument is saved), else its path's.
+            auto name = sample->getName().isNotEmpty() ? sample->getName() : Sample::nameFromPath (sample->getPath());
+            auto caption = name.isNotEmpty() ? name : "Region " + sample->getPath();
             if (preset->getNumRegions() >= 1)
                 caption << "(" << (preset->getNumRegions() - 1) << ")";
             sampleName->setText (caption, dont);

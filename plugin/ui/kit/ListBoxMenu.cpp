@@ -1,13 +1,14 @@
 #include "plugin/ui/kit/ListBoxMenu.h"
 
-ListBoxMenu::CComponentWrapper::CComponentWrapper (juce::Component& c) : item (c)
+ListBoxMenu::CComponentWrapper::CComponentWrapper (juce::Component& c) : item (&c)
 {
-    addAndMakeVisible (item);
+    addAndMakeVisible (c);
 }
 
 void ListBoxMenu::CComponentWrapper::resized()
 {
-    item.setBounds (getLocalBounds().withTrimmedLeft (5).withTrimmedRight (5));
+    if (item != nullptr)
+        item->setBounds (getLocalBounds().withTrimmedLeft (5).withTrimmedRight (5));
 }
 
 void ListBoxMenu::ListBoxMenuLookAndFeel::drawImageButton (juce::Graphics& g, juce::Image* image, int, int, int imageW, int imageH,
@@ -35,7 +36,7 @@ void ListBoxMenu::ListBoxMenuLookAndFeel::drawImageButton (juce::Graphics& g, ju
     }
 }
 
-ListBoxMenu::ListBoxMenu (Adapter& a) : juce::ListBox ({}, nullptr), adapter (a)
+ListBoxMenu::ListBoxMenu (Adapter& a) : juce::ListBox ({}, nullptr), adapter (&a)
 {
     setModel (this);
     setColour (juce::ListBox::backgroundColourId, background);
@@ -72,22 +73,28 @@ void ListBoxMenu::setMenuItemOffset (int offset)
 
 void ListBoxMenu::updateSize()
 {
-    setSize (menuWidth, adapter.getNumMenuItems() * (itemHeight + itemOffset));
+    setSize (menuWidth, getNumRows() * (itemHeight + itemOffset));
 }
 
 int ListBoxMenu::getNumRows()
 {
-    return adapter.getNumMenuItems();
+    return adapter != nullptr ? adapter->getNumMenuItems() : 0;
 }
 
 juce::Component* ListBoxMenu::refreshComponentForRow (int row, bool, juce::Component* existing)
 {
+    // A row past the end (the owner has gone) keeps no component of the owner's.
+    if (row >= getNumRows())
+    {
+        delete existing;
+        return nullptr;
+    }
+
     if (existing != nullptr)
         return existing;
 
-    if (row < getNumRows())
-        if (auto* item = adapter.getMenuItemComponent (row))
-            return new CComponentWrapper (*item);
+    if (auto* item = adapter->getMenuItemComponent (row))
+        return new CComponentWrapper (*item);
 
     return nullptr;
 }
@@ -100,7 +107,7 @@ void ListBoxMenu::paintListBoxItem (int row, juce::Graphics& g, int width, int h
 
     g.fillAll (background);
 
-    const auto text = adapter.getMenuItemText (row);
+    const auto text = adapter->getMenuItemText (row);
     g.setColour (textColour);
     g.drawText (text, 8, 0, g.getCurrentFont().getStringWidth (text), height, juce::Justification::centred, true);
 

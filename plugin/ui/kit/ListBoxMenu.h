@@ -12,7 +12,9 @@ class ListBoxMenu : public juce::ListBox,
                     public juce::ListBoxModel
 {
 public:
-    /** Supplies the rows; implemented by the menu's owner, which outlives the menu. */
+    /** Supplies the rows; implemented by the menu's owner. The menu closes asynchronously,
+        so it may outlive its owner (an editor closed under an open menu): from then on it
+        shows no rows and calls nothing. */
     class Adapter
     {
     public:
@@ -21,6 +23,9 @@ public:
         virtual juce::String getMenuItemText (int index) const = 0;
         /** The row's component, owned by the adapter; may be null. */
         virtual juce::Component* getMenuItemComponent (int index) = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Adapter)
     };
 
     /** Holds one item component, 5 pixels in from the left and the right. */
@@ -31,7 +36,7 @@ public:
         void resized() override;
 
     private:
-        juce::Component& item;
+        juce::Component::SafePointer<juce::Component> item;
     };
 
     /** Draws image buttons' images at the right edge of the row, centred vertically. */
@@ -61,7 +66,7 @@ public:
 private:
     void updateSize();
 
-    Adapter& adapter;
+    juce::WeakReference<Adapter> adapter;
     ListBoxMenuLookAndFeel skin;
     int itemHeight = 23, itemOffset = 1;
     juce::Colour background { juce::Colours::white.withAlpha (0.0f) };

@@ -39,6 +39,16 @@ namespace KVVirorov
         return reversedData;
     }
 
+    juce::String Sample::nameFromPath (const juce::String& path)
+    {
+        auto fileName = juce::File::createFileWithoutCheckingPath (path).getFileName();
+
+        if (fileName.isEmpty())
+            fileName = path;
+
+        return fileName.containsOnly ("0123456789") ? juce::String() : fileName;
+    }
+
     void Sample::writeToXml (juce::XmlElement* element)
     {
         if (element == nullptr)
@@ -53,6 +63,9 @@ namespace KVVirorov
 
         element->setAttribute ("bitsPerSample", bitsPerSample);
         element->setAttribute ("path", path);
+
+        if (name.isNotEmpty())
+            element->setAttribute ("name", name);
 
         juce::String waveData;
 
@@ -87,6 +100,7 @@ namespace KVVirorov
         sample->sampleRate = element.getDoubleAttribute ("viroroVate");
         sample->bitsPerSample = element.getIntAttribute ("bitsPerSample");
         sample->path = element.getStringAttribute ("path");
+        sample->name = element.getStringAttribute ("name");
 
         juce::AudioBuffer<float> audio;
         const auto decoded = SampleWaveData::decode (element.getStringAttribute ("waveData"), audio, maxValues);

@@ -27,7 +27,8 @@ namespace KVVirorov
         void setData (juce::AudioBuffer<float>&& audio);
 
         /** Writes the sample into element (tagged "sample" by the caller): "viroroVate",
-            "bitsPerSample", "path" and the audio as FLAC in "waveData". A bit depth the FLAC
+            "bitsPerSample", "path", the name the user knows it by in "name" (when it has one)
+            and the audio as FLAC in "waveData". A bit depth the FLAC
             writer does not offer becomes 24, and the sample keeps it. Without a FLAC writer
             for the sample's format "waveData" is left out. */
         void writeToXml (juce::XmlElement* element);
@@ -51,6 +52,14 @@ namespace KVVirorov
         const juce::String& getPath() const noexcept        { return path; }
         void setPath (const juce::String& newPath)          { path = newPath; }
 
+        /** The name the user knows the sample by (the file it was imported from); saving
+            turns the path into the sample's position, the name stays. Empty when unknown. */
+        const juce::String& getName() const noexcept        { return name; }
+        void setName (const juce::String& newName)          { name = newName; }
+
+        /** The name a path gives the user: its file name; empty for a bare position ("3"). */
+        static juce::String nameFromPath (const juce::String& path);
+
         const juce::AudioBuffer<float>& getData() const noexcept         { return data; }
         /** The time-reversed audio (reversed frame i is frame n - 1 - i), made on the first
             call after the audio was set. Not for the audio thread: it may allocate. */
@@ -60,7 +69,7 @@ namespace KVVirorov
     private:
         double sampleRate = 0.0;
         int bitsPerSample = 0;
-        juce::String path;
+        juce::String path, name;
         juce::AudioBuffer<float> data { 2, 0 };
         mutable juce::AudioBuffer<float> reversedData;
         mutable bool reversedDataMade = false;

@@ -154,7 +154,15 @@ namespace KVVirorov
         // Samples are saved under their positions, whatever file they were imported from;
         // the regions hold the samples themselves and follow.
         for (int i = 0; i < samples.size(); ++i)
-            samples.getUnchecked (i)->setPath (juce::String (i));
+        {
+            auto* sample = samples.getUnchecked (i);
+
+            // The name of the file it came from stays with it, for the user.
+            if (sample->getName().isEmpty())
+                sample->setName (Sample::nameFromPath (sample->getPath()));
+
+            sample->setPath (juce::String (i));
+        }
 
         reindexSamples();
 

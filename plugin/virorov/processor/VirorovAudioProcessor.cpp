@@ -11,6 +11,8 @@
 #include "plugin/virorov/processor/SamplerEditor.h"
 #include "render/VirorovPreviewRenderer.h"
 
+#include <utility>
+
 namespace KVVirorov
 {
     namespace
@@ -161,6 +163,26 @@ namespace KVVirorov
     {
         if (previewRenderer != nullptr)
             previewRenderer->showManagerOptionsMenu (getActiveEditor());
+    }
+
+    void VirorovAudioProcessor::postNotice (const juce::String& title, const juce::String& message)
+    {
+        // Hosts run without a terminal: the log keeps it too.
+        juce::Logger::writeToLog (title + ": " + message);
+        notice = { title, message };
+    }
+
+    void VirorovAudioProcessor::previewRenderingFailed (const juce::String& message)
+    {
+        if (std::exchange (previewFailureTold, true))
+            return;
+
+        postNotice ("Preview not rendered", message);
+    }
+
+    VirorovAudioProcessor::Notice VirorovAudioProcessor::takeNotice()
+    {
+        return std::exchange (notice, Notice());
     }
 
     bool VirorovAudioProcessor::renderPreview()

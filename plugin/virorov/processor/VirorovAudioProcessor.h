@@ -108,8 +108,11 @@ namespace KVVirorov
         /** The host's name of parameter h, or empty text. */
         static juce::String getHostParameterName (int h);
 
-        /** The normalised value of host parameter h in the active preset; 0 without one or
+        /** The normalised value host parameter h has in a fresh instance (its default); 0
             outside 0..19. */
+        static float getHostParameterDefault (int h);
+        /** The normalised value of host parameter h in the active preset; its default without
+            one, 0 outside 0..19. */
         float getHostParameterValue (int h) const;
         /** Stores the normalised value (limited to the parameter's range) in the active preset
             and lets every sounding voice re-read its parameters; nothing without a preset or
@@ -171,6 +174,7 @@ namespace KVVirorov
             download has finished). */
         bool loadSound (Record record);
         PresetFile* getCurrentClientPresetFile() const noexcept override { return currentClientPresetFile.get(); }
+        Record getCurrentClientRecord() const override                  { return currentClientPresetFile; }
 
         Sound* getSound() const noexcept                                { return sound.get(); }
         const juce::File& getSoundFile() const noexcept override        { return soundFile; }
@@ -214,6 +218,21 @@ namespace KVVirorov
         static juce::AudioProcessor* getPluginProcessorForId (unsigned nodeId, FilterGraph& graph);
 
         //==============================================================================
+        // Notices (message thread): what the user must hear about although no command of
+        // theirs caused it (an instrument missing from a restored session, previews that
+        // cannot be rendered). The editor shows each once, when it is open or next opens.
+        struct Notice
+        {
+            juce::String title, message;
+        };
+
+        void postNotice (const juce::String& title, const juce::String& message);
+        /** Told once per instance: every later save would say the same. */
+        void previewRenderingFailed (const juce::String& message) override;
+        /** The notice not shown yet, taken away; a notice with an empty title when none. */
+        Notice takeNotice();
+
+        //==============================================================================
         // Previews.
         VirorovPreviewRenderer* getPreviewRenderer() const noexcept     { return previewRenderer.get(); }
         void showPreviewRenderingOptions();
@@ -255,12 +274,17 @@ namespace KVVirorov
         void saveFxGraphState (Preset& preset);
         void updateGraph (const Preset& preset);
         void applyPendingState();
+        /** Applies the "activePreset" of a saved state to the current sound: the whole preset,
+            or only its parameter values over the active preset. */
+        bool applyStatePreset (const juce::XmlElement& state, bool wholePreset);
         bool saveSoundForState();
         /** A new instrument file in a new folder of the instruments folder, both named after
             name (numbered when taken); none when the folder is not known. */
         juce::File makeNewInstrumentFile (const juce::String& name) const;
         void announceNewInstrument (const juce::File& file);
         void setRecordState (Record record);
+        /** The catalogue's record of an instrument file; none for anything else. */
+        static Record recordFor (const juce::File& file);
 
         juce::MidiKeyboardState keyboardState;
         SynthesizerWithLegatoDetection synth;
@@ -287,6 +311,8 @@ namespace KVVirorov
 
         std::unique_ptr<VirorovPreviewRenderer> previewRenderer;
         std::unique_ptr<MessageThreadChores> chores;
+        Notice notice;
+        bool previewFailureTold = false;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VirorovAudioProcessor)
     };

@@ -50,7 +50,7 @@ namespace KVVirorov
 
         float getValue() const override                             { return processor.getHostParameterValue (index); }
         void setValue (float newValue) override                     { processor.setHostParameterValue (index, newValue); }
-        float getDefaultValue() const override                      { return 0.0f; }
+        float getDefaultValue() const override                      { return getHostParameterDefault (index); }
         juce::String getName (int maximumLength) const override     { return getHostParameterName (index).substring (0, maximumLength); }
         juce::String getLabel() const override                      { return {}; }
         juce::String getText (float, int) const override            { return {}; }
@@ -65,6 +65,9 @@ namespace KVVirorov
 
     void VirorovAudioProcessor::addHostedParameters()
     {
+        // The defaults are worked out once, here on the message thread, before any host asks.
+        getHostParameterDefault (0);
+
         for (int h = 0; h < numHostParameters; ++h)
             addHostedParameter (std::make_unique<HostParameter> (*this, h));
     }
@@ -88,13 +91,36 @@ namespace KVVirorov
         return juce::isPositiveAndBelow (h, numHostParameters) ? juce::String (hostParameterTable[(size_t) h].name) : juce::String();
     }
 
+    float VirorovAudioProcessor::getHostParameterDefault (int h)
+    {
+        // A fresh instance plays the built-in instrument, whose preset has every parameter at
+        // the preset's own default: those values are the host parameters' defaults.
+        static const auto defaults = []
+        {
+            std::array<float, numHostParameters> values {};
+            Sound sound;
+            const Preset preset (sound);
+
+            for (int i = 0; i < numHostParameters; ++i)
+                values[(size_t) i] = preset.getParams().getNormalizedParamValue<float> (getSoundParamForAutomatableParam (i));
+
+            return values;
+        }();
+
+        return juce::isPositiveAndBelow (h, numHostParameters) ? defaults[(size_t) h] : 0.0f;
+    }
+
     float VirorovAudioProcessor::getHostParameterValue (int h) const
     {
         const auto p = getSoundParamForAutomatableParam (h);
         const ActivePresetHandOver::Reader preset (activePreset);
 
-        if (p < 0 || ! preset)
+        if (p < 0)
             return 0.0f;
+
+        // Before the built-in instrument is loaded, the host sees what it will play.
+        if (! preset)
+            return getHostParameterDefault (h);
 
         return preset->getParams().getNormalizedParamValue<float> (p);
     }

@@ -4,6 +4,7 @@
 #include "plugin/virorov/processor/VirorovAudioProcessor.h"
 
 #include "plugin/presets/PresetFile.h"
+#include "plugin/presets/PresetsTracker.h"
 #include "plugin/virorov/processor/SamplerEditor.h"
 #include "plugin/virorov/model/Region.h"
 
@@ -40,11 +41,24 @@ namespace KVVirorov
             auto previous = std::move (sound);
             sound = std::move (newSound);
             soundFile = file;
+
+            // The library record is always the loaded instrument's: the catalogue's record of
+            // its file, none for the built-in instrument or an imported file until it is added.
+            currentClientPresetFile = recordFor (file);
             setActivePreset (sound->getActivePresetIndex());
             previous.reset();
         }
 
         updateHostDisplay();
+    }
+
+    VirorovAudioProcessor::Record VirorovAudioProcessor::recordFor (const juce::File& file)
+    {
+        if (file == juce::File() || ! file.hasFileExtension (Sound::fileExtension))
+            return nullptr;
+
+        auto* catalogue = PresetsTracker::getInstanceWithoutCreating();
+        return catalogue != nullptr ? catalogue->getInstrumentAtPath (file) : nullptr;
     }
 
     bool VirorovAudioProcessor::setActivePreset (int index)
@@ -182,13 +196,14 @@ namespace KVVirorov
             return false;
 
         setCurrentSound (std::move (loaded), file);
-        applyPendingState();
 
+        // The record the instrument was chosen by (a restored state's among them) goes before
+        // the catalogue's, and decides whether a waiting state is this instrument's.
         if (record != nullptr)
-        {
             currentClientPresetFile = std::move (record);
-            updateHostDisplay();
-        }
+
+        applyPendingState();
+        updateHostDisplay();
         return true;
     }
 
@@ -199,12 +214,8 @@ namespace KVVirorov
 
         const auto file = record->GetItemAsFile (false);
 
-        if (loadSound (file))
-        {
-            currentClientPresetFile = record;
-            updateHostDisplay();
+        if (adoptLoadedSound (Sound::loadFromFile (file), file, record))
             return true;
-        }
 
         // Missing here: the desktop application fetches it, and downloadFinished loads it.
         if (! file.exists() && record->downloadPreset())
@@ -228,6 +239,6 @@ namespace KVVirorov
         if (auto* mainEditor = dynamic_cast<SamplerEditor*> (editor))
             mainEditor->loadAudio (record);
         else if (editor == nullptr)
-            loadSound (record->GetItemAsFile (false));
+            loadSound (record);
     }
 }

@@ -97,10 +97,25 @@ namespace KVVirorov
             if (previewRenderer != nullptr)
                 previewRenderer->setState (*preview);
 
+        // Parameters need a preset to live in: a state restored before the first preparation
+        // lands on the built-in instrument, as playback would.
+        if (sound == nullptr)
+            loadDefaultSound();
+
         auto* file = pendingState->getChildByName (fileTag);
 
         if (file == nullptr)
+        {
+            // Saved with the built-in instrument (it has no file): that instrument comes back
+            // with every edit the state holds.
+            const auto state = std::move (pendingState);
+
+            if (soundFile != juce::File())
+                loadDefaultSound();
+
+            applyStatePreset (*state, true);
             return;
+        }
 
         // Only a full path can name the instrument; anything else is damaged.
         const auto path = file->getStringAttribute (soundfilePath);
@@ -117,9 +132,56 @@ namespace KVVirorov
         currentClientPresetFile = record;
 
         if (record->GetItemAsFile (false).existsAsFile())
+        {
             loadSound (record);
-        else
-            PresetsTracker::getInstance()->addFileToAutoPull (record);
+            return;
+        }
+
+        // The instrument is not on this machine: the state's parameters are in use at once
+        // (the host shows and automates them), the catalogue is asked for the file, and the
+        // whole state is applied when it arrives.
+        applyStatePreset (*pendingState, false);
+        PresetsTracker::getInstance()->addFileToAutoPull (record);
+
+        const juce::File missing (path);
+        postNotice ("Instrument missing",
+                    "The instrument \"" + missing.getFileNameWithoutExtension() + "\" of this session is not on this computer ("
+                        + missing.getFullPathName() + "). Its saved settings are in use; the instrument loads once it has been downloaded.");
+    }
+
+    bool VirorovAudioProcessor::applyStatePreset (const juce::XmlElement& state, bool wholePreset)
+    {
+        auto* active = state.getChildByName (getActivePresetXMLTag());
+        auto* content = active != nullptr ? active->getChildByName (Preset::getPresetXmlTag()) : nullptr;
+        const auto current = getActivePreset();
+
+        if (content == nullptr || sound == nullptr || current == nullptr)
+            return false;
+
+        if (! wholePreset)
+        {
+            // Only the parameter values: the regions and the chain belong to the instrument
+            // that is still missing.
+            Preset withValues (*current);
+
+            if (! withValues.readParamData (*content))
+                return false;
+
+            return setActivePreset (&withValues);
+        }
+
+        const auto index = active->getIntAttribute (valueAttribute, 0);
+        auto preset = std::make_unique<Preset> (*sound);
+
+        if (index != sound->getActivePresetIndex())
+            sound->setActivePreset (index);
+
+        // The edits saved with the host project go over the preset of the instrument file;
+        // when they cannot be read, the saved preset of the file at least is the one in use.
+        if (preset->readFromXml (*content))
+            return setActivePreset (preset.get());
+
+        return sound->getActivePresetIndex() == index && setActivePreset (index);
     }
 
     void VirorovAudioProcessor::applyPendingState()
@@ -131,27 +193,6 @@ namespace KVVirorov
             return;
 
         const auto state = std::move (pendingState);
-        auto* active = state->getChildByName (getActivePresetXMLTag());
-
-        if (active == nullptr)
-            return;
-
-        const auto index = active->getIntAttribute (valueAttribute, 0);
-        auto* content = active->getChildByName (Preset::getPresetXmlTag());
-
-        if (content == nullptr)
-            return;
-
-        auto preset = std::make_unique<Preset> (*sound);
-
-        if (index != sound->getActivePresetIndex())
-            sound->setActivePreset (index);
-
-        // The edits saved with the host project go over the preset of the instrument file;
-        // when they cannot be read, the saved preset of the file at least is the one in use.
-        if (preset->readFromXml (*content))
-            setActivePreset (preset.get());
-        else if (sound->getActivePresetIndex() == index)
-            setActivePreset (index);
+        applyStatePreset (*state, true);
     }
 }

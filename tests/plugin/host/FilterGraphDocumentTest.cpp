@@ -111,6 +111,59 @@ TEST_F (DocumentFixture, ASlotRoundTripsWithStateGainPanBypassAndMappings)
     EXPECT_NEAR (out.getSample (1, 0), 0.5f * NodeMixer::rightPanFactor (-0.3f), 1.0e-5f);
 }
 
+TEST_F (DocumentFixture, ASlotWhosePlugInIsNotInstalledSurvivesLoadsAndSavesUnchanged)
+{
+    auto chain = makeChain (5);
+    FilterGraph graph (chain, true);
+    putPlugin (chain, 0, testPlugin ("Echo"));
+    prepare (graph);
+    graph.midiLearn.AssignMapping (testPluginOf (graph, 1), MidiLearn::makeMapping (1, 74, 0));
+
+    // A preset made on a machine with a synth this one lacks: its entry, with state and
+    // mappings, in the third slot.
+    const auto document = graph.createXml (nullptr);
+    auto missing = std::make_unique<juce::XmlElement> (*document->getChildByAttribute ("slotID", "1"));
+    missing->setAttribute ("slotID", 3);
+    missing->setAttribute ("filterID", "VST3-Nowhere Synth-1f2e3d4c-5a6b7c8d");
+    missing->setAttribute ("gain", 0.25);
+    const auto entry = missing->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    document->addChildElement (missing.release());
+
+    auto current = std::make_unique<juce::XmlElement> (*document);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        auto fresh = makeChain (5);
+        FilterGraph restored (fresh, true);
+        restored.fromXml (current.get(), true, false);
+        prepare (restored);
+
+        EXPECT_EQ (pluginNameAt (fresh, 0), "Echo");
+        EXPECT_EQ (pluginNameAt (fresh, 2), juce::String());
+        EXPECT_EQ (FX::getMissingPluginName (fresh.getChild (2)), "Nowhere Synth");
+
+        juce::StringArray names;
+        current = restored.createXml (&names);
+        EXPECT_EQ (names, juce::StringArray ({ "Echo", "Nowhere Synth" }));
+        auto* kept = current->getChildByAttribute ("slotID", "3");
+        ASSERT_NE (kept, nullptr);
+        EXPECT_EQ (kept->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()), entry);
+    }
+
+    // A plug-in the user puts into that slot takes its place for good.
+    auto fresh = makeChain (5);
+    FilterGraph restored (fresh, true);
+    restored.fromXml (current.get(), true, false);
+    prepare (restored);
+    putPlugin (fresh, 2, testPlugin ("Other"));
+    settle (restored);
+    EXPECT_EQ (FX::getMissingPluginName (fresh.getChild (2)), juce::String());
+    const auto replaced = restored.createXml (nullptr);
+    ASSERT_NE (replaced->getChildByAttribute ("slotID", "3"), nullptr);
+    EXPECT_NE (replaced->getChildByAttribute ("slotID", "3")->getStringAttribute ("filterID"), "VST3-Nowhere Synth-1f2e3d4c-5a6b7c8d");
+}
+
 TEST_F (DocumentFixture, AChainOfMoreThanFiveSlotsSavesAndLoadsWhole)
 {
     auto chain = makeChain (8);

@@ -250,3 +250,20 @@ TEST_F (HostFixture, HostChecksRoundTripTheStateAndOpenTheEditor)
     checks.stateRoundTrip();
     checks.openAndCloseEditor();
 }
+
+TEST_F (HostFixture, EveryHostSharesTheApplicationSkinAsTheDefaultWhileOneLives)
+{
+    {
+        Host first (false);
+        Host second (false);
+        EXPECT_EQ (&first.getLookAndFeel(), &second.getLookAndFeel());
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &first.getLookAndFeel());
+
+        // A window the chain opens (an alert, a hosted plug-in's window) draws with it.
+        juce::DocumentWindow window ("Hosted", juce::Colours::black, 0, true);
+        EXPECT_EQ (&window.getLookAndFeel(), &first.getLookAndFeel());
+    }
+
+    // Gone with the last host: the framework no longer points at it.
+    EXPECT_EQ (dynamic_cast<AppLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+}

@@ -1,3 +1,5 @@
+#include "plugin/host/FXTree.h"
+#include "plugin/host/FilterGraph.h"
 #include "plugin/presets/db/DBWrapper.h"
 #include "support/plugin/LinkSession.h"
 
@@ -288,4 +290,33 @@ TEST_F (LinkCatalogue, AWriteThatTheOtherProgramKeepsLockedReportsFailure)
     sqlite3_exec (other, "ROLLBACK;", nullptr, nullptr, nullptr);
     sqlite3_close (other);
     EXPECT_TRUE (PresetsTracker::getInstance()->addPresetOffline (record));
+}
+
+TEST_F (LinkCatalogue, AChannelPresetSavedByNameJoinsTheCatalogueOnce)
+{
+    ASSERT_TRUE (session.connect());
+    ASSERT_TRUE (session.send (IpcCommon::makeLoginRecord (7, "jdoe", "secret", true)));
+    ASSERT_TRUE (pumpUntil ([&] { return session.manager->getChannelPresetsFolder().isNotEmpty(); }));
+
+    juce::ValueTree chain (FX::Ids::fxChain);
+    FX::appendEmptySlots (chain, 5);
+    FilterGraph graph (chain, false);
+
+    const auto count = [] (const juce::File& file)
+    {
+        int n = 0;
+        for (const bool own : { true, false })
+            for (const auto& record : PresetsTracker::getInstance()->accessChannelPresets (own))
+                n += record->GetItemAsFile (false) == file ? 1 : 0;
+        return n;
+    };
+
+    graph.savePreset ("Warm");
+    const auto file = juce::File (session.manager->getChannelPresetsFolder()).getChildFile ("Warm.kgraph");
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_EQ (count (file), 1);
+
+    // Saved again under the same name: still one record.
+    graph.savePreset ("Warm");
+    EXPECT_EQ (count (file), 1);
 }

@@ -3,6 +3,8 @@
 // the same checks through the framework's VST3 hosting (tests/plugin/vst3host).
 
 #include "ShellSupport.h"
+#include "plugin/presets/PresetFile.h"
+#include "plugin/presets/PresetsTracker.h"
 #include "support/plugin/HostChecks.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +28,30 @@ namespace
             };
             options.settleMs = 50;
 
+            // Two instruments the library knows, switched as the editor's picker switches them:
+            // the processor loads the file, and the record follows the instrument.
+            const juce::File files[] = { writeInstrument (sandbox.instruments.getChildFile ("A/A.sound"), { "A" }),
+                                         writeInstrument (sandbox.instruments.getChildFile ("B/B.sound"), { "B" }) };
+
+            for (int i = 0; i < 2; ++i)
+            {
+                auto record = std::make_shared<PresetFile> (files[i], juce::Array<const juce::PluginDescription*>(), false);
+                record->setID (11 + i);
+                PresetsTracker::getInstance()->addPreset (record, false, nullptr);
+                options.instruments.records.add (files[i].getFullPathName() + "#" + juce::String (11 + i));
+            }
+
+            options.instruments.load = [files] (juce::AudioPluginInstance& plugin, int instrument)
+            {
+                EXPECT_TRUE (dynamic_cast<Processor&> (plugin).loadSound (files[instrument]));
+            };
+            options.instruments.recordOf = [] (juce::AudioPluginInstance& plugin)
+            {
+                const auto* record = dynamic_cast<Processor&> (plugin).getCurrentClientPresetFile();
+                return record == nullptr ? juce::String ("none")
+                                         : record->GetItemAsFile (false).getFullPathName() + "#" + juce::String (record->getID());
+            };
+
             checks = std::make_unique<kvtest::HostChecks> ([]
             {
                 return std::unique_ptr<juce::AudioPluginInstance> (shell::makeShell().release());
@@ -43,5 +69,8 @@ TEST_F (InProcessHostChecks, EveryRateAndBlockSize)                { checks->pre
 TEST_F (InProcessHostChecks, RendersNotes)                         { checks->rendersNotes(); }
 TEST_F (InProcessHostChecks, AutomateEveryParameter)               { checks->automateEveryParameter(); }
 TEST_F (InProcessHostChecks, StateRoundTrip)                       { checks->stateRoundTrip(); }
+TEST_F (InProcessHostChecks, StateRoundTripWithDefaultSound)       { checks->stateRoundTripWithDefaultSound(); }
+TEST_F (InProcessHostChecks, DefaultsAreTheValuesOfAFreshInstance) { checks->defaultsAreTheValuesOfAFreshInstance(); }
+TEST_F (InProcessHostChecks, RestoredStateKeepsItsInstrumentRecord) { checks->restoredStateKeepsItsInstrumentRecord(); }
 TEST_F (InProcessHostChecks, OpenAndCloseEditor)                   { checks->openAndCloseEditor(); }
 TEST_F (InProcessHostChecks, ParameterChangesFromAnotherThread)    { checks->parameterChangesFromAnotherThread(); }

@@ -23,18 +23,44 @@ namespace
         {
             instrument = writeInstrument (sandbox.instruments.getChildFile ("Checked/Checked.sound"), { "One", "Two" });
 
-            options.load = [this] (juce::AudioPluginInstance& plugin)
-            {
-                // A host project's state naming the instrument, in the form the host keeps it.
-                juce::XmlElement root (Processor::getStateHeader());
-                root.createNewChildElement ("file")->setAttribute ("soundfilePath", instrument.getFullPathName());
-                juce::MemoryBlock own;
-                juce::AudioProcessor::copyXmlToBinary (root, own);
-
-                const auto state = kvtest::vst3HostStateFor (own);
-                plugin.setStateInformation (state.getData(), (int) state.getSize());
-            };
+            options.load = [this] (juce::AudioPluginInstance& plugin) { loadInstrument (plugin, instrument, 0); };
             options.settleMs = 100;
+
+            // Through a host, an instrument is chosen by a session's state naming it.
+            const juce::File files[] = { writeInstrument (sandbox.instruments.getChildFile ("A/A.sound"), { "A" }),
+                                         writeInstrument (sandbox.instruments.getChildFile ("B/B.sound"), { "B" }) };
+
+            for (int i = 0; i < 2; ++i)
+                options.instruments.records.add (files[i].getFullPathName() + "#" + juce::String (11 + i));
+
+            options.instruments.load = [files] (juce::AudioPluginInstance& plugin, int i) { loadInstrument (plugin, files[i], 11 + i); };
+            options.instruments.recordOf = [] (juce::AudioPluginInstance& plugin)
+            {
+                juce::MemoryBlock state;
+                plugin.getStateInformation (state);
+                const auto own = kvtest::componentStateOf (state);
+                const auto xml = juce::AudioProcessor::getXmlFromBinary (own.getData(), (int) own.getSize());
+                const auto* file = xml != nullptr ? xml->getChildByName ("file") : nullptr;
+                return file == nullptr ? juce::String ("none")
+                                       : file->getStringAttribute ("soundfilePath") + "#" + juce::String (file->getIntAttribute ("soundfileId"));
+            };
+        }
+
+        /** A host project's state naming the instrument, in the form the host keeps it. */
+        static void loadInstrument (juce::AudioPluginInstance& plugin, const juce::File& file, int id)
+        {
+            juce::XmlElement root (Processor::getStateHeader());
+            auto* element = root.createNewChildElement ("file");
+            element->setAttribute ("soundfilePath", file.getFullPathName());
+
+            if (id != 0)
+                element->setAttribute ("soundfileId", id);
+
+            juce::MemoryBlock own;
+            juce::AudioProcessor::copyXmlToBinary (root, own);
+
+            const auto state = kvtest::vst3HostStateFor (own);
+            plugin.setStateInformation (state.getData(), (int) state.getSize());
         }
 
         kvtest::HostChecks checks() const   { return kvtest::HostChecks (kvtest::vst3BundleFactory (bundle), options); }
@@ -49,6 +75,11 @@ TEST_F (Vst3BundleHostChecks, BundleIsLaidOutAsAVst3)
 {
     ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName();
     EXPECT_TRUE (bundle.getChildFile ("Contents/x86_64-linux/Lumri Virorov.so").existsAsFile());
+
+    // The preview renderer sits beside the plug-in's binary, where the plug-in starts it from.
+    const auto quietforge = bundle.getChildFile ("Contents/x86_64-linux/Quietforge");
+    EXPECT_TRUE (quietforge.existsAsFile());
+    EXPECT_GT (quietforge.getSize(), 0);
 
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
@@ -70,6 +101,9 @@ TEST_F (Vst3BundleHostChecks, EveryRateAndBlockSize)               { checks().pr
 TEST_F (Vst3BundleHostChecks, RendersNotes)                        { checks().rendersNotes(); }
 TEST_F (Vst3BundleHostChecks, AutomateEveryParameter)              { checks().automateEveryParameter(); }
 TEST_F (Vst3BundleHostChecks, StateRoundTrip)                      { checks().stateRoundTrip(); }
+TEST_F (Vst3BundleHostChecks, StateRoundTripWithDefaultSound)     { checks().stateRoundTripWithDefaultSound(); }
+TEST_F (Vst3BundleHostChecks, DefaultsAreTheValuesOfAFreshInstance) { checks().defaultsAreTheValuesOfAFreshInstance(); }
+TEST_F (Vst3BundleHostChecks, RestoredStateKeepsItsInstrumentRecord) { checks().restoredStateKeepsItsInstrumentRecord(); }
 TEST_F (Vst3BundleHostChecks, OpenAndCloseEditor)                  { checks().openAndCloseEditor(); }
 TEST_F (Vst3BundleHostChecks, ParameterChangesFromAnotherThread)   { checks().parameterChangesFromAnotherThread(); }
 

@@ -401,6 +401,104 @@ namespace kvtest
         EXPECT_TRUE (after.finite);
     }
 
+    void HostChecks::stateRoundTripWithDefaultSound()
+    {
+        for (const auto seed : options.randomSeeds)
+        {
+            SCOPED_TRACE ("seed " + std::to_string (seed));
+
+            // No load: the instance plays what it plays when a host first inserts it.
+            auto original = factory();
+            ASSERT_NE (original, nullptr);
+            prepare (*original, 44100.0, 512);
+            settle();
+
+            juce::Random random (seed);
+            const auto& parameters = original->getParameters();
+
+            for (auto* parameter : parameters)
+                if (parameter->isAutomatable() && ! parameter->isMetaParameter())
+                    parameter->setValue (onStep (*parameter, random.nextFloat()));
+
+            BlockPlayer player (*original, 512, options.isInstrument);
+            player.playFor (4096, 512, false);
+            settle();
+
+            const auto saved = stateOf (*original);
+            ASSERT_GT (saved.getSize(), 0u);
+
+            // As a host reopens a session: a new instance gets the state, then is prepared.
+            auto restored = factory();
+            ASSERT_NE (restored, nullptr);
+            restored->setStateInformation (saved.getData(), (int) saved.getSize());
+            settle();
+            prepare (*restored, 44100.0, 512);
+            settle();
+
+            const auto& restoredParameters = restored->getParameters();
+            ASSERT_EQ (restoredParameters.size(), parameters.size());
+
+            for (int i = 0; i < parameters.size(); ++i)
+                EXPECT_NEAR (restoredParameters.getUnchecked (i)->getValue(), parameters.getUnchecked (i)->getValue(), 1.0e-5f)
+                    << parameters.getUnchecked (i)->getName (64);
+
+            juce::MemoryBlock again;
+            pumpUntil ([&] { again = stateOf (*restored); return again == saved; }, 3000);
+            EXPECT_TRUE (again == saved) << "saved:\n" << describe (componentStateOf (saved))
+                                         << "\nrestored:\n" << describe (componentStateOf (again));
+        }
+    }
+
+    void HostChecks::defaultsAreTheValuesOfAFreshInstance()
+    {
+        auto plugin = factory();
+        ASSERT_NE (plugin, nullptr);
+
+        const auto compare = [&plugin] (const char* when)
+        {
+            SCOPED_TRACE (when);
+
+            for (auto* parameter : plugin->getParameters())
+                EXPECT_NEAR (parameter->getDefaultValue(), parameter->getValue(), 1.0e-5f) << parameter->getName (64);
+        };
+
+        compare ("made");
+        prepare (*plugin, 44100.0, 512);
+        settle();
+        compare ("prepared");
+    }
+
+    void HostChecks::restoredStateKeepsItsInstrumentRecord()
+    {
+        const auto& instruments = options.instruments;
+        ASSERT_TRUE (instruments.load != nullptr && instruments.recordOf != nullptr && instruments.records.size() == 2)
+            << "two instruments are needed";
+
+        const auto switchTo = [&] (juce::AudioPluginInstance& plugin, int instrument)
+        {
+            instruments.load (plugin, instrument);
+            settle();
+            pumpUntil ([&] { return instruments.recordOf (plugin) == instruments.records[instrument]; }, 3000);
+        };
+
+        auto original = makePrepared();
+        ASSERT_NE (original, nullptr);
+        switchTo (*original, 1);
+        EXPECT_EQ (instruments.recordOf (*original), instruments.records[1]) << "after loading B";
+        switchTo (*original, 0);
+        EXPECT_EQ (instruments.recordOf (*original), instruments.records[0]) << "after switching from B to A";
+
+        const auto saved = stateOf (*original);
+
+        auto restored = makePrepared();
+        ASSERT_NE (restored, nullptr);
+        switchTo (*restored, 1);
+        restored->setStateInformation (saved.getData(), (int) saved.getSize());
+        settle();
+        pumpUntil ([&] { return instruments.recordOf (*restored) == instruments.records[0]; }, 3000);
+        EXPECT_EQ (instruments.recordOf (*restored), instruments.records[0]) << "restored over B";
+    }
+
     void HostChecks::openAndCloseEditor()
     {
         auto plugin = makePrepared (44100.0, 512);
@@ -494,6 +592,8 @@ namespace kvtest
         rendersNotes();
         automateEveryParameter();
         stateRoundTrip();
+        stateRoundTripWithDefaultSound();
+        defaultsAreTheValuesOfAFreshInstance();
         openAndCloseEditor();
         parameterChangesFromAnotherThread();
     }
@@ -507,6 +607,21 @@ namespace kvtest
         juce::MemoryBlock block;
         juce::AudioProcessor::copyXmlToBinary (state, block);
         return block;
+    }
+
+    juce::MemoryBlock componentStateOf (const juce::MemoryBlock& state)
+    {
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+
+        if (xml == nullptr || ! xml->hasTagName ("VST3PluginState"))
+            return state;
+
+        juce::MemoryBlock component;
+
+        if (auto* element = xml->getChildByName ("IComponent"))
+            component.fromBase64Encoding (element->getAllSubText());
+
+        return component;
     }
 
     PluginFactory vst3BundleFactory (const juce::File& bundle)

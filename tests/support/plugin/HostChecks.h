@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kvtest
 {
@@ -38,6 +39,22 @@ namespace kvtest
 
         /** Instances made and released by the repetition check. */
         int repetitions = 12;
+
+        /** Seeds of the randomised state round trips on the default sound, fixed so that a
+            failure comes back. */
+        std::vector<juce::int64> randomSeeds { 1, 42, 20240611 };
+
+        /** Two instruments, A (0) and B (1), for the check that a restored state keeps its
+            instrument's library record; the check fails when any of them is missing. */
+        struct Instruments
+        {
+            /** Makes the instrument the instance's own, as its user switches instruments. */
+            std::function<void (juce::AudioPluginInstance&, int instrument)> load;
+            /** The library record the instance holds now (as text: file and id). */
+            std::function<juce::String (juce::AudioPluginInstance&)> recordOf;
+            /** A's record and B's. */
+            juce::StringArray records;
+        } instruments;
     };
 
     class HostChecks
@@ -69,6 +86,19 @@ namespace kvtest
             states and every parameter value. */
         void stateRoundTrip();
 
+        /** A fresh instance with the default sound and every parameter at a random value
+            (one round per seed of the options): its state, loaded into a fresh instance,
+            gives the same parameter values and the same state. */
+        void stateRoundTripWithDefaultSound();
+
+        /** Every parameter's default is its value in a fresh instance, before and after the
+            instance is prepared. */
+        void defaultsAreTheValuesOfAFreshInstance();
+
+        /** A state saved with instrument A (chosen after B) and restored in an instance that
+            plays B holds A's library record. */
+        void restoredStateKeepsItsInstrumentRecord();
+
         /** Opens the editor in a window on screen, lets it live a while and closes it, three
             times over; the editor has a size. */
         void openAndCloseEditor();
@@ -89,6 +119,10 @@ namespace kvtest
     /** The state block the framework's VST3 host expects for a plug-in whose own (component)
         state is the given block, as the plug-in's getStateInformation makes it. */
     juce::MemoryBlock vst3HostStateFor (const juce::MemoryBlock& componentState);
+
+    /** The plug-in's own (component) state inside a state block of the framework's VST3 host;
+        any other block as it is. */
+    juce::MemoryBlock componentStateOf (const juce::MemoryBlock& state);
 
     /** A factory that loads the bundle through the framework's VST3 hosting. */
     PluginFactory vst3BundleFactory (const juce::File& bundle);

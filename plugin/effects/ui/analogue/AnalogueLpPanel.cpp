@@ -90,8 +90,8 @@ AnalogueLpPanel::AnalogueLpPanel (AnalogueLpAudioProcessor* p)
 
     setSize (background.getWidth(), background.getHeight());
 
-    for (auto& knob : knobs)
-        knob->setTooltip (asNumber (knob->getValue()));
+    for (int i = 0; i < 4; ++i)
+        knobs[(size_t) i]->setTooltip (tooltipFor (i, knobs[(size_t) i]->getValue()));
 
     processor.addListener (this);
     audioProcessorChanged (&processor, ChangeDetails());
@@ -109,6 +109,12 @@ AnalogueLpPanel::~AnalogueLpPanel()
 void AnalogueLpPanel::paint (juce::Graphics& g)
 {
     g.drawImageAt (background, 0, 0);
+}
+
+juce::String AnalogueLpPanel::tooltipFor (int index, double value) const
+{
+    // The knob's parameter as a host names it, and its value.
+    return processor.getParameters()[index]->getName (64) + ": " + asNumber (value);
 }
 
 int AnalogueLpPanel::indexOf (const juce::Slider* slider) const
@@ -129,7 +135,7 @@ void AnalogueLpPanel::sliderValueChanged (juce::Slider* slider)
 
     // The gain knob holds decibels, as the processor's own parameter does.
     HostParameterWriter::setNotifyingHost (processor, i, processor.toHostValue (i, (float) slider->getValue()));
-    slider->setTooltip (asNumber (slider->getValue()));
+    slider->setTooltip (tooltipFor (i, slider->getValue()));
 }
 
 void AnalogueLpPanel::sliderDragStarted (juce::Slider* slider)
@@ -174,7 +180,7 @@ void AnalogueLpPanel::audioProcessorParameterChanged (juce::AudioProcessor* p, i
 
         if (knob.getValue() != (double) value)
         {
-            knob.setTooltip (asNumber (value));
+            knob.setTooltip (tooltipFor (index, value));
             knob.setValue (value, juce::dontSendNotification);
         }
     }

@@ -39,6 +39,7 @@ public:
 
 private:
     int indexOf (const juce::Slider*) const;
+    juce::String tooltipFor (int index, double value) const;
 
     AnalogueLpAudioProcessor& processor;
     juce::Image background;

@@ -124,8 +124,8 @@ DelayPanel::DelayPanel (DelayAudioProcessor* p)
     }
 
     for (auto* slider : { &delayTimeSlider, &feedbackSlider, &saturationSlider, &mixSlider })
-        slider->setTooltip (juce::String (slider->getValue()));
-    filterSlider.setTooltip ("lo: " + juce::String (filterSlider.getMinValue()) + ", hi: " + juce::String (filterSlider.getMaxValue()));
+        slider->setTooltip (tooltipFor (*slider));
+    filterSlider.setTooltip (tooltipFor (filterSlider));
 
     processor.addListener (this);
     audioProcessorChanged (&processor, ChangeDetails());
@@ -155,6 +155,18 @@ int DelayPanel::parameterOf (const juce::Slider* slider) const
     return -1;
 }
 
+juce::String DelayPanel::tooltipFor (juce::Slider& slider) const
+{
+    // The control's parameter as a host names it, and its value.
+    if (&slider == &filterSlider)
+        return "Low Cut / High Cut: low " + juce::String (filterSlider.getMinValue()) + " kHz, high "
+               + juce::String (filterSlider.getMaxValue()) + " kHz";
+
+    const auto index = parameterOf (&slider);
+    const auto name = index >= 0 ? processor.getParameters()[index]->getName (64) : slider.getName();
+    return name + ": " + juce::String (slider.getValue());
+}
+
 void DelayPanel::setParameter (int index, float value)
 {
     HostParameterWriter::setNotifyingHost (processor, index, processor.toHostValue (index, value));
@@ -167,7 +179,7 @@ void DelayPanel::sliderValueChanged (juce::Slider* slider)
         // Both ends are read first: the processor's notice of the first write brings the
         // slider back in line with the processor, whose other end is still the old one.
         const auto low = filterSlider.getMinValue(), high = filterSlider.getMaxValue();
-        slider->setTooltip ("low: " + juce::String (low) + "kHz, high:" + juce::String (high) + "kHz");
+        slider->setTooltip (tooltipFor (filterSlider));
         setParameter (P::lowCutParam, (float) low);
         setParameter (P::highCutParam, (float) high);
         return;
@@ -175,7 +187,7 @@ void DelayPanel::sliderValueChanged (juce::Slider* slider)
 
     if (const int index = parameterOf (slider); index >= 0)
     {
-        slider->setTooltip (juce::String (slider->getValue()));
+        slider->setTooltip (tooltipFor (*slider));
         setParameter (index, (float) slider->getValue());
     }
 }

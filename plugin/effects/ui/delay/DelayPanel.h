@@ -45,6 +45,7 @@ public:
 private:
     /** The parameter of a knob; -1 for the filter slider and others. */
     int parameterOf (const juce::Slider*) const;
+    juce::String tooltipFor (juce::Slider&) const;
     void setParameter (int index, float value);
 
     DelayAudioProcessor& processor;

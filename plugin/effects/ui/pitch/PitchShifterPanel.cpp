@@ -36,6 +36,7 @@ PitchShifterPanel::PitchShifterPanel (PitchShifterAudioProcessor* p)
     setSize (400, 50);
     processor.addListener (this);
     audioProcessorChanged (&processor, ChangeDetails());
+    captions.addParameterSliders (processor, [this] (const juce::Slider& s) { return indexOf (&s); });
 }
 
 PitchShifterPanel::~PitchShifterPanel()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/host/ui/skins/MixerSkins.h"
+#include "plugin/ui/kit/ControlCaptions.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -36,6 +37,7 @@ private:
     MixerBalanceSliderLookAndFeel knobSkin;
     juce::Slider knobs[3];
     juce::Label valueLabel;
+    ControlCaptions captions { *this };     // the knobs' tooltips: parameter and value
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PitchShifterPanel)
 };

@@ -66,6 +66,7 @@ ReverbMainEditor::ReverbMainEditor (ReverbAudioProcessor* p)
     setSize (126, 275);
     timerCallback();
     startTimer (30);
+    captions.addParameterSliders (processor, [this] (const juce::Slider& s) { return getParameterIndex (&s); });
 }
 
 ReverbMainEditor::~ReverbMainEditor()

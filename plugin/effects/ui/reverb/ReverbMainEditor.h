@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/effects/ui/look/LookAndFeelKnob.h"
+#include "plugin/ui/kit/ControlCaptions.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -41,6 +42,7 @@ private:
     LookAndFeelKnob smallKnobSkin, bigKnobSkin;
     std::unique_ptr<juce::Slider> lowDecaySlider, highDecaySlider, sizeSlider, preDelaySlider, widthSlider,
                                   feedbackSlider, dryWetSlider;
+    ControlCaptions captions { *this };     // the knobs' tooltips: parameter and value
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReverbMainEditor)
 };

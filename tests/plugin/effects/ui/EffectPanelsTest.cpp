@@ -106,6 +106,17 @@ TEST (EffectPanels, ReverbPanelFooterReadsParametricAndKnobsStayPut)
             EXPECT_EQ (child->getBounds(), juce::Rectangle<int> (12, 16, 44, 42));
         else if (child->getName() == "Dry/Wet slider")
             EXPECT_EQ (child->getBounds(), juce::Rectangle<int> (18, 189, 34, 32));
+
+    // Every knob's tooltip names its parameter as a host does, with the value it shows.
+    int knobs = 0;
+    for (auto* child : panel.getChildren())
+        if (auto* knob = dynamic_cast<juce::Slider*> (child); knob != nullptr && panel.getParameterIndex (knob) >= 0)
+        {
+            ++knobs;
+            EXPECT_EQ (knob->getTooltip(), reverb.getParameters()[panel.getParameterIndex (knob)]->getName (64) + ": "
+                                               + knob->getTextFromValue (knob->getValue()));
+        }
+    EXPECT_EQ (knobs, 7);
 }
 
 namespace

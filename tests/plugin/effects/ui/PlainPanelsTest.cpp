@@ -41,7 +41,8 @@ TEST (AnalogueFilterPanel, CutoffMiddleAndGainInDecibels)
 
     panel.getKnob (0).setValue (0.5, juce::sendNotificationSync);
     EXPECT_NEAR (AnalogueLpAudioProcessor::frequencyToHz (filter.getParameter (0)), 632.46, 0.5);
-    EXPECT_EQ (panel.getKnob (0).getTooltip(), "0.5");
+    // The tooltip names the parameter as a host does, and its value.
+    EXPECT_EQ (panel.getKnob (0).getTooltip(), filter.getParameters()[0]->getName (64) + ": 0.5");
 
     // A restored gain of 6 dB shows as 6 on the knob, and nothing goes back to the host.
     AnalogueLpAudioProcessor source;
@@ -52,7 +53,7 @@ TEST (AnalogueFilterPanel, CutoffMiddleAndGainInDecibels)
     paneltest::HostRecorder host (filter);
     filter.setStateInformation (state.getData(), (int) state.getSize());
     EXPECT_NEAR (panel.getKnob (3).getValue(), 6.0, 1e-6);
-    EXPECT_EQ (panel.getKnob (3).getTooltip(), "6");
+    EXPECT_EQ (panel.getKnob (3).getTooltip(), filter.getParameters()[3]->getName (64) + ": 6");
     EXPECT_TRUE (host.events.isEmpty()) << host.summary();
     EXPECT_EQ (panel.getKnob (3).getMinimum(), -96.0);
     EXPECT_EQ (panel.getKnob (3).getMaximum(), 12.0);
@@ -102,7 +103,9 @@ TEST (DelayPanelTest, EitherFilterThumbSendsBothCuts)
     EXPECT_EQ (host.summary(), "value 4, value 5");
     EXPECT_FLOAT_EQ (delay.getParameter (DelayAudioProcessor::lowCutParam), 0.2f);
     EXPECT_FLOAT_EQ (delay.getParameter (DelayAudioProcessor::highCutParam), 0.7f);
-    EXPECT_TRUE (panel.filterSlider.getTooltip().startsWith ("low: 0.2kHz"));
+    EXPECT_TRUE (panel.filterSlider.getTooltip().startsWith ("Low Cut / High Cut: low 0.2 kHz")) << panel.filterSlider.getTooltip();
+    panel.mixSlider.setValue (0.25, juce::sendNotificationSync);
+    EXPECT_EQ (panel.mixSlider.getTooltip(), delay.getParameters()[DelayAudioProcessor::mixParam]->getName (64) + ": 0.25");
 }
 
 TEST (PitchShifterPanelTest, SemitoneStepsAndTheValueLabel)
@@ -120,6 +123,12 @@ TEST (PitchShifterPanelTest, SemitoneStepsAndTheValueLabel)
     shifter.getParameters()[2]->setValue (0.25f);
     EXPECT_DOUBLE_EQ (panel.getKnob (2).getValue(), 0.25);
     EXPECT_EQ (panel.getValueLabel().getText(), "0.25");
+
+    // Each knob's tooltip names its parameter as a host does, with the value it shows.
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return panel.getKnob (2).getTooltip().endsWith (": 0.25"); }));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (panel.getKnob (i).getTooltip(),
+                   shifter.getParameters()[i]->getName (64) + ": " + panel.getKnob (i).getTextFromValue (panel.getKnob (i).getValue()));
 }
 
 TEST (DelayPanelTest, ChangesFromAnotherThreadReachThePanelOnTheMessageThread)

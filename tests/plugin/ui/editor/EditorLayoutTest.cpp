@@ -224,3 +224,52 @@ namespace
         editor.reset();
     }
 }
+
+namespace
+{
+    using namespace editortest;
+
+    TEST_F (EditorTest, EveryControlOfThePanelHasACaptionAndATooltipWithItsValue)
+    {
+        auto& captions = editor->getCaptions();
+
+        // The panel's own controls: the editor's children, the effect knobs aside (their
+        // labels name the assigned effect parameter) and the wheels' keyboard.
+        std::vector<juce::Component*> controls;
+        for (auto* child : editor->getChildren())
+        {
+            const bool isControl = dynamic_cast<juce::Slider*> (child) != nullptr || dynamic_cast<juce::ToggleButton*> (child) != nullptr
+                                || dynamic_cast<juce::ComboBox*> (child) != nullptr;
+            bool isFxKnob = false;
+            for (int i = 0; i < 6; ++i)
+                isFxKnob = isFxKnob || child == &editor->getFxKnob (i);
+            if (isControl && ! isFxKnob && child->isVisible())
+                controls.push_back (child);
+        }
+        ASSERT_GE (controls.size(), 40u);
+
+        for (auto* c : controls)
+        {
+            SCOPED_TRACE (c->getName().toStdString());
+            const auto caption = captions.getCaption (*c);
+            EXPECT_TRUE (caption.isNotEmpty());
+            const auto area = captions.getCaptionArea (*c);
+            EXPECT_TRUE (editor->getLocalBounds().contains (area));
+        }
+
+        // Host parameters carry the host's names; the tooltip tells the value.
+        EXPECT_EQ (captions.getCaption (slider ("FilterCutoffSlider")), "Cutoff");
+        EXPECT_EQ (captions.getCaption (slider ("FilterSustainLevelSlider")), "Filter Sustain Time");
+        EXPECT_EQ (captions.getCaption (slider ("lfo1LowRateSlider")), "LFO 1 Low Rate");
+        slider ("FilterCutoffSlider").setValue (0.5, juce::dontSendNotification);
+        captions.refreshTooltips();
+        auto& cutoff = slider ("FilterCutoffSlider");
+        EXPECT_EQ (cutoff.getTooltip(), "Cutoff: " + cutoff.getTextFromValue (cutoff.getValue()));
+        auto& poly = dynamic_cast<juce::ToggleButton&> (control ("polyButton"));
+        EXPECT_TRUE (poly.getTooltip() == "Poly: On" || poly.getTooltip() == "Poly: Off") << poly.getTooltip();
+
+        editor->repaint();
+        kvtest::pumpFor (50);
+        EXPECT_TRUE (kvtest::writeScreenshot (*editor, "VirorovMainEditor-captions").existsAsFile());
+    }
+}

@@ -70,9 +70,9 @@ TEST (VirorovHostParameters, HostParametersReadAndWriteTheActivePreset)
     EXPECT_EQ (params[12]->getName (100), "VoiceSpread");
     EXPECT_TRUE (params[12]->isAutomatable());
 
-    // Without a preset: 0, and writes go nowhere.
+    // Without a preset: the default, and writes go nowhere.
     params[12]->setValue (0.5f);
-    EXPECT_EQ (params[12]->getValue(), 0.0f);
+    EXPECT_EQ (params[12]->getValue(), params[12]->getDefaultValue());
 
     prepare (processor);
     const auto preset = processor.getActivePreset();
@@ -174,6 +174,14 @@ TEST (VirorovState, AStateWhoseInstrumentIsMissingWaitsForItsDownload)
     EXPECT_EQ (processor.getActivePreset()->getName(), "First Synth");
     EXPECT_TRUE (playsSomething (processor));
 
+    // The state's parameters are in use meanwhile, and the user hears why the instrument is
+    // not the session's.
+    EXPECT_FLOAT_EQ (processor.getParameters()[6]->getValue(), 0.75f);
+    const auto notice = processor.takeNotice();
+    EXPECT_EQ (notice.title, "Instrument missing");
+    EXPECT_TRUE (notice.message.contains (file.getFullPathName())) << notice.message;
+    EXPECT_EQ (processor.takeNotice().title, juce::String());
+
     // Saved again meanwhile, the state still names the missing instrument and its edits.
     EXPECT_EQ (stateOf (processor), state);
 
@@ -247,25 +255,78 @@ TEST (VirorovState, ChoosingAnotherInstrumentWhileWaitingEndsTheWait)
     EXPECT_EQ (now->getChildByName ("file")->getStringAttribute ("soundfilePath"), other.getFullPathName());
 }
 
-TEST (VirorovState, TheBuiltInInstrumentIsSavedWithoutAFile)
+TEST (VirorovState, TheBuiltInInstrumentIsSavedWithoutAFileAndComesBackWithItsEdits)
 {
     Sandbox sandbox;
-    Processor processor (true);
-    prepare (processor);
+    const auto other = writeInstrument (sandbox.instruments.getChildFile ("Other/Other.sound"), { "Only" });
 
-    const auto xml = xmlOfState (stateOf (processor));
+    // Cutoff, Envelope, Resonance and Mix edited on the built-in sound, as a user turns them.
+    const std::pair<int, float> edits[] = { { 0, 0.3f }, { 1, 0.8f }, { 13, 0.55f }, { 19, 0.25f } };
+    juce::MemoryBlock state;
+    juce::String edited;
+    {
+        Processor original (true);
+        prepare (original);
+        for (const auto& [h, value] : edits)
+            original.getParameters()[h]->setValue (value);
+        original.getActivePreset()->getParams().setParamValue<bool> (Preset::legato, true);
+        settle (original);
+        state = stateOf (original);
+        edited = xmlOf (original.getActivePreset());
+    }
+
+    const auto xml = xmlOfState (state);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getChildByName ("file"), nullptr);
     ASSERT_NE (xml->getChildByName ("activePreset"), nullptr);
 
-    // Restoring it brings back the preview settings only.
-    Processor restored (true);
-    prepare (restored);
-    restored.getActivePreset()->getParams().setParamValue<bool> (Preset::legato, true);
-    const auto before = xmlOf (restored.getActivePreset());
-    const auto state = binaryOf (*xml);
-    restored.setStateInformation (state.getData(), (int) state.getSize());
-    EXPECT_EQ (xmlOf (restored.getActivePreset()), before);
+    // Reopened as hosts do: the state first, then the preparation; and over another
+    // instrument the user had loaded.
+    const std::function<void (Processor&)> before[] = { [] (Processor&) {},
+                                                        [&] (Processor& p) { prepare (p); ASSERT_TRUE (p.loadSound (other)); } };
+
+    for (const auto& setUp : before)
+    {
+        Processor restored (true);
+        setUp (restored);
+        restored.setStateInformation (state.getData(), (int) state.getSize());
+        prepare (restored);
+
+        EXPECT_EQ (restored.getSoundFile(), juce::File());
+        EXPECT_EQ (restored.getActivePreset()->getName(), "First Synth");
+        EXPECT_EQ (restored.getCurrentClientPresetFile(), nullptr);
+        for (const auto& [h, value] : edits)
+            EXPECT_FLOAT_EQ (restored.getParameters()[h]->getValue(), value) << Processor::getHostParameterName (h);
+        EXPECT_EQ (xmlOf (restored.getActivePreset()), edited);
+        EXPECT_TRUE (playsSomething (restored));
+        EXPECT_EQ (xmlOfState (stateOf (restored))->toString(), xml->toString());
+    }
+}
+
+TEST (VirorovHostParameters, EachDefaultIsTheValueOfAFreshInstance)
+{
+    Sandbox sandbox;
+    Processor fresh (false);
+    auto& params = fresh.getParameters();
+    ASSERT_EQ (params.size(), 20);
+
+    // Not 0 across the board: the LFO 1 rates sit at 1 Hz of 0.1..10, Sustain, Gain and Mix at 1.
+    EXPECT_NEAR (params[6]->getDefaultValue(), 0.5f, 1.0e-6f);
+    EXPECT_FLOAT_EQ (params[4]->getDefaultValue(), 1.0f);
+    EXPECT_FLOAT_EQ (params[19]->getDefaultValue(), 1.0f);
+
+    for (int h = 0; h < 20; ++h)
+        EXPECT_FLOAT_EQ (params[h]->getValue(), params[h]->getDefaultValue()) << "made " << Processor::getHostParameterName (h);
+
+    prepare (fresh);
+    ASSERT_NE (fresh.getActivePreset(), nullptr);
+    for (int h = 0; h < 20; ++h)
+        EXPECT_FLOAT_EQ (params[h]->getValue(), params[h]->getDefaultValue()) << "prepared " << Processor::getHostParameterName (h);
+
+    // A host's "reset to default" brings back what a fresh instance plays.
+    params[19]->setValue (0.1f);
+    params[19]->setValue (params[19]->getDefaultValue());
+    EXPECT_FLOAT_EQ (fresh.getActivePreset()->getParams().getNormalizedParamValue<float> (Preset::filterMix), 1.0f);
 }
 
 TEST (VirorovState, PreviewSettingsTravelWithTheState)
@@ -294,6 +355,70 @@ TEST (VirorovState, PreviewSettingsTravelWithTheState)
     EXPECT_EQ (KVVirorov::VirorovPreviewRenderer::getPreviewFileFor (juce::File ("/x/Piano.sound"), "Soft 1.5"),
                juce::File ("/x/Piano-Soft 1.ogg"));
     EXPECT_FALSE (processor.renderPreview());
+}
+
+TEST (VirorovState, TheLibraryRecordIsAlwaysTheLoadedInstruments)
+{
+    Sandbox sandbox;
+    const juce::File files[] = { writeInstrument (sandbox.instruments.getChildFile ("A/A.sound"), { "A" }),
+                                 writeInstrument (sandbox.instruments.getChildFile ("B/B.sound"), { "B" }),
+                                 writeInstrument (sandbox.folder / "elsewhere/C.sound", { "C" }) };
+    std::shared_ptr<PresetFile> records[2];
+
+    for (int i = 0; i < 2; ++i)
+    {
+        records[i] = std::make_shared<PresetFile> (files[i], juce::Array<const juce::PluginDescription*>(), false);
+        records[i]->setID (11 + i);
+        PresetsTracker::getInstance()->addPreset (records[i], false, nullptr);
+    }
+
+    const auto wav = sandbox.folder / "Kick.wav";
+    {
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (wav), rate, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        const auto audio = tone::sine (440.0, rate, 4410, 1);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
+    }
+
+    struct Switch
+    {
+        const char* how;
+        std::function<bool (Processor&)> load;
+        PresetFile* expected;
+    };
+
+    // Each switch starts from B loaded through its record.
+    const Switch switches[] = {
+        { "the picker or its arrows", [&] (Processor& p) { return p.loadSound (files[0]); }, records[0].get() },
+        { "the editor's file job", [&] (Processor& p) { return p.adoptLoadedSound (Sound::loadFromFile (files[0]), files[0], nullptr); }, records[0].get() },
+        { "a file the library does not know", [&] (Processor& p) { return p.loadSound (files[2]); }, nullptr },
+        { "an imported audio file", [&] (Processor& p) { return p.importAudio (wav); }, nullptr },
+        { "the built-in instrument", [&] (Processor& p) { return p.loadDefaultSound(); }, nullptr },
+        { "the library's record", [&] (Processor& p) { return p.loadSound (records[0]); }, records[0].get() },
+    };
+
+    for (const auto& change : switches)
+    {
+        SCOPED_TRACE (change.how);
+        Processor processor (false);
+        prepare (processor);
+        ASSERT_TRUE (processor.loadSound (records[1]));
+        ASSERT_EQ (processor.getCurrentClientPresetFile(), records[1].get());
+
+        ASSERT_TRUE (change.load (processor));
+        EXPECT_EQ (processor.getCurrentClientPresetFile(), change.expected);
+
+        // The host state never names B's library id for another instrument.
+        const auto xml = xmlOfState (stateOf (processor));
+        if (auto* file = xml->getChildByName ("file"))
+        {
+            if (change.expected != nullptr)
+                EXPECT_EQ (file->getIntAttribute ("soundfileId", 0), change.expected->getID());
+            else
+                EXPECT_NE (file->getIntAttribute ("soundfileId", 0), records[1]->getID());
+        }
+    }
 }
 
 //==============================================================================
