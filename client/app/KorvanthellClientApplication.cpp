@@ -275,8 +275,14 @@ KorvanthellClientApplication::~KorvanthellClientApplication()
     // No more command lines from later starts.
     singleInstance.reset();
 
-    // Workers first: each is told to exit and joined, so none touches a service deleted below.
+    // Workers first: each is told to exit and joined, so none touches a service deleted below
+    // or makes one again: the notifications poller, the project tasks and the library's sync
+    // and transfers (their REST calls are abandoned).
     notificationsThread.reset();
+    if (auto* projects = ProjectManager::getInstanceWithoutCreating())
+        projects->stopTasks();
+    if (auto* library = MediaLibManager::getInstanceWithoutCreating())
+        library->stopWorkers();
 
     KVMainWindows::setLaunchWindow (nullptr, nullptr);
     launchWindow.reset();

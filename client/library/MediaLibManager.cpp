@@ -15,7 +15,7 @@ const juce::String MediaLibFoldersName::pluginPresets = "Plugin Presets";
 const juce::String MediaLibFoldersName::user = "Korvanthell";
 const juce::String MediaLibFoldersName::reverbs = "Reverbs";
 
-MediaLibManager* MediaLibManager::instance = nullptr;
+std::atomic<MediaLibManager*> MediaLibManager::instance { nullptr };
 std::recursive_mutex MediaLibManager::_singletonLock;
 bool MediaLibManager::constructing = false;
 
@@ -26,6 +26,12 @@ IMediaLibManager* IMediaLibManager::GetManager()
 
 MediaLibManager* MediaLibManager::getInstance()
 {
+    // The service once it exists, without the singleton's lock: the library's own code asks
+    // for it with the library lock held, while the constructor takes the library lock under
+    // the singleton's lock, and the two locks must never be taken in both orders.
+    if (auto* existing = instance.load())
+        return existing;
+
     std::lock_guard<std::recursive_mutex> guard (_singletonLock);
 
     if (instance == nullptr && ! constructing)
@@ -36,6 +42,11 @@ MediaLibManager* MediaLibManager::getInstance()
     }
 
     return instance;
+}
+
+MediaLibManager* MediaLibManager::getInstanceWithoutCreating()
+{
+    return instance.load();
 }
 
 void MediaLibManager::deleteInstance()

@@ -42,7 +42,13 @@ class MediaLibManager : public IMediaLibManager,
 public:
     /** The service, created on first use; null while its constructor runs. */
     static MediaLibManager* getInstance();
+    /** The service if it exists, without making one. */
+    static MediaLibManager* getInstanceWithoutCreating();
     static void deleteInstance();
+
+    /** At the program's end, before any service goes: the sync is stopped and joined (its
+        REST call abandoned), no further sync starts, and every transfer task is cancelled. */
+    void stopWorkers();
 
     /** The lock of the tree, the offline registries, the local paths and the tags. */
     static juce::CriticalSection& getLibraryLock();
@@ -232,6 +238,7 @@ private:
     std::map<KVMediaLibFile*, juce::File> bundleArchives;   // under the library lock
 
     std::atomic<bool> updating { false };
+    std::atomic<bool> workersStopped { false };
     bool favouriteFolderPending = true;
 
     // The roots own their trees: a parent's content is freed with it (see setRoots).
@@ -259,7 +266,7 @@ private:
     juce::CriticalSection pushedLock;
     juce::Array<juce::File> pushedByPlugins;
 
-    static MediaLibManager* instance;
+    static std::atomic<MediaLibManager*> instance;
     static std::recursive_mutex _singletonLock;
     static bool constructing;
 };

@@ -60,7 +60,13 @@ MediaLibManager::MediaLibManager()
         for (const auto& root : *list)
             offlineTree[(int) root.getProperty ("parentId", -1)].append (root);
 
-    loadThread = std::make_unique<ThreadPassingAnyFunction> ([this] { syncMediaLibWithServer(); },
+    // A sync stopped by the service's end abandons its REST calls instead of holding the
+    // shutdown until the server answers.
+    loadThread = std::make_unique<ThreadPassingAnyFunction> ([this]
+                                                             {
+                                                                 const WEB::AbortScope stopsWithTheThread;
+                                                                 syncMediaLibWithServer();
+                                                             },
                                                              "MediaLibLoadThread", false);
 
     connectToLink();
@@ -89,6 +95,32 @@ MediaLibManager::~MediaLibManager()
     setRoots ({});
 }
 
+void MediaLibManager::stopWorkers()
+{
+    workersStopped = true;
+    stopTimer();
+
+    loadThread->signalThreadShouldExit();
+    loadThread->waitForThreadToExit (-1);
+
+    // Each cancel takes its task out of the list.
+    for (;;)
+    {
+        MediaLibPullTask* task = nullptr;
+        {
+            const juce::ScopedLock guard (tasksLock);
+            if (tasks.isEmpty())
+                break;
+            task = tasks.getFirst();
+        }
+
+        task->abort();
+
+        const juce::ScopedLock guard (tasksLock);
+        tasks.removeAllInstancesOf (task);
+    }
+}
+
 bool MediaLibManager::syncRunsOnThisThread()
 {
     return insideSync;
@@ -101,6 +133,9 @@ void MediaLibManager::setRetryIntervalMs (int milliseconds)
 
 void MediaLibManager::updateMediaLibAsync()
 {
+    if (workersStopped)
+        return;
+
     // Requests that arrive while a sync runs give exactly one more sync after it.
     if (loadThread->isThreadRunning())
         startTimer (retryIntervalMs.load());
@@ -110,7 +145,7 @@ void MediaLibManager::updateMediaLibAsync()
 
 void MediaLibManager::timerCallback()
 {
-    if (loadThread->isThreadRunning())
+    if (workersStopped || loadThread->isThreadRunning())
         return;
 
     stopTimer();

@@ -8,6 +8,7 @@
 #include "client/net/TaskComponent.h"
 #include "client/net/TaskPanel.h"
 #include "client/net/ThreadPassingAnyFunction.h"
+#include "client/net/Web.h"
 
 namespace
 {
@@ -43,6 +44,7 @@ MediaLibPullTask::MediaLibPullTask (juce::Array<KVMediaLibFile*>& selection, boo
     const auto selectionCopy = files;
     worker = new ThreadPassingAnyFunction ([this, selectionCopy]
                                            {
+                                               const WEB::AbortScope stopsWithTheThread;
                                                if (auto* service = IMediaLibManager::GetManager())
                                                    service->downloadFileSelection (selectionCopy, this);
                                            },
@@ -75,6 +77,7 @@ MediaLibPullTask::MediaLibPullTask (juce::StringArray& paths, KVMediaLibFile* fo
     const auto pathsCopy = paths;
     worker = new ThreadPassingAnyFunction ([this, pathsCopy, folder]
                                            {
+                                               const WEB::AbortScope stopsWithTheThread;
                                                auto list = pathsCopy;
                                                const auto plugins = presetData;
                                                if (auto* service = IMediaLibManager::GetManager())
@@ -97,6 +100,7 @@ MediaLibPullTask::MediaLibPullTask (KVMediaLibFile* item, const juce::String& ne
 
     worker = new ThreadPassingAnyFunction ([this, item, newName, target, reupload, force]
                                            {
+                                               const WEB::AbortScope stopsWithTheThread;
                                                if (auto* service = IMediaLibManager::GetManager())
                                                    service->editMediaLibFile (item, newName, target, reupload, this, force);
                                            },

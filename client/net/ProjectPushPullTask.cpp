@@ -5,9 +5,12 @@
 #include "client/net/TaskComponent.h"
 #include "client/net/TaskPanel.h"
 #include "client/net/ThreadPassingAnyFunction.h"
+#include "client/net/Web.h"
 #include "client/projects/IProjectManager.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace
 {
@@ -21,6 +24,12 @@ namespace
     {
         return "ProjectPushPullTask Thread - \"" + name + folder + "\"";
     }
+
+    // Tasks the service has ended and that are not deleted yet: some still wait for their
+    // threads, the others for the message thread. And every task that exists.
+    std::mutex endedLock;
+    std::vector<ProjectPushPullTask*> endedTasks;
+    std::vector<ProjectPushPullTask*> liveTasks;
 }
 
 ProjectPushPullTask* ProjectPushPullTask::RunProjectPushPullTask (GenericProject& revision, bool autoPush, KVSoftware& software)
@@ -81,12 +90,33 @@ ProjectPushPullTask::ProjectPushPullTask (const KorvanthellProject& project, juc
 
 void ProjectPushPullTask::setUpWorkerAndRow (std::function<void()> work, const juce::String& threadName)
 {
+
     IProjectManager::GetManager()->addActionListener (this);
 
-    worker = new ThreadPassingAnyFunction (std::move (work), threadName, false);
+    // The work keeps the task alive while it runs; a task cancelled before its worker began
+    // does nothing, and every REST call of the work is abandoned once the task is cancelled.
+    worker = new ThreadPassingAnyFunction ([this, work = std::move (work)]
+                                           {
+                                               if (! enterTaskThread())
+                                                   return;
+
+                                               {
+                                                   const WEB::AbortScope stopsWithTheTask (aborted);
+                                                   work();
+                                               }
+
+                                               leaveTaskThread();
+                                           },
+                                           threadName, false);
 
     row = new TaskComponent (this);
     row->setName (threadName);
+
+    {
+        // Listed once it is complete: a cancel at the program's end finds it here.
+        const std::lock_guard<std::mutex> guard (endedLock);
+        liveTasks.push_back (this);
+    }
 
     // Last: the panel may start the worker at once, and everything it reads is in place.
     TaskPanel::getInstance()->addTask (row);
@@ -94,11 +124,15 @@ void ProjectPushPullTask::setUpWorkerAndRow (std::function<void()> work, const j
 
 ProjectPushPullTask::~ProjectPushPullTask()
 {
+    {
+        const std::lock_guard<std::mutex> guard (endedLock);
+        liveTasks.erase (std::remove (liveTasks.begin(), liveTasks.end(), this), liveTasks.end());
+    }
+
     if (auto* service = IProjectManager::GetManagerIfExists())
         service->removeActionListener (this);
 
-    // The work reads and writes the task's members: it has to be over before they go. A worker
-    // waiting for the message thread or for an answer gives that wait up once told to stop.
+    // The task is deleted only once its work is over or never began, so this wait is short.
     if (worker != nullptr && juce::Thread::getCurrentThread() != worker)
     {
         worker->signalThreadShouldExit();
@@ -202,31 +236,49 @@ void ProjectPushPullTask::actionListenerCallback (const juce::String& message)
 
 void ProjectPushPullTask::runOnShortLivedThread (const juce::String& name, std::function<void()> function)
 {
-    {
-        const std::lock_guard<std::mutex> guard (lifeLock);
-        if (ending)
-            return;
-        ++shortLivedThreads;
-    }
-
     auto* thread = new ThreadPassingAnyFunction ([this, function]
                                                  {
-                                                     function();
-                                                     leaveShortLivedThread();
+                                                     {
+                                                         const WEB::AbortScope stopsWithTheTask (aborted);
+                                                         function();
+                                                     }
+                                                     leaveTaskThread();
                                                  },
                                                  name, true);
+    {
+        // Counted before it starts, so that the task cannot go before the thread begins.
+        const std::lock_guard<std::mutex> guard (lifeLock);
+        if (ending)
+        {
+            delete thread;
+            return;
+        }
+        runningThreads.add (thread);
+    }
+
     thread->startThread();
 }
 
-void ProjectPushPullTask::leaveShortLivedThread()
+bool ProjectPushPullTask::enterTaskThread()
+{
+    const std::lock_guard<std::mutex> guard (lifeLock);
+    if (ending)
+        return false;
+
+    runningThreads.addIfNotAlreadyThere (juce::Thread::getCurrentThread());
+    return true;
+}
+
+void ProjectPushPullTask::leaveTaskThread()
 {
     bool deleteNow = false;
     {
         const std::lock_guard<std::mutex> guard (lifeLock);
-        --shortLivedThreads;
-        deleteNow = released && shortLivedThreads == 0;
+        runningThreads.removeFirstMatchingValue (juce::Thread::getCurrentThread());
+        deleteNow = released && runningThreads.isEmpty();
     }
 
+    // Nothing of the task is touched after this.
     if (deleteNow)
         destroy();
 }
@@ -234,11 +286,91 @@ void ProjectPushPullTask::leaveShortLivedThread()
 void ProjectPushPullTask::destroy()
 {
     // Deleted on the message thread only: the row's button and the messages are handled there,
-    // so none of them can meet a task half way through its destruction.
-    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+    // so none of them can meet a task half way through its destruction. The message carries
+    // no address: the tasks are found again among the ended ones.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        {
+            const std::lock_guard<std::mutex> guard (endedLock);
+            const auto found = std::find (endedTasks.begin(), endedTasks.end(), this);
+            if (found == endedTasks.end())
+                return;
+            endedTasks.erase (found);
+        }
+
         delete this;
-    else
-        juce::MessageManager::callAsync ([this] { delete this; });
+        return;
+    }
+
+    juce::MessageManager::callAsync ([]
+                                     {
+                                         bool working = false;
+                                         for (auto* task : idleEndedTasks (working))
+                                             task->destroy();
+                                     });
+}
+
+std::vector<ProjectPushPullTask*> ProjectPushPullTask::idleEndedTasks (bool& working)
+{
+    std::vector<ProjectPushPullTask*> idle;
+    working = false;
+
+    const std::lock_guard<std::mutex> guard (endedLock);
+    for (auto* task : endedTasks)
+    {
+        const std::lock_guard<std::mutex> life (task->lifeLock);
+        if (task->runningThreads.isEmpty())
+            idle.push_back (task);
+        else
+            working = true;
+    }
+
+    return idle;
+}
+
+void ProjectPushPullTask::abortAll()
+{
+    for (;;)
+    {
+        ProjectPushPullTask* going = nullptr;
+        {
+            const std::lock_guard<std::mutex> guard (endedLock);
+            for (auto* task : liveTasks)
+            {
+                const std::lock_guard<std::mutex> life (task->lifeLock);
+                if (! task->ending)
+                {
+                    going = task;
+                    break;
+                }
+            }
+        }
+
+        if (going == nullptr)
+            return;
+
+        // On the message thread, where tasks are deleted: the task is still there.
+        going->abort();
+    }
+}
+
+void ProjectPushPullTask::finishEndedTasks()
+{
+    for (;;)
+    {
+        bool working = false;
+        const auto idle = idleEndedTasks (working);
+
+        if (! working)
+        {
+            for (auto* task : idle)
+                task->destroy();
+            return;
+        }
+
+        // The threads were told to stop and their REST calls abandoned: they end soon.
+        juce::Thread::sleep (5);
+    }
 }
 
 void ProjectPushPullTask::release()
@@ -251,12 +383,17 @@ void ProjectPushPullTask::release()
         if (auto* service = IProjectManager::GetManagerIfExists())
             service->removeActionListener (this);
 
+    {
+        const std::lock_guard<std::mutex> guard (endedLock);
+        endedTasks.push_back (this);
+    }
+
     bool deleteNow = false;
     {
         const std::lock_guard<std::mutex> guard (lifeLock);
         ending = true;
         released = true;
-        deleteNow = shortLivedThreads == 0;
+        deleteNow = runningThreads.isEmpty();
     }
 
     if (deleteNow)
@@ -267,10 +404,18 @@ void ProjectPushPullTask::release()
 void ProjectPushPullTask::abort()
 {
     {
+        // The task's threads stop at their next step; their waits for the message thread or
+        // for an answer end, and their REST calls are abandoned (the flag below).
         const std::lock_guard<std::mutex> guard (lifeLock);
         if (ending)
             return;
         ending = true;
+
+        for (auto* thread : runningThreads)
+        {
+            thread->signalThreadShouldExit();
+            thread->notify();
+        }
     }
 
     juce::Array<DownloadThread*> waiting, running;
@@ -287,16 +432,35 @@ void ProjectPushPullTask::abort()
 
     for (auto* transfer : running)
     {
+        transfer->removeActionListener (this);
         transfer->cancelCurlOperation();
         transfer->signalThreadShouldExit();
         transfer->notify();
-        transfer->removeActionListener (this);
-        transfer->waitForThreadToExit (-1);
-        delete transfer;
+    }
+
+    // The cancelled transfers end on a thread of the task, which keeps the task alive for
+    // them, so that no cancel waits for the network.
+    if (! running.isEmpty())
+    {
+        auto* stopper = new ThreadPassingAnyFunction ([this, running]
+                                                      {
+                                                          for (auto* transfer : running)
+                                                              delete transfer;
+                                                          leaveTaskThread();
+                                                      },
+                                                      "stopTransfers", true);
+        {
+            const std::lock_guard<std::mutex> guard (lifeLock);
+            runningThreads.add (stopper);
+        }
+        stopper->startThread();
     }
 
     // The service ends the task: nothing of it may be touched after this.
-    IProjectManager::GetManager()->abortTask (this);
+    if (auto* service = IProjectManager::GetManagerIfExists())
+        service->abortTask (this);
+    else
+        release();
 }
 
 //==============================================================================

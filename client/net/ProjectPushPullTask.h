@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 class DownloadThread;
 
@@ -23,8 +24,10 @@ class DownloadThread;
     which hands it to the service.
 
     A finished transfer is handled on a short-lived thread of its own. The service's end of
-    the task waits for such threads: the task is deleted only once none of them runs, and
-    always on the message thread, so no thread ever works on a deleted task.
+    the task waits for the task's threads (its worker and the short-lived ones) without
+    blocking anybody: the task is deleted only once none of them runs, and always on the
+    message thread, so no thread ever works on a deleted task and a cancel never waits for
+    the network. A cancel tells those threads to stop, and their REST calls are abandoned.
 */
 class ProjectPushPullTask : public IDownloader,
                             public ServerTask
@@ -89,8 +92,16 @@ public:
     void addToByteTotal (double bytes);
 
     /** The service's end of the task: it stops hearing messages and is deleted as soon as
-        no short-lived thread of it runs any more. */
+        no thread of it runs any more. */
     void release();
+
+    /** Waits until no thread of an ended task runs any more, then deletes the ended tasks
+        still waiting for the message thread; on the message thread, at the service's end. */
+    static void finishEndedTasks();
+
+    /** Cancels every task of the process that has not ended yet, listed or not (one whose
+        worker has not begun, for one); at the program's end. */
+    static void abortAll();
 
     /** "push" for push and create-and-push, "pull" for pull. */
     juce::String mode;
@@ -120,8 +131,12 @@ private:
 
     /** Runs the function on a short-lived thread that keeps the task alive meanwhile. */
     void runOnShortLivedThread (const juce::String& name, std::function<void()> function);
-    void leaveShortLivedThread();
+    /** A thread of the task begins its work; false when the task has ended already. */
+    bool enterTaskThread();
+    void leaveTaskThread();
     void destroy();
+    /** The ended tasks none of whose threads runs; `working` tells whether others remain. */
+    static std::vector<ProjectPushPullTask*> idleEndedTasks (bool& working);
 
     /** After the last transfer: register the push or record the pull, unless a transfer
         failed, which fails the task instead. */
@@ -136,7 +151,7 @@ private:
     juce::CriticalSection lock;                      // guards both transfer lists
 
     std::mutex lifeLock;
-    int shortLivedThreads = 0;
+    juce::Array<juce::Thread*> runningThreads;   // the worker and short-lived threads at work
     bool ending = false;
     bool released = false;
 

@@ -1,6 +1,7 @@
 #include "client/net/Web.h"
 
 #include "client/model/IUserDataManager.h"
+#include "client/net/DownloadThread.h"
 #include "platform/KVUtf8.h"
 
 #include <curl/curl.h>
@@ -16,6 +17,11 @@ namespace
     const char* const defaultSite = "https://www.korvanthell.com";
 
     enum class Verb { get, post, put, del };
+
+    int abortWhenStopped (void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    {
+        return WEB::AbortScope::isAborted() ? 1 : 0;
+    }
 
     juce::String perform (Verb verb, const std::string& url, const std::string* body,
                           const std::string& userName, const std::string& password,
@@ -56,6 +62,21 @@ namespace
         }
 
         curl_easy_setopt (handle, CURLOPT_ERRORBUFFER, errorBuffer);
+
+        // A server that stops answering fails the call as a stalled download does, and the
+        // task the call works for can abandon it at any moment.
+        const auto stall = DownloadThread::getDownloadStallLimit();
+        curl_easy_setopt (handle, CURLOPT_LOW_SPEED_LIMIT, stall.minBytesPerSecond);
+        curl_easy_setopt (handle, CURLOPT_LOW_SPEED_TIME, stall.seconds);
+        curl_easy_setopt (handle, CURLOPT_XFERINFOFUNCTION, abortWhenStopped);
+        curl_easy_setopt (handle, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L);
+
+        if (WEB::AbortScope::isAborted())
+        {
+            curl_easy_cleanup (handle);
+            throw WEB::Exception { (int64_t) CURLE_ABORTED_BY_CALLBACK, curl_easy_strerror (CURLE_ABORTED_BY_CALLBACK), {} };
+        }
 
         const CURLcode result = curl_easy_perform (handle);
         const std::string resultText = curl_easy_strerror (result);
@@ -98,6 +119,31 @@ std::string URL_BASE()
 namespace WEB
 {
     void Exception::handleException (Exception&) {}
+
+    thread_local AbortScope::Stop AbortScope::current;
+
+    AbortScope::AbortScope (const std::atomic<bool>& stopFlag)
+        : previous (current)
+    {
+        current = { &stopFlag, false };
+    }
+
+    AbortScope::AbortScope()
+        : previous (current)
+    {
+        current = { nullptr, true };
+    }
+
+    AbortScope::~AbortScope()
+    {
+        current = previous;
+    }
+
+    bool AbortScope::isAborted()
+    {
+        return (current.flag != nullptr && current.flag->load())
+            || (current.followsThread && juce::Thread::currentThreadShouldExit());
+    }
 
     void limitToWebProtocols (void* curlHandle)
     {

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,6 +43,32 @@ namespace WEB
                       const std::string& password, int64_t connectTimeoutSeconds);
     juce::String HTTP_DELETE (const std::string& url, const std::string& body, const std::string& userName,
                               const std::string& password, int64_t connectTimeoutSeconds);
+
+    /** While it lives, every REST call of this thread is abandoned (it throws like a failed
+        transfer) as soon as the flag is set: the stop flag of the task the thread works for, so
+        a cancel never waits for the server. Scopes nest; the innermost flag holds. */
+    class AbortScope
+    {
+    public:
+        explicit AbortScope (const std::atomic<bool>& stopFlag);
+        /** The calls are abandoned once this thread is told to exit (a worker whose owner
+            stops it and joins it). */
+        AbortScope();
+        ~AbortScope();
+
+        /** Whether this thread's innermost scope says stop. */
+        static bool isAborted();
+
+    private:
+        struct Stop
+        {
+            const std::atomic<bool>* flag = nullptr;
+            bool followsThread = false;
+        };
+        static thread_local Stop current;
+        Stop previous;
+        JUCE_DECLARE_NON_COPYABLE (AbortScope)
+    };
 
     /** libcurl's write callback: appends the bytes to the std::string behind userPointer. */
     size_t write_callback (void* data, size_t size, size_t count, void* userPointer);

@@ -70,8 +70,21 @@ ProjectManager::~ProjectManager()
     KorvanthellProject::setContributorsSource (nullptr);
 
     publish (std::make_shared<const ProjectList>());
+    stopTasks();
+    removeAllActionListeners();
 
-    // Each abort takes its task out of the list.
+    std::lock_guard<std::recursive_mutex> guard (singletonLock);
+    if (instance == this)
+        instance = nullptr;
+}
+
+void ProjectManager::stopTasks()
+{
+    // Tasks not listed yet too (a worker that has not begun); then the listed ones, each
+    // abort taking its task out of the list.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        ProjectPushPullTask::abortAll();
+
     for (;;)
     {
         ProjectPushPullTask* task = nullptr;
@@ -89,11 +102,9 @@ ProjectManager::~ProjectManager()
         tasks.erase (std::remove (tasks.begin(), tasks.end(), task), tasks.end());
     }
 
-    removeAllActionListeners();
-
-    std::lock_guard<std::recursive_mutex> guard (singletonLock);
-    if (instance == this)
-        instance = nullptr;
+    // The cancelled tasks' threads still call the service: it goes only after them.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        ProjectPushPullTask::finishEndedTasks();
 }
 
 //==============================================================================
@@ -286,13 +297,21 @@ juce::int64 ProjectManager::getNewestRevIDForSoftware (long projectId, long bran
 }
 
 //==============================================================================
-void ProjectManager::addTask (ProjectPushPullTask* task)
+bool ProjectManager::addTask (ProjectPushPullTask* task)
 {
     if (task == nullptr)
-        return;
+        return false;
 
+    // Only the task's own threads list it, and the task lives while they run; abortTask marks
+    // it under the same lock, so a cancel that came first is never undone here.
     std::lock_guard<std::mutex> guard (tasksLock);
-    tasks.push_back (task);
+    if (task->aborted)
+        return false;
+
+    if (std::find (tasks.begin(), tasks.end(), task) == tasks.end())
+        tasks.push_back (task);
+
+    return true;
 }
 
 bool ProjectManager::doesTaskNeedAbortion (ProjectPushPullTask* task)
@@ -328,15 +347,17 @@ void ProjectManager::abortTask (ProjectPushPullTask* task)
         }
     }
 
-    FileSystemWatcher::getInstance()->update();
-
     {
         std::lock_guard<std::mutex> guard (tasksLock);
+        task->aborted = true;
         tasks.erase (std::remove (tasks.begin(), tasks.end(), task), tasks.end());
         autoPushTasks.erase (task);
     }
 
-    task->aborted = true;
+    // The folders the task held are watched again (after the task left the list).
+    if (auto* watcher = FileSystemWatcher::getInstanceWithoutCreating())
+        watcher->update();
+
     task->release();
 }
 

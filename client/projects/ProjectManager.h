@@ -176,13 +176,17 @@ public:
     juce::File getDefaultPushDirectory() override;
 
     // Tasks
-    /** Lists the task as wanted (again, when it is listed already). */
-    void addTask (ProjectPushPullTask* task);
+    /** Lists the task as wanted, once; a task that has been cancelled is never listed again.
+        False when the task is not wanted (any more): its work stops there. */
+    bool addTask (ProjectPushPullTask* task);
     bool doesTaskNeedAbortion (ProjectPushPullTask* task) override;
     bool isBeingPulledToDir (const juce::String& folder) override;
     /** Ends a task: a pull waiting for it learns whether it registered, the folder watcher
         recomputes its folders, and the task leaves the list and is deleted. */
     void abortTask (ProjectPushPullTask* task) override;
+    /** Cancels every task and waits until none of their threads runs any more (the tasks'
+        REST calls are abandoned); at the program's end, before any service goes. */
+    void stopTasks();
 
     // The transfer listener part: the transfers report to their tasks, not here.
     void handleDownload (DownloadThread*) override {}

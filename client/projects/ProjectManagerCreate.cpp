@@ -69,8 +69,10 @@ juce::int64 ProjectManager::createRemoteProject (const KorvanthellProject& proje
     if (task == nullptr)
         return 0;
 
-    // Listed from the start, so that a cancel during the creation is seen.
-    addTask (task);
+    // Listed from the start, so that a cancel during the creation is seen; a creation
+    // cancelled before its work began makes nothing.
+    if (! addTask (task))
+        return 0;
 
     const auto folder = task->getFolder();
     juce::var fileList;
@@ -92,6 +94,9 @@ juce::int64 ProjectManager::createRemoteProject (const KorvanthellProject& proje
         auto hash = RevisionFileList::revisionHash (fileList);
         const auto existing = checkPathForBeingRevision (folder, project.softwareId, hash);
 
+        if (! doesTaskNeedAbortion (task))
+            return 0;
+
         if (existing.getID() > 0)
         {
             db->trackRev (existing, {}, false);
@@ -106,6 +111,9 @@ juce::int64 ProjectManager::createRemoteProject (const KorvanthellProject& proje
         }
     }
 
+    if (! doesTaskNeedAbortion (task))
+        return 0;
+
     juce::String reply;
     try
     {
@@ -116,6 +124,10 @@ juce::int64 ProjectManager::createRemoteProject (const KorvanthellProject& proje
     {
         WEB::Exception::handleException (e);
     }
+
+    // Cancelled while the server was asked: the task is gone from the list and its row too.
+    if (! doesTaskNeedAbortion (task))
+        return 0;
 
     const auto answer = KVJson::parse (reply);
     const auto projectId = KVJson::largeInteger (answer, "id");
@@ -137,8 +149,14 @@ juce::int64 ProjectManager::createRemoteProject (const KorvanthellProject& proje
                 juce::Thread::sleep (juce::jmin (20, policy.pauseMs - waited));
             }
 
+            if (! doesTaskNeedAbortion (task))
+                return projectId;
+
             getProjectBranches (task->remoteProject);
         }
+
+        if (! doesTaskNeedAbortion (task))
+            return projectId;
 
         addNewProjectToList (task->remoteProject);
 

@@ -24,9 +24,18 @@ juce::var FileWithHashAndFilesJSON (juce::String hash, juce::var fileList)
 RevisionFileList::Result ProjectManager::hashFolder (const juce::String& folder, juce::int64 softwareId,
                                                      ProjectPushPullTask* task)
 {
-    addTask (task);
     if (task != nullptr)
+    {
+        // A cancelled task reads no file.
+        if (! addTask (task))
+        {
+            RevisionFileList::Result cancelled;
+            cancelled.cancelled = true;
+            return cancelled;
+        }
+
         task->resetProgress();
+    }
 
     juce::String patterns;
     if (softwareId > 0)

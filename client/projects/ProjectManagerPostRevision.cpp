@@ -162,6 +162,10 @@ void ProjectManager::postRevision (GenericProject revision, const juce::var& fil
 {
     try
     {
+        // A cancelled push leaves the folder as it is and sends nothing more.
+        if (! doesTaskNeedAbortion (task))
+            return;
+
         const juce::File folder (revision.getDirectory());
         const auto description = describeRevision (revision);
 
@@ -181,13 +185,17 @@ void ProjectManager::postRevision (GenericProject revision, const juce::var& fil
                 failPush (task, task->failure);
                 return;
             }
+
+            // Cancelled while the folder was read again: its list is incomplete.
+            if (! doesTaskNeedAbortion (task))
+                return;
         }
 
         describeFiles (*description, files, mixdown);
         const auto text = juce::JSON::toString (juce::var (description.get()), false);
 
         juce::String reply;
-        if (! postDescription (revision, text, reply, task))
+        if (! postDescription (revision, text, reply, task) || ! doesTaskNeedAbortion (task))
             return;
 
         const auto answer = KVJson::parse (reply);
@@ -199,7 +207,8 @@ void ProjectManager::postRevision (GenericProject revision, const juce::var& fil
         }
         else if (error == "Forbidden")
         {
-            retryOnOwnBranch (revision, fileList, task, retried);
+            // The list the refused description carried: read after the mix-down moved.
+            retryOnOwnBranch (revision, files, task, retried);
         }
         else if (error.contains ("You have no enough space"))
         {
@@ -252,7 +261,11 @@ void ProjectManager::uploadRequestedFiles (const GenericProject& revision, const
     if (mixReply.isObject())
     {
         // The mix-down goes first and alone.
-        if (! uploadAndWait (KVJson::utf8 (mixReply, "url"), mixdown, task))
+        const bool uploaded = uploadAndWait (KVJson::utf8 (mixReply, "url"), mixdown, task);
+        if (! doesTaskNeedAbortion (task))
+            return;
+
+        if (! uploaded)
         {
             failPush (task, "the mix-down could not be uploaded");
             return;
@@ -314,6 +327,9 @@ void ProjectManager::retryOnOwnBranch (GenericProject revision, const juce::var&
     const juce::String branchName = "master_" + juce::String (IUserDataManager::getManager()->GetSelf()->GetUserNik());
     const auto own = getBranchByName (branchName, revision.getProjectID());
     const int branchId = own.getID() > 0 ? own.getID() : createBranch (branchName, revision.getProjectID());
+
+    if (! doesTaskNeedAbortion (task))
+        return;
 
     if (branchId <= 0)
     {

@@ -141,7 +141,8 @@ void ProjectManager::pullRevision (GenericProject& revision, juce::String& targe
     }
 
     task->setMessage ("Determining files for download...");
-    addTask (task);
+    if (! addTask (task))
+        return;
     task->resetProgress();
     task->setFolder (targetFolder);
 
@@ -332,7 +333,8 @@ void ProjectManager::pullStems (const GenericProject& revision, const juce::Stri
 {
     // Listed while it works, so that no push hashes the folder while stems are written.
     task->setFolder (folder);
-    addTask (task);
+    if (! addTask (task))
+        return;
 
     const auto replyText = requestRevision (revision, "?stems=1");
     const auto reply = KVJson::parse (replyText);

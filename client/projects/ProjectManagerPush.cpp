@@ -28,7 +28,10 @@ void ProjectManager::scanWorkingCopyOfLocalProject (GenericProject* given, Proje
     if (given == nullptr || task == nullptr)
         return;
 
-    addTask (task);
+    // A push cancelled before its work began does nothing.
+    if (! addTask (task))
+        return;
+
     task->resetProgress();
 
     // The worker is the only one that writes the revision it was given.
@@ -39,7 +42,7 @@ void ProjectManager::scanWorkingCopyOfLocalProject (GenericProject* given, Proje
         task->setMessage ("Creating new DT...");
 
         // A program the server cannot register stops the push; the row keeps its status.
-        if (! createNewDT (task->software, task))
+        if (! createNewDT (task->software, task) || ! doesTaskNeedAbortion (task))
             return;
 
         revision.setSoftwareID ((int) task->software.GetId());
@@ -66,6 +69,10 @@ void ProjectManager::scanWorkingCopyOfLocalProject (GenericProject* given, Proje
     task->setMessage ("Sending revision info...");
     auto hash = RevisionFileList::revisionHash (fileList);
     const auto existing = checkPathForBeingRevision (revision.getDirectory(), revision.getSoftwareID(), hash);
+
+    // Cancelled while the server was asked: nothing more is recorded or sent.
+    if (! doesTaskNeedAbortion (task))
+        return;
 
     if (existing.getID() != 0)
     {

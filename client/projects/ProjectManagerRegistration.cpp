@@ -13,7 +13,8 @@
 
 bool ProjectManager::registerRevision (GenericProject revision, const juce::String& description, ProjectPushPullTask* task)
 {
-    if (task == nullptr)
+    // A cancelled push registers nothing.
+    if (task == nullptr || ! doesTaskNeedAbortion (task))
         return false;
 
     task->setMessage ("Registering revision...");

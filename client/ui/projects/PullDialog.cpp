@@ -216,10 +216,15 @@ void PullDialog::filenameComponentChanged (juce::FilenameComponent* chooser)
         return;
     }
 
+    // The question and the chooser are modal: the dialog may be closed meanwhile.
+    const juce::Component::SafePointer<PullDialog> dialog (this);
     const int answer = KVAlertPresenter::get().ask (juce::MessageBoxIconType::WarningIcon, "Warning",
         "This folder contains files from other revision, if you user this directory for pull this will delete current files. "
         "You can choose an option to select another directory",
         { "Override existing revision", "Choose another folder" });
+
+    if (dialog == nullptr)
+        return;
 
     if (answer == 0)
     {
@@ -229,7 +234,7 @@ void PullDialog::filenameComponentChanged (juce::FilenameComponent* chooser)
 
     pathAccepted = false;
     const auto picked = services().chooseFolder (folder);
-    if (picked != juce::File())
+    if (picked != juce::File() && dialog != nullptr)
         chooser->setCurrentFile (picked, true, juce::sendNotificationAsync);
 }
 

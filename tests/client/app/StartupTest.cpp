@@ -6,10 +6,14 @@
 #include "client/app/ApplicationCommandDispatcher.h"
 #include "client/app/KVCommonFlags.h"
 #include "client/app/StatusItem.h"
+#include "client/library/MediaLibManager.h"
 #include "client/model/UserInfoManager.h"
 #include "client/model/records/KVSoftware.h"
+#include "client/net/ProjectPushPullTask.h"
 #include "client/projects/FileSystemWatcher.h"
+#include "client/projects/ProjectManager.h"
 #include "client/projects/ProjectScanner.h"
+#include "support/client/StalledRequests.h"
 
 namespace
 {
@@ -205,6 +209,36 @@ TEST_F (Startup, StartLoginQuitCycleLeavesNothingRunning)
         EXPECT_EQ (StatusItem::getInstanceWithoutCreating(), nullptr);
         kvtest::pumpFor (20);
     }
+}
+
+TEST_F (Startup, QuitWhileTheServerHoldsTheLibrarySyncAndAPushStopsTheirWorkFirst)
+{
+    s.storeLogin (kvtest::AppSession::nick, kvtest::AppSession::password);
+    kvtest::StalledRequests stalled (s.session.service, { { "GET", "/api/media" }, { "GET", "/api/projects/checkrevision" } });
+
+    auto& app = s.start();
+    ASSERT_TRUE (app.isLoggedIn());
+
+    const auto song = s.session.home().getChildFile ("Song");
+    song.createDirectory();
+    ASSERT_TRUE (song.getChildFile ("a.wav").replaceWithText ("a"));
+    GenericProject revision (song, 3, 0, 0, 7, {});
+    KVSoftware none;
+    ProjectPushPullTask::RunProjectPushPullTask (revision, false, none);
+    ASSERT_TRUE (kvtest::pumpUntil ([&stalled] { return stalled.haveArrived(); }, 10000));
+
+    // The quit stops the sync and the push where they are, without waiting for the server,
+    // and every service it deleted stays deleted.
+    s.app.reset();
+    EXPECT_FALSE (stalled.areReleased()) << "the quit waited for the server";
+    EXPECT_EQ (ProjectManager::getInstanceWithoutCreating(), nullptr);
+    EXPECT_EQ (MediaLibManager::getInstanceWithoutCreating(), nullptr);
+
+    stalled.release();
+    kvtest::pumpFor (300);
+    EXPECT_EQ (ProjectManager::getInstanceWithoutCreating(), nullptr);
+    EXPECT_EQ (MediaLibManager::getInstanceWithoutCreating(), nullptr);
+    EXPECT_EQ (FileSystemWatcher::getInstanceWithoutCreating(), nullptr);
 }
 
 TEST_F (Startup, TrackingCommandNamesTheOtherStateAndScansOnlyWhenSwitchedOn)

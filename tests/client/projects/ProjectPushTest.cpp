@@ -210,6 +210,28 @@ TEST_F (Push, ForbiddenBranchRetriesOnceOnTheUsersOwnBranch)
     EXPECT_EQ (s.rows ("SELECT branch_id, autopush FROM TRACKEDBRANCHES"), (std::vector<std::vector<std::string>> { { "500", "1" } }));
 }
 
+TEST_F (Push, RetryOnTheOwnBranchSendsTheListReadAfterTheMixdownMoved)
+{
+    const auto song = makeSong ("Shared");
+    s.projects.setPostError (7, "Forbidden");
+
+    push (song, 3, 7);
+    ASSERT_TRUE (s.waitFor (uploadedAndRegistered()));
+
+    const auto posts = s.projects.posts();
+    ASSERT_EQ (posts.size(), 2u);
+
+    juce::StringArray retried;
+    if (auto* files = posts[1].description["files"].getArray())
+        for (const auto& file : *files)
+            retried.add (file["relative_path"].toString());
+
+    EXPECT_TRUE (retried.contains ("stems/Final Mixdown.wav")) << retried.joinIntoString (", ");
+    EXPECT_FALSE (retried.contains ("Final Mixdown.wav"));
+    EXPECT_EQ (juce::JSON::toString (posts[1].description["files"]), juce::JSON::toString (posts[0].description["files"]));
+    EXPECT_EQ (posts[1].description["hash"].toString(), hashOf (song));
+}
+
 TEST_F (Push, ForbiddenAgainOnTheOwnBranchFails)
 {
     const auto song = s.folder ("Shared");

@@ -185,6 +185,12 @@ void FakeService::sendFaultily (const FakeReply& reply, httplib::Response& out)
     }
 }
 
+void FakeService::beforeEachReply (std::function<void (const FakeRequest&)> hook)
+{
+    std::lock_guard<std::mutex> guard (lock);
+    beforeReply = std::move (hook);
+}
+
 std::string FakeService::site() const
 {
     return "http://127.0.0.1:" + std::to_string (boundPort);
@@ -252,8 +258,10 @@ bool FakeService::waitForRequests (size_t n, int timeoutMs) const
 FakeReply FakeService::dispatch (FakeRequest& request)
 {
     Handler handler;
+    std::function<void (const FakeRequest&)> hook;
     {
         std::lock_guard<std::mutex> guard (lock);
+        hook = beforeReply;
         recorded.push_back (request);
         arrived.notify_all();
 
@@ -287,6 +295,9 @@ FakeReply FakeService::dispatch (FakeRequest& request)
             }
         }
     }
+
+    if (hook)
+        hook (request);
 
     if (handler)
         return handler (request);

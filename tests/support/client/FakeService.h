@@ -82,6 +82,11 @@ public:
     void on (const std::string& method, const std::string& pathPattern, FakeReply reply);
     void on (const std::string& method, const std::string& pathPattern, Handler handler);
 
+    /** Called with every scripted request after it was recorded and before its script
+        answers it, on the connection's thread: a test may hold a request there (a server
+        that stalls). Null removes it. */
+    void beforeEachReply (std::function<void (const FakeRequest&)> hook);
+
     /** Storage addresses: PUT stores the body under the name, GET returns it. */
     std::string storageUrl (const std::string& name) const;
     std::string stored (const std::string& name) const;
@@ -112,6 +117,7 @@ private:
     mutable std::mutex lock;
     mutable std::condition_variable arrived;
     std::vector<Route> routes;
+    std::function<void (const FakeRequest&)> beforeReply;
     std::atomic<bool> closing { false };   // ends the stalls of replies still being sent
     std::vector<FakeRequest> recorded;
     std::map<std::string, std::string> storage;

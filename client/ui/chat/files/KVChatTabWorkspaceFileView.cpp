@@ -440,8 +440,10 @@ void KVChatTabWorkspaceFileView::buttonClicked (juce::Button* button)
     menu.addItem (5, "User");
     juce::LookAndFeel::getDefaultLookAndFeel().setColour (juce::PopupMenu::backgroundColourId, juce::Colours::transparentBlack);
 
+    // The menu is modal: the view may go (its chat closed) while it is open.
+    const juce::Component::SafePointer<KVChatTabWorkspaceFileView> view (this);
     const int chosen = runMenu ? runMenu (menu) : 0;
-    if (chosen < 2 || chosen > 5)
+    if (chosen < 2 || chosen > 5 || view == nullptr)
         return;
 
     sortBy (chosen, ascending);

@@ -243,7 +243,14 @@ void ChatTreeViewItem::pull (int index, bool fromButton)
 
     auto revision = record.displayed->getAttachment().getRevision();
     PullDialog::Attachment target { this, index, nullptr };
-    if (PullDialog::show (revision, false, &target) && target.pullTask != nullptr)
+
+    // The dialog is modal: the conversation may be rebuilt while it is open, deleting this row.
+    const juce::WeakReference<ChatTreeViewItem> row (this);
+    const bool started = PullDialog::show (revision, false, &target);
+    if (row == nullptr)
+        return;
+
+    if (started && target.pullTask != nullptr)
     {
         record.pullTask = target.pullTask;
         showTransfer (record, fromButton);

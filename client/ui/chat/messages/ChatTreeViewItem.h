@@ -110,6 +110,7 @@ private:
     void showTransfer (KVChatItemAttachmentFile& record, bool hideButton);
     void endTransfer (KVChatItemAttachmentFile& record);
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ChatTreeViewItem)
     JUCE_DECLARE_NON_COPYABLE (ChatTreeViewItem)
 };
 

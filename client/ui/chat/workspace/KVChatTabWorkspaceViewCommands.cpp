@@ -37,8 +37,10 @@ void KVChatTabWorkspaceView::buttonClicked (juce::Button* button)
     }
     else if (name == "attachButton")
     {
+        // The chooser is modal: the view may go (its chat closed) while it is open.
+        const juce::Component::SafePointer<KVChatTabWorkspaceView> view (this);
         const auto chosen = chooseAttachment ? chooseAttachment() : juce::File();
-        if (chosen != juce::File())
+        if (chosen != juce::File() && view != nullptr)
             attachFiles ({ chosen.getFullPathName() });
     }
     else if (name == "plusButton")
@@ -192,8 +194,10 @@ void KVChatTabWorkspaceView::filesDropped (const juce::StringArray& files, int, 
 
 void KVChatTabWorkspaceView::addRecipients()
 {
+    // The picker is modal: the view may go (its chat closed) while it is open.
+    const juce::Component::SafePointer<KVChatTabWorkspaceView> view (this);
     const auto picked = KVChatHooks::pickRecipients();
-    if (! picked)
+    if (! picked || view == nullptr)
         return;
 
     const auto before = dialogUsers.size();

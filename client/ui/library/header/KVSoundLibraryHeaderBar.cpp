@@ -431,8 +431,10 @@ void KVSoundLibraryHeaderBar::buttonClicked (juce::Button* button)
 {
     if (button == &optionsButton)
     {
+        // The dialog is modal: the bar may go while it is open.
+        const juce::Component::SafePointer<KVSoundLibraryHeaderBar> bar (this);
         std::vector<KVUser*> users;
-        if (runShareDialog != nullptr && runShareDialog (users) && samplesTab != nullptr)
+        if (runShareDialog != nullptr && runShareDialog (users) && bar != nullptr && samplesTab != nullptr)
             samplesTab->shareItemsWithSelectionToUsers (users);
     }
     else if (button == &tagButton)
@@ -564,7 +566,11 @@ void KVSoundLibraryHeaderBar::showSyncMenu()
     menu.addItem (1, "Refresh");
     menu.addItem (2, uploadsOn ? "Deactivate uploads" : "Activate uploads");
 
-    syncMenuItemChosen (runSyncMenu != nullptr ? runSyncMenu (menu) : 0, uploadsOn);
+    // The menu is modal: the bar may go while it is open.
+    const juce::Component::SafePointer<KVSoundLibraryHeaderBar> bar (this);
+    const int chosen = runSyncMenu != nullptr ? runSyncMenu (menu) : 0;
+    if (bar != nullptr)
+        syncMenuItemChosen (chosen, uploadsOn);
 }
 
 void KVSoundLibraryHeaderBar::syncMenuItemChosen (int id, bool uploadsWereOn)

@@ -168,12 +168,15 @@ void KorvanthellMediaLibPanel::deleteSelection (bool ask)
 
     if (ask)
     {
+        // The question is modal: the panel may go while it is open (the items themselves stay
+        // with the library service until it ends).
+        const juce::Component::SafePointer<KorvanthellMediaLibPanel> panel (this);
         const auto count = toDelete.size() + localCopies.size();
         const auto answer = KVAlertPresenter::get().ask (juce::MessageBoxIconType::QuestionIcon, "Delete",
                                                          "Delete " + juce::String (count) + " selected item(s)? "
                                                          "Items of other users lose only their copy on this computer.",
                                                          { "Delete", "Cancel" });
-        if (answer != 0)
+        if (answer != 0 || panel == nullptr)
             return;
     }
 

@@ -70,6 +70,9 @@ public:
     /** The status menu of a row as it would open now. */
     juce::PopupMenu buildStatusMenu (int row) const;
     void handleStatusMenuResult (int row, int id);
+    /** The row that shows the folder of a row shown before, while it has the same status
+        kind (tracked or not); -1 when the folder left the table or changed kind. */
+    int findRowAgain (const KVDisplayProject& shown) const;
 
     void addStatusAnimation (int row, int columnId);
     bool updateStatusAnimation (int row, int columnId, bool rowIsSelected, bool);

@@ -59,9 +59,33 @@ juce::PopupMenu KVNewProjectProjectsTableList::buildStatusMenu (int row) const
     return menu;
 }
 
+int KVNewProjectProjectsTableList::findRowAgain (const KVDisplayProject& shown) const
+{
+    for (int row = 0; displayedProjects != nullptr && row < displayedProjects->size(); ++row)
+    {
+        const auto now = getRow (row);
+        if (now.project.getDirectory() == shown.project.getDirectory())
+            return now.isTracked == shown.isTracked ? row : -1;
+    }
+
+    return -1;
+}
+
 void KVNewProjectProjectsTableList::openStatusMenu (int row)
 {
-    handleStatusMenuResult (row, KVProjectViewHooks::runMenu (buildStatusMenu (row)));
+    // While the menu is open a scan may end and rebuild the rows (or the view may go): the
+    // choice goes to the same folder, found again by its path, and only while its row still
+    // offers the entries the menu showed.
+    const auto shown = getRow (row);
+    const juce::Component::SafePointer<KVNewProjectProjectsTableList> table (this);
+    const int chosen = KVProjectViewHooks::runMenu (buildStatusMenu (row));
+
+    if (table == nullptr || chosen == 0)
+        return;
+
+    const int rowNow = table->findRowAgain (shown);
+    if (rowNow >= 0)
+        table->handleStatusMenuResult (rowNow, chosen);
 }
 
 void KVNewProjectProjectsTableList::handleStatusMenuResult (int row, int id)
@@ -88,15 +112,17 @@ void KVNewProjectProjectsTableList::handleStatusMenuResult (int row, int id)
     {
         if (! juce::File (r.project.getDirectory()).exists())
         {
+            const juce::Component::SafePointer<KVNewProjectProjectsTableList> table (this);
             const int answer = KVAlertPresenter::get().ask (juce::MessageBoxIconType::WarningIcon, "Files don't found",
                 "Your files seems to have moved or have been deleted, should i check to see if i can find them somewhere else?",
                 { "OK", "Cancel" });
 
             // OK looks for the files again; Cancel leaves everything as it was: there is
-            // nothing to push.
+            // nothing to push. The question is modal: the table may have gone meanwhile.
             if (answer == 0)
                 ProjectScanner::getInstance()->triggerScan();
-            repaint();
+            if (table != nullptr)
+                table->repaint();
             return;
         }
 

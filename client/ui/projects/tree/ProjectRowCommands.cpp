@@ -116,10 +116,20 @@ juce::PopupMenu ProjectTreeViewItem::ProjectItemComponent::buildMenu()
 
 void ProjectTreeViewItem::ProjectItemComponent::showMenu()
 {
+    if (item == nullptr)
+        return;
+
     const auto menu = buildMenu();
     if (menu.getNumItems() == 0)
         return;
-    handleMenuResult (KVProjectViewHooks::runMenu (menu));
+
+    // While the menu is open a notice may rebuild the tree, deleting this component and its
+    // row: the choice goes to the row found again, if it is still there.
+    const Trace trace (*item);
+    const int chosen = KVProjectViewHooks::runMenu (menu);
+
+    if (auto* component = trace.findComponent())
+        component->handleMenuResult (chosen);
 }
 
 void ProjectTreeViewItem::ProjectItemComponent::handleMenuResult (int id)
@@ -261,7 +271,8 @@ void ProjectTreeViewItem::ProjectItemComponent::pull()
     if (folder.isNotEmpty())
         KVProjectViewHooks::startPull (revision, folder, true, false);
 
-    updateButtonsText();
+    if (item != nullptr)
+        updateButtonsText();
 }
 
 void ProjectTreeViewItem::ProjectItemComponent::pushPull()
@@ -270,13 +281,21 @@ void ProjectTreeViewItem::ProjectItemComponent::pushPull()
         return;
 
     findWrapper();
-    auto& revision = item->revision;
+
+    // The dialog is modal: a notice may rebuild the tree while it is open, deleting this
+    // component and its row. The dialog works on a copy of the record, and nothing of the row
+    // is used after it without finding the row again.
+    const Trace trace (*item);
+    auto revision = item->revision;
 
     if (getActionCaption() == "Push")
     {
         const auto rows = wrapper != nullptr ? wrapper->getHashAndPath (revision) : std::vector<DBWrapper::Row>();
         if (! rows.empty())
+        {
             revision.setDirectory (DBStatement::textOf (rows.front(), "path"));
+            item->revision.setDirectory (revision.getDirectory());
+        }
 
         const juce::File folder (revision.getDirectory());
         if (rows.empty() || ! folder.exists())
@@ -307,8 +326,8 @@ void ProjectTreeViewItem::ProjectItemComponent::pushPull()
         }
     }
 
-    if (item != nullptr)
-        updateButtonsText();
+    if (auto* component = trace.findComponent())
+        component->updateButtonsText();
 }
 
 void ProjectTreeViewItem::ProjectItemComponent::pushTo (bool flag)
@@ -327,11 +346,14 @@ void ProjectTreeViewItem::ProjectItemComponent::pullStems()
     if (item == nullptr)
         return;
 
+    // The chooser is modal: the row may go while it is open, and with its project the pull.
+    const Trace trace (*item);
+    auto revision = item->revision;
+
     const auto folder = KVProjectViewHooks::chooseFolder ("Please specify a path for your project");
-    if (folder == juce::File())
+    if (folder == juce::File() || trace.findRow() == nullptr)
         return;
 
-    auto revision = item->revision;
     KVProjectViewHooks::startPull (revision, folder.getFullPathName(), false, true);
 }
 
@@ -411,16 +433,21 @@ void ProjectTreeViewItem::openProjectFolder()
 
 void ProjectTreeViewItem::deleteProject()
 {
+    // The question is modal: a notice may rebuild the tree meanwhile and delete this row, so
+    // what the deletion needs is taken first, and it goes ahead only while the project's row
+    // is still there (never on whatever row took its place).
+    const auto projectId = project.getUuid();
+    const auto title = name;
+    const Trace trace (*this);
+
     const int answer = KVAlertPresenter::get().ask (juce::MessageBoxIconType::WarningIcon, "Delete project",
                                                     "Are you sure that you want to delete this project?", { "Yes", "No" });
-    const auto projectId = project.getUuid();
-    if (answer != 0 || projectId <= 0)
+    if (answer != 0 || projectId <= 0 || trace.findRow() == nullptr)
         return;
 
     // The row stays until the project service announces the deletion ("ProjectDeleted"), on
     // which the list rebuilds; a deletion the server refused is told to the user.
     const bool tasksShown = TaskPanel::getInstance()->getNumRows() > 0;
-    const auto title = name;
     (new ThreadPassingAnyFunction ([projectId, tasksShown, title]
     {
         if (! ProjectManager::getInstance()->deleteProject ((juce::uint64) projectId, tasksShown))
@@ -476,8 +503,14 @@ void ProjectTreeViewItem::sendPullRequest()
         if (user != nullptr && user->GetId() != self)
             candidates.push_back (user);
 
+    // The picker is modal: the rows may go while it is open. The request names the project
+    // and branch taken before, and is sent only while this row is still there.
+    const auto projectId = (juce::uint64) projectRow->project.getUuid();
+    const auto branchId = (juce::uint64) branchRow->branch.getID();
+    const Trace trace (*this);
+
     const auto chosen = KVNSPAddRecipientsDialog::pick (candidates);
-    if (! chosen.has_value())
+    if (! chosen.has_value() || trace.findRow() == nullptr)
         return;
 
     if (chosen->size() != 1)
@@ -486,9 +519,7 @@ void ProjectTreeViewItem::sendPullRequest()
         return;
     }
 
-    ProjectManager::getInstance()->sendPullRequest ((juce::uint64) projectRow->project.getUuid(),
-                                                   (juce::uint64) branchRow->branch.getID(),
-                                                   (juce::uint64) chosen->front()->GetId());
+    ProjectManager::getInstance()->sendPullRequest (projectId, branchId, (juce::uint64) chosen->front()->GetId());
 }
 
 bool ProjectTreeViewItem::play()

@@ -53,6 +53,57 @@ ProjectTreeViewItem::~ProjectTreeViewItem()
         itemComponent->clearItem();
 }
 
+juce::String ProjectTreeViewItem::getTraceId() const
+{
+    if (isPlaceholder)
+        return "x";
+    if (revision.getID() != 0)
+        return "r" + juce::String (revision.getID());
+    if (branch.getID() != 0)
+        return "b" + juce::String (branch.getID());
+    if (project.getUuid() != 0)
+        return "p" + juce::String (project.getUuid());
+    return "h" + name;
+}
+
+ProjectTreeViewItem::Trace::Trace (const ProjectTreeViewItem& row)
+    : tree (row.getOwnerView())
+{
+    for (const juce::TreeViewItem* r = &row; r != nullptr; r = r->getParentItem())
+    {
+        const auto* known = dynamic_cast<const ProjectTreeViewItem*> (r);
+        path.insert (0, known != nullptr ? known->getTraceId() : juce::String());
+    }
+}
+
+ProjectTreeViewItem* ProjectTreeViewItem::Trace::findRow() const
+{
+    if (tree == nullptr || path.isEmpty())
+        return nullptr;
+
+    auto* row = dynamic_cast<ProjectTreeViewItem*> (tree->getRootItem());
+    if (row == nullptr || row->getTraceId() != path[0])
+        return nullptr;
+
+    for (int depth = 1; depth < path.size() && row != nullptr; ++depth)
+    {
+        ProjectTreeViewItem* next = nullptr;
+        for (int i = 0; i < row->getNumSubItems() && next == nullptr; ++i)
+            if (auto* sub = dynamic_cast<ProjectTreeViewItem*> (row->getSubItem (i)))
+                if (sub->getTraceId() == path[depth])
+                    next = sub;
+        row = next;
+    }
+
+    return row;
+}
+
+ProjectTreeViewItem::ProjectItemComponent* ProjectTreeViewItem::Trace::findComponent() const
+{
+    auto* row = findRow();
+    return row != nullptr ? row->getItemComponent() : nullptr;
+}
+
 void ProjectTreeViewItem::loadFolderIcons()
 {
     folderClosedIcon = KVProjectRowImages::folderClosed();

@@ -92,6 +92,29 @@ public:
 
     ProjectItemComponent* getItemComponent() const       { return itemComponent; }
 
+    /** Where a row stands in its tree, by the ids of the row and of its ancestors. A command
+        that waits for the user (a menu, a dialog, a question) finds its row again with it
+        afterwards: any notice may rebuild the tree meanwhile, which deletes the row and its
+        component. */
+    class Trace
+    {
+    public:
+        explicit Trace (const ProjectTreeViewItem& row);
+
+        /** The row now; null when the tree or the row has gone. */
+        ProjectTreeViewItem* findRow() const;
+        /** The row's component now; null when the row has gone or is not shown. */
+        ProjectItemComponent* findComponent() const;
+
+    private:
+        juce::Component::SafePointer<juce::TreeView> tree;
+        juce::StringArray path;   // from the top row down to the row
+    };
+
+    /** What tells the row from its siblings across rebuilds: its revision, branch or project
+        id, or a heading's name. */
+    juce::String getTraceId() const;
+
     // Open to the code that builds a tree.
     GenericProject revision;
     KVBranch branch { 0, {} };

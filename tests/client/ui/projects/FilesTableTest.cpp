@@ -225,6 +225,46 @@ TEST_F (FilesTable, StatusMenusAndTheirActions)
     EXPECT_TRUE (s.projects.creationForms().empty());
 }
 
+TEST_F (FilesTable, AScanEndingUnderTheStatusMenuLeavesTheChoiceWithItsFolder)
+{
+    loadProjects();
+    fiveFolders();
+    open();
+    ASSERT_TRUE (scan (5));
+    ASSERT_EQ (folders()[2], "Tracked");
+
+    // While the menu of "Tracked" is open, a scan finds one more new folder: the rows below
+    // the new ones move down by one. The user chooses "Backup".
+    KVProjectViewHooks::setMenuRunner ([this] (const juce::PopupMenu& menu)
+    {
+        menus.push_back (itemsOf (menu));
+        project ("Another", "more.als");
+        EXPECT_TRUE (scan (6));
+        return 3;
+    });
+    table().cellClicked (2, 3, mouseEvent (table(), { 20, 50 }, 1, false));
+
+    ASSERT_EQ (menus.size(), 1u);
+    EXPECT_EQ (menus[0], (std::vector<std::string> { "1:OFF", "2:Track*", "3:Backup" }));
+    EXPECT_EQ (rows ("SELECT revision_id, autopush FROM TRACKEDBRANCHES ORDER BY revision_id"),
+               (kvtest::RawDb::Rows { { "703", "1" }, { "704", "1" } }));
+
+    // A folder whose row went while the menu was open is left alone, and so is the row that
+    // took its place.
+    KVProjectViewHooks::setMenuRunner ([this] (const juce::PopupMenu&)
+    {
+        exec ("DELETE FROM TRACKEDBRANCHES WHERE revision_id=703;");
+        folder ("Tracked").deleteRecursively();
+        EXPECT_TRUE (scan (5));
+        return 1;
+    });
+    const int trackedRow = folders().indexOf ("Tracked");
+    ASSERT_GE (trackedRow, 0);
+    table().cellClicked (trackedRow, 3, mouseEvent (table(), { 20, 50 }, 1, false));
+    EXPECT_EQ (rows ("SELECT revision_id, autopush FROM TRACKEDBRANCHES"), (kvtest::RawDb::Rows { { "704", "1" } }));
+    EXPECT_FALSE (folders().contains ("Tracked"));
+}
+
 TEST_F (FilesTable, ASingleClickOpensThePopupAfterTheDoubleClickTimeAndADoubleClickOpensTheFile)
 {
     loadProjects();

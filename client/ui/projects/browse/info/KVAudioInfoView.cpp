@@ -483,8 +483,11 @@ void KVAudioInfoView::showBranchesMenu()
     for (const auto& branch : shownProject->getBranches())
         menu.addItem (branch.getID(), branch.getName(), true, false);
 
+    // The menu is modal: the view may go, or show another project, while it is open. The
+    // branch is found again by its id in what the view shows then.
+    const juce::Component::SafePointer<KVAudioInfoView> view (this);
     const int chosen = KVProjectViewHooks::runMenu (menu);
-    if (chosen == 0)
+    if (chosen == 0 || view == nullptr || ! shownProject.has_value())
         return;
 
     for (const auto& branch : shownProject->getBranches())

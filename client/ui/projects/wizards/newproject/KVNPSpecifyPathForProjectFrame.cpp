@@ -71,7 +71,12 @@ void KVNPSpecifyPathForProjectFrame::buttonClicked (juce::Button* button)
     if (button != &browseButton)
         return;
 
+    // The chooser is modal: the wizard may be closed while it is open.
+    const juce::Component::SafePointer<KVNPSpecifyPathForProjectFrame> frame (this);
     const auto folder = KVProjectViewHooks::chooseFolder (chooserTitle);
+    if (frame == nullptr)
+        return;
+
     if (folder != juce::File())
         addAndSelect (folder.getFullPathName());
 

@@ -105,9 +105,11 @@ void KVNSPSecondFrame::buttonClicked (juce::Button* button)
     // The framework's own MP3 reader is switched off; MP3 previews are read through mpg123.
     formats.registerFormat (new KVMp3AudioFormat(), false);
 
+    // The chooser is modal: the wizard may be closed while it is open.
+    const juce::Component::SafePointer<KVNSPSecondFrame> frame (this);
     const auto file = KVNSPFileChooser::chooseFile ("Please select the audio file you want to import...",
                                                     formats.getWildcardForAllFormats());
-    if (file != juce::File())
+    if (file != juce::File() && frame != nullptr)
         audioPreviewTextEditor.setText (file.getFullPathName(), true);
 }
 
