@@ -4,6 +4,8 @@
 #include "client/app/MainMenuModel.h"
 #include "client/app/StatusItem.h"
 #include "client/comm/KVBarsNotificationComponent.h"
+#include "client/net/KVAlertPresenter.h"
+#include "client/net/TaskPanel.h"
 #include "client/ui/kit/KVAppColours.h"
 
 namespace
@@ -69,6 +71,22 @@ KVLaunchWindowInterface* KVLaunchWindow::getInterface() const
 
 void KVLaunchWindow::closeButtonPressed()
 {
+    // Without a tray icon nothing could bring a hidden window back: closing quits, after
+    // asking while tasks still run.
+    const auto* statusItem = StatusItem::getInstanceWithoutCreating();
+    if (statusItem == nullptr || ! statusItem->isInTray())
+    {
+        const auto* tasks = TaskPanel::getInstanceWithoutCreating();
+        if (tasks != nullptr && tasks->getNumRows() > 0
+             && KVAlertPresenter::get().ask (juce::MessageBoxIconType::QuestionIcon, "Quit Korvanthell ZOR",
+                                             "Tasks are still running. Quit anyway?", { "Quit", "Cancel" }) != 0)
+            return;
+
+        if (auto* application = juce::JUCEApplicationBase::getInstance())
+            application->systemRequestedQuit();
+        return;
+    }
+
     setVisible (false);
     DockIconManager::setDockIconVisible (false);
     juce::Component::unfocusAllComponents();

@@ -17,7 +17,10 @@ juce::Array<juce::CommandID> MainMenuModel::commandsOfMenu (int index)
     using C = ApplicationCommandDispatcher;
     switch (index)
     {
-        case 0:  return { C::addTag, C::scanProjects, C::projectsTracking, C::editKeyMappings, C::logout };
+        // "Quit" (the framework's command, Ctrl+Q) ends "File", as the application menu ends
+        // with it on systems that have one.
+        case 0:  return { C::addTag, C::scanProjects, C::projectsTracking, C::editKeyMappings, C::logout,
+                          juce::StandardApplicationCommandIDs::quit };
         case 1:  return { C::showHideTips, C::helpCenter };
         case 2:  return { C::pluginsBackup };
         default: return {};

@@ -82,7 +82,8 @@ TEST_F (Commands, MenuBarListsFileAndHelpInTheWindow)
     EXPECT_EQ (model->getMenuBarNames(), juce::StringArray ({ "File", "Help" }));
     EXPECT_NE (app->launchWindow->getMenuBarComponent(), nullptr);
     using C = ApplicationCommandDispatcher;
-    EXPECT_EQ (MainMenuModel::commandsOfMenu (0), juce::Array<juce::CommandID> ({ C::addTag, C::scanProjects, C::projectsTracking, C::editKeyMappings, C::logout }));
+    EXPECT_EQ (MainMenuModel::commandsOfMenu (0), juce::Array<juce::CommandID> ({ C::addTag, C::scanProjects, C::projectsTracking, C::editKeyMappings, C::logout,
+                                                                            juce::StandardApplicationCommandIDs::quit }));
     EXPECT_EQ (MainMenuModel::commandsOfMenu (1), juce::Array<juce::CommandID> ({ C::showHideTips, C::helpCenter }));
     kvtest::writeScreenshot (*app->launchWindow, "LaunchWindowWithMenuBar");
 }

@@ -6,6 +6,7 @@
 #include "client/ui/chat/invites/KVITSentReceivedView.h"
 #include "support/client/RawDb.h"
 #include "support/Screenshots.h"
+#include "support/XvfbTray.h"
 
 #include <thread>
 
@@ -233,12 +234,17 @@ TEST_F (LaunchWindow, EmptyProjectListButtonWatchesScansAndShowsNewProject)
     EXPECT_EQ (activeContent(), &content->getNewProjectTab());
 }
 
-TEST_F (LaunchWindow, ClosingHidesAndSetVisibleWithDockBringsItBack)
+TEST_F (LaunchWindow, WithATrayClosingHidesAndSetVisibleWithDockBringsItBack)
 {
+    kvtest::TrayTestLock serial;
+    kvtest::FakeTray tray;
+    ASSERT_NE (tray.display, nullptr);
     open();
     EXPECT_EQ (window->getName(), "Korvanthell ZOR");
     EXPECT_TRUE (window->isUsingNativeTitleBar());
 
+    juce::Image icon (juce::Image::ARGB, 40, 43, true);
+    ASSERT_TRUE (StatusItem::getInstance()->showIcon (icon));
     window->closeButtonPressed();
     EXPECT_FALSE (window->isVisible());
 

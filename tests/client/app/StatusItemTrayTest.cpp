@@ -4,48 +4,14 @@
 #include "client/app/StatusItem.h"
 #include "client/comm/KVBarsNotificationComponent.h"
 #include "support/KVTestUtils.h"
+#include "support/XvfbTray.h"
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-
 namespace
 {
-    /** The tray is one per X screen, and CTest runs these tests as parallel processes on one
-        display: each test holds this lock, so no test sees another's tray. */
-    struct TrayTestLock
-    {
-        TrayTestLock() { held = lock.enter (30000); }
-        ~TrayTestLock() { if (held) lock.exit(); }
-        juce::InterProcessLock lock { "kv-status-item-tray-test" };
-        bool held = false;
-    };
-
-    /** Owns "_NET_SYSTEM_TRAY_S<screen>" for as long as it lives. */
-    struct FakeTray
-    {
-        FakeTray()
-        {
-            display = XOpenDisplay (nullptr);
-            if (display == nullptr)
-                return;
-            window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1, 1, 0, 0, 0);
-            const auto name = "_NET_SYSTEM_TRAY_S" + std::to_string (DefaultScreen (display));
-            XSetSelectionOwner (display, XInternAtom (display, name.c_str(), False), window, CurrentTime);
-            XSync (display, False);
-        }
-
-        ~FakeTray()
-        {
-            if (display == nullptr)
-                return;
-            XDestroyWindow (display, window);
-            XCloseDisplay (display);
-        }
-
-        Display* display = nullptr;
-        Window window = 0;
-    };
+    using kvtest::FakeTray;
+    using kvtest::TrayTestLock;
 
     juce::Image icon()
     {

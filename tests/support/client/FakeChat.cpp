@@ -25,7 +25,8 @@ namespace
 
 std::string FakeChat::messageJson (const Message& m)
 {
-    return "{\"id\":" + std::to_string (m.id) + ",\"participant_id\":101,\"message\":" + quoted (m.text)
+    return "{\"id\":" + std::to_string (m.id) + ",\"participant_id\":" + std::to_string (m.participant)
+         + ",\"message\":" + quoted (m.text)
          + ",\"time\":\"" + std::to_string (m.time) + "\",\"attachments\":" + m.attachments + "}";
 }
 
@@ -198,11 +199,12 @@ void FakeChat::addRoom (long long id, const std::string& title, const std::strin
     state->rooms[id] = Room { id, title, type, userIds, {} };
 }
 
-long long FakeChat::addMessage (long long roomId, const std::string& text, const std::string& attachmentsJson)
+long long FakeChat::addMessage (long long roomId, const std::string& text, const std::string& attachmentsJson,
+                               long long fromUser)
 {
     std::lock_guard<std::mutex> guard (state->lock);
     const auto id = state->nextMessage++;
-    state->rooms[roomId].messages.push_back ({ id, firstTime + id, text, attachmentsJson });
+    state->rooms[roomId].messages.push_back ({ id, firstTime + id, text, attachmentsJson, 100 + fromUser });
     return id;
 }
 

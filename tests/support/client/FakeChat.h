@@ -35,8 +35,10 @@ public:
 
     /** A room with participants given as user ids (participant ids are 100 + the user id). */
     void addRoom (long long id, const std::string& title, const std::string& type, const std::vector<long long>& userIds);
-    /** Appends a message to a room; returns its id. */
-    long long addMessage (long long roomId, const std::string& text, const std::string& attachmentsJson = "[]");
+    /** Appends a message to a room, written by the user (participant 100 + the user id);
+        returns its id. */
+    long long addMessage (long long roomId, const std::string& text, const std::string& attachmentsJson = "[]",
+                          long long fromUser = 1);
     /** Appends n messages "m1".."mn". */
     void addMessages (long long roomId, int n);
     void setUnread (int count);
@@ -50,7 +52,7 @@ public:
     void serveUploads();
 
 private:
-    struct Message { long long id; long long time; std::string text, attachments; };
+    struct Message { long long id; long long time; std::string text, attachments; long long participant = 101; };
     struct Room { long long id; std::string title, type; std::vector<long long> users; std::vector<Message> messages; };
     struct State
     {

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-const juce::String KVNPSpecifyPathForProjectFrame::placeholderText = "ie. /Users/user/Documents";
+const juce::String KVNPSpecifyPathForProjectFrame::placeholderText = "ie. /home/user/Documents";
 
 namespace
 {

@@ -205,7 +205,7 @@ TEST_F (WizardFrames, PathItemsGetIdsInOrderAndAResetClearsOnlyTheChoice)
     frame.setBounds (0, 0, 500, 200);
     auto& combo = frame.getPathsComboBox();
     EXPECT_EQ (frame.getPath(), "");
-    EXPECT_EQ (combo.getTextWhenNothingSelected(), "ie. /Users/user/Documents");
+    EXPECT_EQ (combo.getTextWhenNothingSelected(), "ie. /home/user/Documents");
 
     const auto first = temp.get().getChildFile ("one").getFullPathName();
     frame.setPath (first);

@@ -1,0 +1,241 @@
+// A newcomer's first session, end to end: the local service program that ./run.sh starts,
+// the real application logged in through its login window, every tab of both layers of the
+// launch window visited (a screenshot of each), a revision pulled from a korvan:// link. No
+// error box may show, no task may fail, and the service must have answered every path.
+
+#include "AppSession.h"
+
+#include "client/app/KVLaunchWindowInterface.h"
+#include "client/app/KVLoginWindowContentComponent.h"
+#include "client/app/tabs/KVLWTabButtonsBar.h"
+#include "client/app/tabs/KVLaunchWindowTabBarButton.h"
+#include "client/app/tabs/KVLaunchWindowTabbedPanel.h"
+#include "client/net/ServerTask.h"
+#include "client/net/TaskComponent.h"
+#include "client/net/TaskPanel.h"
+#include "client/net/Web.h"
+#include "client/projects/IProjectManager.h"
+#include "client/projects/KVSha256.h"
+#include "client/ui/chat/KVInvitesTab.h"
+#include "client/ui/chat/KVNotificationsTab.h"
+#include "client/ui/library/KVSamplesTab.h"
+#include "client/ui/library/panel/KorvanthellMediaLibPanel.h"
+#include "client/ui/projects/KVBrowseTab.h"
+#include "client/ui/projects/KVLoadProjectTab.h"
+#include "client/ui/projects/browse/KVTiledMediaBrowser.h"
+#include "client/ui/projects/browse/KVTiledMediaBrowserItem.h"
+
+namespace
+{
+    /** The local service program, as ./run.sh starts it, for as long as this lives. */
+    struct LocalServiceProgram
+    {
+        LocalServiceProgram()
+        {
+#ifdef KV_LOCAL_SERVICE_EXECUTABLE
+            if (! process.start (juce::StringArray { KV_LOCAL_SERVICE_EXECUTABLE },
+                                 juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+                return;
+
+            // Its first lines: the site address, then the demo login.
+            for (int line = 0; line < 2; ++line)
+            {
+                const auto text = readLine();
+                if (text.startsWith ("KORVANTHELL_SITE="))
+                    site = text.fromFirstOccurrenceOf ("=", false, false).trim();
+                else if (text.startsWith ("login: "))
+                {
+                    user = text.fromFirstOccurrenceOf ("login: ", false, false).upToFirstOccurrenceOf (" / ", false, false);
+                    password = text.fromFirstOccurrenceOf (" / ", false, false).trim();
+                }
+            }
+#endif
+        }
+
+        ~LocalServiceProgram() { stop(); }
+
+        /** Ends the program; returns what it wrote after its first lines. */
+        juce::String stop()
+        {
+            if (process.isRunning())
+                process.kill();
+            return process.readAllProcessOutput();
+        }
+
+        juce::String readLine()
+        {
+            juce::String text;
+            char c = 0;
+            while (process.readProcessOutput (&c, 1) == 1 && c != '\n')
+                text += juce::String::charToString ((juce::juce_wchar) (juce::uint8) c);
+            return text;
+        }
+
+        juce::ChildProcess process;
+        juce::String site, user, password;
+    };
+
+    /** Notes every status of a task row that tells a failure, while the test runs. */
+    struct FailedTasks : private juce::Timer
+    {
+        FailedTasks() { startTimer (10); }
+        ~FailedTasks() override { stopTimer(); }
+
+        void timerCallback() override
+        {
+            if (auto* panel = TaskPanel::getInstanceWithoutCreating())
+                for (int i = 0; i < panel->getNumRows(); ++i)
+                    if (auto* row = panel->getRow (i); row != nullptr && row->getTask() != nullptr)
+                        if (const auto status = row->getTask()->getStatusText(); status.startsWithIgnoreCase ("Failed"))
+                            seen.addIfNotAlreadyThere (status);
+        }
+
+        juce::StringArray seen;
+    };
+
+    struct FirstSession : public ::testing::Test
+    {
+        void SetUp() override
+        {
+#ifndef KV_LOCAL_SERVICE_EXECUTABLE
+            GTEST_SKIP() << "the local service program is not built";
+#endif
+            if (! kvtest::AppSession::haveKeyring())
+                GTEST_SKIP() << "no session bus: run under dbus-run-session with gnome-keyring";
+
+            ASSERT_TRUE (local.site.startsWith ("http://127.0.0.1:")) << "the local service did not start";
+            siteEnv = std::make_unique<kvtest::ScopedEnv> ("KORVANTHELL_SITE", local.site.toRawUTF8());
+            kvtest::resetClientServices();
+            KVIpcServer::setListeningPort (0);
+            PasswordManager::useClientService ("KorvanthellClientTest-" + juce::Uuid().toDashedString());
+        }
+
+        void TearDown() override
+        {
+            app.reset();
+            UtilsManager::deleteInstance();
+            kvtest::pumpFor (20);
+            kvtest::resetClientServices();
+            PasswordManager::RemovePassword (PasswordManager::clientService());
+            PasswordManager::useClientService ({});
+        }
+
+        KVLaunchWindowTabbedPanel& panel() { return *app->launchWindow->getInterface()->getTabbedPanel(); }
+
+        KVLaunchWindowTabBarButton* button (long layer, const juce::String& text)
+        {
+            auto* bar = panel().getBar (layer);
+            for (int i = 0; bar != nullptr && i < bar->getNumOfButtons(); ++i)
+                if (bar->buttonByIndex ((unsigned long) i)->getButtonText() == text)
+                    return bar->buttonByIndex ((unsigned long) i);
+            return nullptr;
+        }
+
+        juce::Component* activeContent()
+        {
+            auto& area = panel().getContentArea();
+            return area.getNumChildComponents() > 0 ? area.getChildComponent (0) : nullptr;
+        }
+
+        /** Clicks the tab's button as the user does, waits until the tab shows what it is for,
+            and takes its screenshot. */
+        void visit (long layer, const juce::String& name, juce::Component& tab, const std::function<bool()>& hasContent)
+        {
+            SCOPED_TRACE (name.toStdString());
+            auto* tabButton = button (layer, name);
+            ASSERT_NE (tabButton, nullptr);
+            tabButton->triggerClick();
+            EXPECT_TRUE (kvtest::pumpUntil ([&] { return activeContent() == &tab && tab.isShowing(); }, 5000));
+            EXPECT_TRUE (kvtest::pumpUntil (hasContent, 20000)) << "the tab shows nothing";
+            kvtest::pumpFor (400);   // pictures and fades settle
+            kvtest::writeScreenshot (*app->launchWindow, "FirstSession-" + name.removeCharacters (" "));
+        }
+
+        LocalServiceProgram local;
+        std::unique_ptr<kvtest::ScopedEnv> siteEnv;
+        kvtest::TempFolder home, runtime;
+        kvtest::ScopedEnv homeEnv { "HOME", home.get().getFullPathName().toRawUTF8() };
+        kvtest::ScopedEnv runtimeEnv { "XDG_RUNTIME_DIR", runtime.get().getFullPathName().toRawUTF8() };
+        kvtest::AnsweringAlerts alerts;
+        kvtest::NoNotices notices;
+        FailedTasks failedTasks;
+        std::unique_ptr<kvtest::TestApplication> app;
+    };
+
+    int tilesOf (KVBrowseTab& tab)
+    {
+        int tiles = 0;
+        auto& container = tab.getTiledBrowser().getContainer();
+        for (int i = 0; i < container.getNumChildComponents(); ++i)
+            if (dynamic_cast<KVTiledMediaBrowserItem*> (container.getChildComponent (i)) != nullptr)
+                ++tiles;
+        return tiles;
+    }
+}
+
+TEST_F (FirstSession, DemoLoginShowsEveryTabWithContentPullsALinkAndNeverFails)
+{
+    // The login window, as on a fresh machine: no stored login.
+    app = std::make_unique<kvtest::TestApplication>();
+    app->initialise ({});
+    ASSERT_NE (app->loginWindow, nullptr);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return app->loginWindow->isShowing(); }));
+    auto& form = app->loginWindow->getForm();
+    form.getUserNameEditor().setText (local.user);
+    form.getPasswordEditor().setText (local.password);
+    form.getSubmitButton().triggerClick();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return app->isLoggedIn() && app->launchWindow != nullptr && app->launchWindow->isShowing(); }, 30000));
+
+    auto& content = *app->launchWindow->getInterface();
+    visit (0, "New project", content.getNewProjectTab(), [] { return true; });
+    visit (0, "Load project", content.getLoadProjectTab(), [&] { return ! content.getLoadProjectTab().getEmptyScreen().isVisible()
+                                                                        && IProjectManager::GetManager()->accessProjectList().size() >= 2; });
+    visit (0, "Browse", content.getBrowseTab(), [&] { return tilesOf (content.getBrowseTab()) >= 3; });
+    visit (0, "Invites", content.getInvitesTab(), [] { return IProjectManager::GetManager()->accessInvites().size() >= 2; });
+    visit (0, "Notifications", content.getNotificationsTab(), [&] { return ! content.getNotificationsTab().getEmptyView().isVisible(); });
+
+    // The sound library's layer: every side folder holds something.
+    auto* library = content.getSoundLibraryButton();
+    ASSERT_NE (library, nullptr);
+    library->triggerClick();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return panel().getLayerStack().back() == 1; }));
+    auto& samples = content.getSamplesTab();
+    for (const auto* folder : { "Factory", "Personal", "Shared", "Instruments", "Favorites" })
+        visit (1, folder, samples, [&] { return samples.getLibPanel() != nullptr && samples.getLibPanel()->getNumItems() > 0; });
+
+    auto* back = panel().getBar (1)->getBackButton();
+    ASSERT_NE (back, nullptr);
+    back->triggerClick();
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return panel().getLayerStack().back() == 0; }));
+
+    // A korvan:// link of a demo revision: its files arrive and match the server's hashes.
+    const auto token = juce::URL::addEscapeChars (IProjectManager::cryptProjectId (3), true);
+    app->anotherInstanceStarted ("korvan://pull?t=" + token + "&b=7&r=12&s=2&f=Night%20Drive&n=vocals%20in");
+    const auto target = IProjectManager::GetManager()->getDefaultPullDirectory().getChildFile ("Night Drive").getChildFile ("vocals in");
+    const auto revision = juce::JSON::parse (WEB::GET (local.site.toStdString() + "/api/projects/3/branches/7/12",
+                                                       local.user.toStdString(), local.password.toStdString(), 30));
+    const auto* files = revision.getProperty ("revision", {}).getProperty ("files", {}).getArray();
+    ASSERT_NE (files, nullptr);
+    ASSERT_GE (files->size(), 3);
+    const auto allArrived = [&]
+    {
+        for (const auto& file : *files)
+        {
+            const auto arrived = target.getChildFile (file.getProperty ("path", "").toString());
+            if (! arrived.existsAsFile() || KVSha256::ofFile (arrived).hex != file.getProperty ("hash", "").toString())
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE (kvtest::pumpUntil (allArrived, 30000)) << "the pulled files did not arrive whole in " << target.getFullPathName();
+    EXPECT_TRUE (kvtest::pumpUntil ([] { auto* tasks = TaskPanel::getInstanceWithoutCreating(); return tasks == nullptr || tasks->getNumRows() == 0; }, 30000));
+
+    // Whatever arrives late (library sync, registrations, pictures) has had its time.
+    kvtest::pumpFor (1500);
+    EXPECT_TRUE (alerts.shown.isEmpty()) << alerts.shown.joinIntoString ("\n");
+    EXPECT_TRUE (failedTasks.seen.isEmpty()) << failedTasks.seen.joinIntoString ("\n");
+
+    app.reset();
+    const auto log = local.stop();
+    EXPECT_FALSE (log.contains ("no answer for")) << log;
+}

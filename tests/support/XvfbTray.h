@@ -1,0 +1,69 @@
+#pragma once
+
+// A system tray for tests under Xvfb: the test plays the tray by owning its selection. The
+// tray is one per X screen and CTest runs tests as parallel processes on one display, so every
+// test whose outcome depends on the tray holds TrayTestLock: no test sees another's tray.
+// Xlib is reached through its library, not its header, whose short macro names (KeyPress,
+// None, Bool ...) would clash with the framework's names in the tests.
+
+#include <juce_core/juce_core.h>
+
+#include <string>
+
+namespace kvtest
+{
+    struct TrayTestLock
+    {
+        TrayTestLock() { held = lock.enter (30000); }
+        ~TrayTestLock() { if (held) lock.exit(); }
+        juce::InterProcessLock lock { "kv-status-item-tray-test" };
+        bool held = false;
+    };
+
+    /** Owns "_NET_SYSTEM_TRAY_S<screen>" for as long as it lives; display is null without X. */
+    struct FakeTray
+    {
+        using XID = unsigned long;
+
+        FakeTray()
+        {
+            if (! x11.open ("libX11.so.6"))
+                return;
+
+            auto open = (void* (*) (const char*)) x11.getFunction ("XOpenDisplay");
+            auto root = (XID (*) (void*)) x11.getFunction ("XDefaultRootWindow");
+            auto screen = (int (*) (void*)) x11.getFunction ("XDefaultScreen");
+            auto create = (XID (*) (void*, XID, int, int, unsigned, unsigned, unsigned, unsigned long, unsigned long))
+                              x11.getFunction ("XCreateSimpleWindow");
+            auto intern = (XID (*) (void*, const char*, int)) x11.getFunction ("XInternAtom");
+            auto own = (int (*) (void*, XID, XID, unsigned long)) x11.getFunction ("XSetSelectionOwner");
+            auto sync = (int (*) (void*, int)) x11.getFunction ("XSync");
+            if (open == nullptr || root == nullptr || screen == nullptr || create == nullptr || intern == nullptr
+                 || own == nullptr || sync == nullptr)
+                return;
+
+            display = open (nullptr);
+            if (display == nullptr)
+                return;
+
+            window = create (display, root (display), 0, 0, 1, 1, 0, 0, 0);
+            const auto name = "_NET_SYSTEM_TRAY_S" + std::to_string (screen (display));
+            own (display, intern (display, name.c_str(), 0), window, 0 /* CurrentTime */);
+            sync (display, 0);
+        }
+
+        ~FakeTray()
+        {
+            if (display == nullptr)
+                return;
+            if (auto destroy = (int (*) (void*, XID)) x11.getFunction ("XDestroyWindow"))
+                destroy (display, window);
+            if (auto close = (int (*) (void*)) x11.getFunction ("XCloseDisplay"))
+                close (display);
+        }
+
+        juce::DynamicLibrary x11;
+        void* display = nullptr;
+        XID window = 0;
+    };
+}
