@@ -170,6 +170,9 @@ namespace KVVirorov
         std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
         if (reader == nullptr)
+            reader = SndfileAudioReader::openFloat64Wav (file);
+
+        if (reader == nullptr)
         {
             error = "it is not an audio file that can be read";
             return nullptr;
@@ -177,14 +180,6 @@ namespace KVVirorov
 
         if (! checkClaims (*reader, file.getSize(), error))
             return nullptr;
-
-        if (SndfileAudioReader::isNeededFor (*reader))
-        {
-            reader = SndfileAudioReader::open (file, *reader);
-
-            if (reader == nullptr)
-                error = "its 64-bit float audio cannot be read";
-        }
 
         return reader;
     }

@@ -19,8 +19,8 @@ namespace KVVirorov
         before any audio buffer is made for it.
 
         Decoding is the framework's, with its basic formats (WAV, AIFF, FLAC and Ogg Vorbis),
-        libmpg123's for MP3, and libsndfile's for the WAV files the framework opens but cannot
-        decode (64-bit float, SndfileAudioReader).
+        libmpg123's for MP3, and libsndfile's for the WAV files the framework refuses (64-bit
+        float, SndfileAudioReader).
     */
     class SampleFileReader
     {
