@@ -3,6 +3,7 @@
 #include "plugin/virorov/import/SndfileAudioReader.h"
 
 #include <climits>
+#include <cmath>
 #include <new>
 
 namespace KVVirorov
@@ -21,12 +22,27 @@ namespace KVVirorov
     {
         auto reader = door.createReaderFor (file, error, sampleLimits());
 
-        if (reader != nullptr && SndfileAudioReader::isNeededFor (*reader))
+        // The framework refuses WAV files of 64-bit floats; libsndfile reads them, and what
+        // its header claims is held to a sample's limits here.
+        if (reader == nullptr)
         {
-            reader = SndfileAudioReader::open (file, *reader);
+            if (auto wide = SndfileAudioReader::openFloat64Wav (file))
+            {
+                const auto channels = (juce::int64) wide->numChannels;
+                const auto frames = wide->lengthInSamples;
 
-            if (reader == nullptr)
-                error = "its 64-bit float audio cannot be read";
+                if (channels < 1 || channels > maxChannels)
+                    error = "its header claims " + juce::String (channels) + " channels";
+                else if (! std::isfinite (wide->sampleRate) || wide->sampleRate <= 0.0 || wide->sampleRate > maxSampleRate)
+                    error = "its header claims a sample rate of " + juce::String (wide->sampleRate) + " Hz";
+                else if (frames < 0 || frames > INT_MAX || frames > maxSampleValues / channels)
+                    error = "its header claims " + juce::String (frames) + " frames, more than a sample can hold";
+                else
+                {
+                    error.clear();
+                    reader = std::move (wide);
+                }
+            }
         }
 
         return reader;

@@ -17,8 +17,8 @@ namespace KVVirorov
         outside audio (KVSafeAudioFile), which checks every header field the decoders rely on
         before a reader is handed out, here with the limits of a sample held in memory.
 
-        WAV files of 64-bit float values, which the framework opens but cannot decode, are
-        read through libsndfile (SndfileAudioReader).
+        WAV files of 64-bit float values, which the framework refuses, are read through
+        libsndfile (SndfileAudioReader).
     */
     class SampleFileReader
     {

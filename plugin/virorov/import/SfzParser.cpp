@@ -92,6 +92,8 @@ namespace KVVirorov
         samplesByFile.clear();
         embeddedSamples.clear();
         embeddedName = {};
+        embeddedData = {};
+        collectingData = false;
         folderListings.clear();
         unknownOpcodes.clear();
         unknownHeaders.clear();
@@ -103,8 +105,20 @@ namespace KVVirorov
     {
         while (! tokens.empty())
         {
-            const auto token = std::move (tokens.front());
+            auto token = std::move (tokens.front());
             tokens.pop();
+
+            if (token.name == "BASE64")
+            {
+                if (scope == Scope::sample && collectingData)
+                {
+                    embeddedData << token.value;
+                    continue;
+                }
+
+                token.name = "BADTOKEN";    // a stray word elsewhere
+            }
+
             const bool bad = token.name == "BADTOKEN";
 
             if (token.name == "HEADER")
@@ -123,6 +137,7 @@ namespace KVVirorov
     void SfzParser::endBuild (int lastLine)
     {
         finishRegion (lastLine);
+        finishEmbeddedSample();
 
         for (auto* level : { &globalOpcodes, &masterOpcodes, &groupOpcodes })
             level->clear();
@@ -141,6 +156,7 @@ namespace KVVirorov
     void SfzParser::onHeader (const tToken& token)
     {
         finishRegion (token.line);
+        finishEmbeddedSample();
         currentHeader = token.value;
         const auto& name = token.value;
 

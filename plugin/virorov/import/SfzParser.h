@@ -154,6 +154,7 @@ namespace KVVirorov
         void onOpcode (const tToken&);
         void onControlOpcode (const tToken&);
         void onEmbeddedSampleOpcode (const tToken&);
+        void finishEmbeddedSample();
         const Sample* loadEmbeddedSample (const juce::String& name, const juce::MemoryBlock& data, int line);
         void finishRegion (int line);
         void buildRegion (const std::vector<const Entry*>& opcodes, const Entry& sampleOpcode);
@@ -191,7 +192,9 @@ namespace KVVirorov
         std::map<const Sample*, juce::StringPairArray> sampleMetadata;
         std::map<juce::String, const Sample*> samplesByFile;
         std::map<juce::String, juce::MemoryBlock> embeddedSamples;  // <sample> name= data=, by name
-        juce::String embeddedName;
+        juce::String embeddedName, embeddedData;
+        int embeddedLine = 0;
+        bool collectingData = false;
         std::map<juce::String, juce::Array<juce::File>> folderListings;
         juce::StringArray unknownOpcodes, unknownHeaders, leftOutKinds;
         bool regionLimitNoted = false, opcodeLimitNoted = false;

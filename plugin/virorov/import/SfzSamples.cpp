@@ -7,23 +7,47 @@
 
 namespace KVVirorov
 {
+    namespace
+    {
+        /** Standard base 64: groups of four characters, "=" only as the last one or two. */
+        bool isBase64 (const juce::String& text)
+        {
+            const auto padding = text.endsWith ("==") ? 2 : text.endsWith ("=") ? 1 : 0;
+            return text.length() % 4 == 0 && ! text.dropLastCharacters (padding).containsChar ('=');
+        }
+    }
+
     void SfzParser::onEmbeddedSampleOpcode (const tToken& token)
     {
         if (token.name == "name")
         {
+            finishEmbeddedSample();
             embeddedName = token.value;
-            return;
         }
+        else if (token.name == "data")
+        {
+            // The data may go on over the lines that follow, up to the next header.
+            finishEmbeddedSample();
+            embeddedData = token.value;
+            embeddedLine = token.line;
+            collectingData = true;
+        }
+    }
 
-        if (token.name != "data")
+    void SfzParser::finishEmbeddedSample()
+    {
+        if (! collectingData)
             return;
 
+        collectingData = false;
+        const auto text = embeddedData.removeCharacters (" \t\r\n");
+        embeddedData = {};
         juce::MemoryOutputStream bytes;
 
         if (embeddedName.isEmpty())
-            note (token.line, "<sample> data without a name (skipped)");
-        else if (! juce::Base64::convertFromBase64 (bytes, token.value.trim()))
-            note (token.line, "<sample> \"" + embeddedName + "\": its data is not base 64 (skipped)");
+            note (embeddedLine, "<sample> data without a name (skipped)");
+        else if (! isBase64 (text) || ! juce::Base64::convertFromBase64 (bytes, text))
+            note (embeddedLine, "<sample> \"" + embeddedName + "\": its data is not base 64 (skipped)");
         else
             embeddedSamples[embeddedName] = bytes.getMemoryBlock();
     }

@@ -66,6 +66,18 @@ namespace KVVirorov
     void SfzParser::tokenizeLine (const juce::String& lineText, int lineNumber, std::queue<tToken>& tokens)
     {
         const auto trimmed = lineText.trim();
+
+        // A line of base 64 alone (groups of four characters, "=" only at its end) continues an
+        // embedded sample's data, and may hold "/"; the parser takes it for a stray word
+        // anywhere else.
+        if (trimmed.isNotEmpty() && trimmed.length() % 4 == 0 && ! trimmed.startsWith ("//")
+             && trimmed.containsOnly ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=")
+             && ! trimmed.trimCharactersAtEnd ("=").containsChar ('='))
+        {
+            tokens.push ({ lineNumber, "BASE64", trimmed });
+            return;
+        }
+
         const Text line (trimmed.toUTF32().getAddress());
         const auto n = line.size();
         size_t position = 0;

@@ -14,13 +14,7 @@ namespace KVVirorov
         sf_close (static_cast<SNDFILE*> (handle));
     }
 
-    bool SndfileAudioReader::isNeededFor (const juce::AudioFormatReader& reader)
-    {
-        return reader.getFormatName() == "WAV file" && reader.usesFloatingPointData && reader.bitsPerSample == 64;
-    }
-
-    std::unique_ptr<juce::AudioFormatReader> SndfileAudioReader::open (const juce::File& file,
-                                                                       const juce::AudioFormatReader& frameworkReader)
+    std::unique_ptr<juce::AudioFormatReader> SndfileAudioReader::openFloat64Wav (const juce::File& file)
     {
         SF_INFO info {};
         auto* sf = sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info);
@@ -30,9 +24,8 @@ namespace KVVirorov
 
         std::unique_ptr<SndfileAudioReader> reader (new SndfileAudioReader (sf));
 
-        // Both must see the same audio, or the metadata's positions mean nothing.
-        if (info.channels != (int) frameworkReader.numChannels || info.frames != frameworkReader.lengthInSamples
-             || info.samplerate <= 0)
+        if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV || (info.format & SF_FORMAT_SUBMASK) != SF_FORMAT_DOUBLE
+             || info.channels <= 0 || info.channels > maxChannels || info.samplerate <= 0 || info.frames < 0)
             return nullptr;
 
         reader->sampleRate = (double) info.samplerate;
@@ -40,8 +33,13 @@ namespace KVVirorov
         reader->lengthInSamples = info.frames;
         reader->numChannels = (unsigned int) info.channels;
         reader->usesFloatingPointData = true;
-        reader->metadataValues = frameworkReader.metadataValues;
         reader->interleaved.allocate ((size_t) framesPerRead * (size_t) info.channels, true);
+
+        SF_INSTRUMENT instrument {};
+
+        if (sf_command (sf, SFC_GET_INSTRUMENT, &instrument, (int) sizeof (instrument)) == SF_TRUE)
+            reader->metadataValues.set ("MidiUnityNote", juce::String ((int) instrument.basenote));
+
         return reader;
     }
 

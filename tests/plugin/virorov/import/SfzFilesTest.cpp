@@ -186,15 +186,25 @@ TEST (SfzFiles, SamplesHeldInTheSfzFileInBase64Play)
         ASSERT_TRUE (writeSine (temp.get().getChildFile ("s.wav"), 441.0, rate, 0.3).loadFileAsData (wav));
     }
 
-    SfzFolder sfz;
     const auto base64 = juce::Base64::toBase64 (wav.getData(), wav.getSize());
     ASSERT_TRUE (base64.containsChar ('/') || base64.containsChar ('+') || base64.endsWithChar ('='));
-    const auto sound = sfz.load ("<sample> name=Inline Sine.wav data=" + base64
-                                 + "\n<region> sample=Inline Sine.wav key=60\n<region> sample=Inline Sine.wav key=62");
-    ASSERT_EQ (presetOf (sound).getNumRegions(), 2) << sfz.problems();
-    EXPECT_EQ (sound->getNumSamples(), 1);
-    EXPECT_NEAR (playedHz (presetOf (sound), 60), 441.0, 2.0);
-    EXPECT_FALSE (sfz.problems().contains ("neither a header nor an opcode")) << sfz.problems();
+
+    // On the line of its name, or over the lines that follow "data=" (64 characters each).
+    juce::String lines;
+
+    for (int i = 0; i < base64.length(); i += 64)
+        lines << base64.substring (i, i + 64) << "\n";
+
+    for (const auto& data : { base64, "\n" + lines })
+    {
+        SfzFolder sfz;
+        const auto sound = sfz.load ("<sample> name=Inline Sine.wav data=" + data
+                                     + "\n<region> sample=Inline Sine.wav key=60\n<region> sample=Inline Sine.wav key=62");
+        ASSERT_EQ (presetOf (sound).getNumRegions(), 2) << sfz.problems();
+        EXPECT_EQ (sound->getNumSamples(), 1);
+        EXPECT_NEAR (playedHz (presetOf (sound), 60), 441.0, 2.0);
+        EXPECT_TRUE (sfz.problems().isEmpty()) << sfz.problems();
+    }
 }
 
 TEST (SfzFiles, WhatTheSamplerCannotHoldIsReportedOnceByNameAndTheRestImports)

@@ -160,9 +160,12 @@ TEST (SfzInstrument, LoopsRunFromTheirFirstToTheirLastFrame)
         EXPECT_EQ (marker (r, Region::loopEnd), c.loopEnd) << c.sfz;
         EXPECT_EQ (marker (r, Region::end), 8820u) << c.sfz;      // every frame of the sample
 
-        // Held well past the sample's end, the note sounds on at the sample's pitch.
+        // Held well past the sample's end, the note sounds on at the sample's pitch, at the
+        // level of an SFZ note (the 0.5 sine mixed below full scale, centred by the
+        // equal-power pan): most of its steady RMS.
+        const auto steady = 0.5 * std::pow (10.0, SfzParser::playLevelDecibels / 20.0) * std::sqrt (0.5) * std::sqrt (0.5);
         const auto out = hold (presetOf (sound), 69, 0.6);
-        EXPECT_GT (tone::rms (out, 0, (int) (0.35 * rate), (int) (0.55 * rate)), 0.1) << c.sfz;
+        EXPECT_GT (tone::rms (out, 0, (int) (0.35 * rate), (int) (0.55 * rate)), 0.8 * steady) << c.sfz;
         EXPECT_NEAR (tone::semitones (tone::frequencyOf (out, 0, (int) (0.35 * rate), (int) (0.55 * rate), rate), 441.0),
                      0.0, 0.05) << c.sfz;
     }
