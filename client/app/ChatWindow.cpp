@@ -7,12 +7,13 @@
 #include "client/app/tabs/KVLaunchWindowTabbedPanel.h"
 #include "client/comm/ChatManager.h"
 #include "client/ui/chat/workspace/KVChatTabWorkspaceView.h"
+#include "client/ui/projects/KVBrowseTab.h"
 #include "client/ui/projects/KVLoadProjectTab.h"
 
 namespace
 {
-    /** The projects tab when it is the active tab of the first layer's first bar. */
-    KVLoadProjectTab* activeProjectsTab()
+    /** The content of the first layer's first bar's active tab when it is at that index. */
+    juce::Component* activeMainTab (long index)
     {
         auto* window = dynamic_cast<KVLaunchWindow*> (KVMainWindows::launchWindow());
         auto* face = window != nullptr ? window->getInterface() : nullptr;
@@ -21,10 +22,25 @@ namespace
             return nullptr;
 
         auto* bar = panel->getBar (0);
-        if (bar == nullptr || bar->getActiveTabButtonIndex() != 1 || bar->buttonByIndex (1) == nullptr)
+        if (bar == nullptr || (long) bar->getActiveTabButtonIndex() != index || bar->buttonByIndex ((unsigned long) index) == nullptr)
             return nullptr;
 
-        return dynamic_cast<KVLoadProjectTab*> (panel->GetContentComponent (0, 1));
+        return panel->GetContentComponent (0, index);
+    }
+
+    /** The projects tab when it is the active tab of the first layer's first bar. */
+    KVLoadProjectTab* activeProjectsTab()
+    {
+        return dynamic_cast<KVLoadProjectTab*> (activeMainTab (1));
+    }
+
+    /** The browse tab when it is the active tab and shows a project's conversation. */
+    KVBrowseTab* browseTabWithConversation()
+    {
+        auto* tab = dynamic_cast<KVBrowseTab*> (activeMainTab (2));
+        if (tab == nullptr || ! tab->getWorkspaceView().isVisible() || tab->getWorkspaceView().getRoomId() == 0)
+            return nullptr;
+        return tab;
     }
 }
 
@@ -62,6 +78,14 @@ juce::int64 ChatWindow::roomToOpen()
         tab->CloseWorkspace();
         if (roomId != 0)
             return roomId;
+    }
+
+    // The conversation a person opened in the Browse tab moves into the window the same way.
+    if (auto* browse = browseTabWithConversation())
+    {
+        const auto roomId = browse->getWorkspaceView().getRoomId();
+        browse->closeWorckspace();
+        return roomId;
     }
 
     if (auto* chat = ChatManager::getInstanceWithoutCreating())

@@ -18,8 +18,9 @@ public:
     static ChatWindow* open (juce::int64 roomId);
 
     /** The room of the chat workspace that command "Open chat window" moves into a window:
-        the projects tab's open chat (closed there), else the general workspace's room; 0 when
-        neither has one. */
+        the projects tab's open chat (closed there), else the conversation open in the Browse
+        tab while it is the active tab (closed there), else the general workspace's room; 0
+        when none has one. */
     static juce::int64 roomToOpen();
 
     void closeButtonPressed() override;

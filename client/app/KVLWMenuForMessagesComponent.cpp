@@ -1,5 +1,6 @@
 #include "client/app/KVLWMenuForMessagesComponent.h"
 
+#include "client/library/ImageCacher.h"
 #include "client/model/IUserDataManager.h"
 #include "client/model/UserInfoManager.h"
 #include "client/model/records/KVUser.h"
@@ -15,11 +16,14 @@ KVLWMenuForMessagesButton::KVLWMenuForMessagesButton (const juce::String& name, 
 {
     if (auto* users = dynamic_cast<UserInfoManager*> (IUserDataManager::getManager()))
         users->addActionListener (this);
+    ImageCacher::getInstance()->addActionListener (this);
     getTitleAndAva();
 }
 
 KVLWMenuForMessagesButton::~KVLWMenuForMessagesButton()
 {
+    if (auto* images = ImageCacher::getInstanceWithoutCreating())
+        images->removeActionListener (this);
     if (auto* users = dynamic_cast<UserInfoManager*> (IUserDataManager::getManager()))
         users->removeActionListener (this);
 }
@@ -52,7 +56,7 @@ void KVLWMenuForMessagesButton::getTitleAndAva()
 
     if (user != nullptr)
     {
-        avatar = user->getLoadedThumbnail();
+        avatar = user->getThumbnail();
         if (participants.size() == 2 && user->GetId() != selfId)
         {
             auto name = juce::String::fromUTF8 (user->GetLastName().c_str()) + " " + juce::String::fromUTF8 (user->GetFirstName().c_str());

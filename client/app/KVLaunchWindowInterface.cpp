@@ -3,6 +3,7 @@
 #include "client/app/StatusItem.h"
 #include "client/app/header/KVLaunchWindowHeaderBar.h"
 #include "client/app/tabs/KVLaunchWindowTabBarButton.h"
+#include "client/app/tabs/KVLWTabButtonsBar.h"
 #include "client/app/tabs/KVLaunchWindowTabbedPanel.h"
 #include "client/model/db/DBConnector.h"
 #include "client/model/db/DBWrapper.h"
@@ -63,6 +64,9 @@ KVLaunchWindowInterface::KVLaunchWindowInterface()
 
     addSideButtons (layer1);
     samplesTab.setTabbedPanelInterface (tabbedPanel.get());
+    // The library's badge (its shared-item notices) belongs on the "Sound Library" button.
+    samplesTab.setLayer (layer0);
+    samplesTab.setIndex (tabbedPanel->getBar (layer0)->indexOfButton (soundLibraryButton));
 
     addMainTab (layer0, invitesTab);
     addMainTab (layer0, notificationsTab);

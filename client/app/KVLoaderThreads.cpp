@@ -139,7 +139,12 @@ bool LoadSoftwaresThread::load()
     {
         for (const auto& software : softwares)
             if (software.GetId() > 0)
+            {
                 global_softwares.set (software.GetId(), software);
+                // The stored record asks for its icon once, so that the views find it there.
+                if (auto* stored = global_softwares.find (software.GetId()))
+                    stored->getThumbnail();
+            }
     }
 
     softwares_loaded.store (true, std::memory_order_release);

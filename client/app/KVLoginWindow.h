@@ -3,7 +3,7 @@
 #include "client/app/KVLoginWindowContentComponent.h"
 #include "client/net/AsyncTask.h"
 #include "client/net/KVLoginProtocol.h"
-#include "client/ui/kit/KVAppLookAndFeel.h"
+#include "client/ui/kit/skins/KVDialogLookAndFeels.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -48,7 +48,7 @@ private:
     juce::ComponentDragger windowMover;
     juce::ComponentBoundsConstrainer onScreenLimits;
     std::unique_ptr<KVLoginWindowContentComponent> form;
-    KVAppLookAndFeel lookAndFeel;
+    KVLoginWindowLookAndFeel lookAndFeel;   // the flat "Sign in" button and the window's own title bar
     KVLoginProtocol* activeProtocol = nullptr;
     bool checking = false;
     AsyncTask loginTask;

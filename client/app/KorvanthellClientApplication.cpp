@@ -96,6 +96,17 @@ bool KorvanthellClientApplication::initialiseApp()
 void KorvanthellClientApplication::initialise (const juce::String& commandLine)
 {
     KVIpcServer::getInstance();
+    // A plug-in's "open" brings the launch window up (nothing before there is one); "close"
+    // keeps the framework's quit request. The application is looked up at the time of the
+    // command, so a command that arrives after shutdown finds none.
+    KVIpcServer::setApplicationCommands (nullptr, []
+    {
+        if (auto* app = getApp(); app != nullptr && app->launchWindow != nullptr)
+        {
+            app->launchWindow->setVisibleWithDock (true);
+            app->launchWindow->toFront (true);
+        }
+    });
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     lookAndFeel.setColour (juce::PopupMenu::backgroundColourId, juce::Colours::transparentBlack);

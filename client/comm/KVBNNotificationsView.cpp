@@ -278,7 +278,7 @@ void KVBNNotificationsItemComponent::updateThumbnail()
             {
                 auto& software = KVSoftware::getSoftwareById (revision.getSoftwareID());
                 if (software.GetId() > 0)
-                    thumbnail = software.getLoadedThumbnail();
+                    thumbnail = software.getThumbnail();
             }
         }
     }

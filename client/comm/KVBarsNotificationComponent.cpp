@@ -154,6 +154,7 @@ KVBarsNotificationComponent::KVBarsNotificationComponent (Owner& item)
       moreButton (std::make_unique<KVTextIconButton> ("moreTextIconButton", juce::Image(), "3 more", false))
 {
     setName ("barsNotification");
+    setLookAndFeel (&lookAndFeel);
     setWantsKeyboardFocus (true);
     setMouseClickGrabsKeyboardFocus (true);
 
@@ -218,6 +219,7 @@ KVBarsNotificationComponent::~KVBarsNotificationComponent()
     titleLabel.removeMouseListener (this);
     if (isOnDesktop())
         removeFromDesktop();
+    setLookAndFeel (nullptr);
 }
 
 int KVBarsNotificationComponent::numTaskRows() const

@@ -2,6 +2,7 @@
 
 #include "client/ui/kit/LoadingAnimating.h"
 #include "client/ui/kit/ProgressBarPanel.h"
+#include "client/ui/kit/skins/KVBarsNotificationsLookAndFeel.h"
 #include "client/ui/kit/buttons/KVTextIconButton.h"
 #include "client/ui/library/header/KVHeaderBarHosts.h"
 
@@ -132,6 +133,7 @@ private:
     int numTaskRows() const;
 
     Owner& owner;
+    KVBarsNotificationsLookAndFeel lookAndFeel;   // outlives the popup's children
     bool upToDate = true;
     bool expanded = false;
     int extraHeight = 130;

@@ -2,6 +2,7 @@
 
 #include "client/app/tabs/KVLaunchWindowTabContentComponent.h"
 #include "client/app/tabs/KVLaunchWindowTabbedPanelInterface.h"
+#include "client/library/ImageCacher.h"
 #include "client/model/KVJson.h"
 #include "client/model/UserInfoManager.h"
 #include "client/model/UtilsManager.h"
@@ -10,6 +11,7 @@
 #include "client/projects/ProjectManager.h"
 #include "client/ui/kit/KVAppColours.h"
 #include "client/ui/kit/KVAppLookAndFeel.h"
+#include "client/ui/kit/KVTipsManager.h"
 
 const juce::Colour KVNotificationListItemComponent::NOTIFICATION_TEXT_COLOUR ((juce::uint8) 153, (juce::uint8) 153, (juce::uint8) 153);
 const juce::Colour KVNotificationListItemComponent::TIME_TEXT_COLOUR ((juce::uint8) 68, (juce::uint8) 68, (juce::uint8) 68);
@@ -224,8 +226,9 @@ void KVNotificationListItemComponent::paint (juce::Graphics& g)
     bool picture = false;
     if (auto* n = item != nullptr ? item->getNotification() : nullptr)
     {
-        // The picture as it is now: a download in progress is never waited for here.
-        auto image = n->getLoadedThumbnail();
+        // The picture as it is now (asked for while there is none): a download in progress is
+        // never waited for here; the image cache's "ALL_THUMBNAILS_LOADED" repaints the rows.
+        auto image = n->getThumbnail();
         if (image.isValid())
         {
             picture = true;
@@ -289,9 +292,12 @@ void KVNotificationTrees::listen (juce::ActionListener* listener, bool shouldLis
         IUtilsManager::getManager()->addActionListener (listener);
         if (users != nullptr)
             users->addActionListener (listener);
+        ImageCacher::getInstance()->addActionListener (listener);
         return;
     }
 
+    if (auto* images = ImageCacher::getInstanceWithoutCreating())
+        images->removeActionListener (listener);
     if (auto* utils = UtilsManager::getInstanceWithoutCreating())
         utils->removeActionListener (listener);
     if (users != nullptr)
@@ -390,4 +396,22 @@ void KVNotificationsListComponent::showSenderView (KVNotification* n)
 void KVNotificationsListComponent::resized()
 {
     tree.setBounds (getLocalBounds());
+    registerFirstRowTip();
+}
+
+void KVNotificationsListComponent::registerFirstRowTip()
+{
+    // Once per run, the first time the list is laid out on screen with a notification: the
+    // notifications tip points at the first row, in the coordinates of the launch window's
+    // content where the tips' pin lives.
+    static bool firstTime = true;
+    auto* tips = KVTipsManager::getInstance();
+    auto* host = tips->getHost();
+    if (! firstTime || host == nullptr || ! tree.isShowing() || tree.getScreenX() == 0
+        || UtilsManager::getInstance()->accessNotifications().isEmpty() || root->getNumSubItems() == 0)
+        return;
+
+    firstTime = false;
+    const auto row = root->getSubItem (0)->getItemPosition (true);
+    tips->addComponent (new KVTippableComponent (host->getLocalArea (&tree, row), "First notification area"));
 }

@@ -145,6 +145,9 @@ public:
     int getNumRows() const    { return root->getNumSubItems(); }
 
 private:
+    /** The anchor of the notifications tip over the first row, registered once per run. */
+    void registerFirstRowTip();
+
     juce::TreeView tree { "notificationsTreeView" };
     std::unique_ptr<KVNotificationsListItem> root;
 

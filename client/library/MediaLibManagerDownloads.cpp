@@ -94,6 +94,9 @@ void MediaLibManager::downloadFileSelection (juce::Array<KVMediaLibFile*> items,
             link->sendLoadProgressMessage (task->getPluginItemId(), 0.0);
     }
 
+    // The library views show the files that are on this computer now.
+    listeners.call ([] (Listener& l) { l.mediaItemsAreDownloaded(); });
+
     task->triggerAsyncUpdate();
 }
 

@@ -1,6 +1,7 @@
 #include "client/projects/FileSystemWatcher.h"
 
 #include "client/library/KVMediaLibFile.h"
+#include "client/library/MediaLibManager.h"
 #include "client/library/PluginsManager.h"
 #include "client/model/db/DBConnector.h"
 #include "client/model/db/DBWrapper.h"
@@ -365,16 +366,49 @@ void FileSystemWatcher::routeToLibrary (const juce::String& path)
     if (! inLibrary && ! inPluginFolder)
         return;
 
-    // The item is used at once, on the message thread, and not kept.
+    // The item is used at once, on the message thread, and not kept. The library's own
+    // downloads (their files and the hidden files they are written to first) are not changes
+    // of the user: they start no task.
     if (auto* item = database->fileAtLocalPath (path, false))
     {
         if (! changed.isDirectory() || PluginsManager::pluginExtensions.contains (changed.getFileExtension(), true))
-            item->pushChanges (4000);
+            if (! isLibraryDownload (changed))
+                item->pushChanges (4000);
     }
     else if (auto* folder = database->fileAtLocalPath (changed.getParentDirectory().getFullPathName(), true))
     {
-        folder->pushChanges (10000);
+        if (! isLibraryDownload (changed))
+            folder->pushChanges (10000);
     }
+}
+
+juce::File FileSystemWatcher::downloadTargetOf (const juce::File& file)
+{
+    // A download is written to a hidden file beside its target, ".<name>_temp<hex><ext>", and
+    // renamed into place when complete.
+    const auto name = file.getFileNameWithoutExtension();
+    const auto mark = name.lastIndexOf ("_temp");
+    if (! name.startsWithChar ('.') || mark <= 1)
+        return {};
+
+    const auto suffix = name.substring (mark + 5);
+    if (suffix.isEmpty() || ! suffix.containsOnly ("0123456789abcdefABCDEF"))
+        return {};
+
+    return file.getSiblingFile (name.substring (1, mark) + file.getFileExtension());
+}
+
+bool FileSystemWatcher::isLibraryDownload (const juce::File& file)
+{
+    auto* library = MediaLibManager::getInstance();
+    if (library == nullptr)
+        return false;
+
+    if (library->pathIsBeingUsed (file.getFullPathName()))
+        return true;
+
+    const auto target = downloadTargetOf (file);
+    return target != juce::File() && library->pathIsBeingUsed (target.getFullPathName());
 }
 
 void FileSystemWatcher::routeToScanner (const juce::String& path)

@@ -95,7 +95,14 @@ public:
     static void setQuietPeriodMs (int milliseconds);
     static int getQuietPeriodMs();
 
+    /** The file that a hidden download file (".<name>_temp<hex><ext>") is renamed to when
+        complete; none for any other file. */
+    static juce::File downloadTargetOf (const juce::File& file);
+
 private:
+    /** Whether the library service is writing the file itself (a download or its hidden file). */
+    static bool isLibraryDownload (const juce::File& file);
+
     FileSystemWatcher();
 
     void timerCallback() override;

@@ -91,6 +91,11 @@ public:
     // Pull (ProjectManagerPull.cpp)
     void pullRevision (GenericProject& revision, juce::String& folder, ProjectPushPullTask* task,
                        bool useTrackedFolder, bool stemsOnly) override;
+    /** The paths of a revision's files, in the server's order, and its software id; empty (the
+        id unchanged) when the server does not answer with success. A failed request throws
+        WEB::Exception. */
+    juce::StringArray getRevisionFiles (juce::int64 projectId, juce::int64 branchId, juce::int64 revisionId,
+                                        juce::int64& softwareId);
     /** How long a pull waits for a first project list before it goes on without one. */
     static void setProjectListWaitMs (int milliseconds);
     /** Where pulls set aside the local files a revision does not hold (in the misc folder). */

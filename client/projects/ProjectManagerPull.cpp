@@ -376,3 +376,24 @@ void ProjectManager::pullStems (const GenericProject& revision, const juce::Stri
     else
         task->startPendingTransfers (maxDownloadsAtOnce);
 }
+
+juce::StringArray ProjectManager::getRevisionFiles (juce::int64 projectId, juce::int64 branchId, juce::int64 revisionId,
+                                                    juce::int64& softwareId)
+{
+    const auto replyText = WEB::GET (URL_BASE() + "/projects/" + std::to_string (projectId) + "/branches/"
+                                         + std::to_string (branchId) + "/" + std::to_string (revisionId),
+                                     Api::username(), Api::password(), 30);
+
+    const auto reply = KVJson::parse (replyText);
+    if (! KVJson::truth (reply, "success"))
+        return {};
+
+    const auto revision = reply.getProperty ("revision", {});
+    softwareId = KVJson::largeInteger (revision, "software_id");
+
+    juce::StringArray paths;
+    if (const auto* files = KVJson::elements (revision.getProperty ("files", {})))
+        for (const auto& file : *files)
+            paths.add (KVJson::text (file, "path"));
+    return paths;
+}

@@ -131,6 +131,31 @@ void ProjectScanner::triggerScan()
     ++scanRequests;
     scanning = true;
     startThread (juce::Thread::Priority::normal);
+    showProgress (true);
+}
+
+namespace
+{
+    ProjectScanner::ProgressDisplay* progressDisplay = nullptr;   // message thread only
+}
+
+void ProjectScanner::setProgressDisplay (ProgressDisplay* display)  { progressDisplay = display; }
+ProjectScanner::ProgressDisplay* ProjectScanner::getProgressDisplay() { return progressDisplay; }
+
+void ProjectScanner::showProgress (bool show)
+{
+    // Posted from whichever thread starts or ends the scan, never waited for: the scan's end
+    // follows its start in the message thread's queue. The scanner (and its ring with it) is
+    // deleted on the message thread, so a scanner gone meanwhile shows nothing.
+    juce::MessageManager::callAsync ([guard = alive, ring = progressBar.get(), show]
+    {
+        if (! guard->load() || progressDisplay == nullptr)
+            return;
+        if (show)
+            progressDisplay->showProjectScannerProgress (ring);
+        else
+            progressDisplay->hideProjectScannerProgress();
+    });
 }
 
 juce::Array<juce::File> ProjectScanner::getScanDirs() const
@@ -370,6 +395,7 @@ void ProjectScanner::publish (const std::vector<Finding>& findings)
     }
 
     scanning = false;
+    showProgress (false);
 
     // Listeners hear it on the message thread, unless the scanner has gone by then.
     juce::MessageManager::callAsync ([this, guard = alive, found]

@@ -56,6 +56,20 @@ public:
         virtual void broadCastFoundPaths (const juce::StringArray& paths) = 0;
     };
 
+    /** Where a scan shows its progress ring (the launch window's header), on the message
+        thread: shown when a scan starts, hidden when it ends. The ring stays the scanner's. */
+    class ProgressDisplay
+    {
+    public:
+        virtual ~ProgressDisplay() = default;
+        virtual void showProjectScannerProgress (juce::ProgressBar* ring) = 0;
+        virtual void hideProjectScannerProgress() = 0;
+    };
+
+    /** Message thread: the display of the scans from now on (null: none). */
+    static void setProgressDisplay (ProgressDisplay* display);
+    static ProgressDisplay* getProgressDisplay();
+
     /** The scanner, created on first use. */
     static ProjectScanner* getInstance();
     static void deleteInstance();
@@ -124,6 +138,9 @@ private:
     std::atomic<int> scanRequests { 0 };
     mutable std::mutex lock;    // guards the lists above
     std::mutex triggerLock;     // one start at a time
+    /** Shows or hides the ring on the display, on the message thread, while the scanner lives. */
+    void showProgress (bool show);
+
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
 
     static ProjectScanner* instance;

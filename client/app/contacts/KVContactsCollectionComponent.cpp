@@ -1,6 +1,7 @@
 #include "client/app/contacts/KVContactsCollectionComponent.h"
 
 #include "client/app/KVCommonFlags.h"
+#include "client/library/ImageCacher.h"
 #include "client/model/IUserDataManager.h"
 #include "client/model/UserInfoManager.h"
 #include "client/model/records/KVUser.h"
@@ -21,12 +22,18 @@ namespace
             else
                 users->removeActionListener (listener);
         }
+
+        // The avatars arrive through the image cache.
+        if (listen)
+            ImageCacher::getInstance()->addActionListener (listener);
+        else if (auto* images = ImageCacher::getInstanceWithoutCreating())
+            images->removeActionListener (listener);
     }
 
     /** The user's picture, the default picture, or nothing. */
     juce::Image avatarOf (KVUser* user)
     {
-        auto image = user != nullptr ? user->getLoadedThumbnail() : juce::Image();
+        auto image = user != nullptr ? user->getThumbnail() : juce::Image();
         if (! image.isValid())
             image = IUserDataManager::getManager()->getDefaulfUserImage();
         return image;

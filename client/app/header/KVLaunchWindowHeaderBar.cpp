@@ -6,6 +6,7 @@
 #include "client/model/db/DBConnector.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/model/records/KVUser.h"
+#include "client/library/ImageCacher.h"
 #include "client/net/CommonHelpers.h"
 #include "client/projects/IProjectManager.h"
 #include "client/projects/ProjectScanner.h"
@@ -158,11 +159,14 @@ KVLaunchWindowHeaderBarUserInfo::KVLaunchWindowHeaderBarUserInfo()
 
     if (auto* users = dynamic_cast<UserInfoManager*> (IUserDataManager::getManager()))
         users->addActionListener (this);
+    ImageCacher::getInstance()->addActionListener (this);
     updateUserInfo();
 }
 
 KVLaunchWindowHeaderBarUserInfo::~KVLaunchWindowHeaderBarUserInfo()
 {
+    if (auto* images = ImageCacher::getInstanceWithoutCreating())
+        images->removeActionListener (this);
     if (auto* users = dynamic_cast<UserInfoManager*> (IUserDataManager::getManager()))
         users->removeActionListener (this);
 }
@@ -197,7 +201,9 @@ void KVLaunchWindowHeaderBarUserInfo::actionListenerCallback (const juce::String
 juce::Image KVLaunchWindowHeaderBarUserInfo::avatar() const
 {
     auto* users = IUserDataManager::getManager();
-    auto image = users->GetSelf()->getLoadedThumbnail();
+    // Asks the image cache for the picture while there is none; the cache's
+    // "ALL_THUMBNAILS_LOADED" repaints with it.
+    auto image = users->GetSelf()->getThumbnail();
     return image.isValid() ? image : users->getDefaulfUserImage();
 }
 
@@ -289,10 +295,13 @@ KVHeaderSoftwaresComponent::KVHeaderSoftwaresComponent (Mode m) : mode (m)
 
     if (auto* projects = IProjectManager::GetManagerIfExists())
         projects->addActionListener (this);
+    ImageCacher::getInstance()->addActionListener (this);
 }
 
 KVHeaderSoftwaresComponent::~KVHeaderSoftwaresComponent()
 {
+    if (auto* images = ImageCacher::getInstanceWithoutCreating())
+        images->removeActionListener (this);
     if (auto* projects = IProjectManager::GetManagerIfExists())
         projects->removeActionListener (this);
     moreSoftwaresButton.removeListener (this);
@@ -325,11 +334,13 @@ void KVHeaderSoftwaresComponent::update()
     }
 
     // An enabled id the list does not hold still gets an icon (of an empty record).
-    static const KVSoftware empty;
+    static KVSoftware empty;
     for (int n = 0; n < juce::jmin (ids.size(), 3); ++n)
     {
-        const auto& software = n < (int) softwares.size() ? softwares[(size_t) n] : empty;
-        auto image = software.getLoadedThumbnail();
+        // The kept copy asks the image cache for its icon; the cache's "ALL_THUMBNAILS_LOADED"
+        // runs this again with the icon in memory.
+        auto& software = n < (int) softwares.size() ? softwares[(size_t) n] : empty;
+        auto image = software.getThumbnail();
         if (! image.isValid())
         {
             image = juce::Image (juce::Image::ARGB, 16, 16, true);
@@ -447,10 +458,15 @@ KVLaunchWindowHeaderBar::KVLaunchWindowHeaderBar()
     auto* indicator = ProgressBarPanel::getInstance();
     addChildComponent (indicator);
     indicator->toFront (false);
+
+    // The header of the newest launch window shows the scans' ring.
+    ProjectScanner::setProgressDisplay (this);
 }
 
 KVLaunchWindowHeaderBar::~KVLaunchWindowHeaderBar()
 {
+    if (ProjectScanner::getProgressDisplay() == this)
+        ProjectScanner::setProgressDisplay (nullptr);
     if (auto* users = dynamic_cast<UserInfoManager*> (IUserDataManager::getManager()))
         users->removeActionListener (this);
     if (auto* projectService = IProjectManager::GetManagerIfExists())
@@ -493,7 +509,7 @@ void KVLaunchWindowHeaderBar::showProjectScannerProgress (juce::ProgressBar* rin
 void KVLaunchWindowHeaderBar::hideProjectScannerProgress()
 {
     if (scannerRing != nullptr)
-        removeChildComponent (scannerRing);
+        removeChildComponent (scannerRing.getComponent());
     removeChildComponent (&stopButton);
     scannerRing = nullptr;
 }

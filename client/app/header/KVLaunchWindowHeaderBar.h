@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/model/records/KVSoftware.h"
+#include "client/projects/ProjectScanner.h"
 #include "client/ui/kit/skins/KVHeaderBarLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -117,7 +118,8 @@ private:
 */
 class KVLaunchWindowHeaderBar : public juce::Component,
                                 public juce::ActionListener,
-                                public juce::Button::Listener
+                                public juce::Button::Listener,
+                                public ProjectScanner::ProgressDisplay
 {
 public:
     static constexpr int height = 60;
@@ -129,9 +131,9 @@ public:
     ~KVLaunchWindowHeaderBar() override;
 
     /** Shows the scanner's ring (not owned) with the stop button on it. */
-    void showProjectScannerProgress (juce::ProgressBar* ring);
-    void hideProjectScannerProgress();
-    juce::ProgressBar* getProjectScannerProgress() const { return scannerRing; }
+    void showProjectScannerProgress (juce::ProgressBar* ring) override;
+    void hideProjectScannerProgress() override;
+    juce::ProgressBar* getProjectScannerProgress() const { return scannerRing.getComponent(); }
 
     KVHeaderBarProjectsComponent* getProjectsComponent()  { return &projects; }
     KVLaunchWindowHeaderBarUserInfo& getUserInfo()        { return userInfo; }
@@ -157,7 +159,7 @@ private:
     KVHeaderBarProjectsComponent projects;
     KVHeaderSoftwaresComponent softwaresPart { KVHeaderSoftwaresComponent::usedSoftwares };
     juce::ImageButton stopButton { "scanning" };
-    juce::ProgressBar* scannerRing = nullptr;   // not owned
+    juce::Component::SafePointer<juce::ProgressBar> scannerRing;   // the scanner's
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVLaunchWindowHeaderBar)
 };

@@ -51,7 +51,7 @@ protected:
 private:
     KVLaunchWindowTabbedPanelInterface* tabbedPanelInterface = nullptr;   // not owned
     long layer = 0;
-    long index = 0;
+    long index = -1;   // no button of the tab column yet: no badge
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVLaunchWindowTabContentComponent)
 };

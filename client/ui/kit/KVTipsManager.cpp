@@ -296,8 +296,10 @@ KVTippableComponent* KVTipsManager::findTippableComponent() const
     if (tip == nullptr)
         return nullptr;
 
+    // A control that has been deleted (a view built anew registers its controls again)
+    // anchors nothing.
     for (auto* anchor : anchors)
-        if (anchor->strId == tip->getStrId())
+        if (anchor->strId == tip->getStrId() && (! anchor->isComponentAnchor() || anchor->component != nullptr))
             return anchor;
 
     return nullptr;

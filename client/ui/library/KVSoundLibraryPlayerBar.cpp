@@ -77,8 +77,9 @@ KVSoundLibraryPlayerBar::KVSoundLibraryPlayerBar (bool reduced) : reducedVersion
     setName ("playerBar");
     link = std::make_unique<PlayerLink>();
 
-    // The track bar's tall layout belongs to the launch window, its compact one to the popup.
-    trackBar = std::make_unique<KVPlayerTrackBar> (! reduced, link.get());
+    // The launch window's bar is a 45-pixel strip: one compact row. The status-bar popup's
+    // reduced bar has the room for the tall layout, with both times beside the seek bar.
+    trackBar = std::make_unique<KVPlayerTrackBar> (reduced, link.get());
     trackBar->setComponentID ("playerTrackBar");
     trackBar->addKVButtonedProgressBarListener (this);
     addAndMakeVisible (*trackBar);

@@ -9,6 +9,7 @@ KVNewProjectTab::KVNewProjectTab()
     buttonImage = KVTabIcons::newProject();
     mainView.SetTabContentComponentToProjectsListBox (this);
     addAndMakeVisible (mainView);
+    addChildComponent (addNewVersionView);
 }
 
 KVNewProjectTab::~KVNewProjectTab() = default;
@@ -27,6 +28,7 @@ void KVNewProjectTab::paint (juce::Graphics& g)
 void KVNewProjectTab::resized()
 {
     mainView.setBounds (getLocalBounds());
+    addNewVersionView.setBounds (getLocalBounds());
 }
 
 void KVNewProjectTab::parentSizeChanged()

@@ -2,6 +2,7 @@
 
 #include "client/app/tabs/KVLaunchWindowTabContentComponent.h"
 #include "client/ui/projects/local/KVNewProjectMainView.h"
+#include "client/ui/projects/wizards/KVAddNewVersionView.h"
 
 /** The tab that turns project folders on disk into cloud projects ("New project"). */
 class KVNewProjectTab : public KVLaunchWindowTabContentComponent
@@ -11,6 +12,8 @@ public:
     ~KVNewProjectTab() override;
 
     KVNewProjectMainView& getMainView() { return mainView; }
+    /** The panel that asks for a version branch's name; hidden (no view of the tab shows it). */
+    KVAddNewVersionView& getAddNewVersionView() { return addNewVersionView; }
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -18,6 +21,7 @@ public:
 
 private:
     KVNewProjectMainView mainView;
+    KVAddNewVersionView addNewVersionView;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVNewProjectTab)
 };

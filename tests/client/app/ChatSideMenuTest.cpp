@@ -1,8 +1,12 @@
-// The chat side menu's two lists of conversations.
+// The chat side menu's two lists of conversations, and the side menu of a room's attachments.
 
 #include "client/app/KVLWMenuForMessagesComponent.h"
+#include "client/app/KVLaunchWindowWorkspaceFileViewMenu.h"
+#include "client/comm/ChatManager.h"
+#include "client/ui/chat/files/KVChatTabWorkspaceFileView.h"
 #include "support/KVTestUtils.h"
 #include "support/client/ClientSession.h"
+#include "support/client/FakeChat.h"
 
 #include <gtest/gtest.h>
 
@@ -67,4 +71,91 @@ TEST_F (ChatSideMenu, AKnownConversationTradesPlacesWithTheFirst)
     menu->hide();
     EXPECT_EQ (menu->getSelectedButton(), nullptr);
     EXPECT_FALSE (again->isSelected());
+}
+
+//==============================================================================
+namespace
+{
+    // The attachments view of a room, watched by the file-view menu the way a conversation view
+    // inside a chat tab registers it.
+    struct FileViewMenu : public ::testing::Test
+    {
+        void SetUp() override
+        {
+            ASSERT_TRUE (session.logIn ("demo", 1));
+            chat.addRoom (5, "Band", "project", { 1, 2 });
+            chat.addRoom (6, "Talk", "chat", { 1, 2 });
+            menu = KVLaunchWindowWorkspaceFileViewMenu::getInstance();
+            // The views are watched while they show on the screen.
+            holder.setSize (600, 400);
+            holder.addToDesktop (0);
+            holder.setVisible (true);
+            holder.addChildComponent (menu);
+            menu->setBounds (0, 0, 150, 400);
+        }
+
+        void TearDown() override
+        {
+            views.clear();
+            delete KVLaunchWindowWorkspaceFileViewMenu::getInstanceWithoutCreating();
+            ChatManager::deleteInstance();
+        }
+
+        KVChatTabWorkspaceFileView& view (juce::int64 roomId)
+        {
+            auto* v = views.add (new KVChatTabWorkspaceFileView());
+            v->setRoomID (roomId);
+            holder.addChildComponent (v);
+            menu->RegisterWorkspaceView (v);
+            return *v;
+        }
+
+        kvtest::ClientSession session;
+        FakeChat chat { session.service };
+        juce::Component holder;
+        juce::OwnedArray<KVChatTabWorkspaceFileView> views;
+        KVLaunchWindowWorkspaceFileViewMenu* menu = nullptr;
+    };
+}
+
+TEST_F (FileViewMenu, AVisibleViewOfAKnownRoomShowsTheMenuWithBranchesOnlyForAProject)
+{
+    auto& project = view (5);
+    auto& talk = view (6);
+    auto& unknown = view (99);
+    EXPECT_TRUE (menu->WorkspaceViewIsRegistered (&project));
+    EXPECT_FALSE (menu->isVisible());
+
+    project.setVisible (true);
+    EXPECT_TRUE (menu->isVisible());
+    EXPECT_EQ (menu->getCurrentView(), &project);
+    EXPECT_TRUE (menu->getBranchesButton().isVisible());
+    EXPECT_TRUE (menu->getAttachmentsButton().isSelected());
+    EXPECT_EQ (menu->getAttachmentsButton().getBounds(), juce::Rectangle<int> (0, 33, 150, 33));
+    EXPECT_EQ (menu->getBranchesButton().getBounds(), juce::Rectangle<int> (0, 66, 150, 33));
+
+    // "Branches" selects itself; "< Back" reaches the view, which hides and takes the menu along.
+    menu->getBranchesButton().triggerClick();
+    kvtest::pumpFor (20);
+    EXPECT_TRUE (menu->getBranchesButton().isSelected());
+    EXPECT_FALSE (menu->getAttachmentsButton().isSelected());
+    menu->getBackButton().triggerClick();
+    kvtest::pumpFor (20);
+    EXPECT_FALSE (project.isVisible());
+    EXPECT_FALSE (menu->isVisible());
+
+    talk.setVisible (true);
+    EXPECT_TRUE (menu->isVisible());
+    EXPECT_FALSE (menu->getBranchesButton().isVisible());
+
+    // Unregistering another view changes nothing; the current one hides the menu.
+    menu->UnregisterWorkspaceView (&project);
+    EXPECT_TRUE (menu->isVisible());
+    menu->UnregisterWorkspaceView (&talk);
+    EXPECT_FALSE (menu->isVisible());
+    EXPECT_FALSE (menu->WorkspaceViewIsRegistered (&talk));
+
+    // A room the chat service does not know shows no menu.
+    unknown.setVisible (true);
+    EXPECT_FALSE (menu->isVisible());
 }

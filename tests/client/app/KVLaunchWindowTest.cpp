@@ -1,6 +1,7 @@
 #include "LaunchWindowFixture.h"
 
 #include "client/app/header/KVLaunchWindowHeaderBar.h"
+#include "client/model/UtilsManager.h"
 #include "client/model/db/DBConnector.h"
 #include "client/projects/FileSystemWatcher.h"
 #include "client/ui/chat/invites/KVITSentReceivedView.h"
@@ -190,6 +191,30 @@ TEST_F (LaunchWindow, BadgesShowTheirCountsInARedDisc)
 
     panel->setNumEventsForTab (0, 5, 0);
     EXPECT_NE (badgeAt (*notifications).getARGB(), badge.getARGB());
+}
+
+TEST_F (LaunchWindow, SharedLibraryItemNoticesAreCountedOnTheSoundLibraryButton)
+{
+    open();
+    auto* utils = UtilsManager::getInstance();
+    {
+        const juce::ScopedLock lock (utils->getNotificationsLock());
+        for (auto* type : { "media_item_shared", "project_shared", "media_item_shared" })
+        {
+            auto record = juce::JSON::parse (juce::String (R"({"id":1,"type":")") + type + R"(","read":true})");
+            utils->accessNotifications().add (new KVNotification (record));
+        }
+    }
+
+    // The poller's broadcast, as every list of the window hears it.
+    utils->sendActionMessage ("Notifications");
+    auto* library = button (0, "Sound Library");
+    ASSERT_TRUE (kvtest::pumpUntil ([library] { return library->getNumEvents() == 2u; }));
+    EXPECT_EQ (button (0, "New project")->getNumEvents(), 0u);
+    EXPECT_EQ (button (0, "Load project")->getNumEvents(), 0u);
+
+    const juce::ScopedLock lock (utils->getNotificationsLock());
+    utils->accessNotifications().clear();
 }
 
 TEST_F (LaunchWindow, FilesDroppedOnASideButtonReachItsDelegate)

@@ -1,5 +1,6 @@
 #include "client/app/StatusItem.h"
 #include "client/comm/IpcCommon.h"
+#include "client/library/IMediaLibManager.h"
 #include "client/library/KVMediaLibFile.h"
 #include "client/net/KVAlertPresenter.h"
 #include "client/net/MediaLibPullTask.h"
@@ -286,12 +287,22 @@ TEST_F (LibraryDownloads, ItemsWhoseFilesExistAreNotAskedFor)
     for (auto* node : selection)
         ASSERT_TRUE (node->GetItemAsFile (false).replaceWithText ("here already"));
 
+    // The library views hear that the selection is on this computer, downloads or not.
+    struct Downloaded : public IMediaLibManager::Listener
+    {
+        void mediaItemsAreDownloaded() override { ++heard; }
+        std::atomic<int> heard { 0 };
+    } views;
+    IMediaLibManager::GetManager()->addListener (&views);
+
     new MediaLibPullTask (selection, false, 0);
     ASSERT_TRUE (tasksEnded());
+    IMediaLibManager::GetManager()->removeListener (&views);
 
     for (int id = 701; id <= 703; ++id)
         EXPECT_TRUE (session.service.requestsTo ("GET", "/api/media/" + std::to_string (id)).empty()) << id;
     EXPECT_TRUE (held.arrived().empty());
+    EXPECT_EQ (views.heard.load(), 1);
 }
 
 namespace

@@ -178,3 +178,19 @@ TEST_F (Watch, OnePushPerFolderWaitsOrRunsAtATime)
     EXPECT_EQ (kvtest::ProjectSession::numRows(), 1);
     ASSERT_TRUE (kvtest::pumpUntil ([this] { return s.projects.posts().size() == 2; }, 10000));
 }
+
+TEST (LibraryDownloadFiles, TheHiddenFileOfADownloadNamesItsTarget)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Sound library");
+    const auto target = folder.getChildFile ("Kick Hard.wav");
+
+    // The file a download is written to before it is renamed into place.
+    const juce::TemporaryFile partial (target, juce::TemporaryFile::useHiddenFile);
+    EXPECT_EQ (FileSystemWatcher::downloadTargetOf (partial.getFile()), target);
+
+    // Files of the user are not downloads, whatever they look like.
+    for (auto* name : { "Kick Hard.wav", ".hidden.wav", "Kick_temp1f.wav", ".Kick_tempXY.wav", "._temp1f.wav", ".Kick_temp.wav" })
+        EXPECT_EQ (FileSystemWatcher::downloadTargetOf (folder.getChildFile (name)), juce::File()) << name;
+
+    EXPECT_EQ (FileSystemWatcher::downloadTargetOf (folder.getChildFile (".Pad_temp00ff12.aif")), folder.getChildFile ("Pad.aif"));
+}

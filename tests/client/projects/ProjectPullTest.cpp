@@ -1,6 +1,7 @@
 #include "ProjectSession.h"
 
 #include "client/net/DownloadThread.h"
+#include "client/net/Web.h"
 #include "client/projects/PullPlan.h"
 #include "client/projects/RevisionFileList.h"
 
@@ -359,4 +360,24 @@ TEST_F (Pull, StemsComeWithoutComparingOrRecording)
     pull (s.folder ("NoStems"), false, true);
     ASSERT_TRUE (kvtest::pumpUntil ([] { return kvtest::ProjectSession::numRows() == 0; }));
     EXPECT_TRUE (s.notices.get().contains ("Cancelled! / Nothing to download"));
+}
+
+TEST_F (Pull, RevisionFilesAreThePathsInTheServersOrderAndItsSoftware)
+{
+    serve ({ { "b/two.wav", "two" }, { "a.txt", "one" } });
+    auto* service = ProjectManager::getInstance();
+
+    juce::int64 software = 42;
+    EXPECT_EQ (service->getRevisionFiles (3, 7, 10, software), (juce::StringArray { "b/two.wav", "a.txt" }));
+    EXPECT_EQ (software, 0);
+
+    // A reply without success lists nothing and keeps the id.
+    serveReply (R"({"success": false, "error": "no"})");
+    software = 42;
+    EXPECT_TRUE (service->getRevisionFiles (3, 7, 10, software).isEmpty());
+    EXPECT_EQ (software, 42);
+
+    // A failed request reaches the caller.
+    s.client.service.on ("GET", R"(/api/projects/3/branches/7/10)", FakeReply::withStatus (500));
+    EXPECT_THROW (service->getRevisionFiles (3, 7, 10, software), WEB::Exception);
 }

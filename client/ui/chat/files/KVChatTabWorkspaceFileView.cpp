@@ -1,5 +1,6 @@
 #include "client/ui/chat/files/KVChatTabWorkspaceFileView.h"
 
+#include "client/app/KVLaunchWindowWorkspaceFileViewMenu.h"
 #include "client/app/tabs/KVLaunchWindowTabContentComponent.h"
 #include "client/comm/ChatAttachment.h"
 #include "client/comm/ChatManager.h"
@@ -355,6 +356,8 @@ KVChatTabWorkspaceFileView::KVChatTabWorkspaceFileView()
 
 KVChatTabWorkspaceFileView::~KVChatTabWorkspaceFileView()
 {
+    if (auto* menu = KVLaunchWindowWorkspaceFileViewMenu::getInstanceWithoutCreating())
+        menu->UnregisterWorkspaceView (this);
     KVBroadcastBus::getInstance().deregisterBroadcastListener (this);
     if (headerBar != nullptr && list != nullptr)
         list->removeComponentListener (headerBar.get());

@@ -2,10 +2,12 @@
 
 #include "client/app/tabs/KVLaunchWindowTabContentComponent.h"
 #include "client/app/tabs/KVLaunchWindowTabbedPanelInterface.h"
+#include "client/comm/ChatManager.h"
 #include "client/library/ImageCacher.h"
 #include "client/model/UserInfoManager.h"
 #include "client/model/records/KVInvite.h"
 #include "client/ui/chat/KVChatImages.h"
+#include "client/ui/chat/KVInvitesTab.h"
 #include "client/ui/chat/invites/KVInviteSendDialog.h"
 #include "client/ui/chat/KVChatButtons.h"
 #include "client/ui/kit/KVAppColours.h"
@@ -278,9 +280,19 @@ void KVITSentReceivedView::emptyScreenButtonClicked (juce::Button*)
 
 void KVITSentReceivedView::showNewInvitesView()
 {
-    // The dialog always closes with 0 (no conversation follows a sending).
-    if (runSendDialog)
-        runSendDialog();
+    if (! runSendDialog)
+        return;
+
+    // A dialog that ends with a chat room's id opens that conversation in the tab. The send
+    // dialog itself always closes with 0: no conversation follows a sending.
+    juce::Component::SafePointer<KVITSentReceivedView> self (this);
+    const auto roomId = (juce::int64) runSendDialog();
+    if (roomId == 0 || self == nullptr)
+        return;
+
+    const auto room = ChatManager::getInstance()->GetRoomByID (roomId, false);
+    if (auto* tab = dynamic_cast<KVInvitesTab*> (getParentComponent()))
+        tab->showInviteView (room);
 }
 
 void KVITSentReceivedView::linkInvitation (unsigned long long id)

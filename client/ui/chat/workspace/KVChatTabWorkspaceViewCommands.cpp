@@ -3,6 +3,7 @@
 
 #include "client/ui/chat/workspace/KVChatTabWorkspaceView.h"
 
+#include "client/app/KVLaunchWindowWorkspaceFileViewMenu.h"
 #include "client/app/tabs/KVLaunchWindowTabContentComponent.h"
 #include "client/app/tabs/KVLaunchWindowTabbedPanelInterface.h"
 #include "client/comm/ChatManager.h"
@@ -12,6 +13,7 @@
 #include "client/net/KVAlertPresenter.h"
 #include "client/projects/IProjectManager.h"
 #include "client/ui/chat/KVChatHooks.h"
+#include "client/ui/chat/KVChatTab.h"
 #include "client/ui/chat/files/KVChatTabWorkspaceFileView.h"
 #include "client/ui/chat/workers/ChatAttachmentUploaderTask.h"
 #include "client/ui/chat/workers/ChatWorkers.h"
@@ -53,6 +55,9 @@ void KVChatTabWorkspaceView::buttonClicked (juce::Button* button)
         {
             fileView = std::make_unique<KVChatTabWorkspaceFileView>();
             addAndMakeVisible (fileView.get());
+            // The side menu of attachments and branches serves the views of a chat tab.
+            if (findParentComponentOfClass<KVChatTab>() != nullptr)
+                KVLaunchWindowWorkspaceFileViewMenu::getInstance()->RegisterWorkspaceView (fileView.get());
         }
         fileView->setRoomID (room.GetId());
         fileView->execute();

@@ -14,7 +14,7 @@ void KVContactInfoToggleButtonLookAndFeel::drawToggleButton (juce::Graphics& g, 
 
     juce::Image avatar;
     if (user != nullptr)
-        avatar = user->getLoadedThumbnail();
+        avatar = user->getThumbnail();
     if (avatar.isNull())
         avatar = IUserDataManager::getManager()->getDefaulfUserImage();
 

@@ -434,6 +434,35 @@ juce::String getUrl (KVMediaLibFile* node)
     return juce::String (URL_BASE()) + "/media/" + juce::String (id);
 }
 
+namespace
+{
+    /** Next and Previous of the player in the sound-library tree: from the row that played
+        last (a row deleted since ends the walk), the neighbouring row becomes the selection
+        and plays. */
+    struct LibraryTreeStepper : public AudioPlayManager::Stepper
+    {
+        bool playNeighbour (int, int step) override
+        {
+            auto* current = row.get();
+            auto* view = current != nullptr ? current->getOwnerView() : nullptr;
+            if (view == nullptr || step == 0)
+                return false;
+
+            current->setSelected (true, true);
+            auto* landed = dynamic_cast<SoundsTreeViewItem*> (view->moveSelectedRow (step));
+            return landed != nullptr && landed != current && landed->prelisten();
+        }
+
+        juce::WeakReference<SoundsTreeViewItem> row;
+    };
+
+    LibraryTreeStepper& libraryStepper()
+    {
+        static LibraryTreeStepper stepper;
+        return stepper;
+    }
+}
+
 bool SoundsTreeViewItem::prelisten()
 {
     if (file == nullptr || ! file->isPlayable())
@@ -473,6 +502,11 @@ bool SoundsTreeViewItem::prelisten()
         file->setPlayerState (SoundsPlayerState::starting);
         playerState = SoundsPlayerState::starting;
         previewFollower().follow (file);
+
+        // The player steps through this tree from here.
+        entry.setPlayContext (juce::jmax (0, getIndexInParent()), nullptr, nullptr);
+        libraryStepper().row = this;
+        player->setStepper (&libraryStepper());
         player->play (entry);
     }
     return true;

@@ -106,6 +106,15 @@ void BrowseProjectLoadThread::run()
             if (threadShouldExit())
                 break;
 
+            // The server's search leaves the contributors out, and only a contributor's tile
+            // offers the project's conversation: they are asked for here, off the message
+            // thread, before the tile is made (a failed request shows no comment button).
+            if (project != nullptr)
+                project->getContributors (true);
+
+            if (threadShouldExit())
+                break;
+
             juce::MessageManager::callAsync ([give = handover, number = loadNumber, project]
             {
                 give (number, project);

@@ -54,9 +54,9 @@ private:
 
 /**
     The second step of a browse search, on a worker ("BrowseProjectLoadThread"): sorts its own
-    copy of the search's list when asked (newest first) and hands the projects one by one to
-    the message thread, in order, then tells that it is done. Every hand-over carries the
-    search's number.
+    copy of the search's list when asked (newest first), asks for each project's contributors
+    and hands the projects one by one to the message thread, in order, then tells that it is
+    done. Every hand-over carries the search's number.
 */
 class BrowseProjectLoadThread : public juce::Thread
 {

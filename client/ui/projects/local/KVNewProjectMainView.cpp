@@ -1,7 +1,9 @@
 #include "client/ui/projects/local/KVNewProjectMainView.h"
 
+#include "client/library/ImageCacher.h"
 #include "client/projects/FileSystemWatcher.h"
 #include "client/ui/kit/KVAppColours.h"
+#include "client/ui/kit/KVTipsManager.h"
 #include "client/ui/kit/KVTabIcons.h"
 #include "client/ui/projects/KVComponentSearch.h"
 #include "client/ui/projects/KVProjectViewHooks.h"
@@ -23,6 +25,8 @@ KVNewProjectMainView::KVNewProjectMainView()
     // The view hears a scan's end before the table, whose rebuild then decides the
     // placeholder's last word.
     ProjectScanner::getInstance()->addListener (this);
+    // The software icons of the table come from the image cache.
+    ImageCacher::getInstance()->addActionListener (this);
 
     table = std::make_unique<KVNewProjectProjectsTableList>();
     table->setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
@@ -36,6 +40,10 @@ KVNewProjectMainView::KVNewProjectMainView()
         button->addListener (this);
         addAndMakeVisible (button);
     }
+
+    // The first tips of the "New project" tab point at these two buttons.
+    KVTipsManager::getInstance()->addComponent (new KVTippableComponent (&registerButton));
+    KVTipsManager::getInstance()->addComponent (new KVTippableComponent (&startButton));
 
     addChildComponent (newProjectWizard);
     addChildComponent (registerWizard);
@@ -54,6 +62,8 @@ KVNewProjectMainView::KVNewProjectMainView()
 
 KVNewProjectMainView::~KVNewProjectMainView()
 {
+    if (auto* images = ImageCacher::getInstanceWithoutCreating())
+        images->removeActionListener (this);
     ProjectScanner::getInstance()->removeListener (this);
     removeAllChildren();
     registerButton.removeListener (this);

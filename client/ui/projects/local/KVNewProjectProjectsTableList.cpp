@@ -7,6 +7,7 @@
 #include "client/ui/kit/KVAppColours.h"
 #include "client/ui/kit/KVAppLookAndFeel.h"
 #include "client/ui/kit/KVPopupDialog.h"
+#include "client/ui/kit/KVTipsManager.h"
 #include "client/ui/projects/local/KVNewProjectMainView.h"
 #include "client/ui/projects/tree/KVProjectRowImages.h"
 #include "client/ui/projects/wizards/KVCreateOrSelectProjectBranchComponent.h"
@@ -470,7 +471,7 @@ void KVNewProjectProjectsTableList::paintCell (juce::Graphics& g, int row, int c
 
     if (columnId == 1)
     {
-        const auto icon = KVSoftware::getSoftwareById (revision.getSoftwareID()).getLoadedThumbnail();
+        const auto icon = KVSoftware::getSoftwareById (revision.getSoftwareID()).getThumbnail();
         if (icon.isValid())
             g.drawImage (icon, juce::Rectangle<float> (10.0f, 8.0f, 16.0f, 16.0f));
         text = revision.getFirstChildName();
@@ -527,10 +528,34 @@ void KVNewProjectProjectsTableList::paintOverChildren (juce::Graphics& g)
 
 void KVNewProjectProjectsTableList::resized()
 {
+    registerTipAnchors();
     juce::TableListBox::resized();
     auto& header = getHeader();
     searchEditor.setBounds (header.getLocalBounds());
     searchButton.setTopRightPosition (header.getWidth() - 10, (getHeaderHeight() - searchButton.getHeight()) / 2);
+}
+
+void KVNewProjectProjectsTableList::registerTipAnchors()
+{
+    // Once per run, the first time the table is laid out on screen: the tips of the four
+    // columns point at their headers, given in the coordinates of the launch window's content
+    // where the tips' pin lives.
+    static bool registered = false;
+    auto* tips = KVTipsManager::getInstance();
+    auto* host = tips->getHost();
+    if (registered || ! isShowing() || getX() == 0 || getY() == 0 || host == nullptr)
+        return;
+
+    registered = true;
+    auto& header = getHeader();
+    const std::pair<int, const char*> columns[] = { { 1, "Files table: name" }, { 2, "Files table: location" },
+                                                    { 3, "Files table: status" }, { 5, "Files table: project" } };
+    for (const auto& [columnId, tipId] : columns)
+    {
+        const auto index = header.getIndexOfColumnId (columnId, true);
+        if (index >= 0)
+            tips->addComponent (new KVTippableComponent (host->getLocalArea (&header, header.getColumnPosition (index)), tipId));
+    }
 }
 
 //==============================================================================

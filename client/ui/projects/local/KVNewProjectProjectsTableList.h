@@ -116,6 +116,8 @@ public:
     static bool isGoneForGood (const juce::File& folder);
 
 private:
+    /** The tip anchors of the column headers, registered once per run. */
+    void registerTipAnchors();
     void timerCallback() override;
     void notify();
     void openSearchField();

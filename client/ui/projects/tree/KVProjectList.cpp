@@ -2,6 +2,7 @@
 
 #include "client/app/tabs/KVLaunchWindowTabContentComponent.h"
 #include "client/app/tabs/KVLaunchWindowTabbedPanelInterface.h"
+#include "client/library/ImageCacher.h"
 #include "client/model/IUserDataManager.h"
 #include "client/model/IUtilsManager.h"
 #include "client/model/UserInfoManager.h"
@@ -93,12 +94,15 @@ KVProjectList::KVProjectList (int id) : projectId (id)
     IProjectManager::GetManager()->addActionListener (this);
     IUtilsManager::getManager()->addActionListener (this);
     UserInfoManager::getInstance()->addActionListener (this);
+    ImageCacher::getInstance()->addActionListener (this);
 }
 
 KVProjectList::~KVProjectList()
 {
     updateThread.reset();
 
+    if (auto* images = ImageCacher::getInstanceWithoutCreating())
+        images->removeActionListener (this);
     if (auto* service = IProjectManager::GetManagerIfExists())
         service->removeActionListener (this);
     UserInfoManager::getInstance()->removeActionListener (this);

@@ -1,5 +1,6 @@
 #include "client/ui/projects/tree/KVProjectManagementComponent.h"
 
+#include "client/library/ImageCacher.h"
 #include "client/model/UserInfoManager.h"
 #include "client/model/records/KVUser.h"
 #include "client/net/ThreadPassingAnyFunction.h"
@@ -59,6 +60,7 @@ KVProjectManagementComponent::KVProjectManagementComponent (const KorvanthellPro
     }
 
     KVBroadcastBus::getInstance().registerBroadcastListener (this);
+    ImageCacher::getInstance()->addActionListener (this);
 
     indicator = new LoadingAnimating();
     update ("?", true);
@@ -91,6 +93,8 @@ KVProjectManagementComponent::KVProjectManagementComponent (const KorvanthellPro
 
 KVProjectManagementComponent::~KVProjectManagementComponent()
 {
+    if (auto* images = ImageCacher::getInstanceWithoutCreating())
+        images->removeActionListener (this);
     KVBroadcastBus::getInstance().deregisterBroadcastListener (this);
     closeButton.removeListener (this);
     listBox.reset();
@@ -282,6 +286,8 @@ void KVProjectManagementComponent::actionListenerCallback (const juce::String& m
 {
     if (message == doneOperationMessage)
         startUpdate();
+    else if (message == "ALL_THUMBNAILS_LOADED")
+        repaint();
 }
 
 void KVProjectManagementComponent::buttonClicked (juce::Button* button)
@@ -403,7 +409,7 @@ void KVProjectManagementComponent::ListBox::RowComponent::paint (juce::Graphics&
         return;
 
     auto* user = rows[(size_t) rowIndex].user;
-    auto avatar = user->getLoadedThumbnail();
+    auto avatar = user->getThumbnail();
     if (avatar.isNull())
         avatar = UserInfoManager::getInstance()->getDefaulfUserImage();
 

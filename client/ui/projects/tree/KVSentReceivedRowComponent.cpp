@@ -125,7 +125,7 @@ void KVSentReceivedRowComponent::paint (juce::Graphics& g)
         return;
 
     int a = 20;
-    const auto thumbnail = invite->picture.getLoadedThumbnail();
+    const auto thumbnail = invite->picture.getThumbnail();
     if (thumbnail.isValid())
     {
         g.setTiledImageFill (thumbnail.rescaled (40, 40), 12, 12, 1.0f);

@@ -10,6 +10,7 @@
 #include "client/model/records/KVUser.h"
 #include "client/ui/kit/KVAppColours.h"
 #include "client/ui/kit/buttons/KVIconedTextButton.h"
+#include "client/ui/projects/browse/KVBrowseImages.h"
 #include "client/ui/projects/local/KVNewProjectMainView.h"
 #include "client/ui/projects/tree/KVProjectRowImages.h"
 #include "client/ui/projects/wizards/KVRegisterProjectView.h"
@@ -181,7 +182,12 @@ void ProjectTreeViewItem::ProjectItemComponent::paint (juce::Graphics& g)
     g.setFont (juce::Font (12.0f, juce::Font::plain));
     g.drawText (rowTitle->getText(), t + 11, 0, (w / 3) * 2 - (t + 11), h, juce::Justification::centredLeft, true);
 
-    auto thumbnail = item->project.getLoadedThumbnail();
+    // The project's picture once the image cache has it (asked for while it has none), the
+    // default project picture meanwhile and for projects without one. The default is not
+    // stored in the record, so that the picture still lands there when it arrives.
+    auto thumbnail = item->project.getThumbnail();
+    if (! thumbnail.isValid())
+        thumbnail = KVBrowseImages::defaultItemThumbnail();
     const bool showThumbnail = thumbnail.isValid() && d == 0;
 
     if (item->mayHaveSubItems)

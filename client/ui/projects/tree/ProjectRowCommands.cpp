@@ -18,6 +18,7 @@
 #include "client/ui/kit/buttons/KVIconedTextButton.h"
 #include "client/ui/projects/KVProjectViewHooks.h"
 #include "client/ui/projects/tree/KVProjectManagementComponent.h"
+#include "client/ui/projects/tree/ProjectTreeStepper.h"
 #include "client/ui/projects/wizards/KVCreateOrSelectProjectBranchComponent.h"
 #include "client/ui/projects/wizards/KVNSPAddRecipientsDialog.h"
 #include "platform/KVPathNames.h"
@@ -546,6 +547,7 @@ bool ProjectTreeViewItem::play()
         return false;
 
     entity->setPlayContext (getIndexInParent(), nullptr, view);
+    AudioPlayManager::getInstance()->setStepper (&ProjectTreeStepper::forRow (*this));
     AudioPlayManager::getInstance()->play (*entity);
     return true;
 }

@@ -29,7 +29,7 @@ ProjectTreeViewItem::ProjectTreeViewItem (const GenericProject& rev)
     loadFolderIcons();
 
     if (revision.getSoftwareID() > 0)
-        buttonIcon = KVSoftware::getSoftwareById (revision.getSoftwareID()).getLoadedThumbnail();
+        buttonIcon = KVSoftware::getSoftwareById (revision.getSoftwareID()).getThumbnail();
     if (buttonIcon.isNull())
         buttonIcon = KVProjectRowImages::favIcon();
     buttonColour = buttonIcon.getPixelAt (4, 4);
@@ -44,6 +44,8 @@ ProjectTreeViewItem::ProjectTreeViewItem (const KVBranch& b)
 ProjectTreeViewItem::ProjectTreeViewItem (const KorvanthellProject& p)
     : project (p), name (p.getName()), mayHaveSubItems (true)
 {
+    // The image cache starts on the picture before the row is first painted.
+    project.getThumbnail();
     loadFolderIcons();
 }
 
@@ -247,7 +249,7 @@ void ProjectTreeViewItem::paintSecondaryItem (juce::Graphics& g, int, int height
 void ProjectTreeViewItem::paintUserDisc (juce::Graphics& g, juce::int64 userId, int x, int y)
 {
     auto* users = UserInfoManager::getInstance();
-    auto picture = users->AccessUserById (userId)->getLoadedThumbnail();
+    auto picture = users->AccessUserById (userId)->getThumbnail();
     if (picture.isNull())
         picture = users->getDefaulfUserImage();
     if (picture.isNull())

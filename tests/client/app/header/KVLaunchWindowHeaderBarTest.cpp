@@ -72,6 +72,31 @@ TEST_F (HeaderBar, ScannerRingStandsLeftOfTheIndicatorWithTheStopButtonOnIt)
     EXPECT_EQ (stopButton->getParentComponent(), nullptr);
 }
 
+TEST_F (HeaderBar, AScanShowsItsRingInTheHeaderWhoseStopButtonEndsIt)
+{
+    // The scan waits for the software list, so it is still running when the person stops it.
+    softwares_loaded = false;
+    auto* scanner = ProjectScanner::getInstance();
+    scanner->triggerScan();
+
+    ASSERT_TRUE (kvtest::pumpUntil ([this, scanner] { return header->getProjectScannerProgress() == scanner->getProgressBar(); }));
+    auto* ring = scanner->getProgressBar();
+    EXPECT_EQ (ring->getParentComponent(), header.get());
+    EXPECT_TRUE (ring->isVisible());
+
+    juce::Button* stopButton = nullptr;
+    for (auto* child : header->getChildren())
+        if (child->getName() == "scanning")
+            stopButton = dynamic_cast<juce::Button*> (child);
+    ASSERT_NE (stopButton, nullptr);
+    EXPECT_EQ (stopButton->getBounds().getCentre(), ring->getBounds().getCentre());
+
+    stopButton->triggerClick();
+    ASSERT_TRUE (kvtest::pumpUntil ([this, scanner] { return ! scanner->isScanning() && header->getProjectScannerProgress() == nullptr; }, 10000));
+    EXPECT_EQ (ring->getParentComponent(), nullptr);
+    EXPECT_EQ (stopButton->getParentComponent(), nullptr);
+}
+
 TEST_F (HeaderBar, ProjectCountSaysProjectOnlyForOne)
 {
     struct Case { long count; const char* word; };

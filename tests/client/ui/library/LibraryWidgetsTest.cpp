@@ -1,11 +1,13 @@
 // The small library widgets: rating stars from the pointer, the tempo range bar and its panel.
 
+#include "client/ui/kit/player/KVPlayerTrackBar.h"
 #include "client/ui/library/KVSoundLibraryPlayerBar.h"
 #include "client/ui/library/panel/MediaLibraryTreeView.h"
 #include "client/ui/library/tags/KVIntervalPanel.h"
 #include "client/ui/library/tags/KVTagsPanel.h"
 #include "client/ui/library/widgets/KVRatingComponent.h"
 #include "support/KVTestUtils.h"
+#include "support/Screenshots.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +198,36 @@ TEST (LibraryTreeView, LeavesThreeKeysToThePanelAndIgnoresDropsWithAHiddenRoot)
     view.filesDropped ({ "/tmp/x.wav" }, 5, 5);
     EXPECT_EQ (root.getNumSubItems(), 1);
     view.setRootItem (nullptr);
+}
+
+TEST (PlayerBar, TheLaunchWindowsBarIsOneCompactRowAndThePopupsBarIsTall)
+{
+    // The tabbed panel's bar is 45 pixels high, the status-bar popup's 80.
+    KVSoundLibraryPlayerBar launchWindowBar (false), popupBar (true);
+    launchWindowBar.setSize (600, 45);
+    popupBar.setSize (300, 80);
+
+    // One row: the buttons, the name above the seek bar and the times as one text, in the bar.
+    auto& row = launchWindowBar.getTrackBar();
+    EXPECT_EQ (row.getSeekBar().getBounds(), juce::Rectangle<int> (100, 22, 410, 25));
+    EXPECT_EQ (row.getCurrentTime().getBounds(), juce::Rectangle<int> (515, 22, 50, 25));
+    EXPECT_EQ (row.getPlayButton().getBounds(), juce::Rectangle<int> (40, 12, 20, 20));
+    EXPECT_EQ (row.getTotalTime().getParentComponent(), nullptr);
+    row.setProgress (7.0, 42.0, 1.0);
+    EXPECT_EQ (row.getCurrentTime().getText(), "7/42");
+
+    // Tall: the name, the buttons below it and the seek bar between both times.
+    auto& tall = popupBar.getTrackBar();
+    EXPECT_EQ (tall.getSeekBar().getBounds(), juce::Rectangle<int> (30, 55, 240, 25));
+    EXPECT_EQ (tall.getTotalTime().getParentComponent(), &tall);
+    EXPECT_LE (tall.getSeekBar().getBottom(), popupBar.getHeight());
+
+    juce::Component both;
+    both.setSize (600, 45 + 80);
+    both.addAndMakeVisible (launchWindowBar);
+    both.addAndMakeVisible (popupBar);
+    popupBar.setTopLeftPosition (0, 45);
+    EXPECT_TRUE (kvtest::writeScreenshot (both, "PlayerBars").existsAsFile());
 }
 
 TEST (PlayerBar, TheCompactBarHasNoVolumeButtonAndTheVolumeFollowsTheVolumeBar)

@@ -100,28 +100,27 @@ TEST_F (PanelFixture, RowTreesFollowTheLibraryAndLeaveRemovedNodes)
     EXPECT_EQ (drums->getNumOrphanRows(), 1);
 }
 
-TEST_F (PanelFixture, TheTabBadgeCountsSharedItemNotices)
+TEST_F (PanelFixture, ATabWithoutAPlaceInTheTabColumnShowsNoBadge)
 {
+    // The launch window gives its library tab the place of the "Sound Library" button (its
+    // test counts the badge there); a tab that was never given a place shows none.
     openTab (false);
     kvtest::RecordingTabsPanel tabs;
     tab->setTabbedPanelInterface (&tabs);
-    tab->setIndex (2);
+    ASSERT_LT (tab->getIndex(), 0);
 
     auto* utils = UtilsManager::getInstance();
     {
         const juce::ScopedLock lock (utils->getNotificationsLock());
-        auto& list = utils->accessNotifications();
-        for (auto* type : { "media_item_shared", "project_shared", "media_item_shared" })
-        {
-            auto record = juce::JSON::parse (juce::String (R"({"id":1,"type":")") + type + R"(","read":true})");
-            list.add (new KVNotification (record));
-        }
+        auto record = juce::JSON::parse (R"({"id":1,"type":"media_item_shared","read":true})");
+        utils->accessNotifications().add (new KVNotification (record));
     }
-    panel().actionListenerCallback ("Notifications");
-    EXPECT_EQ (tabs.events, 2);
-
-    // A panel in no tab sets no badge.
     tabs.events = -1;
+    panel().actionListenerCallback ("Notifications");
+    EXPECT_EQ (tabs.events, -1);
+
+    // A panel in no tab sets no badge either.
+    tab->setIndex (2);
     panel().setTabContent (nullptr);
     panel().actionListenerCallback ("Notifications");
     EXPECT_EQ (tabs.events, -1);

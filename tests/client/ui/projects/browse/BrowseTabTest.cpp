@@ -289,14 +289,20 @@ TEST_F (BrowseTab, TheCommentButtonOpensTheProjectConversationInTheTab)
 {
     FakeChat chat { s.client.service };
     chat.addRoom (77, "Dusk room", "project", { 1, 7 });
-    s.projects.setNewProjects (kvtest::searchReply ({ kvtest::publicProject (23, "Dusk", 200, 7, true, 2, 77) }));
+    s.projects.setNewProjects (kvtest::searchReply ({ kvtest::publicProject (23, "Dusk", 200, 7, true, 2, 77),
+                                                      kvtest::publicProject (24, "Dawn", 100, 7, true, 2, 78) }));
+    // The user contributes to Dusk only; the search reply names no contributors, the tab asks.
+    s.projects.setContributors (23, R"([{"id": 7, "type": "owner"}, {"id": 1, "type": "editor"}])");
+    s.projects.setContributors (24, R"([{"id": 7, "type": "owner"}])");
     open();
-    ASSERT_EQ (grid().getNumItems(), 1);
+    ASSERT_EQ (captions(), (juce::StringArray { "Dusk", "Dawn" }));
+    EXPECT_FALSE (s.client.service.requestsTo ("GET", "/api/projects/23/contributors").empty());
 
     auto* tile = grid().getItemAt (0);
     EXPECT_EQ (tile->getOwningTab(), static_cast<KVTiledMediaBrowserItem::WorkspaceOpener*> (tab.get()));
-    tile->getCommentButton().setVisible (true);
-    tile->buttonClicked (&tile->getCommentButton());
+    EXPECT_TRUE (tile->getCommentButton().isVisible());
+    EXPECT_FALSE (grid().getItemAt (1)->getCommentButton().isVisible());
+    tile->getCommentButton().triggerClick();
 
     auto& view = tab->getWorkspaceView();
     ASSERT_TRUE (pumpUntil ([&view] { return view.isVisible() && view.getRoomId() == 77; }));
