@@ -51,16 +51,22 @@ TEST_F (UntrustedGraphFilesDeathTest, AStateThatIsNotBase64IsLeftOutAndTheRestLo
 {
     GTEST_FLAG_SET (death_test_style, "threadsafe");
 
-    for (const auto* name : { "KVF-3_base64_count.kgraph", "KVF-3_fuzzer_crash.kgraph" })
+    // The fuzzer's own document also holds a raw control character in its state, which no
+    // XML may hold: the whole document is refused.
+    const std::pair<const char*, bool> findings[] = { { "KVF-3_base64_count.kgraph", true },
+                                                      { "KVF-3_fuzzer_crash.kgraph", false } };
+
+    for (const auto& [name, loads] : findings)
     {
         const auto file = fixture ("fuzz/kgraph/" + juce::String (name));
         ASSERT_TRUE (file.existsAsFile()) << name;
 
-        EXPECT_EXIT (runBounded ([&file]
+        EXPECT_EXIT (runBounded ([&file, loads = loads]
         {
             auto chain = makeChain (5);
             FilterGraph graph (chain, true);
-            return graph.loadDocument (file).wasOk();
+            const auto result = graph.loadDocument (file);
+            return loads ? result.wasOk() : result.getErrorMessage() == "Not a valid filter graph file";
         }), ::testing::ExitedWithCode (0), "") << name;
     }
 
