@@ -8,6 +8,8 @@
 #include "plugin/presets/PresetFile.h"
 #include "render/VirorovPreviewRenderer.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 using namespace proc;
 
 namespace
