@@ -142,7 +142,7 @@ TEST (KVAudioFilePlayer, AudioCallbackNeverWaitsForTheStream)
     KVAudioFilePlayer player;
     KVSafeAudioFile formats;
     juce::String error;
-    const auto reader = formats.createReaderFor (std::make_unique<Borrowed> (buffered), ".wav", error);
+    auto reader = formats.createReaderFor (std::make_unique<Borrowed> (buffered), ".wav", error);
     ASSERT_NE (reader, nullptr) << error;
 
     player.prepareToPlay (512, 44100.0);
