@@ -307,15 +307,16 @@ std::unique_ptr<juce::Array<juce::int64>> getCommonTagsForFiles (juce::Array<KVM
 //==============================================================================
 juce::String KVMediaLibFile::getCreatedTime() const
 {
-    // An item only on this computer has no server times: its file's own stand in.
-    if (offlineItem)
+    // An item only on this computer has no server times: its file's own stand in (while
+    // there is a file; otherwise what was stored with the item).
+    if (offlineItem && localFile.existsAsFile())
         return localFile.getCreationTime().toString (true, true, true, true);
     return created;
 }
 
 juce::String KVMediaLibFile::getModifiedTime() const
 {
-    if (offlineItem)
+    if (offlineItem && localFile.existsAsFile())
         return localFile.getLastModificationTime().toString (true, true, true, true);
     return modified;
 }

@@ -1,4 +1,5 @@
 #include "client/net/DownloadThread.h"
+#include "client/net/StallLimit.h"
 
 #include "client/library/MediaLibManager.h"
 #include "client/model/MissingFolders.h"
@@ -156,6 +157,16 @@ void DownloadThread::setDownloadStallLimit (StallLimit limit)
 {
     stallBytesPerSecond.store (juce::jmax (1L, limit.minBytesPerSecond));
     stallSeconds.store (juce::jmax (1L, limit.seconds));
+}
+
+long WEB::getStallBytesPerSecond()
+{
+    return stallBytesPerSecond.load();
+}
+
+long WEB::getStallSeconds()
+{
+    return stallSeconds.load();
 }
 
 DownloadThread::StallLimit DownloadThread::getDownloadStallLimit()

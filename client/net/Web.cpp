@@ -1,7 +1,7 @@
 #include "client/net/Web.h"
 
 #include "client/model/IUserDataManager.h"
-#include "client/net/DownloadThread.h"
+#include "client/net/StallLimit.h"
 #include "platform/KVUtf8.h"
 
 #include <curl/curl.h>
@@ -65,9 +65,8 @@ namespace
 
         // A server that stops answering fails the call as a stalled download does, and the
         // task the call works for can abandon it at any moment.
-        const auto stall = DownloadThread::getDownloadStallLimit();
-        curl_easy_setopt (handle, CURLOPT_LOW_SPEED_LIMIT, stall.minBytesPerSecond);
-        curl_easy_setopt (handle, CURLOPT_LOW_SPEED_TIME, stall.seconds);
+        curl_easy_setopt (handle, CURLOPT_LOW_SPEED_LIMIT, WEB::getStallBytesPerSecond());
+        curl_easy_setopt (handle, CURLOPT_LOW_SPEED_TIME, WEB::getStallSeconds());
         curl_easy_setopt (handle, CURLOPT_XFERINFOFUNCTION, abortWhenStopped);
         curl_easy_setopt (handle, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L);

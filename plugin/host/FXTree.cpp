@@ -1,5 +1,7 @@
 #include "plugin/host/FXTree.h"
 
+#include "platform/KVSafeXml.h"
+
 namespace FX
 {
     namespace
@@ -99,7 +101,9 @@ namespace FX
 
     juce::String getMissingPluginName (const juce::ValueTree& slot)
     {
-        const auto entry = juce::parseXML (getMissingPlugin (slot));
+        // The entry came with a saved chain, from outside like the rest of it.
+        juce::String error;
+        const auto entry = KVSafeXml::parse (getMissingPlugin (slot), error);
 
         if (entry == nullptr)
             return {};

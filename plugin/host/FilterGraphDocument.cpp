@@ -321,7 +321,9 @@ std::unique_ptr<juce::XmlElement> FilterGraph::createXml (juce::StringArray* plu
         if (! isOccupied (slot))
         {
             // A missing plug-in's entry goes back as it came, at the slot's place now.
-            if (auto missing = juce::parseXML (FX::getMissingPlugin (slot)))
+            juce::String error;
+
+            if (auto missing = KVSafeXml::parse (FX::getMissingPlugin (slot), error))
             {
                 if (pluginNames != nullptr)
                     pluginNames->add (FX::getMissingPluginName (slot));

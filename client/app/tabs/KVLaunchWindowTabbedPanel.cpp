@@ -1,7 +1,7 @@
 #include "client/app/tabs/KVLaunchWindowTabbedPanel.h"
 
 #include "client/app/KVLWMenuForMessagesComponent.h"
-#include "client/app/KVLaunchWindowWorkspaceFileViewMenu.h"
+#include "client/ui/chat/files/KVLaunchWindowWorkspaceFileViewMenu.h"
 #include "client/app/tabs/KVLWTabButtonsBar.h"
 #include "client/app/tabs/KVLaunchWindowTabBarButton.h"
 #include "client/app/tabs/KVLaunchWindowTabContentComponent.h"

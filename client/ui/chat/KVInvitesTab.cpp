@@ -14,6 +14,7 @@ KVInvitesTab::KVInvitesTab()
 
     listView = std::make_unique<KVITSentReceivedView>();
     listView->setOwnerTab (this);
+    listView->openRoom = [this] (const KVConversation& room) { showInviteView (room); };
     addAndMakeVisible (listView.get());
 
     conversationView = std::make_unique<KVChatTabWorkspaceView>();

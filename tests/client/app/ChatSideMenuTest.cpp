@@ -1,7 +1,7 @@
 // The chat side menu's two lists of conversations, and the side menu of a room's attachments.
 
 #include "client/app/KVLWMenuForMessagesComponent.h"
-#include "client/app/KVLaunchWindowWorkspaceFileViewMenu.h"
+#include "client/ui/chat/files/KVLaunchWindowWorkspaceFileViewMenu.h"
 #include "client/comm/ChatManager.h"
 #include "client/ui/chat/files/KVChatTabWorkspaceFileView.h"
 #include "support/KVTestUtils.h"

@@ -71,6 +71,17 @@ TEST_P (CancelledTask, EndsAtOnceAndNothingOfItReachesTheServerOrTheFolderAfterw
         << "the task never reached the step; status: " << kvtest::ProjectSession::firstStatus();
     ASSERT_EQ (kvtest::ProjectSession::numRows(), 1);
 
+    // The revision's two files go up side by side: the other upload, started with the held one
+    // before the cancel, may reach the server a moment later and belongs before the cancel.
+    if (std::string (step.name) == "PushUploadsAFile")
+        ASSERT_TRUE (kvtest::pumpUntil ([this]
+        {
+            int uploads = 0;
+            for (const auto& request : s.client.service.requests())
+                uploads += request.method == "PUT" && request.path.rfind ("/storage/files/", 0) == 0 ? 1 : 0;
+            return uploads >= 2;
+        }));
+
     const auto sentBeforeTheCancel = s.client.service.requests().size();
     const bool mixdownMovedBefore = ! song.getChildFile ("Final Mixdown.wav").existsAsFile();
 

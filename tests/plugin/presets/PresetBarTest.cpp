@@ -319,8 +319,9 @@ TEST_F (PresetBarDeathTest, TheFuzzFindingsOfPresetFilesAreRefusedQuicklyAndTheP
         EXPECT_EXIT (kvtest::runBounded ([this, &findings, name]
         {
             const auto file = folder.getChildFile ("Shared.VST3.Acme.Verb");
-            if (! findings.getChildFile (name).copyFileTo (file)
-                || ! PluginPresetFiles::writePresetListToDisk (StatePlugin::presetTree ("Verb", "Hall", "hall state"), false))
+            // The plug-in's own list first: writing it makes the presets folder.
+            if (! PluginPresetFiles::writePresetListToDisk (StatePlugin::presetTree ("Verb", "Hall", "hall state"), false)
+                || ! findings.getChildFile (name).copyFileTo (file))
                 return false;
 
             // The list of the plug-in's presets leaves the file out.

@@ -265,12 +265,13 @@ TEST (PluginShell, InstrumentDownloadedWhileTheEditorIsOpenIsLoaded)
 
     const auto state = shell::stateNaming (file, 77);
     s.plugin->setStateInformation (state.getData(), (int) state.getSize());
-    EXPECT_EQ (s.plugin->getSound(), nullptr);
+    // Meanwhile the built-in instrument plays with the state's parameters.
+    EXPECT_EQ (s.plugin->getSoundFile(), juce::File());
 
     // The download arrives.
     writeInstrument (file, { "Arrived" });
     s.plugin->downloadFinished (77);   // the editor reads it on its own task, then hands it over
-    ASSERT_TRUE (pumpUntil ([&] { return s.plugin->getSound() != nullptr; }));
+    ASSERT_TRUE (pumpUntil ([&] { return s.plugin->getSoundFile() == file; }));
     EXPECT_EQ (s.plugin->getSoundFile(), file);
     ASSERT_NE (s.plugin->getActivePreset(), nullptr);
     EXPECT_EQ (s.plugin->getActivePreset()->getName(), "Arrived");

@@ -1,6 +1,6 @@
 #include "client/ui/chat/files/KVChatTabWorkspaceFileView.h"
 
-#include "client/app/KVLaunchWindowWorkspaceFileViewMenu.h"
+#include "client/ui/chat/files/KVLaunchWindowWorkspaceFileViewMenu.h"
 #include "client/app/tabs/KVLaunchWindowTabContentComponent.h"
 #include "client/comm/ChatAttachment.h"
 #include "client/comm/ChatManager.h"

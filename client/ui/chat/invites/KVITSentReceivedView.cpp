@@ -7,7 +7,6 @@
 #include "client/model/UserInfoManager.h"
 #include "client/model/records/KVInvite.h"
 #include "client/ui/chat/KVChatImages.h"
-#include "client/ui/chat/KVInvitesTab.h"
 #include "client/ui/chat/invites/KVInviteSendDialog.h"
 #include "client/ui/chat/KVChatButtons.h"
 #include "client/ui/kit/KVAppColours.h"
@@ -291,8 +290,8 @@ void KVITSentReceivedView::showNewInvitesView()
         return;
 
     const auto room = ChatManager::getInstance()->GetRoomByID (roomId, false);
-    if (auto* tab = dynamic_cast<KVInvitesTab*> (getParentComponent()))
-        tab->showInviteView (room);
+    if (openRoom)
+        openRoom (room);
 }
 
 void KVITSentReceivedView::linkInvitation (unsigned long long id)

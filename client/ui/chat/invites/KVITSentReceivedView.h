@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class KVConversation;
 class KVLaunchWindowTabContentComponent;
 class KVITSentReceivedView;
 
@@ -89,6 +90,9 @@ public:
 
     /** Opens the send dialog (its owner runs it modally); tests answer in its place. */
     static std::function<int()> runSendDialog;
+
+    /** Opens a conversation in the tab that holds this view (set by that tab). */
+    std::function<void (const KVConversation&)> openRoom;
 
     void buttonClicked (juce::Button*) override;
     void actionListenerCallback (const juce::String&) override;

@@ -3,7 +3,7 @@
 
 #include "client/ui/chat/workspace/KVChatTabWorkspaceView.h"
 
-#include "client/app/KVLaunchWindowWorkspaceFileViewMenu.h"
+#include "client/ui/chat/files/KVLaunchWindowWorkspaceFileViewMenu.h"
 #include "client/app/tabs/KVLaunchWindowTabContentComponent.h"
 #include "client/app/tabs/KVLaunchWindowTabbedPanelInterface.h"
 #include "client/comm/ChatManager.h"

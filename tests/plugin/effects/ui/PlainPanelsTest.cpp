@@ -125,7 +125,8 @@ TEST (PitchShifterPanelTest, SemitoneStepsAndTheValueLabel)
     EXPECT_EQ (panel.getValueLabel().getText(), "0.25");
 
     // Each knob's tooltip names its parameter as a host does, with the value it shows.
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return panel.getKnob (2).getTooltip().endsWith (": 0.25"); }));
+    const auto shown = ": " + panel.getKnob (2).getTextFromValue (0.25);
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return panel.getKnob (2).getTooltip().endsWith (shown); })) << panel.getKnob (2).getTooltip();
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ (panel.getKnob (i).getTooltip(),
                    shifter.getParameters()[i]->getName (64) + ": " + panel.getKnob (i).getTextFromValue (panel.getKnob (i).getValue()));

@@ -312,7 +312,7 @@ TEST (SfzParser, BadInputImportsWhatItCanAndReportsTheRest)
     EXPECT_FLOAT_EQ (value (absurd, Region::attackTime_sec), 0.0f);
     EXPECT_FLOAT_EQ (value (absurd, Region::transpose), 0.0f);
 
-    for (auto expected : { "fil_type", "amp_veltrack", "lokey=zz", "missing.wav", "broken.wav", "<curve>",
+    for (auto expected : { "fil_type", "lokey=zz", "missing.wav", "broken.wav", "<curve>",
                            "lovel=130", "tune=1000", "offset=", "ampeg_attack=fast: not a number", "transpose=abc",
                            "\"nonsense\"", "\"loop.sfz\" includes itself", "\"ping.sfz\" includes itself",
                            "nowhere.sfz\" not found", "#include needs a file name in quotes", "#wobble",

@@ -1,4 +1,4 @@
-#include "client/app/KVLaunchWindowWorkspaceFileViewMenu.h"
+#include "client/ui/chat/files/KVLaunchWindowWorkspaceFileViewMenu.h"
 
 #include "client/comm/ChatManager.h"
 #include "client/ui/chat/files/KVChatTabWorkspaceFileView.h"
