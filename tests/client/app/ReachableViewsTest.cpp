@@ -5,6 +5,7 @@
 
 #include "AppSession.h"
 
+#include "client/ui/projects/KVComponentSearch.h"
 #include "client/app/ApplicationCommandDispatcher.h"
 #include "client/app/ChatWindow.h"
 #include "client/app/KVLaunchWindowInterface.h"
@@ -54,17 +55,6 @@ namespace
         if (auto* object = parsed.getDynamicObject())
             object->setProperty (key, value);
         return juce::JSON::toString (parsed, true).toStdString();
-    }
-
-    template <class Type>
-    Type* findIn (juce::Component& root)
-    {
-        if (auto* found = dynamic_cast<Type*> (&root))
-            return found;
-        for (auto* child : root.getChildren())
-            if (auto* found = findIn<Type> (*child))
-                return found;
-        return nullptr;
     }
 
     /** Pixels equal within the rounding of a rescale. */
@@ -224,7 +214,7 @@ TEST_F (ReachableViews, TheServedPicturesReachTheHeaderAProjectRowAndANotificati
 
     // The notification row: the served picture as its square thumbnail.
     access.open ("Notifications");
-    auto* notifications = findIn<KVNotificationsListComponent> (access.content().getNotificationsTab());
+    auto* notifications = findDescendantOfClass<KVNotificationsListComponent> (access.content().getNotificationsTab());
     ASSERT_NE (notifications, nullptr);
     KVNotificationListItemComponent* row = nullptr;
     ASSERT_TRUE (kvtest::pumpUntil ([&]
@@ -235,7 +225,7 @@ TEST_F (ReachableViews, TheServedPicturesReachTheHeaderAProjectRowAndANotificati
             if (auto* item = dynamic_cast<KVNotificationsListItem*> (tree.getRootItem()->getSubItem (i));
                     item != nullptr && item->getNotification() != nullptr && item->getNotification()->getType() == "revision_commited")
                 if (auto* shown = tree.getItemComponent (item))
-                    row = findIn<KVNotificationListItemComponent> (*shown);
+                    row = findDescendantOfClass<KVNotificationListItemComponent> (*shown);
         return row != nullptr && near (pixelOf (*row, { 12 + 19, 11 + 19 }), noticeColour);
     }, 10000));
     kvtest::pumpFor (600);

@@ -371,12 +371,8 @@ namespace kvtest
         const auto saved = stateOf (*original);
         ASSERT_GT (saved.getSize(), 0u);
 
-        auto restored = factory();
+        auto restored = restoredFrom (saved);
         ASSERT_NE (restored, nullptr);
-        restored->setStateInformation (saved.getData(), (int) saved.getSize());
-        settle();
-        prepare (*restored, 44100.0, 512);
-        settle();
 
         // A state loads asynchronously in some plug-ins: give it a while to arrive.
         juce::MemoryBlock again;
@@ -399,6 +395,21 @@ namespace kvtest
         after.play (512, false, noteA);
         after.playFor (8192, 512, false);
         EXPECT_TRUE (after.finite);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> HostChecks::restoredFrom (const juce::MemoryBlock& state)
+    {
+        auto restored = factory();
+
+        if (restored != nullptr)
+        {
+            restored->setStateInformation (state.getData(), (int) state.getSize());
+            settle();
+            prepare (*restored, 44100.0, 512);
+            settle();
+        }
+
+        return restored;
     }
 
     void HostChecks::stateRoundTripWithDefaultSound()
@@ -427,13 +438,8 @@ namespace kvtest
             const auto saved = stateOf (*original);
             ASSERT_GT (saved.getSize(), 0u);
 
-            // As a host reopens a session: a new instance gets the state, then is prepared.
-            auto restored = factory();
+            auto restored = restoredFrom (saved);
             ASSERT_NE (restored, nullptr);
-            restored->setStateInformation (saved.getData(), (int) saved.getSize());
-            settle();
-            prepare (*restored, 44100.0, 512);
-            settle();
 
             const auto& restoredParameters = restored->getParameters();
             ASSERT_EQ (restoredParameters.size(), parameters.size());

@@ -112,6 +112,10 @@ namespace kvtest
     private:
         void settle() const;
 
+        /** As a host reopens a session: a new instance gets the state, then is prepared; null
+            when the factory gives none. */
+        std::unique_ptr<juce::AudioPluginInstance> restoredFrom (const juce::MemoryBlock& state);
+
         PluginFactory factory;
         HostCheckOptions options;
     };
