@@ -1,9 +1,9 @@
-# A code base's static library: every source file below the given folders, plus the Linux
-# layers of platform/, which each code base compiles against its own JUCE build (they read
-# outside XML through expat).
+# A code base's static library: every source file below the given folders. The code both
+# programs share (common/ and platform/, the library kv_common) comes first on the link line,
+# before the code base's own framework build that it needs.
 function(kv_add_source_library name)
     cmake_parse_arguments(ARG "" "" "FOLDERS;LIBRARIES;DEFINITIONS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/*.cpp)
+    set(sources "")
     foreach(folder ${ARG_FOLDERS})
         file(GLOB_RECURSE found CONFIGURE_DEPENDS
             ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
@@ -11,10 +11,22 @@ function(kv_add_source_library name)
     endforeach()
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${ARG_LIBRARIES} PkgConfig::KV_EXPAT)
+    target_link_libraries(${name} PUBLIC kv_common ${ARG_LIBRARIES})
     target_compile_definitions(${name} PUBLIC ${ARG_DEFINITIONS})
     target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
     kv_precompile_framework(${name})
+    kv_unity_build(${name})
+endfunction()
+
+# With KV_UNITY (on by default) a target's sources are compiled a batch at a time, each batch
+# one unit that includes its files one after the other: the framework's headers are read once
+# a batch instead of once a file, which is most of the build's time. A batch of eight keeps a
+# compiler message easy to place (it names the file and line inside the batch). A file that
+# cannot share a unit is marked with the source property SKIP_UNITY_BUILD_INCLUSION.
+function(kv_unity_build target)
+    if(KV_UNITY)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    endif()
 endfunction()
 
 # With KV_PCH (what a CI run builds), the framework's widget header is compiled once per target

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/KVLinkFrames.h"
+#include "common/link/KVLinkFrames.h"
 
 #include <juce_core/juce_core.h>
 

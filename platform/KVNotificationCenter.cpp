@@ -24,6 +24,20 @@ namespace
 
     const char* bookmarkName = "Korvanthell";
 
+    std::mutex nameLock;
+
+    juce::String& nameStore()
+    {
+        static juce::String name ("Korvanthell ZOR");
+        return name;
+    }
+
+    juce::String applicationName()
+    {
+        std::lock_guard<std::mutex> guard (nameLock);
+        return nameStore();
+    }
+
    #if KV_HAS_LIBNOTIFY
     constexpr int maxPictureBytes = 4 * 1024 * 1024;
     constexpr int maxPictureSide = 256;
@@ -49,11 +63,7 @@ namespace
         if (! tried)
         {
             tried = true;
-           #if KV_PLUGIN
-            ready = notify_init ("Korvanthell plugins");
-           #else
-            ready = notify_init ("Korvanthell ZOR");
-           #endif
+            ready = notify_init (applicationName().toRawUTF8());
         }
         return ready;
     }
@@ -181,6 +191,12 @@ bool KVNotificationCenter::wantsBackupAction (const juce::String& title, const j
 {
     return id != -1 && title == "Project scan finished" && text.isNotEmpty()
         && juce::CharacterFunctions::isDigit (text[0]) && text.getIntValue() >= 1;
+}
+
+void KVNotificationCenter::setApplicationName (const juce::String& name)
+{
+    std::lock_guard<std::mutex> guard (nameLock);
+    nameStore() = name;
 }
 
 void KVNotificationCenter::setBackupHandler (std::function<void (juce::int64)> handler)

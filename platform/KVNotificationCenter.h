@@ -27,6 +27,10 @@ public:
     /** Whether the notice gets the "Backup" button where the service offers actions. */
     static bool wantsBackupAction (const juce::String& title, const juce::String& text, juce::int64 id);
 
+    /** The program name the notices are shown under ("Korvanthell ZOR" unless set); takes
+        effect when set before the first notice of the process. */
+    static void setApplicationName (const juce::String& name);
+
     /** What a click on "Backup" does with the notice's id; called on the message thread. */
     static void setBackupHandler (std::function<void (juce::int64)> handler);
 

@@ -10,7 +10,7 @@
 
 namespace
 {
-    constexpr int maxChannels = (int) Ztx::ZtxMaxChannels;
+    constexpr int maxFxChannels = (int) Ztx::ZtxMaxChannels;
 
     // Blocks are handed through in pieces of at most this many frames.
     constexpr long chunkFrames = 256;
@@ -96,7 +96,7 @@ namespace
                     queued = capacity;
                 }
 
-                float* out[maxChannels] = {};
+                float* out[maxFxChannels] = {};
 
                 for (int c = 0; c < numChannels; ++c)
                     out[c] = output[c] + done;
@@ -155,7 +155,7 @@ namespace
 
         const int numChannels;
         const long latency, capacity;
-        std::vector<float> queue[maxChannels];
+        std::vector<float> queue[maxFxChannels];
         long readPosition = 0, queued = 0;
         double pitch = 1.0;
         void* stream = nullptr;

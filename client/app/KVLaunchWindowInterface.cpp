@@ -5,7 +5,7 @@
 #include "client/app/tabs/KVLaunchWindowTabBarButton.h"
 #include "client/app/tabs/KVLWTabButtonsBar.h"
 #include "client/app/tabs/KVLaunchWindowTabbedPanel.h"
-#include "client/model/db/DBConnector.h"
+#include "client/model/db/UserDatabase.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/projects/FileSystemWatcher.h"
 #include "client/projects/ProjectScanner.h"
@@ -102,7 +102,7 @@ void KVLaunchWindowInterface::addSideButtons (long layer)
     juce::StringArray names;
 
     // The user's side-bar folders, in their order; rows without a name give no button.
-    if (auto* connection = DBConnector::getInstance()->userConnection())
+    if (auto* connection = userDatabaseConnection())
     {
         DBWrapper database (connection);
         for (auto& row : database.getLeftPanelIDs())

@@ -3,7 +3,7 @@
 #include "client/app/KVCommonFlags.h"
 #include "client/model/UserInfoManager.h"
 #include "client/model/UtilsManager.h"
-#include "client/model/db/DBConnector.h"
+#include "client/model/db/UserDatabase.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/net/ThreadsManager.h"
 
@@ -152,7 +152,7 @@ bool LoadSoftwaresThread::load()
     // An empty list (a failed call) never clears the stored one.
     if (! softwares.empty())
     {
-        if (auto* connection = DBConnector::getInstance()->userConnection())
+        if (auto* connection = userDatabaseConnection())
             DBWrapper (connection).syncSoftwares (softwares);
     }
 

@@ -4,7 +4,7 @@
 // interface: the library service implements it and registers itself with the server, and
 // tests put a recording stand-in in its place.
 
-#include "client/comm/IpcCommon.h"
+#include "common/link/IpcCommon.h"
 
 #include <juce_core/juce_core.h>
 

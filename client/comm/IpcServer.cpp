@@ -1,6 +1,6 @@
 #include "client/comm/IpcServer.h"
 
-#include "client/comm/IpcCommon.h"
+#include "common/link/IpcCommon.h"
 #include "client/comm/IpcLibraryService.h"
 #include "client/comm/KVIpcServer.h"
 #include "client/comm/KVNotificationCenter.h"
@@ -10,7 +10,7 @@
 #include "client/net/KVAlertPresenter.h"
 #include "client/net/Web.h"
 #include "platform/KVBroadcastBus.h"
-#include "platform/KVLinkFrames.h"
+#include "common/link/KVLinkFrames.h"
 #include "platform/KVPathNames.h"
 
 #include <optional>

@@ -6,7 +6,7 @@
 #include "client/library/MediaLibManager.h"
 #include "client/model/UserInfoManager.h"
 #include "client/model/UtilsManager.h"
-#include "client/model/db/DBConnector.h"
+#include "client/model/db/UserDatabase.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/model/records/KVInvite.h"
 #include "client/model/records/KVSoftware.h"
@@ -238,7 +238,7 @@ void KVBNNotificationsItemComponent::pullNotification()
             KVNotificationsListItem::contentId (*n, "revision_id"), KVNotificationsListItem::contentId (*n, "branch_id"), 0);
 
         juce::String tracked;
-        if (auto* connection = DBConnector::getInstance()->userConnection())
+        if (auto* connection = userDatabaseConnection())
             tracked = DBWrapper (connection).getExistingPathForRevision (revision);
 
         if (tracked.isNotEmpty())

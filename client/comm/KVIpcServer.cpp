@@ -1,6 +1,6 @@
 #include "client/comm/KVIpcServer.h"
 
-#include "client/comm/IpcCommon.h"
+#include "common/link/IpcCommon.h"
 #include "client/comm/IpcLibraryService.h"
 #include "client/comm/IpcServer.h"
 #include "client/model/IUserDataManager.h"

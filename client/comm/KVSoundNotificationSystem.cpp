@@ -1,7 +1,7 @@
 #include "client/comm/KVSoundNotificationSystem.h"
 
 #include "client/comm/KVAlertSounds.h"
-#include "client/library/PrelistenManager.h"
+#include "common/preview/PrelistenManager.h"
 
 JUCE_IMPLEMENT_SINGLETON (KVSoundNotificationSystem)
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/library/KVAudioFilePlayer.h"
+#include "common/preview/KVAudioFilePlayer.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 

@@ -1,7 +1,7 @@
 #include "client/library/AudioPlayManager.h"
 
 #include "client/library/AudioPlayThread.h"
-#include "client/library/PrelistenManager.h"
+#include "common/preview/PrelistenManager.h"
 
 JUCE_IMPLEMENT_SINGLETON (AudioPlayManager)
 

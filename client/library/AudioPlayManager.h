@@ -1,8 +1,11 @@
 #pragma once
 
-#include "client/library/AsyncListenerList.h"
-#include "client/library/KVAudioFilePlayer.h"
-#include "client/library/KVPrelistenEntity.h"
+// Kept apart from the plug-in's player (plugin/presets/ui/player): this one plays mix-downs and
+// chat attachments through the client's REST calls and play threads.
+
+#include "common/events/AsyncListenerList.h"
+#include "common/preview/KVAudioFilePlayer.h"
+#include "common/preview/KVPrelistenEntity.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "client/library/AudioPlayThread.h"
 
 #include "client/library/AudioPlayManager.h"
-#include "client/library/KVAudioFilePlayer.h"
+#include "common/preview/KVAudioFilePlayer.h"
 #include "client/library/PlayerCache.h"
 #include "client/net/KVAlertPresenter.h"
 #include "client/net/Web.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/library/KVPrelistenEntity.h"
-#include "client/library/PlayerInputStream.h"
+#include "common/preview/KVPrelistenEntity.h"
+#include "common/preview/PlayerInputStream.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,7 +1,7 @@
 #include "client/library/ImageCacher.h"
 
 #include "client/library/KVThumbnailInterface.h"
-#include "client/model/db/DBConnector.h"
+#include "client/model/db/UserDatabase.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/net/Web.h"
 
@@ -238,7 +238,7 @@ void ImageCacher::finishJob (ImageCacherThread& job, const juce::Image& image)
 
 void ImageCacher::loadImagesFromDB()
 {
-    auto* connection = DBConnector::getInstance()->userConnection();
+    auto* connection = userDatabaseConnection();
     if (connection == nullptr)
         return;
 
@@ -251,7 +251,7 @@ void ImageCacher::loadImagesFromDB()
 
 void ImageCacher::clearUnusedImages()
 {
-    if (auto* connection = DBConnector::getInstance()->userConnection())
+    if (auto* connection = userDatabaseConnection())
         DBWrapper (connection).clearOldImages();
 }
 
@@ -260,7 +260,7 @@ juce::Image ImageCacher::getImageWithURL (const juce::String& address)
     if (getInstanceWithoutCreating() == nullptr)
         return {};
 
-    auto* connection = DBConnector::getInstance()->userConnection();
+    auto* connection = userDatabaseConnection();
     if (connection == nullptr)
         return {};
 
@@ -270,7 +270,7 @@ juce::Image ImageCacher::getImageWithURL (const juce::String& address)
 
 void ImageCacher::saveImageForCaching (juce::Image& image, const juce::String& address, juce::ImageFileFormat* format)
 {
-    if (auto* connection = DBConnector::getInstance()->userConnection())
+    if (auto* connection = userDatabaseConnection())
         DBWrapper (connection).addImageInfoToDB (image, address, format);
 }
 

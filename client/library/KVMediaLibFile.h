@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/library/AsyncListenerList.h"
+#include "common/events/AsyncListenerList.h"
 
 #include <juce_events/juce_events.h>
 

@@ -3,7 +3,7 @@
 
 #include "client/library/KVMediaLibFile.h"
 
-#include "client/comm/IpcCommon.h"
+#include "common/link/IpcCommon.h"
 #include "client/library/MediaLibManager.h"
 #include "client/net/MediaLibPullTask.h"
 

@@ -6,7 +6,7 @@
 
 #include "client/library/KVMediaLibFile.h"
 #include "client/library/PluginsManager.h"
-#include "client/model/db/DBConnector.h"
+#include "client/model/db/UserDatabase.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/model/IUserDataManager.h"
 #include "client/model/KVJson.h"
@@ -49,7 +49,7 @@ namespace
 MediaLibManager::MediaLibManager()
 {
     // Before anybody has logged in there is no database, and the wrapper works on none.
-    database = std::make_unique<DBWrapper> (DBConnector::getInstance()->userConnection());
+    database = std::make_unique<DBWrapper> (userDatabaseConnection());
 
     // The recorded places of files added from elsewhere, and the items that so far exist
     // only here, each root under the id of the server folder that holds it.

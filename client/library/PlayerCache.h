@@ -1,6 +1,9 @@
 #pragma once
 
-#include "platform/KVPreviewCache.h"
+// Kept apart from the plug-in's (plugin/presets/ui/player): only how a job finds the storage
+// address differs (the signed-in user's REST call); the cache itself is common/preview/KVPreviewCache.
+
+#include "common/preview/KVPreviewCache.h"
 
 /**
     Makes library previews start fast: the shared preview cache, kept in the user's player

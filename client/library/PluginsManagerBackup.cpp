@@ -3,7 +3,7 @@
 
 #include "client/library/PluginsManager.h"
 
-#include "client/comm/IpcCommon.h"
+#include "common/link/IpcCommon.h"
 #include "client/net/MediaLibPullTask.h"
 
 void PluginsManager::scanPlugins (const juce::StringArray& extensions)

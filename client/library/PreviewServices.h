@@ -5,4 +5,4 @@
 
 #include "client/library/AudioPlayManager.h"
 #include "client/library/PlayerCache.h"
-#include "client/library/PrelistenManager.h"
+#include "common/preview/PrelistenManager.h"

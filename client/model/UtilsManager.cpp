@@ -1,7 +1,7 @@
 #include "client/model/UtilsManager.h"
 
 #include "client/model/KVJson.h"
-#include "client/model/db/DBConnector.h"
+#include "client/model/db/UserDatabase.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/net/Web.h"
 
@@ -118,7 +118,7 @@ std::vector<KVCountry> UtilsManager::getCountries() { return fetchList<KVCountry
 
 void UtilsManager::loadSoftwaresFromDB()
 {
-    auto* connection = DBConnector::getInstance()->userConnection();
+    auto* connection = userDatabaseConnection();
     if (connection == nullptr)
         return;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/comm/IpcCommon.h"
+#include "common/link/IpcCommon.h"
 #include "client/net/IDownloader.h"
 #include "client/net/ServerTask.h"
 

@@ -4,7 +4,7 @@
 #include "client/net/ProjectPushPullTask.h"
 
 #include "client/comm/KVNotificationCenter.h"
-#include "client/model/db/DBConnector.h"
+#include "common/db/DBConnector.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/model/IUserDataManager.h"
 #include "client/model/KVJson.h"

@@ -3,7 +3,7 @@
 #include "client/library/KVMediaLibFile.h"
 #include "client/library/MediaLibManager.h"
 #include "client/library/PluginsManager.h"
-#include "client/model/db/DBConnector.h"
+#include "client/model/db/UserDatabase.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/model/records/KVSoftware.h"
 #include "client/projects/ProjectManager.h"
@@ -101,7 +101,7 @@ FileSystemWatcher* FileSystemWatcher::getInstanceWithoutCreating()
 FileSystemWatcher::FileSystemWatcher()
 {
     // Before anybody has logged in there is no database, and the wrapper works on none.
-    database = std::make_unique<DBWrapper> (DBConnector::getInstance()->userConnection());
+    database = std::make_unique<DBWrapper> (userDatabaseConnection());
 
     NativeFileSystemWatcher::getInstance()->setBatchHandler ([] (const juce::StringArray& paths)
     {

@@ -1,6 +1,6 @@
 #include "client/projects/ProjectManager.h"
 
-#include "client/model/db/DBConnector.h"
+#include "client/model/db/UserDatabase.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/model/IUserDataManager.h"
 #include "client/net/ProjectPushPullTask.h"
@@ -59,7 +59,7 @@ ProjectManager::ProjectManager()
     : projects (std::make_shared<const ProjectList>())
 {
     // Before anybody has logged in there is no database, and the wrapper works on none.
-    db = std::make_unique<DBWrapper> (DBConnector::getInstance()->userConnection());
+    db = std::make_unique<DBWrapper> (userDatabaseConnection());
 
     // The records load their contributors through the service while it exists.
     KorvanthellProject::setContributorsSource (this);

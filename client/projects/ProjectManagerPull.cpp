@@ -61,7 +61,7 @@ namespace
     }
 
     /** The server's error text of a reply that did not succeed. */
-    juce::String errorOf (const juce::var& reply)
+    juce::String pullErrorOf (const juce::var& reply)
     {
         const auto error = KVJson::text (reply, "error").trim();
         return error.isEmpty() ? juce::String ("Server returned an error") : error;
@@ -203,7 +203,7 @@ void ProjectManager::pullRevision (GenericProject& revision, juce::String& targe
 
     if (! succeeded (replyText))
     {
-        task->setMessage ("Failed: " + errorOf (reply));
+        task->setMessage ("Failed: " + pullErrorOf (reply));
         return;
     }
 
@@ -343,8 +343,8 @@ void ProjectManager::pullStems (const GenericProject& revision, const juce::Stri
 
     if (! succeeded (replyText))
     {
-        KVNotificationCenter::displayMessage ("Cancelled!", errorOf (reply), {}, 0);
-        task->setMessage ("Failed: " + errorOf (reply));
+        KVNotificationCenter::displayMessage ("Cancelled!", pullErrorOf (reply), {}, 0);
+        task->setMessage ("Failed: " + pullErrorOf (reply));
         return;
     }
 

@@ -1,6 +1,6 @@
 #include "client/projects/ProjectScanner.h"
 
-#include "client/model/db/DBConnector.h"
+#include "client/model/db/UserDatabase.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/projects/RevisionFileList.h"
 #include "platform/KVSafeXml.h"
@@ -84,7 +84,7 @@ ProjectScanner::ProjectScanner()
 {
     progressBar = std::make_unique<juce::ProgressBar> (progress);
 
-    DBWrapper db (DBConnector::getInstance()->userConnection());
+    DBWrapper db (userDatabaseConnection());
     for (const auto& row : db.getScanDirs())
     {
         const auto path = DBStatement::textOf (row, "path");
@@ -175,7 +175,7 @@ void ProjectScanner::syncScanDirs (const juce::FileSearchPath& folders)
         scanDirs = given;
     }
 
-    DBWrapper (DBConnector::getInstance()->userConnection()).syncScanDirs (given);
+    DBWrapper (userDatabaseConnection()).syncScanDirs (given);
     triggerScan();
 }
 
@@ -331,7 +331,7 @@ void ProjectScanner::run()
     if (! stopping())
     {
         const auto softwares = softwaresInOrder();
-        DBWrapper db (DBConnector::getInstance()->userConnection());
+        DBWrapper db (userDatabaseConnection());
 
         // First pass: which programs are in use.
         pass (mainPatterns (softwares, nullptr), [&db] (const juce::File& file)

@@ -1,4 +1,5 @@
 #include "plugin/host/PluginsManager.h"
+#include "platform/KVNotificationCenter.h"
 
 #include "plugin/host/KorvanthellPluginFormat.h"
 #include "plugin/presets/IpcClient.h"
@@ -97,6 +98,8 @@ void PluginsManager::deleteInstance()
 
 PluginsManager::PluginsManager()
 {
+    KVNotificationCenter::setApplicationName ("Korvanthell plugins");
+
     // Order matters: the built-in format is asked first for every description.
     formatManager.addFormat (new KorvanthellPluginFormat (false));
     formatManager.addDefaultFormats();

@@ -4,7 +4,7 @@
 // the lists of known plug-ins with their sort order in the host settings file, the user's
 // folders as the desktop link reports them, and the link client with its listeners.
 
-#include "plugin/host/AsyncListenerList.h"
+#include "common/events/AsyncListenerList.h"
 #include "plugin/presets/IpcClientListener.h"
 #include "plugin/presets/UserInfo.h"
 

@@ -7,7 +7,7 @@
 // the desktop's user record, files the library's records into the catalogue and the contacts,
 // and sends the user's library actions.
 //
-// Records are fixed-size and told apart by their length (client/comm/IpcCommon.h); a record
+// Records are fixed-size and told apart by their length (common/link/IpcCommon.h); a record
 // whose texts lack their terminator is refused, and a bulk is never read past its message.
 
 #include "plugin/presets/IpcClientCatalogue.h"
@@ -32,7 +32,7 @@ public:
     static constexpr int defaultPort = 1337;
     static constexpr int connectTimeoutMs = 1000;
 
-    // Record sizes of the link (client/comm/IpcCommon.h has them all).
+    // Record sizes of the link (common/link/IpcCommon.h has them all).
     static constexpr size_t progressRecordSize = IpcCommon::progressSize;
     static constexpr size_t runningTasksRecordSize = IpcCommon::runningTasksSize;
     static constexpr size_t userRecordSize = IpcCommon::loginRecordSize;

@@ -5,7 +5,7 @@
 // contacts list (ContactsManager) implement it; the client knows only these interfaces, so the
 // link does not depend on the records that depend on the plug-in manager owning the link.
 
-#include "client/comm/IpcCommon.h"
+#include "common/link/IpcCommon.h"
 
 #include <cstddef>
 

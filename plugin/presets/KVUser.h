@@ -3,7 +3,7 @@
 // A user of the service as the plug-in knows it: a contact from the desktop link, with its id,
 // nick and names.
 
-#include "client/comm/IpcCommon.h"
+#include "common/link/IpcCommon.h"
 
 class KVUser
 {

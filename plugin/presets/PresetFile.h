@@ -5,8 +5,8 @@
 // and the progress of its download. Records are shared: the catalogue keeps them for the life
 // of the process, and the sampler and the automatic download hold on to the ones they wait for.
 
-#include "client/comm/IpcCommon.h"
-#include "plugin/host/AsyncListenerList.h"
+#include "common/link/IpcCommon.h"
+#include "common/events/AsyncListenerList.h"
 #include "plugin/host/PluginsManager.h"
 #include "plugin/presets/KVMediaLibFile.h"
 

@@ -18,7 +18,7 @@ namespace
         return grey ? stars->GetInactiveStarGreyImage() : stars->GetInactiveStarImage();
     }
 
-    IpcClient* linkClient()
+    IpcClient* ratingLinkClient()
     {
         auto* manager = PluginsManager::getInstanceWithoutCreating();
         return manager != nullptr ? manager->getInterProcessConnection() : nullptr;
@@ -49,7 +49,7 @@ bool PresetRatingComponent::applyRating (int newRating, void*)
     // A row of the preset browser rates its own record.
     if (auto* row = findParentComponentOfClass<RatedRow>())
     {
-        if (linkClient() != nullptr)
+        if (ratingLinkClient() != nullptr)
         {
             auto* record = row->getRatedRecord();
             auto* client = connectedClient();
@@ -66,7 +66,7 @@ bool PresetRatingComponent::applyRating (int newRating, void*)
     // A preset bar rates its active library preset; a local preset cannot be rated.
     auto* manager = presetManager != nullptr ? presetManager : findParentComponentOfClass<PluginPresetManager>();
 
-    if (manager != nullptr && linkClient() != nullptr)
+    if (manager != nullptr && ratingLinkClient() != nullptr)
     {
         auto* record = manager->getCurrentPreset();
         auto* client = connectedClient();

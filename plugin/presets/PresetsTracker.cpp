@@ -1,7 +1,8 @@
 #include "plugin/presets/PresetsTracker.h"
 
 #include "plugin/presets/IpcClient.h"
-#include "plugin/presets/db/DBConnector.h"
+#include "common/db/DBConnector.h"
+#include "plugin/presets/db/DatabasePaths.h"
 #include "plugin/presets/db/DBWrapper.h"
 #include "platform/KVPathNames.h"
 
@@ -529,7 +530,7 @@ namespace
 
 void PresetsTracker::localOnly()
 {
-    auto database = databaseAt (DBConnector::getMainDBPath());
+    auto database = databaseAt (DatabasePaths::mainDatabase());
 
     for (const auto& tag : database.getTagsFromDB())
         addTagOrUpdate (tag);
@@ -588,22 +589,22 @@ void PresetsTracker::localOnlyAsync()
 
 bool PresetsTracker::addPresetOffline (PresetFile& record)
 {
-    return databaseAt (DBConnector::getUserDBPath()).addPresetOffline (record);
+    return databaseAt (DatabasePaths::userDatabase()).addPresetOffline (record);
 }
 
 bool PresetsTracker::bindTagOffline (KVMediaLibFile& file, KVMediaLibTag& tag, bool bind)
 {
-    return databaseAt (DBConnector::getUserDBPath()).bindTagOffline (file, tag, bind);
+    return databaseAt (DatabasePaths::userDatabase()).bindTagOffline (file, tag, bind);
 }
 
 bool PresetsTracker::isAutoLogin()
 {
-    return databaseAt (DBConnector::getMainDBPath()).isAutoLoginEnabled();
+    return databaseAt (DatabasePaths::mainDatabase()).isAutoLoginEnabled();
 }
 
 bool PresetsTracker::setAutoLogin (bool on)
 {
-    return databaseAt (DBConnector::getMainDBPath()).setAutoLogin (on);
+    return databaseAt (DatabasePaths::mainDatabase()).setAutoLogin (on);
 }
 
 //==============================================================================

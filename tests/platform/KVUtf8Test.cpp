@@ -2,7 +2,7 @@
 // framework could read past its end.
 
 #include "platform/KVUtf8.h"
-#include "client/comm/IpcCommon.h"
+#include "common/link/IpcCommon.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "client/app/KVMainWindows.h"
 #include "client/model/IUserDataManager.h"
 #include "client/model/UserInfoManager.h"
-#include "client/model/db/DBConnector.h"
+#include "client/model/db/UserDatabase.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/model/records/KVUser.h"
 #include "client/library/ImageCacher.h"
@@ -323,7 +323,7 @@ void KVHeaderSoftwaresComponent::update()
     clear();
 
     juce::Array<int> ids;
-    if (auto* connection = DBConnector::getInstance()->userConnection())
+    if (auto* connection = userDatabaseConnection())
         ids = DBWrapper (connection).getEnabledSoft();
 
     for (const int id : ids)

@@ -1,6 +1,9 @@
 #pragma once
 
-#include "client/model/db/DBStatement.h"
+// Kept apart from the plug-in's DBWrapper (plugin/presets/db): each holds its own program's
+// statements on the shared file; the schema and statement runner are common/db.
+
+#include "common/db/DBStatement.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>

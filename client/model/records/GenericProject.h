@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/library/KVPrelistenEntity.h"
+#include "common/preview/KVPrelistenEntity.h"
 
 /**
     One revision of a music project: the state of one project folder that the client has

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/library/KVPrelistenEntity.h"
+#include "common/preview/KVPrelistenEntity.h"
 #include "client/model/records/GenericProject.h"
 
 /** One line of development of a cloud project, with its revisions in the order added. */

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/library/KVPrelistenEntity.h"
+#include "common/preview/KVPrelistenEntity.h"
 #include "client/library/KVThumbnailInterface.h"
 #include "client/model/records/KVBranch.h"
 

@@ -1,6 +1,6 @@
 #include "client/ui/kit/KVTipsManager.h"
 
-#include "client/model/db/DBConnector.h"
+#include "client/model/db/UserDatabase.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/ui/kit/KVPopupDialog.h"
 #include "client/ui/kit/KVTipContentComponent.h"
@@ -126,7 +126,7 @@ KVTipsManager::KVTipsManager()
          lines ({ "-  Click on a notification to view the content; ",
                   "- Right click on a notification to mark it as read, it will disappear from the list" }), false);
 
-    if (auto* connection = DBConnector::getInstance()->userConnection())
+    if (auto* connection = userDatabaseConnection())
         showTips = DBWrapper (connection).GetShowTipsSetting();
 }
 
@@ -139,7 +139,7 @@ KVTipsManager::~KVTipsManager()
 void KVTipsManager::setShowTips (bool show)
 {
     showTips = show;
-    if (auto* connection = DBConnector::getInstance()->userConnection())
+    if (auto* connection = userDatabaseConnection())
         DBWrapper (connection).SetShowTipsSetting (show);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// Kept apart from the plug-in's placeholder (plugin/presets/ui/widgets): this one shows the client's
+// activity indicator, which chat views repaint with themselves, in the client's colours.
+
 #include "client/ui/kit/LoadingAnimating.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,9 +1,9 @@
 #include "client/ui/library/KVSamplesTab.h"
 
-#include "client/comm/IpcCommon.h"
+#include "common/link/IpcCommon.h"
 #include "client/library/MediaLibManager.h"
 #include "client/model/IUserDataManager.h"
-#include "client/model/db/DBConnector.h"
+#include "client/model/db/UserDatabase.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/model/records/KVUser.h"
 #include "client/net/KVAlertPresenter.h"
@@ -31,7 +31,7 @@ namespace
 
     std::unique_ptr<DBWrapper> userDatabase()
     {
-        if (auto* connection = DBConnector::getInstance()->userConnection())
+        if (auto* connection = userDatabaseConnection())
             return std::make_unique<DBWrapper> (connection);
         return nullptr;
     }

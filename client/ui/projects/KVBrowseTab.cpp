@@ -2,7 +2,7 @@
 
 #include "client/comm/ChatManager.h"
 #include "client/library/ImageCacher.h"
-#include "client/model/db/DBConnector.h"
+#include "client/model/db/UserDatabase.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/projects/IProjectManager.h"
 #include "client/ui/chat/KVChatHooks.h"
@@ -16,7 +16,7 @@ KVBrowseTab::KVBrowseTab()
 {
     auto* service = IProjectManager::GetManager();
     query = service->CreateGetProjectsArg();
-    if (auto* connection = DBConnector::getInstance()->userConnection())
+    if (auto* connection = userDatabaseConnection())
         database = std::make_unique<DBWrapper> (connection);
 
     service->addActionListener (this);

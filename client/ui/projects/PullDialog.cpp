@@ -1,6 +1,6 @@
 #include "client/ui/projects/PullDialog.h"
 
-#include "client/model/db/DBConnector.h"
+#include "client/model/db/UserDatabase.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/model/records/KVSoftware.h"
 #include "client/model/records/KorvanthellProject.h"
@@ -59,7 +59,7 @@ juce::String PullDialog::Services::softwareName (int softwareId)
 
 bool PullDialog::Services::isFreePath (const juce::String& folder)
 {
-    auto* connection = DBConnector::getInstance()->userConnection();
+    auto* connection = userDatabaseConnection();
     return connection != nullptr && DBWrapper (connection).isFreePath (folder);
 }
 

@@ -78,7 +78,7 @@ namespace
         float getCallOutBoxCornerSize (const juce::CallOutBox&) override   { return 7.0f; }
     };
 
-    IpcClient* linkClient()
+    IpcClient* rowLinkClient()
     {
         auto* manager = PluginsManager::getInstanceWithoutCreating();
         return manager != nullptr ? manager->getInterProcessConnection() : nullptr;
@@ -619,7 +619,7 @@ void PresetComponent::buttonClicked (juce::Button* button)
         record->Like (liked);
         updateFavImage();
 
-        if (auto* client = linkClient(); client != nullptr && client->isConnected())
+        if (auto* client = rowLinkClient(); client != nullptr && client->isConnected())
             client->likePreset (record->getID(), liked);
 
         // The sampler editor around the list shows the instrument's favourite mark too.

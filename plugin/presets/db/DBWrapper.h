@@ -1,11 +1,14 @@
 #pragma once
 
+// Kept apart from the client's DBWrapper (client/model/db): each holds its own program's
+// statements on the shared file; the schema and statement runner are common/db.
+
 // The plug-in's statements on the shared database: the library and its tags for the offline
 // catalogue, the presets and tag bindings made while the desktop client is away, and the
 // automatic-login setting. Every value is bound as a parameter; writes report whether they
 // were stored (a file the desktop client keeps locked past the busy time-out is a failure).
 
-#include "client/model/db/DBStatement.h"
+#include "common/db/DBStatement.h"
 #include "plugin/presets/KVMediaLibTag.h"
 
 #include <vector>

@@ -13,7 +13,7 @@ namespace KVVirorov
     {
         const juce::Colour COLOUR_SHARED_BUTTON_ACTIVE (150, 221, 68);
         const juce::Colour COLOUR_FAVOURITE_BUTTON_ACTIVE (223, 78, 59);
-        const juce::Font FONT_FX_LABELS ("Arial", 10.0f, juce::Font::plain);
+        const juce::Font FONT_FX_CONTROL_LABELS ("Arial", 10.0f, juce::Font::plain);
 
         std::unique_ptr<juce::ImageButton> imageButton (const juce::String& name, const juce::String& image, bool preserveProportions,
                                                         juce::Colour downOverlay = juce::Colours::transparentBlack)
@@ -206,7 +206,7 @@ namespace KVVirorov
         fxContainer = std::make_unique<FxListBox> (processor.getFxChainTree());
         fxContainer->setName ("FxContainer");
         fxContainer->setRowHeight (22);
-        fxContainer->setFont (FONT_FX_LABELS);
+        fxContainer->setFont (FONT_FX_CONTROL_LABELS);
         fxContainer->setBypassButtonImages (VirorovSkinImages::get ("virorov_bypass_off_png"), VirorovSkinImages::get ("virorov_bypass_on_png"));
         fxContainer->setFxButtonImage (VirorovSkinImages::get ("fx_btn_off_png"));
         fxContainer->addKeyListener (this);
@@ -233,7 +233,7 @@ namespace KVVirorov
 
             auto& label = fxLabels[i];
             label = std::make_unique<juce::Label> ("FX section label" + juce::String ((int) i + 1), juce::String());
-            label->setFont (FONT_FX_LABELS);
+            label->setFont (FONT_FX_CONTROL_LABELS);
             label->setJustificationType (juce::Justification::centred);
             label->setEditable (false, false, false);
             label->setColour (juce::Label::textColourId, juce::Colours::white);

@@ -13,7 +13,7 @@ namespace KVVirorov
     {
         using Region = Preset::Region;
 
-        void setFloat (TypedParamArray& p, int index, double value)
+        void setLevelFloat (TypedParamArray& p, int index, double value)
         {
             p.setParamValue<float> (index, (float) juce::jlimit ((double) -FLT_MAX, (double) FLT_MAX, value));
         }
@@ -72,7 +72,7 @@ namespace KVVirorov
             decibels += gain * controllerValue (number) / 127.0;
 
         const auto gain = level.volume > -100.0 ? std::pow (10.0, decibels * 0.05) * level.amplitude / 100.0 : 0.0;
-        setFloat (region.getParams(), Region::gain, gain);
+        setLevelFloat (region.getParams(), Region::gain, gain);
 
         RegionLevel laws;
         laws.setVelocityGains (velocityGains (level.velocityTrack, level.velocityCurve));
@@ -103,8 +103,8 @@ namespace KVVirorov
             leaveOut (currentRegionLine, "pitcheg_depth", "pitcheg_depth beyond four octaves plays four octaves");
         }
 
-        setFloat (p, Region::transpose, (double) p.getParamValue<float> (Region::transpose) + depth);
-        setFloat (p, Region::startingPitchOctaveValue, -depth);
+        setLevelFloat (p, Region::transpose, (double) p.getParamValue<float> (Region::transpose) + depth);
+        setLevelFloat (p, Region::startingPitchOctaveValue, -depth);
         p.setParamValue<bool> (Region::pitchEnvelopeOn, true);
         p.setParamValue<bool> (Region::pitchEnvelopeReleaseEnabled, true);
 
@@ -114,12 +114,12 @@ namespace KVVirorov
             leaveOut (currentRegionLine, "pitcheg_delay", "pitcheg_delay and pitcheg_hold lengthen the pitch envelope's "
                                                           "attack and decay (it has no delay or hold stage)");
 
-        setFloat (p, Region::pitchAttackTime_sec, eg.delay + eg.attack);
-        setFloat (p, Region::pitchAttackCurve, 0.0);
-        setFloat (p, Region::pitchDecayTime_sec, eg.hold + eg.decay);
-        setFloat (p, Region::pitchDecayCurve, 0.0);
-        setFloat (p, Region::pitchSustainLevel, eg.sustain / 100.0);
-        setFloat (p, Region::pitchReleaseTime_sec, eg.release);
-        setFloat (p, Region::pitchReleaseCurve, 0.0);
+        setLevelFloat (p, Region::pitchAttackTime_sec, eg.delay + eg.attack);
+        setLevelFloat (p, Region::pitchAttackCurve, 0.0);
+        setLevelFloat (p, Region::pitchDecayTime_sec, eg.hold + eg.decay);
+        setLevelFloat (p, Region::pitchDecayCurve, 0.0);
+        setLevelFloat (p, Region::pitchSustainLevel, eg.sustain / 100.0);
+        setLevelFloat (p, Region::pitchReleaseTime_sec, eg.release);
+        setLevelFloat (p, Region::pitchReleaseCurve, 0.0);
     }
 }

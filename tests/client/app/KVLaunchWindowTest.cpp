@@ -2,7 +2,7 @@
 
 #include "client/app/header/KVLaunchWindowHeaderBar.h"
 #include "client/model/UtilsManager.h"
-#include "client/model/db/DBConnector.h"
+#include "common/db/DBConnector.h"
 #include "client/projects/FileSystemWatcher.h"
 #include "client/ui/chat/invites/KVITSentReceivedView.h"
 #include "support/client/RawDb.h"

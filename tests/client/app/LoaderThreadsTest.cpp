@@ -1,6 +1,6 @@
 #include "AppSession.h"
 
-#include "client/model/db/DBConnector.h"
+#include "client/model/db/UserDatabase.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/net/ThreadsManager.h"
 
@@ -31,7 +31,7 @@ namespace
 
         std::vector<KVSoftware> storedSoftwares()
         {
-            auto stored = DBWrapper (DBConnector::getInstance()->userConnection()).getAllSoftwares();
+            auto stored = DBWrapper (userDatabaseConnection()).getAllSoftwares();
             return { stored.begin(), stored.end() };
         }
 
@@ -43,7 +43,7 @@ namespace
 
 TEST_F (Loaders, AnEmptySoftwareListSetsTheFlagAndKeepsTheStoredList)
 {
-    DBWrapper (DBConnector::getInstance()->userConnection()).syncSoftwares ({ KVSoftware (9, "Kept", "*.k", "", {}, "") });
+    DBWrapper (userDatabaseConnection()).syncSoftwares ({ KVSoftware (9, "Kept", "*.k", "", {}, "") });
     reference.setSoftware ("[]");
 
     LoadSoftwaresThread::Initialize();

@@ -14,7 +14,7 @@
 #include "client/app/tabs/KVLaunchWindowTabBarButton.h"
 #include "client/app/tabs/KVLaunchWindowTabbedPanel.h"
 #include "client/comm/ChatManager.h"
-#include "client/comm/IpcCommon.h"
+#include "common/link/IpcCommon.h"
 #include "client/comm/KVIpcServer.h"
 #include "client/comm/KVNotificationsListComponent.h"
 #include "client/library/ImageCacher.h"

@@ -1,4 +1,4 @@
-#include "client/comm/IpcCommon.h"
+#include "common/link/IpcCommon.h"
 #include "client/comm/IpcLibraryService.h"
 #include "client/comm/KVIpcServer.h"
 #include "client/library/KVMediaLibFile.h"

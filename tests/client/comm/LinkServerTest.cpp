@@ -1,4 +1,4 @@
-#include "client/comm/IpcCommon.h"
+#include "common/link/IpcCommon.h"
 #include "client/comm/IpcServer.h"
 #include "client/comm/KVIpcServer.h"
 #include "support/RawLinkSocket.h"

@@ -1,5 +1,5 @@
 #include "client/library/KVMediaLibFile.h"
-#include "client/library/KVPrelistenEntity.h"
+#include "common/preview/KVPrelistenEntity.h"
 #include "client/library/KVThumbnailInterface.h"
 #include "client/library/MediaLibManager.h"
 #include "client/model/db/DBWrapper.h"

@@ -1,5 +1,5 @@
 #include "client/app/StatusItem.h"
-#include "client/comm/IpcCommon.h"
+#include "common/link/IpcCommon.h"
 #include "client/library/IMediaLibManager.h"
 #include "client/library/KVMediaLibFile.h"
 #include "client/net/KVAlertPresenter.h"

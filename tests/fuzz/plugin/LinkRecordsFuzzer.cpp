@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.h"
 
-#include "platform/KVLinkFrames.h"
+#include "common/link/KVLinkFrames.h"
 #include "plugin/presets/IpcClient.h"
 
 #include <sys/socket.h>

@@ -5,7 +5,7 @@
 
 #include "seeds/SeedWriter.h"
 
-#include "client/comm/IpcCommon.h"
+#include "common/link/IpcCommon.h"
 
 #include <cstring>
 

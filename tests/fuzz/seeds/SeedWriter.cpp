@@ -1,6 +1,6 @@
 #include "seeds/SeedWriter.h"
 
-#include "platform/KVLinkFrames.h"
+#include "common/link/KVLinkFrames.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,3 +1,4 @@
+#include "plugin/presets/db/DatabasePaths.h"
 #include "plugin/presets/DesktopClientLauncher.h"
 #include "plugin/presets/PluginPresetFiles.h"
 #include "plugin/presets/db/DBWrapper.h"
@@ -216,7 +217,7 @@ namespace
 
         int offlineRows()
         {
-            auto* db = DBConnector::getInstance()->add_connection (DBConnector::getUserDBPath().toStdString());
+            auto* db = DBConnector::getInstance()->add_connection (DatabasePaths::userDatabase().toStdString());
             return DBStatement::integerOf (DBStatement::run (db, "SELECT count(*) AS n FROM MEDIA_OFFLINE", {}).rows.front(), "n");
         }
 

@@ -1,3 +1,4 @@
+#include "plugin/presets/db/DatabasePaths.h"
 #include "plugin/host/FXTree.h"
 #include "plugin/host/FilterGraph.h"
 #include "plugin/presets/db/DBWrapper.h"
@@ -214,9 +215,9 @@ TEST_F (LinkCatalogue, MalformedRecordsAreRefusedWithoutOverReading)
 
 TEST_F (LinkCatalogue, OfflineTheCatalogueComesFromTheDatabaseAndTheLibraryFolder)
 {
-    const auto mainDb = DBConnector::getMainDBPath();
+    const auto mainDb = DatabasePaths::mainDatabase();
     EXPECT_EQ (mainDb, session.homeFolder.get().getChildFile ("Korvanthell/.misc/korvanthell.sqlite").getFullPathName());
-    EXPECT_EQ (DBConnector::getUserDBPath(), mainDb);   // no user record yet
+    EXPECT_EQ (DatabasePaths::userDatabase(), mainDb);   // no user record yet
 
     auto* db = DBConnector::getInstance()->add_connection (mainDb.toStdString());
     ASSERT_NE (db, nullptr);
@@ -258,7 +259,7 @@ TEST_F (LinkCatalogue, OfflineWritesKeepEachAdditionAndUndoAnUnbinding)
     client.sendBindTagTask (&first, &tag, true);
     EXPECT_EQ (first.getTags().size(), 1);
 
-    auto* db = DBConnector::getInstance()->add_connection (DBConnector::getUserDBPath().toStdString());
+    auto* db = DBConnector::getInstance()->add_connection (DatabasePaths::userDatabase().toStdString());
     const auto count = [db] (const char* sql)
     {
         const auto rows = DBStatement::run (db, sql, {}).rows;
@@ -277,7 +278,7 @@ TEST_F (LinkCatalogue, OfflineWritesKeepEachAdditionAndUndoAnUnbinding)
 
 TEST_F (LinkCatalogue, AWriteThatTheOtherProgramKeepsLockedReportsFailure)
 {
-    const auto path = DBConnector::getUserDBPath();
+    const auto path = DatabasePaths::userDatabase();
     ASSERT_NE (DBConnector::getInstance()->add_connection (path.toStdString()), nullptr);
 
     sqlite3* other = nullptr;

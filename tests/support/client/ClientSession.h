@@ -6,7 +6,7 @@
 
 #include "client/comm/KVIpcServer.h"
 #include "client/library/MediaLibManager.h"
-#include "client/model/db/DBConnector.h"
+#include "common/db/DBConnector.h"
 #include "client/model/records/KVSoftware.h"
 #include "client/model/UserInfoManager.h"
 #include "client/projects/FileSystemWatcher.h"

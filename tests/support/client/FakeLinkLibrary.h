@@ -3,7 +3,7 @@
 // The library service behind the desktop's link for tests: it records every call as text and,
 // when asked to, answers the plug-ins' feed requests with a small library of its own.
 
-#include "client/comm/IpcCommon.h"
+#include "common/link/IpcCommon.h"
 #include "client/comm/IpcLibraryService.h"
 #include "client/comm/KVIpcServer.h"
 #include "client/library/KVMediaLibFile.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/comm/IpcCommon.h"
+#include "common/link/IpcCommon.h"
 #include "client/comm/KVIpcServer.h"
 
 #include <juce_events/juce_events.h>

@@ -8,7 +8,7 @@
 #include "plugin/presets/ContactsManager.h"
 #include "plugin/presets/IpcClient.h"
 #include "plugin/presets/PresetsTracker.h"
-#include "plugin/presets/db/DBConnector.h"
+#include "common/db/DBConnector.h"
 #include "platform/KVNotificationCenter.h"
 #include "support/KVTestUtils.h"
 #include "support/RecordedNotices.h"

@@ -5,7 +5,7 @@
 #include "client/comm/ChatAttachment.h"
 #include "client/comm/ChatManager.h"
 #include "client/library/AudioPlayManager.h"
-#include "client/library/KVPrelistenEntity.h"
+#include "common/preview/KVPrelistenEntity.h"
 #include "client/model/IUserDataManager.h"
 #include "client/model/records/KVUser.h"
 #include "client/ui/chat/KVChatDownloads.h"

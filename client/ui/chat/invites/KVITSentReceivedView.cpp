@@ -13,7 +13,7 @@
 
 namespace
 {
-    constexpr int headerHeight = 33;
+    constexpr int sentReceivedHeaderHeight = 33;
 }
 
 //==============================================================================
@@ -311,14 +311,14 @@ void KVITSentReceivedView::linkInvitation (unsigned long long id)
 void KVITSentReceivedView::resized()
 {
     const int w = getWidth(), h = getHeight();
-    headerBar->setBounds (0, 0, w, headerHeight);
+    headerBar->setBounds (0, 0, w, sentReceivedHeaderHeight);
     for (juce::Component* c : { (juce::Component*) sentList.get(), (juce::Component*) receivedList.get(), (juce::Component*) emptyView.get() })
-        c->setBounds (0, headerBar->getBottom() + 1, w, h - headerHeight);
+        c->setBounds (0, headerBar->getBottom() + 1, w, h - sentReceivedHeaderHeight);
     updateEmptyView();
 }
 
 void KVITSentReceivedView::paint (juce::Graphics& g)
 {
     g.setColour (KVAppColours::ChatTabRowSeparatorColour);
-    g.drawHorizontalLine (headerHeight, 0.0f, (float) getWidth());
+    g.drawHorizontalLine (sentReceivedHeaderHeight, 0.0f, (float) getWidth());
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+// Kept apart from the plug-in's box (plugin/presets/ui/widgets): this one always shows its one
+// caption, edits it in a label and draws through its own look-and-feel methods.
+
 #include "client/ui/kit/skins/KVSoundLibLookAndFeels.h"
 
 #include <vector>

@@ -6,7 +6,7 @@
 #include "client/library/MediaLibManager.h"
 #include "client/model/IUserDataManager.h"
 #include "client/model/UtilsManager.h"
-#include "client/model/db/DBConnector.h"
+#include "client/model/db/UserDatabase.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/model/records/KVNotification.h"
 #include "client/model/records/KVUser.h"
@@ -68,7 +68,7 @@ namespace
 
     std::unique_ptr<DBWrapper> userDatabase()
     {
-        if (auto* connection = DBConnector::getInstance()->userConnection())
+        if (auto* connection = userDatabaseConnection())
             return std::make_unique<DBWrapper> (connection);
         return nullptr;
     }

@@ -11,7 +11,7 @@
 #include "client/app/tabs/KVLaunchWindowTabbedPanel.h"
 #include "client/library/MediaLibManager.h"
 #include "client/model/IUserDataManager.h"
-#include "client/model/db/DBConnector.h"
+#include "client/model/db/UserDatabase.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/model/records/KVUser.h"
 #include "client/net/MediaLibPullTask.h"
@@ -486,7 +486,7 @@ void KorvanthellMediaLibPanel::dropOnTabColumn (const juce::MouseEvent& e)
 void KorvanthellMediaLibPanel::pinFoldersToLeftBar (const juce::Array<KVMediaLibFile*>& items, int index)
 {
     auto* tabs = findParentComponentOfClass<KVLaunchWindowTabbedPanel>();
-    auto* connection = DBConnector::getInstance()->userConnection();
+    auto* connection = userDatabaseConnection();
     if (tabs == nullptr || connection == nullptr)
         return;
 

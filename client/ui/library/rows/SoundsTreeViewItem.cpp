@@ -1,6 +1,6 @@
 #include "client/ui/library/rows/SoundsTreeViewItem.h"
 
-#include "client/comm/IpcCommon.h"
+#include "common/link/IpcCommon.h"
 #include "client/library/AudioPlayManager.h"
 #include "client/library/MediaLibManager.h"
 #include "client/library/PlayerCache.h"

@@ -2,7 +2,7 @@
 
 #include "client/library/ImageCacher.h"
 #include "client/model/UtilsManager.h"
-#include "client/model/db/DBConnector.h"
+#include "client/model/db/UserDatabase.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/projects/IProjectManager.h"
 #include "client/ui/kit/KVAppColours.h"
@@ -43,7 +43,7 @@ KVBrowseTabHeaderSoftwaresComponent::~KVBrowseTabHeaderSoftwaresComponent()
 
 juce::Array<int> KVBrowseTabHeaderSoftwaresComponent::readFilter()
 {
-    if (auto* connection = DBConnector::getInstance()->userConnection())
+    if (auto* connection = userDatabaseConnection())
         if (auto ids = DBWrapper (connection).getOSFilterSoft())
             return *ids;
     return {};
@@ -55,7 +55,7 @@ void KVBrowseTabHeaderSoftwaresComponent::update()
 
     juce::Array<int> enabled, filterIds;
     if (mode == enabling || mode == filter)
-        if (auto* connection = DBConnector::getInstance()->userConnection())
+        if (auto* connection = userDatabaseConnection())
         {
             DBWrapper database (connection);
             if (mode == filter)

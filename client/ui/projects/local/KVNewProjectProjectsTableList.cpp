@@ -1,7 +1,7 @@
 #include "client/ui/projects/local/KVNewProjectProjectsTableList.h"
 
 #include "client/comm/KVNotificationCenter.h"
-#include "client/model/db/DBConnector.h"
+#include "client/model/db/UserDatabase.h"
 #include "client/model/records/KVSoftware.h"
 #include "client/projects/ProjectManager.h"
 #include "client/ui/kit/KVAppColours.h"
@@ -55,7 +55,7 @@ KVNewProjectProjectsTableList::KVNewProjectProjectsTableList()
     ProjectScanner::getInstance()->addListener (this);
     IProjectManager::GetManager()->addActionListener (this);
 
-    dbWrapper = std::make_unique<DBWrapper> (DBConnector::getInstance()->userConnection());
+    dbWrapper = std::make_unique<DBWrapper> (userDatabaseConnection());
     tickImage = KVProjectRowImages::tick();
 
     updateAll (false);

@@ -7,7 +7,7 @@
 #include "client/model/IUtilsManager.h"
 #include "client/model/UserInfoManager.h"
 #include "client/model/UtilsManager.h"
-#include "client/model/db/DBConnector.h"
+#include "client/model/db/UserDatabase.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/model/records/KVUser.h"
 #include "client/net/KVAlertPresenter.h"
@@ -84,7 +84,7 @@ KVProjectList::KVProjectList (int id) : projectId (id)
     root = newRoot();
     treeView.setRootItem (root.get());
 
-    if (auto* connection = DBConnector::getInstance()->userConnection())
+    if (auto* connection = userDatabaseConnection())
         database = std::make_unique<DBWrapper> (connection);
 
     if (projectId == 0)

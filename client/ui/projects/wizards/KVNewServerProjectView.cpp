@@ -1,6 +1,6 @@
 #include "client/ui/projects/wizards/KVNewServerProjectView.h"
 
-#include "client/model/db/DBConnector.h"
+#include "client/model/db/UserDatabase.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/model/records/KorvanthellProject.h"
 #include "client/net/KVAlertPresenter.h"
@@ -160,7 +160,7 @@ bool KVNewServerProjectView::passPathStep()
 
     // The connection stays in the connector's cache; the wrapper lives for this step.
     std::unique_ptr<DBWrapper> database;
-    if (auto* connection = DBConnector::getInstance()->userConnection())
+    if (auto* connection = userDatabaseConnection())
         database = std::make_unique<DBWrapper> (connection);
 
     if (const auto refusal = KVProjectFolderCheck::checkPath (path))

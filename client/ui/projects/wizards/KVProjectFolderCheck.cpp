@@ -1,6 +1,6 @@
 #include "client/ui/projects/wizards/KVProjectFolderCheck.h"
 
-#include "client/model/db/DBConnector.h"
+#include "client/model/db/UserDatabase.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/model/records/KVSoftware.h"
 #include "client/ui/projects/wizards/newproject/KVNSPProgramDetection.h"
@@ -36,7 +36,7 @@ namespace KVProjectFolderCheck
             return { 0, refusal };
 
         std::unique_ptr<DBWrapper> database;
-        if (auto* connection = DBConnector::getInstance()->userConnection())
+        if (auto* connection = userDatabaseConnection())
             database = std::make_unique<DBWrapper> (connection);
 
         const juce::File folder (path);

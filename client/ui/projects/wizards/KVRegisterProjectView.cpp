@@ -12,7 +12,7 @@
 
 namespace
 {
-    void warn (const juce::String& title, const juce::String& text)
+    void warnRegistering (const juce::String& title, const juce::String& text)
     {
         KVAlertPresenter::get().showMessage (juce::MessageBoxIconType::WarningIcon, title, text);
     }
@@ -83,7 +83,7 @@ bool KVRegisterProjectView::passPathStep()
     const auto outcome = KVProjectFolderCheck::check (path);
     if (outcome.refusal)
     {
-        warn (outcome.refusal->title, outcome.refusal->text);
+        warnRegistering (outcome.refusal->title, outcome.refusal->text);
         return false;
     }
 
@@ -97,14 +97,14 @@ bool KVRegisterProjectView::passProjectStep()
     const auto projectId = frame.getProjectId();
     if (projectId == -1 || projectId == 0)
     {
-        warn ("Project selection", "Please select the project for which you want to upload the files");
+        warnRegistering ("Project selection", "Please select the project for which you want to upload the files");
         return false;
     }
 
     const auto branchName = frame.getBranchName();
     if (branchName.removeCharacters (" ").isEmpty())
     {
-        warn ("New Project", "You must enter a branch name!");
+        warnRegistering ("New Project", "You must enter a branch name!");
         return false;
     }
 
@@ -118,7 +118,7 @@ bool KVRegisterProjectView::passTitleStep()
     const auto [title, comment] = getTitleFrame().getResult();
     if (title.isEmpty() || comment.isEmpty())
     {
-        warn ("Revision details", "Please add a tittle and comment for your revision");
+        warnRegistering ("Revision details", "Please add a tittle and comment for your revision");
         return false;
     }
 
@@ -187,7 +187,7 @@ void KVRegisterProjectView::finish()
     if (service->getProjectByID (projectId) == nullptr)
     {
         showError();
-        warn ("Project selection", "The project you chose is no longer in your list, please choose it again");
+        warnRegistering ("Project selection", "The project you chose is no longer in your list, please choose it again");
         return;
     }
 

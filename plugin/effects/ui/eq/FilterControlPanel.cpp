@@ -7,7 +7,7 @@
 
 namespace
 {
-    const juce::Colour COLOUR_BUTTON_OUTLINE_OFF (94, 96, 100);
+    const juce::Colour COLOUR_FILTER_BUTTON_OUTLINE_OFF (94, 96, 100);
 }
 
 FilterControlPanel::FilterControlPanel (ParametricEQ& e)
@@ -29,7 +29,7 @@ FilterControlPanel::FilterControlPanel (ParametricEQ& e)
                                           : juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
         button->setColour (juce::TextButton::textColourOffId, colour);
         button->setColour (juce::TextButton::textColourOnId, juce::Colours::white);
-        button->setColour (juce::TextButton::buttonColourId, COLOUR_BUTTON_OUTLINE_OFF);
+        button->setColour (juce::TextButton::buttonColourId, COLOUR_FILTER_BUTTON_OUTLINE_OFF);
         button->setColour (juce::TextButton::buttonOnColourId, colour.withAlpha (0.22f));
         button->setLookAndFeel (&buttonSkin);
         button->addListener (this);

@@ -1,7 +1,7 @@
 #include "plugin/presets/ui/player/AudioPlayManager.h"
 
-#include "client/library/PlayerInputStream.h"
-#include "client/library/PrelistenManager.h"
+#include "common/preview/PlayerInputStream.h"
+#include "common/preview/PrelistenManager.h"
 #include "platform/KVNotificationCenter.h"
 #include "plugin/presets/ui/player/PlayerCache.h"
 #include "plugin/presets/ui/player/PluginWeb.h"

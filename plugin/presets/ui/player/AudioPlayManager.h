@@ -1,5 +1,8 @@
 #pragma once
 
+// Kept apart from the client's player (client/library): this one fetches through the plug-in's
+// stream cache and link user, and plays nothing in the render process.
+
 // The plug-in's preview player: plays one preview at a time on the system's default output,
 // from a local file or from the preview's network stream (through the stream cache for
 // library items), and tells its listeners, on the message thread, when a preview is chosen,
@@ -9,9 +12,9 @@
 // Each preview is opened and watched by its own play thread ("AudioPlayThread"); choosing
 // another preview asks the old thread to end and keeps it until it has.
 
-#include "client/library/KVAudioFilePlayer.h"
-#include "client/library/KVPrelistenEntity.h"
-#include "plugin/host/AsyncListenerList.h"
+#include "common/preview/KVAudioFilePlayer.h"
+#include "common/preview/KVPrelistenEntity.h"
+#include "common/events/AsyncListenerList.h"
 
 #include <juce_events/juce_events.h>
 

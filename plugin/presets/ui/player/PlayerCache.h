@@ -1,12 +1,15 @@
 #pragma once
 
+// Kept apart from the client's (client/library): only how a job finds the storage address
+// differs (the link user's credentials); the cache itself is common/preview/KVPreviewCache.
+
 // The plug-in's stream cache of library previews: the shared preview cache kept in
 // "PLAYERCACHE" in the misc folder. A job asks the REST address of the item (Basic
 // authentication with the desktop link's user) for the key "url" of its reply and opens that
 // storage address. The render process, which is linked with the same code, switches fetching
 // off: its jobs then end at once.
 
-#include "platform/KVPreviewCache.h"
+#include "common/preview/KVPreviewCache.h"
 
 class PlayerCache : public KVPreviewCache,
                     private juce::DeletedAtShutdown

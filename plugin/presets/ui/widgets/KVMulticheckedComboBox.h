@@ -1,5 +1,8 @@
 #pragma once
 
+// Kept apart from the client's box (client/ui/kit/lists): this one shows the ticked items' texts
+// and has no caption of its own.
+
 // A combo box whose items are ticked rather than chosen: several can be ticked at once, and
 // items of one group exclude each other. Its pop-up menu opens asynchronously (the plug-in runs
 // inside a host, where no modal loop may run) and a choice lands in popupMenuFinishedCallback.

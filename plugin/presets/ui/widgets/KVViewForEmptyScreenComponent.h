@@ -1,5 +1,8 @@
 #pragma once
 
+// Kept apart from the client's placeholder (client/ui/kit): this one shows the plug-in's own
+// timer-driven, tinted indicator in the plug-in's colours.
+
 // The plug-in's empty-list placeholder: a centred icon at a third of the height, a line of text
 // under it and, under the text, an action button or the plug-in's spinning activity indicator.
 // The owner sets text, icon and caption, chooses button or indicator and listens for the button.

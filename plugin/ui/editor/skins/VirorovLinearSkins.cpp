@@ -4,7 +4,7 @@
 
 namespace
 {
-    const juce::Colour COLOUR_TRACK_ROUTED (0xffcd5a5b);
+    const juce::Colour COLOUR_LINEAR_TRACK_ROUTED (0xffcd5a5b);
     const juce::Colour COLOUR_BG (0xdf424242);
     const juce::Colour COLOUR_BORDER = COLOUR_BG.darker (0.4f);
 }
@@ -46,7 +46,7 @@ VirorovHorizontalSliderLookAndFeel::VirorovHorizontalSliderLookAndFeel()
 
 juce::Colour VirorovHorizontalSliderLookAndFeel::valueColour (bool routed)
 {
-    return routed ? COLOUR_TRACK_ROUTED : juce::Colour (0xff00e097);
+    return routed ? COLOUR_LINEAR_TRACK_ROUTED : juce::Colour (0xff00e097);
 }
 
 int VirorovHorizontalSliderLookAndFeel::thumbX (int x, int width, float sliderPos) const

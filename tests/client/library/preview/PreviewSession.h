@@ -7,7 +7,7 @@
 #include "client/library/AudioPlayManager.h"
 #include "client/library/AudioPlayThread.h"
 #include "client/library/PlayerCache.h"
-#include "client/library/PrelistenManager.h"
+#include "common/preview/PrelistenManager.h"
 #include "client/comm/KVSoundNotificationSystem.h"
 #include "support/FakeAudioOutput.h"
 #include "support/client/ClientSession.h"

@@ -1,7 +1,7 @@
 #include "client/library/preview/PreviewSession.h"
 
-#include "client/library/KVAudioFilePlayer.h"
-#include "client/library/PlayerInputStream.h"
+#include "common/preview/KVAudioFilePlayer.h"
+#include "common/preview/PlayerInputStream.h"
 #include "support/KVBoundedRun.h"
 
 #include <condition_variable>

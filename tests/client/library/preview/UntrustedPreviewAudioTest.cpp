@@ -4,7 +4,7 @@
 
 #include "client/library/preview/PreviewSession.h"
 
-#include "client/library/KVAudioFilePlayer.h"
+#include "common/preview/KVAudioFilePlayer.h"
 #include "support/KVBoundedRun.h"
 
 #include <gtest/gtest.h>

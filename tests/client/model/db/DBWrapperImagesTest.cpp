@@ -1,4 +1,4 @@
-#include "client/comm/IpcCommon.h"
+#include "common/link/IpcCommon.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/model/records/KVUser.h"
 #include "support/client/ClientSession.h"

@@ -1,5 +1,5 @@
 #include "client/model/db/DBWrapper.h"
-#include "client/model/db/DBConnector.h"
+#include "common/db/DBConnector.h"
 #include "client/model/records/KVSoftware.h"
 #include "client/model/records/KVTip.h"
 #include "support/client/UserDatabaseTest.h"

@@ -5,7 +5,7 @@
 // samples tab under Xvfb with the real local database.
 
 #include "client/library/MediaLibManager.h"
-#include "client/model/db/DBConnector.h"
+#include "common/db/DBConnector.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/ui/library/KVSamplesTab.h"
 #include "client/ui/library/header/KVSoundLibraryHeaderBar.h"

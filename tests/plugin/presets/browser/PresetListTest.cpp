@@ -8,7 +8,8 @@
 
 #include "plugin/presets/ChannelPresetList.h"
 #include "plugin/presets/VirorovInstrumentList.h"
-#include "plugin/presets/db/DBConnector.h"
+#include "common/db/DBConnector.h"
+#include "plugin/presets/db/DatabasePaths.h"
 
 #include <sqlite3.h>
 
@@ -256,7 +257,7 @@ TEST_F (PresetListPanel, WithTheLinkDownOnlyEntriesWithAFileOnDiskShow)
     ASSERT_TRUE (instruments.getChildFile ("Kept.sound").replaceWithText ("<x/>"));
     ASSERT_TRUE (instruments.getChildFile ("Scanned/Local.sound").replaceWithText ("<x/>"));
 
-    auto* db = DBConnector::getInstance()->add_connection (DBConnector::getMainDBPath().toStdString());
+    auto* db = DBConnector::getInstance()->add_connection (DatabasePaths::mainDatabase().toStdString());
     ASSERT_NE (db, nullptr);
     const auto folder = instruments.getFullPathName();
     const auto sql = "INSERT INTO TAGS VALUES (3, 'House', 'genre', 7);"

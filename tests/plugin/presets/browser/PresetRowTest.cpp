@@ -6,7 +6,7 @@
 // waits.
 
 #include "BrowserRows.h"
-#include "client/library/PrelistenManager.h"
+#include "common/preview/PrelistenManager.h"
 #include "plugin/host/FXTree.h"
 #include "plugin/presets/ui/player/AudioPlayManager.h"
 #include "plugin/presets/ui/player/PlayerCache.h"

@@ -3,7 +3,7 @@
 // cached under a safe name; rows resume paused previews; the player bar follows the player;
 // only http and https addresses are fetched; the cache trims itself.
 
-#include "client/library/PrelistenManager.h"
+#include "common/preview/PrelistenManager.h"
 #include "plugin/presets/ui/player/AudioPlayManager.h"
 #include "plugin/presets/ui/player/KVSoundLibraryPlayerBar.h"
 #include "plugin/presets/ui/player/PlayerCache.h"

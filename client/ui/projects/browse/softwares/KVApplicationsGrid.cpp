@@ -1,6 +1,6 @@
 #include "client/ui/projects/browse/softwares/KVApplicationsGrid.h"
 
-#include "client/model/db/DBConnector.h"
+#include "client/model/db/UserDatabase.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/ui/kit/KVPopupDialog.h"
 #include "client/ui/projects/browse/softwares/KVSoftwareImages.h"
@@ -24,7 +24,7 @@ KVApplicationsGrid::KVApplicationsGrid (PossibleSoftwares which)
     }
     else if (which == enabledSoftwares)
     {
-        if (auto* connection = DBConnector::getInstance()->userConnection())
+        if (auto* connection = userDatabaseConnection())
         {
             DBWrapper database (connection);
             for (const auto id : database.getEnabledSoft())

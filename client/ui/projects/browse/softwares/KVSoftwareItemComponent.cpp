@@ -1,6 +1,6 @@
 #include "client/ui/projects/browse/softwares/KVSoftwareItemComponent.h"
 
-#include "client/model/db/DBConnector.h"
+#include "client/model/db/UserDatabase.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/projects/IProjectManager.h"
 #include "client/projects/ProjectScanner.h"
@@ -100,7 +100,7 @@ void KVSoftwareItemComponent::applyChange (ISoftwareViewComponent::Mode mode, co
     if (id <= 0 || (mode != ISoftwareViewComponent::enabling && mode != ISoftwareViewComponent::filter))
         return;
 
-    auto* connection = DBConnector::getInstance()->userConnection();
+    auto* connection = userDatabaseConnection();
     if (connection == nullptr)
         return;
 

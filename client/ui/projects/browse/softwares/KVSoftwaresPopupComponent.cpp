@@ -1,7 +1,7 @@
 #include "client/ui/projects/browse/softwares/KVSoftwaresPopupComponent.h"
 
 #include "client/model/IUtilsManager.h"
-#include "client/model/db/DBConnector.h"
+#include "client/model/db/UserDatabase.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/model/records/KVSoftware.h"
 #include "client/ui/projects/browse/softwares/KVSoftwareItemComponent.h"
@@ -55,7 +55,7 @@ void KVSoftwaresPopupComponent::update()
             waitingForSoftwares = true;
         }
 
-    if (auto* connection = DBConnector::getInstance()->userConnection())
+    if (auto* connection = userDatabaseConnection())
     {
         DBWrapper database (connection);
         juce::Array<int> selection;

@@ -1,4 +1,4 @@
-#include "platform/KVLinkFrames.h"
+#include "common/link/KVLinkFrames.h"
 
 #include <poll.h>
 #include <sys/socket.h>

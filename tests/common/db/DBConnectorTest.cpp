@@ -1,4 +1,4 @@
-#include "client/model/db/DBConnector.h"
+#include "common/db/DBConnector.h"
 #include "client/model/MissingFolders.h"
 #include "support/KVTestUtils.h"
 #include "support/client/RawDb.h"

@@ -1,4 +1,4 @@
-#include "client/library/KVReadAheadSource.h"
+#include "common/preview/KVReadAheadSource.h"
 
 KVReadAheadSource::KVReadAheadSource (juce::PositionableAudioSource* s, juce::TimeSliceThread& t,
                                       int samples, int channels)

@@ -1,6 +1,6 @@
-#include "client/model/db/DBSchema.h"
+#include "common/db/DBSchema.h"
 
-#include "client/model/db/DBStatement.h"
+#include "common/db/DBStatement.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "platform/KVPreviewCache.h"
+#include "common/preview/KVPreviewCache.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "client/library/PlayerInputStream.h"
+#include "common/preview/PlayerInputStream.h"
 
 PlayerInputStream::PlayerInputStream (juce::InputStream* sourceStream, const juce::String& streamName, juce::int64 chunk)
     : juce::Thread ("PlayerInputStream thread"),

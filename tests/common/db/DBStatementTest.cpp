@@ -1,4 +1,4 @@
-#include "client/model/db/DBStatement.h"
+#include "common/db/DBStatement.h"
 #include "support/KVTestUtils.h"
 
 #include <gtest/gtest.h>

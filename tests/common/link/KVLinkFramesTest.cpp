@@ -1,4 +1,4 @@
-#include "platform/KVLinkFrames.h"
+#include "common/link/KVLinkFrames.h"
 #include "support/RawLinkSocket.h"
 
 #include <gtest/gtest.h>

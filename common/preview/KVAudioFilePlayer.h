@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/library/KVReadAheadSource.h"
+#include "common/preview/KVReadAheadSource.h"
 #include "platform/KVSafeAudioFile.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>

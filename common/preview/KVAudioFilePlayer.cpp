@@ -1,4 +1,4 @@
-#include "client/library/KVAudioFilePlayer.h"
+#include "common/preview/KVAudioFilePlayer.h"
 
 namespace
 {

@@ -1,8 +1,20 @@
 #pragma once
 
-// A listener list whose calls can be made from any thread (the link's socket thread, worker
-// threads) and are delivered on the message thread. A call posted for a listener that is
-// removed before delivery, or while the list is being destroyed, reaches nobody.
+// A list of listeners with its own lock, called either on the calling thread or by a message
+// posted to the message thread, from any thread (the link's socket thread, worker threads).
+//
+// A pass goes from the last listener added to the first. Before each call the number of
+// listeners is read again under the lock; when it has dropped below the current position the
+// pass goes on from the new end, so a listener removed during the pass is not called and one
+// added during the pass is not called either. A listener may add or remove listeners.
+//
+// A posted call holds only a weak reference to the list: when the list has gone before the
+// message arrives, the call reaches nobody. A list destroyed while a posted call is being
+// delivered on another thread waits for that delivery; destroyed by one of its listeners, it
+// ends the pass.
+//
+// Two forms of call: with a callback taking the listener (call ([&] (Listener& l) { ... })),
+// or with a member function and its arguments (call (&Listener::changed, value)).
 
 #include <juce_events/juce_events.h>
 
@@ -15,6 +27,9 @@ template <typename ListenerClass,
           typename ArrayType = juce::Array<ListenerClass*>>
 class AsyncListenerList
 {
+    template <typename Callback>
+    static constexpr bool isCallback = ! std::is_member_function_pointer_v<std::decay_t<Callback>>;
+
 public:
     AsyncListenerList() : shared (std::make_shared<Shared>()) { shared->list = this; }
 
@@ -38,14 +53,30 @@ public:
     void remove (ListenerClass* listener)
     {
         const juce::ScopedLock sl (lock);
-        listeners.removeFirstMatchingValue (listener);
+        listeners.removeAllInstancesOf (listener);
     }
 
     int size() const                                { const juce::ScopedLock sl (lock); return listeners.size(); }
     bool contains (ListenerClass* listener) const   { const juce::ScopedLock sl (lock); return listeners.contains (listener); }
 
-    /** Calls the method on every listener now, on this thread, the last registered first. The
-        call without arguments keeps the list locked for the whole pass. */
+    /** Calls the callback with every listener now, on this thread. The lock is not held while
+        a listener runs. */
+    template <typename Callback, std::enable_if_t<isCallback<Callback>, int> = 0>
+    void call (Callback&& callback) const
+    {
+        deliver (*this, callback);
+    }
+
+    /** Calls the callback with every listener on the message thread, unless the list has gone
+        by then. */
+    template <typename Callback, std::enable_if_t<isCallback<Callback>, int> = 0>
+    void callAsync (Callback callback) const
+    {
+        post ([callback] (ListenerClass& l) mutable { callback (l); });
+    }
+
+    /** Calls the method on every listener now, on this thread. The call without arguments
+        keeps the list locked for the whole pass. */
     template <typename... MethodArgs, typename... Args>
     void call (void (ListenerClass::*method) (MethodArgs...), Args&&... args)
     {
@@ -69,25 +100,11 @@ public:
         static_assert (sizeof... (MethodArgs) == sizeof... (Args), "one argument per parameter");
 
         auto stored = std::make_tuple (Carried<MethodArgs>::take (std::forward<Args> (args))...);
-        std::weak_ptr<Shared> target = shared;
 
-        juce::MessageManager::callAsync ([target, method, stored]() mutable
+        post ([method, stored] (ListenerClass& l) mutable
         {
-            const auto s = target.lock();
-
-            if (s == nullptr)
-                return;
-
-            const juce::ScopedLock life (s->lifeLock);
-
-            if (s->list == nullptr)
-                return;
-
-            deliver (*s->list, [&] (ListenerClass& l)
-            {
-                std::apply ([&] (auto&... values) { (l.*method) (Carried<MethodArgs>::give (values)...); },
-                            stored);
-            }, s.get());
+            std::apply ([&] (auto&... values) { (l.*method) (Carried<MethodArgs>::give (values)...); },
+                        stored);
         });
     }
 
@@ -126,10 +143,31 @@ private:
         }
     };
 
+    template <typename Fn>
+    void post (Fn fn) const
+    {
+        std::weak_ptr<Shared> target = shared;
+
+        juce::MessageManager::callAsync ([target, fn]() mutable
+        {
+            const auto s = target.lock();
+
+            if (s == nullptr)
+                return;
+
+            const juce::ScopedLock life (s->lifeLock);
+
+            if (s->list == nullptr)
+                return;
+
+            deliver (*s->list, fn, s.get());
+        });
+    }
+
     /** From the last listener to the first; a listener removed during the pass is skipped,
         one added during the pass is not called. Stops when a listener destroys the list. */
     template <typename Fn>
-    static void deliver (AsyncListenerList& list, Fn&& fn, Shared* life = nullptr)
+    static void deliver (const AsyncListenerList& list, Fn&& fn, Shared* life = nullptr)
     {
         int i;
         {

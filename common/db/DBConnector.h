@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/model/db/DBSchema.h"
+#include "common/db/DBSchema.h"
 
 #include <juce_core/juce_core.h>
 
@@ -12,12 +12,14 @@
 struct sqlite3;
 
 /**
-    The process-wide cache of connections to the local database files, by path.
+    The process-wide cache of connections to the local database files, by path; the desktop
+    client and the plug-in open the shared file through it in the same way.
 
-    The first time a process asks for a path, the file is opened (created when missing), its
-    schema version is checked, the tables are created or upgraded and the software filter is
-    emptied. Later requests for the same path text return the same connection. The plug-in
-    opens the same file the same way.
+    The first time a process asks for a path, the file is opened (created when missing, with
+    its folders), its schema version is checked, the tables are created or upgraded and the
+    software filter is emptied. Later requests for the same path text return the same
+    connection. Every connection waits a while for the other program's locks instead of
+    failing at once.
 */
 class DBConnector
 {
@@ -25,19 +27,21 @@ public:
     /** The schema version this program writes and expects. */
     static constexpr int schemaVersion = DBSchema::schemaVersion;
 
+    /** How long a statement waits for a lock the other program holds. */
+    static constexpr int busyTimeoutMs = 2000;
+
     static DBConnector* getInstance();
     static void deleteInstance();
 
-    virtual ~DBConnector();
+    ~DBConnector();
 
-    /** The open connection for the path, or null when the file cannot be opened or is not a
-        database; see lastError() for why. The connection belongs to the cache. */
+    /** The open connection for the path, or null when the path is not absolute (never a file
+        relative to the working folder), the file cannot be opened or is not a database; see
+        lastError() for why. The connection belongs to the cache. */
     sqlite3* add_connection (const std::string& path);
 
-    /** The logged-in user's database ("korvanthell.sqlite" in the user's misc folder), opened
-        through the cache; null before anybody has logged in, when there is no user folder and
-        so no database to open. */
-    sqlite3* userConnection();
+    /** Closes every cached connection and empties the cache. */
+    void close_all();
 
     /** Why the last add_connection that failed did so; empty after a success. */
     juce::String lastError() const;
@@ -53,7 +57,7 @@ public:
 private:
     DBConnector() = default;
 
-    std::mutex cacheLock;
+    mutable std::mutex cacheLock;
     std::map<std::string, sqlite3*> connections;
     juce::String lastErrorText;
 

@@ -1,4 +1,4 @@
-#include "plugin/host/AsyncListenerList.h"
+#include "common/events/AsyncListenerList.h"
 #include "support/KVTestUtils.h"
 
 #include <gtest/gtest.h>

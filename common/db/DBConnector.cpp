@@ -1,7 +1,4 @@
-#include "plugin/presets/db/DBConnector.h"
-
-#include "client/model/db/DBSchema.h"
-#include "plugin/host/PluginsManager.h"
+#include "common/db/DBConnector.h"
 
 #include <sqlite3.h>
 
@@ -36,13 +33,22 @@ void DBConnector::close_all()
     connections.clear();
 }
 
+const std::vector<DBConnector::TableDefinition>& DBConnector::tables()
+{
+    return DBSchema::tables();
+}
+
 sqlite3* DBConnector::add_connection (const std::string& path)
 {
     const auto text = juce::String::fromUTF8 (path.c_str());
-    if (! juce::File::isAbsolutePath (text))
-        return nullptr;
 
     std::lock_guard<std::mutex> guard (cacheLock);
+
+    if (! juce::File::isAbsolutePath (text))
+    {
+        lastErrorText = "Cannot open the database \"" + text + "\": the path is not absolute";
+        return nullptr;
+    }
 
     if (const auto cached = connections.find (path); cached != connections.end())
         return cached->second;
@@ -52,37 +58,46 @@ sqlite3* DBConnector::add_connection (const std::string& path)
     sqlite3* connection = nullptr;
     if (sqlite3_open_v2 (path.c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
     {
+        lastErrorText = "Cannot open the database \"" + text + "\": "
+                        + (connection != nullptr ? juce::String::fromUTF8 (sqlite3_errmsg (connection)) : juce::String ("out of memory"));
         sqlite3_close_v2 (connection);
         return nullptr;
     }
 
     sqlite3_busy_timeout (connection, busyTimeoutMs);
 
-    // A file that is not a database is left as it is, and nothing is written into it.
+    // Opening is lazy: a file that is not a database (or is damaged) only shows it on the first
+    // read. Such a file is left exactly as it is and no connection is handed out, so the
+    // callers fall back to their defaults instead of writing into it.
     const int probe = sqlite3_exec (connection, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (probe == SQLITE_NOTADB || probe == SQLITE_CORRUPT)
     {
+        lastErrorText = "The database \"" + text + "\" cannot be used: "
+                        + juce::String::fromUTF8 (sqlite3_errmsg (connection));
+        juce::Logger::writeToLog (lastErrorText);
         sqlite3_close_v2 (connection);
         return nullptr;
     }
 
+    lastErrorText.clear();
     connections[path] = connection;
     DBSchema::prepare (connection);
     return connection;
 }
 
-juce::String DBConnector::getMainDBPath()
+juce::String DBConnector::lastError() const
 {
-    return PluginsManager::getMiscFolder().getChildFile ("korvanthell.sqlite").getFullPathName();
+    std::lock_guard<std::mutex> guard (cacheLock);
+    return lastErrorText;
 }
 
-juce::String DBConnector::getUserDBPath()
+void DBConnector::checkVersion (sqlite3* connection)
 {
-    const auto* manager = PluginsManager::getInstanceWithoutCreating();
-    const auto folder = manager != nullptr ? manager->getUserFolder() : juce::String();
+    DBSchema::checkVersion (connection);
+}
 
-    if (! juce::File::isAbsolutePath (folder))
-        return getMainDBPath();
-
-    return juce::File (folder).getChildFile (".misc").getChildFile ("korvanthell.sqlite").getFullPathName();
+void DBConnector::createTableIfNotExist (sqlite3* connection, const std::string& creation,
+                                         const std::string& table, int keyColumnCount)
+{
+    DBSchema::createTableIfNotExist (connection, creation, table, keyColumnCount);
 }

@@ -1,7 +1,7 @@
-#include "client/comm/IpcCommon.h"
+#include "common/link/IpcCommon.h"
 
 #include "client/library/KVMediaLibFile.h"
-#include "client/model/db/DBConnector.h"
+#include "common/db/DBConnector.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/model/IUserDataManager.h"
 #include "client/model/records/KVMediaLibTag.h"

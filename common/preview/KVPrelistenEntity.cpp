@@ -1,4 +1,4 @@
-#include "client/library/KVPrelistenEntity.h"
+#include "common/preview/KVPrelistenEntity.h"
 
 KVPrelistenEntity::KVPrelistenEntity (const KVPrelistenEntity& other)
 {

@@ -1,4 +1,4 @@
-#include "client/library/PrelistenManager.h"
+#include "common/preview/PrelistenManager.h"
 
 JUCE_IMPLEMENT_SINGLETON (PrelistenManager)
 

@@ -3,10 +3,10 @@
 // The records of the plug-in link. Both programs compile this one header: the desktop client
 // fills the records from its library, the plug-in reads them (and builds its own requests).
 // The byte work is here, inline; building records from the desktop's library items and users
-// is the desktop's (IpcCommon.cpp), since the two programs have their own classes of those
-// names.
+// is the desktop's (client/comm/IpcRecordsFromLibrary.cpp), since the two programs have their
+// own classes of those names.
 
-#include "platform/KVLinkFrames.h"
+#include "common/link/KVLinkFrames.h"
 #include "platform/KVUtf8.h"
 
 #include <juce_core/juce_core.h>
