@@ -13,4 +13,5 @@ namespace EffectParameterAccess
     float value (juce::AudioProcessor&, int index);
     void setValue (juce::AudioProcessor&, int index, float value);
     int numSteps (juce::AudioProcessor&, int index);
+    juce::String text (juce::AudioProcessor&, int index);      // the value as the effect shows it
 }

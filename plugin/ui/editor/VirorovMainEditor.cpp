@@ -85,6 +85,7 @@ namespace KVVirorov
     {
         stopTimer();
         captions.reset();
+        fxKnobTips.reset();
         cloudAnimation->removeMouseListener (&topBar);
         automatableAttachments.clear();
         lfo2SyncButtons.clear();
@@ -169,12 +170,12 @@ namespace KVVirorov
 
         g.setFont (FONT_FX_LABELS);
         g.setColour (COLOUR_LFO_TEXT);
-        g.drawSingleLineText (getLfoCaption (1), layoutOffsetX + 420, 221);
-        g.drawSingleLineText (getLfoCaption (2), layoutOffsetX + 540, 221);
+        g.drawSingleLineText (getLfoCaption (1), layoutOffsetX + 420, 224);
+        g.drawSingleLineText (getLfoCaption (2), layoutOffsetX + 540, 224);
 
         // Every control's caption, drawn with the panel.
         if (captions != nullptr)
-            captions->paint (g, juce::Font (9.0f), TITLES_COLOUR);
+            captions->paint (g, TITLES_COLOUR);
 
         if (waveformViewerFullScreen)
             g.drawImageAt (fullScreenBackgroundImage, panelX, 51);

@@ -385,6 +385,7 @@ namespace KVVirorov
         std::map<int, juce::Slider*> sliderForParam;
         std::unique_ptr<ExtraToolsLauncher> toolsLauncher;
         std::unique_ptr<ControlCaptions> captions;
+        std::unique_ptr<ControlCaptions> fxKnobTips;       // the effect knobs' labels are their captions
         std::unique_ptr<juce::FileChooser> importChooser;
 
         juce::String lastAlertTitle, lastAlertMessage;

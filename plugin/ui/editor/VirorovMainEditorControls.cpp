@@ -7,6 +7,9 @@
 #include "plugin/ui/editor/skins/VirorovSkinImages.h"
 #include "plugin/virorov/processor/VirorovAudioProcessor.h"
 
+#include <algorithm>
+#include <map>
+
 namespace KVVirorov
 {
     namespace
@@ -182,9 +185,9 @@ namespace KVVirorov
         addKnob (attackCurveSlider, "AttackCurveSlider", 301, 88, 34, "%", 0.5, *ampKnobSkin);
         addKnob (decayTimeSlider, "DecayTimeSlider", 354, 88, 34, "S", 0.0, *ampKnobSkin);
         addKnob (decayCurveSlider, "DecayCurveSlider", 394, 88, 34, "%", 0.5, *ampKnobSkin);
-        addKnob (sustainLevelSlider, "SustainLevelSlider", 280, 150, 34, "%", 1.0, *ampKnobSkin);
-        addKnob (releaseTimeSlider, "ReleaseTimeSlider", 354, 150, 34, "S", 0.0, *ampKnobSkin);
-        addKnob (releaseCurveSlider, "ReleaseCurveSlider", 394, 150, 34, "%", 0.5, *ampKnobSkin);
+        addKnob (sustainLevelSlider, "SustainLevelSlider", 280, 146, 34, "%", 1.0, *ampKnobSkin);
+        addKnob (releaseTimeSlider, "ReleaseTimeSlider", 354, 146, 34, "S", 0.0, *ampKnobSkin);
+        addKnob (releaseCurveSlider, "ReleaseCurveSlider", 394, 146, 34, "%", 0.5, *ampKnobSkin);
 
         // The attack knob alone keeps the default rotary colours, with a white track.
         attackTimeSlider->removeColour (juce::Slider::rotarySliderFillColourId);
@@ -257,7 +260,7 @@ namespace KVVirorov
             box->addListener (this);
             box->addKeyListener (this);
             addAndMakeVisible (*box);
-            place (*box, dx, 208, 17, 17);
+            place (*box, dx, 211, 17, 17);
             return box;
         };
 
@@ -288,6 +291,7 @@ namespace KVVirorov
 
         lfo1WaveformComboBox = makeWaveformBox ("lfo1WaveformComboBox", "LfoCombobox | useCustomColours", "LFO waveform", 446);
         lfo1WaveformComboBox->setLookAndFeel (popupMenuSkin.get());
+        lfo2WaveformComboBox->setLookAndFeel (popupMenuSkin.get());     // the same arrow on both pickers
         // LFO 1's box belongs with its knobs, which lie above the waveform view: it is added
         // again there, which puts it in that place of the stacking order.
         removeChildComponent (lfo1WaveformComboBox.get());
@@ -360,10 +364,10 @@ namespace KVVirorov
     void VirorovMainEditor::buildLfo1Section()
     {
         addAndMakeVisible (*lfo1WaveformComboBox);
-        addRateKnob (lfo1LowRateSlider, "lfo1LowRateSlider", Preset::lfo1SyncType, 379, 240, 34, "Hz", 0.5, *lfo1KnobSkin);
-        addKnob (lfo1LowDepthSlider, "lfo1LowDepthSlider", 423, 240, 34, "%", 0.0, *lfo1KnobSkin);
-        addRateKnob (lfo1HighRateSlider, "lfo1HighRateSlider", Preset::lfo1SyncType, 379, 301, 34, "Hz", 0.5, *lfo1KnobSkin);
-        addKnob (lfo1HighDepthSlider, "lfo1HighDepthSlider", 423, 301, 34, "%", 0.0, *lfo1KnobSkin);
+        addRateKnob (lfo1LowRateSlider, "lfo1LowRateSlider", Preset::lfo1SyncType, 379, 232, 34, "Hz", 0.5, *lfo1KnobSkin);
+        addKnob (lfo1LowDepthSlider, "lfo1LowDepthSlider", 423, 232, 34, "%", 0.0, *lfo1KnobSkin);
+        addRateKnob (lfo1HighRateSlider, "lfo1HighRateSlider", Preset::lfo1SyncType, 379, 288, 34, "Hz", 0.5, *lfo1KnobSkin);
+        addKnob (lfo1HighDepthSlider, "lfo1HighDepthSlider", 423, 288, 34, "%", 0.0, *lfo1KnobSkin);
     }
 
     void VirorovMainEditor::buildFilterSection()
@@ -384,14 +388,14 @@ namespace KVVirorov
         addKnob (filterSaturationSlider, "FilterSaturationSlider", 74, 291, 45, "%", 0.0, big);
         addKnob (filterEnvAmountSlider, "FilterEnvAmountSlider", 128, 291, 45, "%", 0.5, big);
         addKnob (filterGainSlider, "FilterGainSlider", 16, 291, 45, "dB", 0.0, big);
-        addKnob (filterMixSlider, "FilterMixSlider", 289, 210, 16, "%", 0.5, *filterMixSkin);
-        addKnob (filterAttackTimeSlider, "FilterAttackTimeSlider", 188, 240, 34, "S", 0.0, env);
-        addKnob (filterAttackCurveSlider, "FilterAttackCurveSlider", 228, 240, 34, "%", 0.5, env);
-        addKnob (filterDecayTimeSlider, "FilterDecayTimeSlider", 281, 240, 34, "S", 0.0, env);
-        addKnob (filterDecayCurveSlider, "FilterDecayCurveSlider", 321, 240, 34, "%", 0.5, env);
-        addKnob (filterSustainLevelSlider, "FilterSustainLevelSlider", 208, 301, 34, "%", 1.0, env);
-        addKnob (filterReleaseTimeSlider, "FilterReleaseTimeSlider", 281, 301, 34, "S", 0.0, env);
-        addKnob (filterReleaseCurveSlider, "FilterReleaseCurveSlider", 321, 301, 34, "%", 0.5, env);
+        addKnob (filterMixSlider, "FilterMixSlider", 22, 213, 16, "%", 0.5, *filterMixSkin);
+        addKnob (filterAttackTimeSlider, "FilterAttackTimeSlider", 188, 212, 34, "S", 0.0, env);
+        addKnob (filterAttackCurveSlider, "FilterAttackCurveSlider", 228, 212, 34, "%", 0.5, env);
+        addKnob (filterDecayTimeSlider, "FilterDecayTimeSlider", 281, 212, 34, "S", 0.0, env);
+        addKnob (filterDecayCurveSlider, "FilterDecayCurveSlider", 321, 212, 34, "%", 0.5, env);
+        addKnob (filterSustainLevelSlider, "FilterSustainLevelSlider", 208, 277, 34, "%", 1.0, env);
+        addKnob (filterReleaseTimeSlider, "FilterReleaseTimeSlider", 281, 277, 34, "S", 0.0, env);
+        addKnob (filterReleaseCurveSlider, "FilterReleaseCurveSlider", 321, 277, 34, "%", 0.5, env);
     }
 
     void VirorovMainEditor::buildVoiceModeSection()
@@ -444,8 +448,8 @@ namespace KVVirorov
             wheel->addMouseListener (this, false);
             addAndMakeVisible (*wheel);
         }
-        place (*pitchBendSlider, 14, 386, 12, 53);
-        place (*modWheelSlider, 31, 386, 12, 53);
+        place (*pitchBendSlider, 14, 386, 12, 42);
+        place (*modWheelSlider, 40, 386, 12, 42);
 
         midiKeyboard = std::make_unique<PianoKeyboardComponent> (processor.getKeyboardState(), juce::MidiKeyboardComponent::horizontalKeyboard);
         midiKeyboard->setName ("MidiKeyboard");
@@ -522,29 +526,60 @@ namespace KVVirorov
 
     void VirorovMainEditor::buildCaptions()
     {
-        captions = std::make_unique<ControlCaptions> (*this);
+        captions = std::make_unique<ControlCaptions> (*this, juce::Font (9.0f));
+        fxKnobTips = std::make_unique<ControlCaptions> (*this);
+        fxKnobTips->setPainted (false);
         using Place = ControlCaptions::Place;
 
-        // The knobs of host parameters say what a host calls them.
+        // The knobs of host parameters say what a host calls them. The captions below a knob
+        // are as wide as the room beside it; the filter's long names go on one line where the
+        // row has room for them, the filter envelope's on three.
+        const std::map<juce::Component*, int> widths = {
+            { filterResonanceSlider.get(), 62 }, { filterSaturationSlider.get(), 58 },
+            { lfo1LowRateSlider.get(), 44 }, { lfo1LowDepthSlider.get(), 44 },
+            { lfo1HighRateSlider.get(), 44 }, { lfo1HighDepthSlider.get(), 44 },
+        };
+        const juce::Component* threeLines[] = { filterAttackTimeSlider.get(), filterAttackCurveSlider.get(),
+                                                filterDecayTimeSlider.get(), filterDecayCurveSlider.get(),
+                                                filterSustainLevelSlider.get(), filterReleaseTimeSlider.get(),
+                                                filterReleaseCurveSlider.get() };
+
         for (int h = 0; h < VirorovAudioProcessor::numHostParameters; ++h)
-            if (auto* slider = sliderForParameter (VirorovAudioProcessor::getSoundParamForAutomatableParam (h)))
-                captions->add (*slider, ControlCaptions::words (VirorovAudioProcessor::getHostParameterName (h)),
-                               slider == filterMixSlider.get() ? Place::right : Place::below);
+        {
+            auto* slider = sliderForParameter (VirorovAudioProcessor::getSoundParamForAutomatableParam (h));
+
+            if (slider == nullptr)
+                continue;
+
+            const auto caption = ControlCaptions::words (VirorovAudioProcessor::getHostParameterName (h));
+            const auto width = widths.count (slider) != 0 ? widths.at (slider) : 0;
+            const auto lines = std::find (std::begin (threeLines), std::end (threeLines), slider) != std::end (threeLines) ? 3 : 0;
+
+            if (slider == filterMixSlider.get())
+                captions->add (*slider, caption, Place::right);
+            else
+                captions->add (*slider, caption, Place::below, width, lines);
+        }
 
         const std::pair<juce::Component*, const char*> others[] = {
             { attackTimeSlider.get(), "Attack Time" }, { attackCurveSlider.get(), "Attack Curve" },
             { decayTimeSlider.get(), "Decay Time" }, { decayCurveSlider.get(), "Decay Curve" },
             { sustainLevelSlider.get(), "Sustain Level" }, { releaseTimeSlider.get(), "Release Time" },
-            { releaseCurveSlider.get(), "Release Curve" }, { filterModeSlider.get(), "Filter Mode" },
-            { pitchBendSlider.get(), "Pitch" }, { modWheelSlider.get(), "Mod" },
+            { releaseCurveSlider.get(), "Release Curve" },
         };
 
         for (const auto& [control, caption] : others)
             captions->add (*control, caption);
 
-        captions->add (*lfo1WaveformComboBox, "LFO 1 Waveform", Place::above);
-        captions->add (*lfo2WaveformComboBox, "LFO 2 Waveform", Place::above);
-        captions->add (*fxBypassButton, "Effects", Place::above);
+        captions->add (*filterModeSlider, "Filter Mode", Place::below, 46);
+        captions->add (*pitchBendSlider, "Pitch", Place::below, 24, 1);
+        captions->add (*modWheelSlider, "Mod", Place::below, 24, 1);
+
+        // The waveform pickers' words stand before the waveform's name the panel paints.
+        const auto lfoArea = [this] (int dx, int width) { return juce::Rectangle<int> (layoutOffsetX + dx, 211, width, 18); };
+        captions->addInArea (*lfo1WaveformComboBox, "LFO 1 Waveform", lfoArea (374, 44), juce::Justification::centredRight);
+        captions->addInArea (*lfo2WaveformComboBox, "LFO 2 Waveform", lfoArea (494, 44), juce::Justification::centredRight);
+        captions->add (*fxBypassButton, "Effects", Place::left, 40);
 
         // The switches carry their words beside them.
         const std::pair<juce::Button*, const char*> switches[] = {

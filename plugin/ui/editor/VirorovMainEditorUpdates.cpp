@@ -356,7 +356,7 @@ namespace KVVirorov
     {
         // Each knob's final state is worked out first and set once, so a knob being dragged is
         // not switched off and on under the mouse on every tick.
-        struct KnobState { bool enabled = false; double value = 0.0; juce::String label; double interval = 0.0; bool ranged = false; };
+        struct KnobState { bool enabled = false; double value = 0.0; juce::String label, text; double interval = 0.0; bool ranged = false; };
         std::array<KnobState, 6> states;
 
         const auto apply = [&]
@@ -370,6 +370,22 @@ namespace KVVirorov
                 if (knob.isEnabled() != states[i].enabled)
                     knob.setEnabled (states[i].enabled);
                 fxLabels[i]->setText (states[i].label, dont);
+
+                // The label under the knob is its caption; the tooltip names the effect's
+                // parameter and its value as the effect shows it.
+                if (fxKnobTips == nullptr)
+                    continue;
+
+                if (states[i].label.isEmpty())
+                {
+                    fxKnobTips->remove (knob);
+                    knob.setTooltip ({});
+                }
+                else
+                {
+                    fxKnobTips->add (knob, states[i].label);
+                    fxKnobTips->setValueText (knob, [text = states[i].text] { return text; });
+                }
             }
         };
 
@@ -421,6 +437,7 @@ namespace KVVirorov
             s.value = EffectParameterAccess::value (*effect, p);
             s.enabled = true;
             s.label = EffectParameterAccess::name (*effect, p);
+            s.text = EffectParameterAccess::text (*effect, p);
         }
 
         fxLargeKnobSkin->hideValueArc = bypassed;

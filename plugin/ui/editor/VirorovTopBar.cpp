@@ -85,12 +85,16 @@ namespace KVVirorov
             g.drawText (text, area, j, true);
         };
         caption ("BROWSE", browseBox.withTrimmedTop (6.0f), juce::Justification::centredTop);
-        caption ("RATE PRESET", presetInfoBox.withTrimmedLeft (10.0f).withTrimmedTop (6.0f), juce::Justification::topLeft);
-        caption ("FAVORITE", presetInfoBox.withTrimmedLeft (70.0f).withTrimmedTop (6.0f), juce::Justification::topLeft);
-        caption ("SHARE", presetInfoBox.withTrimmedLeft (124.0f).withTrimmedTop (6.0f), juce::Justification::topLeft);
+        // The rating, favourite and share captions stand centred between the box's dividers.
+        const auto part = [&] (float from, float to) { return presetInfoBox.withTrimmedLeft (from).withWidth (to - from).withTrimmedTop (6.0f); };
+        caption ("RATE PRESET", part (0.0f, 64.0f), juce::Justification::centredTop);
+        caption ("FAVORITE", part (64.0f, 113.0f), juce::Justification::centredTop);
+        caption ("SHARE", part (113.0f, presetInfoBox.getWidth()), juce::Justification::centredTop);
         caption ("SAVE", soundBox.withTrimmedLeft (6.0f).withTrimmedTop (6.0f), juce::Justification::topLeft);
         caption ("IMPORT", importBox.withTrimmedTop (6.0f), juce::Justification::centredTop);
-        caption (juce::String (editor.presetPool->getNumItems()) + " Presets", presetBox.withTrimmedTop (3.0f), juce::Justification::centredTop);
+        const auto presets = editor.presetPool->getNumItems();
+        caption (juce::String (presets) + (presets == 1 ? " Preset" : " Presets"), presetBox.withTrimmedTop (3.0f),
+                 juce::Justification::centredTop);
         auto* manager = PluginsManager::getInstanceWithoutCreating();
         caption (manager != nullptr && manager->isClientOnline() ? "Online" : "Offline", cloudBox.withTrimmedTop (6.0f),
                  juce::Justification::centredTop);

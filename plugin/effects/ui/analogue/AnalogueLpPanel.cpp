@@ -15,6 +15,8 @@ namespace
                                                 { 247, 24, 55, 55 } };
 
     juce::String asNumber (double value)      { return juce::String (value); }
+
+    const juce::Colour captionColour (214, 216, 220);
 }
 
 juce::AudioProcessorEditor* EffectPanels::createAnalogueFilterPanel (AnalogueLpAudioProcessor& processor)
@@ -38,16 +40,10 @@ juce::Image AnalogueLpPanel::backgroundImage()
             g.setColour (juce::Colour (24, 24, 26));
             g.fillRect (14, 112, 374, 22);
 
-            g.setColour (juce::Colour (214, 216, 220));
-            g.setFont (juce::Font ("Liberation Sans", 10.0f, juce::Font::bold));
-            const char* captions[] = { "CUTOFF", "RESONANCE", "DRIVE", "GAIN" };
-            for (int i = 0; i < 4; ++i)
-                g.drawText (captions[i], knobBounds[i].getX() - 10, 84, knobBounds[i].getWidth() + 20, 12,
-                            juce::Justification::centred, false);
-
+            // The switch's up end; its own caption names the down end.
+            g.setColour (captionColour);
             g.setFont (juce::Font ("Liberation Sans", 8.0f, juce::Font::bold));
             g.drawText ("HIPASS", 322, 34, 50, 10, juce::Justification::centred, false);
-            g.drawText ("LOPASS", 322, 68, 50, 10, juce::Justification::centred, false);
 
             g.setFont (juce::Font ("Liberation Sans", 11.0f, juce::Font::bold));
             g.drawText ("ANALOGUE FILTER", 24, 112, 200, 22, juce::Justification::centredLeft, false);
@@ -93,6 +89,22 @@ AnalogueLpPanel::AnalogueLpPanel (AnalogueLpAudioProcessor* p)
     for (int i = 0; i < 4; ++i)
         knobs[(size_t) i]->setTooltip (tooltipFor (i, knobs[(size_t) i]->getValue()));
 
+    // The words under the knobs and under the switch; the tooltips name the parameters as a
+    // host does, with the values.
+    const char* words[] = { "CUTOFF", "RESONANCE", "DRIVE", "GAIN" };
+
+    for (int i = 0; i < 4; ++i)
+    {
+        auto& knob = *knobs[(size_t) i];
+        captions.addInArea (knob, words[i], knobBounds[i].withY (84).withHeight (12).expanded (10, 0), juce::Justification::centred);
+        captions.setTooltipName (knob, processor.getParameters()[i]->getName (64));
+        captions.setValueText (knob, [&knob] { return asNumber (knob.getValue()); });
+    }
+
+    switchCaptions.addInArea (modeSwitch, "LOPASS", { 322, 68, 50, 10 }, juce::Justification::centred);
+    switchCaptions.setTooltipName (modeSwitch, processor.getParameters()[modeParam]->getName (64));
+    switchCaptions.setValueText (modeSwitch, [this] { return modeSwitch.getToggleState() ? "Low pass" : "High pass"; });
+
     processor.addListener (this);
     audioProcessorChanged (&processor, ChangeDetails());
 }
@@ -109,6 +121,8 @@ AnalogueLpPanel::~AnalogueLpPanel()
 void AnalogueLpPanel::paint (juce::Graphics& g)
 {
     g.drawImageAt (background, 0, 0);
+    captions.paint (g, captionColour);
+    switchCaptions.paint (g, captionColour);
 }
 
 juce::String AnalogueLpPanel::tooltipFor (int index, double value) const

@@ -2,6 +2,8 @@
 
 #include "plugin/effects/ui/analogue/AnalogueLpSkins.h"
 
+#include "plugin/ui/kit/ControlCaptions.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class AnalogueLpAudioProcessor;
@@ -43,6 +45,8 @@ private:
 
     AnalogueLpAudioProcessor& processor;
     juce::Image background;
+    ControlCaptions captions { *this, juce::Font ("Liberation Sans", 10.0f, juce::Font::bold) };
+    ControlCaptions switchCaptions { *this, juce::Font ("Liberation Sans", 8.0f, juce::Font::bold) };
     std::unique_ptr<juce::Slider> knobs[4];
     juce::ToggleButton modeSwitch;
     AnalogueLPKnobLookAndFeel knobSkin;

@@ -22,6 +22,12 @@ namespace
 
     const char* const presetErrorTitle = "Preset File Error";
 
+    // The knobs' value arcs, in the blue of the panel's waveform markers.
+    const juce::Colour COLOUR_KNOB_TRACK (46, 178, 240);
+
+    // Under the response, left to right: the five level and tone knobs, 52 pixels apart.
+    constexpr int knobRowY = 186, knobRowFirstCentre = 161, knobRowPitch = 52;
+
     juce::File& lastIRFolder()
     {
         static juce::File folder = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
@@ -83,10 +89,19 @@ TarvoConvReverbAudioProcessorEditor::TarvoConvReverbAudioProcessorEditor (Convol
     for (auto* cut : { &lowCutSlider, &hiCutSlider })
         cut->setSkewFactorFromMidPoint (1000.0);
 
+    smallKnobSkin.setKnobType (LookAndFeelKnob::smallKnob);
+    bigKnobSkin.setKnobType (LookAndFeelKnob::bigKnob);
+
+    for (auto* skin : { &smallKnobSkin, &bigKnobSkin })
+        skin->setTrackColour (COLOUR_KNOB_TRACK);
+
+    for (auto& k : knobs)
+        k.slider->setLookAndFeel (k.slider == &preDelaySlider ? &bigKnobSkin : &smallKnobSkin);
+
     struct { juce::TextButton* button; const char* text; int parameter; } switches[] =
     {
         { &antiVerbButton, "Anti Verb", Ids::antiVerbMode }, { &syncButton, "Sync", Ids::preDelayTempoSync },
-        { &dottedButton, "Dot", Ids::preDelayDotted }, { &tripletButton, "Trip", Ids::preDelayTriplet },
+        { &dottedButton, "Dotted", Ids::preDelayDotted }, { &tripletButton, "Triplet", Ids::preDelayTriplet },
     };
 
     for (auto& s : switches)
@@ -169,6 +184,39 @@ TarvoConvReverbAudioProcessorEditor::TarvoConvReverbAudioProcessorEditor (Convol
 
     setOpaque (false);
     setSize (400, 275);
+
+    // The knobs' short words under them; every tooltip names the parameter as a host does.
+    struct { juce::Slider* slider; const char* caption; int parameter; } knobCaptions[] =
+    {
+        { &inputGainSlider, "IN GAIN", Ids::inputGain }, { &mixSlider, "DRY/WET", Ids::wetDryMix },
+        { &outputGainSlider, "OUT GAIN", Ids::outputGain }, { &lowCutSlider, "LO CUT", Ids::lowCut },
+        { &hiCutSlider, "HI CUT", Ids::hiCut }, { &preDelaySlider, "PRE DELAY", Ids::preDelayTime },
+    };
+
+    const auto parameterName = [&state, &ids] (int parameter)
+    {
+        auto* p = state.getParameter (ids[parameter]);
+        return p != nullptr ? p->getName (64) : ids[parameter];
+    };
+
+    for (auto& k : knobCaptions)
+    {
+        captions.add (*k.slider, k.caption, ControlCaptions::Place::below, k.slider == &preDelaySlider ? 70 : 50, 1);
+        captions.setTooltipName (*k.slider, parameterName (k.parameter));
+    }
+
+    buttonTips.setPainted (false);
+
+    for (auto& s : switches)
+        buttonTips.add (*s.button, parameterName (s.parameter));
+
+    buttonTips.add (reverseButton, "Reverse");
+    buttonTips.add (loadButton, "Load IR");
+    buttonTips.setValueText (loadButton, [this] { return fileNameLabel.getText().isNotEmpty() ? fileNameLabel.getText() : juce::String ("none"); });
+    buttonTips.add (*saveButton, "Save Preset");
+    buttonTips.setValueText (*saveButton, [this] { return presetBox.getText().isNotEmpty() ? presetBox.getText() : juce::String ("New Preset"); });
+    buttonTips.add (presetBox, "Preset");
+    buttonTips.setValueText (presetBox, [this] { return presetBox.getText().isNotEmpty() ? presetBox.getText() : juce::String ("none"); });
     startTimer (35);
     processor.addListener (this);
     audioProcessorChanged (&processor, ChangeDetails());
@@ -184,6 +232,9 @@ TarvoConvReverbAudioProcessorEditor::~TarvoConvReverbAudioProcessorEditor()
 
     for (auto* b : { &reverseButton, &loadButton, &syncButton, &dottedButton, &tripletButton, &antiVerbButton })
         b->setLookAndFeel (nullptr);
+
+    for (auto* knob : { &inputGainSlider, &mixSlider, &outputGainSlider, &lowCutSlider, &hiCutSlider, &preDelaySlider })
+        knob->setLookAndFeel (nullptr);
 }
 
 void TarvoConvReverbAudioProcessorEditor::audioProcessorChanged (juce::AudioProcessor* p, const ChangeDetails& details)
@@ -258,20 +309,14 @@ void TarvoConvReverbAudioProcessorEditor::paint (juce::Graphics& g)
     const int w = getWidth(), h = getHeight();
     const int waveBottom = waveform.getBottom();
 
+    // The panel beside the response (the pre-delay's) and the one under it.
     g.setColour (COLOUR_BG_MID_PANEL);
+    g.fillRect (waveform.getRight(), 0, w - waveform.getRight(), waveBottom);
     g.fillRect (0, waveBottom, w, h - 32 - waveform.getHeight());
+    g.setColour (COLOUR_SEPARATOR_DARK);
+    g.fillRect (waveform.getRight(), 0, 1, waveBottom);
 
-    // The captions' rows stand 9 pixels apart: a larger face runs one row into the next.
-    g.setColour (juce::Colours::white);
-    g.setFont (9.0f);
-    for (auto [knob, text] : { std::pair<juce::Slider*, const char*> { &inputGainSlider, "IN GAIN" },
-                               { &mixSlider, "DRY/WET" }, { &outputGainSlider, "OUT GAIN" } })
-        g.drawText (text, knob->getX() - 10, 223, inputGainSlider.getWidth() + 20, 12, juce::Justification::centredTop, false);
-
-    g.drawText ("Pre Delay", preDelaySlider.getRight() + 3, preDelaySlider.getY() + 2, inputGainSlider.getWidth() + 20, 12,
-                juce::Justification::centredTop, false);
-    g.drawText ("Hi Cut", 222, 232, inputGainSlider.getWidth() + 20, 12, juce::Justification::centredTop, false);
-    g.drawText ("Lo Cut", 185, 232, inputGainSlider.getWidth() + 20, 12, juce::Justification::centredTop, false);
+    captions.paint (g, juce::Colours::white);
 
     juce::Path bar;
     bar.addRoundedRectangle (0.0f, (float) (h - 32), (float) w, 32.0f, 2.0f, 2.0f, false, false, true, true);
@@ -292,18 +337,18 @@ void TarvoConvReverbAudioProcessorEditor::resized()
 {
     waveform.setBounds (0, 0, 300, 180);
     envelope.setBounds (waveform.getBounds());
-    inputGainSlider.setBounds (145, 190, 34, 32);
-    mixSlider.setBounds (200, 190, 34, 32);
-    outputGainSlider.setBounds (255, 190, 34, 32);
-    lowCutSlider.setBounds (197, 247, 30, 30);
-    hiCutSlider.setBounds (230, 247, 30, 30);
-    preDelaySlider.setBounds (314, 189, 30, 30);
-    antiVerbButton.setBounds (137, 233, 59, 28);
+    int i = 0;
+    for (auto* knob : { &inputGainSlider, &mixSlider, &outputGainSlider, &lowCutSlider, &hiCutSlider })
+        knob->setBounds (knobRowFirstCentre + knobRowPitch * i++ - 17, knobRowY, 34, 32);
+
+    // Beside the response: the pre-delay, its sync switches, and anti-verb.
+    preDelaySlider.setBounds (328, 12, 44, 40);
+    syncButton.setBounds (310, 72, 80, 20);
+    dottedButton.setBounds (310, 96, 80, 20);
+    tripletButton.setBounds (310, 120, 80, 20);
+    antiVerbButton.setBounds (310, 148, 80, 24);
     reverseButton.setBounds (12, 191, 52, 16);
     loadButton.setBounds (70, 191, 52, 16);
-    syncButton.setBounds (300, 210, 30, 30);
-    dottedButton.setBounds (syncButton.getX() + 36, 210, 30, 30);
-    tripletButton.setBounds (dottedButton.getX() + 36, 210, 30, 30);
     saveButton->setBounds (101, 253, 24, 13);
     presetBox.setBounds (12, 215, 108, 17);
     fileNameLabel.setBounds (12, 215, 108, 17);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "plugin/effects/ui/convolution/BezierCurveEditor.h"
+#include "plugin/effects/ui/look/LookAndFeelKnob.h"
 #include "plugin/effects/ui/look/SmallTextButtonLookAndFeel.h"
+#include "plugin/ui/kit/ControlCaptions.h"
 #include "plugin/ui/kit/WaveformViewer.h"
 #include "platform/KVSafeAudioFile.h"
 
@@ -81,6 +83,7 @@ public:
     juce::TextButton& getAntiVerbButton()           { return antiVerbButton; }
     juce::TextButton& getReverseButton()            { return reverseButton; }
     juce::TextButton& getLoadButton()               { return loadButton; }
+    juce::Slider& getPreDelayKnob()                 { return preDelaySlider; }
     juce::Button& getSaveButton()                   { return *saveButton; }
 
 private:
@@ -89,6 +92,7 @@ private:
 
     ConvolutionReverbProcessor& processor;
     SmallTextButtonLookAndFeel buttonSkin { 10.0f };
+    LookAndFeelKnob smallKnobSkin, bigKnobSkin;
     juce::AudioFormatManager formats;   // the waveform's thumbnail (it is given blocks, never files)
     KVSafeAudioFile audioFiles;
     WaveformViewer waveform;
@@ -102,6 +106,8 @@ private:
     std::unique_ptr<juce::ImageButton> saveButton;
     juce::ComboBox presetBox { "new combo box" };
     juce::Label fileNameLabel { "File name label" };
+    ControlCaptions captions { *this };         // the knobs' words, painted under them
+    ControlCaptions buttonTips { *this };       // the buttons and the preset list say their own words
 
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;

@@ -36,17 +36,6 @@ juce::Image DelayPanel::backgroundImage()
             g.setColour (COLOUR_DISPLAY);
             g.fillRoundedRectangle (15.0f, 78.0f, 128.0f, 24.0f, 3.0f);
 
-            g.setColour (COLOUR_CAPTION);
-            g.setFont (juce::Font ("Liberation Sans", 9.0f, juce::Font::bold));
-            g.drawText ("TIME", 15, 66, 58, 10, juce::Justification::centred, false);
-            g.drawText ("FEEDBACK", 85, 66, 58, 10, juce::Justification::centred, false);
-            g.drawText ("NOTE", 258, 24, 50, 11, juce::Justification::centredLeft, false);
-            g.drawText ("DOTTED", 258, 39, 50, 11, juce::Justification::centredLeft, false);
-            g.drawText ("TRIPLET", 258, 55, 50, 11, juce::Justification::centredLeft, false);
-            g.drawText ("LOW CUT / HIGH CUT", 19, 138, 176, 10, juce::Justification::centred, false);
-            g.drawText ("SATURATION", 200, 142, 70, 10, juce::Justification::centred, false);
-            g.drawText ("MIX", 268, 142, 42, 10, juce::Justification::centred, false);
-
             g.setColour (juce::Colour (28, 28, 31));
             g.fillRect (0, 152, 322, 16);
             g.setColour (COLOUR_CAPTION);
@@ -127,6 +116,45 @@ DelayPanel::DelayPanel (DelayAudioProcessor* p)
         slider->setTooltip (tooltipFor (*slider));
     filterSlider.setTooltip (tooltipFor (filterSlider));
 
+    // The words under the knobs and the filter, beside the sync switches; the tooltips name the
+    // parameters as a host does. The time and host switches show their words in their pictures.
+    struct { juce::Component* control; const char* words; juce::Rectangle<int> area; juce::Justification justification; } words[] =
+    {
+        { &delayTimeSlider, "TIME", { 15, 66, 58, 10 }, juce::Justification::centred },
+        { &feedbackSlider, "FEEDBACK", { 85, 66, 58, 10 }, juce::Justification::centred },
+        { &noteButton, "NOTE", { 258, 24, 50, 11 }, juce::Justification::centredLeft },
+        { &dottedButton, "DOTTED", { 258, 39, 50, 11 }, juce::Justification::centredLeft },
+        { &tripletButton, "TRIPLET", { 258, 55, 50, 11 }, juce::Justification::centredLeft },
+        { &filterSlider, "LOW CUT / HIGH CUT", { 19, 138, 176, 10 }, juce::Justification::centred },
+        { &saturationSlider, "SATURATION", { 200, 142, 70, 10 }, juce::Justification::centred },
+        { &mixSlider, "MIX", { 268, 142, 42, 10 }, juce::Justification::centred },
+    };
+
+    for (auto& w : words)
+        captions.addInArea (*w.control, w.words, w.area, w.justification);
+
+    for (auto* slider : { &delayTimeSlider, &feedbackSlider, &saturationSlider, &mixSlider })
+    {
+        captions.setTooltipName (*slider, processor.getParameters()[parameterOf (slider)]->getName (64));
+        captions.setValueText (*slider, [slider] { return juce::String (slider->getValue()); });
+    }
+
+    captions.setTooltipName (filterSlider, "Low Cut / High Cut");
+    captions.setValueText (filterSlider, [this]
+    {
+        return "low " + juce::String (filterSlider.getMinValue()) + " kHz, high " + juce::String (filterSlider.getMaxValue()) + " kHz";
+    });
+
+    for (auto [button, name] : { std::make_pair (&noteButton, "Sync to a note"), std::make_pair (&dottedButton, "Sync to a dotted note"),
+                                 std::make_pair (&tripletButton, "Sync to a triplet note") })
+        captions.setTooltipName (*button, name);
+
+    timeButton.setButtonText ("TIME");
+    hostButton.setButtonText ("HOST");
+    switchTips.setPainted (false);
+    switchTips.add (timeButton, "Delay time in milliseconds");
+    switchTips.add (hostButton, "Delay time synced to the host tempo");
+
     processor.addListener (this);
     audioProcessorChanged (&processor, ChangeDetails());
 }
@@ -144,6 +172,7 @@ DelayPanel::~DelayPanel()
 void DelayPanel::paint (juce::Graphics& g)
 {
     g.drawImageAt (background, 0, 0);
+    captions.paint (g, COLOUR_CAPTION);
 }
 
 int DelayPanel::parameterOf (const juce::Slider* slider) const

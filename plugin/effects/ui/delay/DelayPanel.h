@@ -3,6 +3,8 @@
 #include "plugin/effects/ui/delay/DelayPanelSkins.h"
 #include "plugin/effects/ui/look/LookAndFeelGlobal.h"
 
+#include "plugin/ui/kit/ControlCaptions.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class DelayAudioProcessor;
@@ -56,6 +58,8 @@ private:
     DelayPanelLargeToggleLookAndFeel largeToggleSkin;
     DelayPanelSmallToggleLookAndFeel smallToggleSkin;
     DelayPanelFilterSliderLookAndFeel filterSkin;
+    ControlCaptions captions { *this, juce::Font ("Liberation Sans", 9.0f, juce::Font::bold) };
+    ControlCaptions switchTips { *this };      // the time and host switches show their words themselves
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DelayPanel)
 };

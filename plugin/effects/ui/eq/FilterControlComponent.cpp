@@ -26,6 +26,28 @@ juce::Image FilterControlLook::stripBackground (int width, int height, int numKn
     });
 }
 
+juce::Font FilterControlLook::captionFont()       { return juce::Font ("Liberation Sans", 10.0f, juce::Font::plain); }
+juce::Colour FilterControlLook::captionColour()   { return juce::Colour (214, 216, 220); }
+
+void FilterControlLook::captionKnob (ControlCaptions& captions, juce::Slider& knob, ParametricEQ& eq, int filter, int slot)
+{
+    const int index = ParametricEQ::getParameterNumber (filter, slot);
+    auto* parameter = juce::isPositiveAndBelow (index, eq.getParameters().size()) ? eq.getParameters()[index] : nullptr;
+
+    if (parameter == nullptr)
+        return;
+
+    // As wide as the room between the strip's knobs.
+    captions.add (knob, parameter->getName (64), ControlCaptions::Place::below, 60);
+    captions.setValueText (knob, [parameter] { return parameter->getText (parameter->getValue(), 64); });
+}
+
+void FilterControlLook::captionStateButtons (ControlCaptions& tips, juce::Button& solo, juce::Button& mute, ParametricEQ& eq, int filter)
+{
+    for (auto [button, slot] : { std::make_pair (&solo, (int) ParametricEQ::soloSlot), std::make_pair (&mute, (int) ParametricEQ::muteSlot) })
+        tips.add (*button, eq.getHostParameterName (ParametricEQ::getParameterNumber (filter, slot)));
+}
+
 void FilterControlLook::styleStateButton (juce::TextButton& button, const juce::String& text, int edges, juce::LookAndFeel& skin)
 {
     button.setButtonText (text);
@@ -56,8 +78,8 @@ FilterControlComponent::FilterControlComponent (ParametricEQ& e, int filter)
 {
     knobSkin.setTrackColour (ParametricEQEditor::getColourForFilter (filterIndex));
 
-    FilterControlLook::styleStateButton (muteButton, "M", juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnBottom, buttonSkin);
-    FilterControlLook::styleStateButton (soloButton, "S", juce::Button::ConnectedOnRight | juce::Button::ConnectedOnBottom, buttonSkin);
+    FilterControlLook::styleStateButton (muteButton, "Mute", juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnBottom, buttonSkin);
+    FilterControlLook::styleStateButton (soloButton, "Solo", juce::Button::ConnectedOnRight | juce::Button::ConnectedOnBottom, buttonSkin);
     FilterControlLook::styleKnob (knob, knobSkin);
 
     if (auto* control = eq.getFilterParameter (filterIndex, 0))
@@ -76,6 +98,10 @@ FilterControlComponent::FilterControlComponent (ParametricEQ& e, int filter)
     knob.addListener (this);
     addAndMakeVisible (knob);
     setSize (80, 106);
+
+    buttonTips.setPainted (false);
+    FilterControlLook::captionKnob (captions, knob, eq, filterIndex, 0);
+    FilterControlLook::captionStateButtons (buttonTips, soloButton, muteButton, eq, filterIndex);
 }
 
 FilterControlComponent::~FilterControlComponent()
@@ -94,6 +120,7 @@ void FilterControlComponent::paint (juce::Graphics& g)
     g.setColour (juce::Colours::white);
     g.setFont (WendyFont::getFont (14.0f));
     g.drawText (filterIndex == 0 ? "HP" : "LP", 0, 28, getWidth(), 14, juce::Justification::centredTop, false);
+    captions.paint (g, FilterControlLook::captionColour());
 }
 
 void FilterControlComponent::buttonClicked (juce::Button* button)

@@ -12,6 +12,8 @@ namespace
 
 FilterControlPanel::FilterControlPanel (ParametricEQ& e)
     : eq (e),
+      captions (*this, FilterControlLook::captionFont()),
+      buttonTips (*this),
       background (PanelArtwork::get ("background_control_panel_png",
                                      [] { return FilterControlLook::stripBackground (232, 106, 3, 29, 65); })),
       backgroundTwoKnobs (PanelArtwork::get ("background_control_panel_2_sliders_png",
@@ -36,8 +38,8 @@ FilterControlPanel::FilterControlPanel (ParametricEQ& e)
         addAndMakeVisible (*button);
     }
 
-    FilterControlLook::styleStateButton (soloButton, "S", juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight, buttonSkin);
-    FilterControlLook::styleStateButton (muteButton, "M", juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnBottom, buttonSkin);
+    FilterControlLook::styleStateButton (soloButton, "Solo", juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight, buttonSkin);
+    FilterControlLook::styleStateButton (muteButton, "Mute", juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnBottom, buttonSkin);
 
     for (auto* b : { &soloButton, &muteButton })
     {
@@ -52,6 +54,7 @@ FilterControlPanel::FilterControlPanel (ParametricEQ& e)
         addAndMakeVisible (knob);
     }
 
+    buttonTips.setPainted (false);
     setSize (232, 106);
 }
 
@@ -80,8 +83,9 @@ void FilterControlPanel::setActiveFilterIdx (int k)
 
     filterButtons[(size_t) k]->setToggleState (true, juce::dontSendNotification);
     listeners.call ([this, k] (Listener& l) { l.controlPanelActiveFilterNumberChanged (this, k); });
-    repaint();
     resized();
+    captionControls();
+    repaint();
 }
 
 void FilterControlPanel::setSlider (int slot, double value, juce::NotificationType n)
@@ -96,6 +100,26 @@ void FilterControlPanel::setSolo (bool on, juce::NotificationType n)    { soloBu
 void FilterControlPanel::paint (juce::Graphics& g)
 {
     g.drawImageAt (activeFilter == bandStopTab ? backgroundTwoKnobs : background, 0, 0);
+    captions.paint (g, FilterControlLook::captionColour());
+}
+
+void FilterControlPanel::captionControls()
+{
+    // The knobs and switches of the tab shown; each tab names its filter.
+    const int filter = activeFilter + 1;
+
+    for (int slot = 0; slot < 3; ++slot)
+        FilterControlLook::captionKnob (captions, knobs[slot], eq, filter, slot);
+
+    FilterControlLook::captionStateButtons (buttonTips, soloButton, muteButton, eq, filter);
+
+    for (int k = 1; k <= 7; ++k)
+    {
+        auto& tab = *filterButtons[(size_t) (k - 1)];
+        const auto name = eq.getHostParameterName (ParametricEQ::getParameterNumber (k, 0));
+        buttonTips.add (tab, "Filter " + juce::String (k));
+        buttonTips.setValueText (tab, [&tab, name] { return name + (tab.getToggleState() ? ", shown" : ", click to show"); });
+    }
 }
 
 void FilterControlPanel::resized()

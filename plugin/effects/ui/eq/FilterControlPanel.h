@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/effects/ui/eq/ParametricEQSkins.h"
+#include "plugin/ui/kit/ControlCaptions.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -58,6 +59,7 @@ public:
 
 private:
     int slotOf (const juce::Slider*) const;
+    void captionControls();
 
     ParametricEQ& eq;
     int activeFilter = -1;
@@ -67,6 +69,8 @@ private:
     juce::ListenerList<Listener> listeners;
     std::unique_ptr<juce::TextButton> filterButtons[7];
     juce::Slider knobs[3] { juce::Slider ("Frequency slider"), juce::Slider ("Curve slider"), juce::Slider ("Gain slider") };
+    ControlCaptions captions;           // the active filter's knobs, painted under them
+    ControlCaptions buttonTips;         // the tabs, Solo and Mute say their words
 
     JUCE_DECLARE_NON_COPYABLE (FilterControlPanel)
 };

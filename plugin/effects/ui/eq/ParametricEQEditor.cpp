@@ -62,9 +62,11 @@ void ParametricEQEditor::resized()
 {
     display.setBounds (getLocalBounds());
     nodeEditor.setBounds (display.getBounds());
-    highPass.setTopLeftPosition (103, 287);
-    controlPanel.setTopLeftPosition (highPass.getWidth() + 96, 287);
-    lowPass.setTopLeftPosition (highPass.getWidth() + controlPanel.getWidth() + 89, 287);
+    // The strips stand on the panel's bottom edge, whole.
+    const int stripsY = getHeight() - highPass.getHeight() - 2;
+    highPass.setTopLeftPosition (103, stripsY);
+    controlPanel.setTopLeftPosition (highPass.getWidth() + 96, stripsY);
+    lowPass.setTopLeftPosition (highPass.getWidth() + controlPanel.getWidth() + 89, stripsY);
     updateAllNodes();
 }
 

@@ -61,10 +61,6 @@ juce::Image HybridReverbEditor::routingPanelImage()
             g.setColour (juce::Colours::white);
             g.setFont (juce::Font ("Liberation Sans", 10.0f, juce::Font::bold));
             g.drawText ("ROUTING", 8, 0, 70, 30, juce::Justification::centredLeft, false);
-            g.setFont (juce::Font ("Liberation Sans", 9.0f, juce::Font::plain));
-            const char* names[] = { "CONV > REV", "REV > CONV", "PARALLEL" };
-            for (int i = 0; i < 3; ++i)
-                g.drawText (names[i], 96 + 79 * i - 30, 0, 60, 10, juce::Justification::centred, false);
         });
     });
 }
@@ -163,6 +159,29 @@ HybridReverbEditor::HybridReverbEditor (HybridReverbProcessor& p)
 
     processor.addListener (this);
     audioProcessorChanged (&processor, ChangeDetails());
+
+    // The routing choices' words above them, "BYPASS" above each stage's switch; the tooltips
+    // say what each does and whether it is on.
+    const char* routingCaptions[] = { "CONV > REV", "REV > CONV", "PARALLEL" };
+    const char* routingTips[] = { "Convolution, then reverb", "Reverb, then convolution", "Convolution and reverb in parallel" };
+
+    for (int i = 0; i < routingButtons.size(); ++i)
+    {
+        captions.add (*routingButtons[i], routingCaptions[i], ControlCaptions::Place::above, 70);
+        captions.setTooltipName (*routingButtons[i], routingTips[i]);
+    }
+
+    const char* stageNames[] = { "Convolution bypass", "Reverb bypass" };
+
+    for (int i = 0; i < bypassButtons.size(); ++i)
+    {
+        captions.add (*bypassButtons[i], "BYPASS", ControlCaptions::Place::above, 40);
+        captions.setTooltipName (*bypassButtons[i], stageNames[i]);
+    }
+
+    buttonTips.setPainted (false);
+    buttonTips.add (eqButton, "Equaliser");
+    buttonTips.setValueText (eqButton, [this] { return eqWindow != nullptr && eqWindow->isVisible() ? "shown" : "hidden"; });
 }
 
 HybridReverbEditor::~HybridReverbEditor()
@@ -235,6 +254,11 @@ void HybridReverbEditor::paint (juce::Graphics& g)
 {
     g.fillAll (COLOUR_BG);
     g.drawImageAt (routingPanel, 8, 326);
+}
+
+void HybridReverbEditor::paintOverChildren (juce::Graphics& g)
+{
+    captions.paint (g, juce::Colours::white);
 }
 
 void HybridReverbEditor::resized()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/effects/ui/look/SmallTextButtonLookAndFeel.h"
+#include "plugin/ui/kit/ControlCaptions.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -32,6 +33,7 @@ public:
     ~HybridReverbEditor() override;
 
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
     void buttonClicked (juce::Button*) override;
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override;
@@ -70,6 +72,8 @@ private:
     SmallTextButtonLookAndFeel buttonSkin { 12.0f };
     juce::TextButton eqButton;
     juce::Image routingPanel;
+    ControlCaptions captions { *this, juce::Font ("Liberation Sans", 9.0f, juce::Font::plain) };    // over the panels
+    ControlCaptions buttonTips { *this };       // the EQ button says its own word
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HybridReverbEditor)
 };

@@ -22,7 +22,7 @@ PitchShifterPanel::PitchShifterPanel (PitchShifterAudioProcessor* p)
         knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
         knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
         knob.setRange (0.0, 1.0, steps[i]);
-        knob.setBounds (xs[i], 5, 30, 30);
+        knob.setBounds (xs[i], 2, 30, 30);
         knob.setLookAndFeel (&knobSkin);
         knob.addListener (this);
         addAndMakeVisible (knob);
@@ -36,7 +36,10 @@ PitchShifterPanel::PitchShifterPanel (PitchShifterAudioProcessor* p)
     setSize (400, 50);
     processor.addListener (this);
     audioProcessorChanged (&processor, ChangeDetails());
-    captions.addParameterSliders (processor, [this] (const juce::Slider& s) { return indexOf (&s); });
+
+    // Each knob says its parameter's name as a host shows it, under it.
+    for (int i = 0; i < 3; ++i)
+        captions.add (knobs[i], processor.getParameters()[i]->getName (64), ControlCaptions::Place::below, 40);
 }
 
 PitchShifterPanel::~PitchShifterPanel()
@@ -50,11 +53,7 @@ PitchShifterPanel::~PitchShifterPanel()
 void PitchShifterPanel::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (66, 66, 66));
-    g.setColour (juce::Colours::lightgrey);
-    g.setFont (8.0f);
-    g.drawText ("Semitones", 0, 40, 40, 10, juce::Justification::centred, false);
-    g.drawText ("Cent", 40, 40, 40, 10, juce::Justification::centred, false);
-    g.drawText ("Mix", 80, 40, 40, 10, juce::Justification::centred, false);
+    captions.paint (g, juce::Colours::lightgrey);
 }
 
 int PitchShifterPanel::indexOf (const juce::Slider* slider) const

@@ -37,7 +37,7 @@ private:
     MixerBalanceSliderLookAndFeel knobSkin;
     juce::Slider knobs[3];
     juce::Label valueLabel;
-    ControlCaptions captions { *this };     // the knobs' tooltips: parameter and value
+    ControlCaptions captions { *this, juce::Font (8.0f) };     // the knobs' captions under them, and tooltips
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PitchShifterPanel)
 };

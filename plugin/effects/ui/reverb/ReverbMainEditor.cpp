@@ -20,18 +20,20 @@ namespace
         bool big;
         juce::Rectangle<int> bounds;
         int parameter;
+        const char* caption;
+        juce::Rectangle<int> captionBox;
     };
 
     // In construction order: size, feedback, low decay, high decay, pre delay, width, dry/wet.
     const KnobPlace knobPlaces[] =
     {
-        { "Size slider",       true,  { 12, 16, 44, 42 },  ReverbAudioProcessor::sizeParam },
-        { "Feedback slider",   true,  { 70, 16, 44, 42 },  ReverbAudioProcessor::feedbackParam },
-        { "Low decay slider",  false, { 18, 81, 34, 32 },  ReverbAudioProcessor::lowDecayParam },
-        { "Hight decay slider", false, { 73, 81, 34, 32 }, ReverbAudioProcessor::highDecayParam },
-        { "Pre delay slider",  false, { 73, 134, 34, 32 }, ReverbAudioProcessor::preDelayParam },
-        { "Width slider",      false, { 18, 134, 34, 32 }, ReverbAudioProcessor::widthParam },
-        { "Dry/Wet slider",    false, { 18, 189, 34, 32 }, ReverbAudioProcessor::mixParam },
+        { "Size slider",       true,  { 12, 16, 44, 42 },  ReverbAudioProcessor::sizeParam,      "SIZE",      { 0, 60, 68, 12 } },
+        { "Feedback slider",   true,  { 70, 16, 44, 42 },  ReverbAudioProcessor::feedbackParam,  "FEEDBACK",  { 58, 60, 68, 12 } },
+        { "Low decay slider",  false, { 18, 81, 34, 32 },  ReverbAudioProcessor::lowDecayParam,  "LOW DEC.",  { 0, 114, 68, 12 } },
+        { "Hight decay slider", false, { 73, 81, 34, 32 }, ReverbAudioProcessor::highDecayParam, "HIGH DEC.", { 58, 114, 68, 12 } },
+        { "Pre delay slider",  false, { 73, 134, 34, 32 }, ReverbAudioProcessor::preDelayParam,  "PRE DELAY", { 58, 167, 68, 12 } },
+        { "Width slider",      false, { 18, 134, 34, 32 }, ReverbAudioProcessor::widthParam,     "WIDTH",     { 0, 167, 68, 12 } },
+        { "Dry/Wet slider",    false, { 18, 189, 34, 32 }, ReverbAudioProcessor::mixParam,       "DRY/WET",   { 0, 222, 68, 12 } },
     };
 }
 
@@ -41,7 +43,7 @@ juce::AudioProcessorEditor* EffectPanels::createReverbPanel (ReverbAudioProcesso
 }
 
 ReverbMainEditor::ReverbMainEditor (ReverbAudioProcessor* p)
-    : AudioProcessorEditor (p), processor (*p)
+    : AudioProcessorEditor (p), processor (*p), captions (*this, textFont())
 {
     smallKnobSkin.setKnobType (LookAndFeelKnob::smallKnob);
     smallKnobSkin.setTrackColour (COLOUR_SLIDER_TRACK);
@@ -66,7 +68,14 @@ ReverbMainEditor::ReverbMainEditor (ReverbAudioProcessor* p)
     setSize (126, 275);
     timerCallback();
     startTimer (30);
-    captions.addParameterSliders (processor, [this] (const juce::Slider& s) { return getParameterIndex (&s); });
+
+    // The panel's short words under each knob; the tooltip names the parameter as a host does.
+    for (size_t i = 0; i < std::size (knobPlaces); ++i)
+    {
+        auto& slider = **sliders[i];
+        captions.addInArea (slider, knobPlaces[i].caption, knobPlaces[i].captionBox);
+        captions.setTooltipName (slider, processor.getParameters()[knobPlaces[i].parameter]->getName (64));
+    }
 }
 
 ReverbMainEditor::~ReverbMainEditor()
@@ -137,16 +146,7 @@ void ReverbMainEditor::paint (juce::Graphics& g)
     g.setColour (juce::Colours::white);
     g.setFont (textFont());
 
-    const struct { const char* text; juce::Rectangle<int> box; } labels[] =
-    {
-        { "SIZE", { 0, 60, 68, 12 } },      { "FEEDBACK", { 58, 60, 68, 12 } },
-        { "LOW DEC.", { 0, 114, 68, 12 } }, { "HIGH DEC.", { 58, 114, 68, 12 } },
-        { "WIDTH", { 0, 167, 68, 12 } },    { "PRE DELAY", { 58, 167, 68, 12 } },
-        { "DRY/WET", { 0, 222, 68, 12 } },
-    };
-
-    for (const auto& label : labels)
-        g.drawText (label.text, label.box, juce::Justification::centredTop, false);
+    captions.paint (g, juce::Colours::white);
 
     g.drawText ("PARAMETRIC", juce::Rectangle<int> (11, 243, 85, 32), juce::Justification::centredLeft, false);
 }

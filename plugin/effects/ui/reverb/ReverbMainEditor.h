@@ -42,7 +42,7 @@ private:
     LookAndFeelKnob smallKnobSkin, bigKnobSkin;
     std::unique_ptr<juce::Slider> lowDecaySlider, highDecaySlider, sizeSlider, preDelaySlider, widthSlider,
                                   feedbackSlider, dryWetSlider;
-    ControlCaptions captions { *this };     // the knobs' tooltips: parameter and value
+    ControlCaptions captions;               // the knobs' captions under them; tooltips: parameter and value
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReverbMainEditor)
 };

@@ -61,6 +61,10 @@ namespace
             EXPECT_TRUE (editor->getFxKnob (0).isEnabled());
             EXPECT_TRUE (editor->getFxContainer().isRowSelected (slot));
             EXPECT_FALSE (editor->getFxLabel (0).getText().isEmpty());
+            // The knob's tooltip names the effect's parameter and tells its value.
+            const auto tip = editor->getFxKnob (0).getTooltip();
+            EXPECT_TRUE (tip.startsWith (editor->getFxLabel (0).getText() + ": ")) << tip;
+            EXPECT_GT (tip.length(), editor->getFxLabel (0).getText().length() + 2) << tip;
             names.add (editor->getFxLabel (0).getText() + "|" + effect->getName());
         }
         EXPECT_NE (names[0], names[1]);
@@ -78,6 +82,7 @@ namespace
         tick();
         EXPECT_FALSE (editor->getFxKnob (0).isEnabled());
         EXPECT_TRUE (editor->getFxLabel (0).getText().isEmpty());
+        EXPECT_TRUE (editor->getFxKnob (0).getTooltip().isEmpty());
     }
 
     TEST_F (EditorTest, MarkerDragsWriteRegionsAndStopAtTheLastSample)

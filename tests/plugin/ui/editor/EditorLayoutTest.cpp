@@ -3,6 +3,7 @@
 // side panel switched off. Screenshots go to the build folder for review.
 
 #include "EditorFixture.h"
+#include "support/plugin/CaptionChecks.h"
 
 namespace
 {
@@ -25,9 +26,9 @@ namespace
         { "AttackCurveSlider", 301, 88, 34, 34, true },
         { "DecayTimeSlider", 354, 88, 34, 34, true },
         { "DecayCurveSlider", 394, 88, 34, 34, true },
-        { "SustainLevelSlider", 280, 150, 34, 34, true },
-        { "ReleaseTimeSlider", 354, 150, 34, 34, true },
-        { "ReleaseCurveSlider", 394, 150, 34, 34, true },
+        { "SustainLevelSlider", 280, 146, 34, 34, true },
+        { "ReleaseTimeSlider", 354, 146, 34, 34, true },
+        { "ReleaseCurveSlider", 394, 146, 34, 34, true },
         { "FxContainerBypassButton", 682, 60, 23, 13, true },
         { "FxContainer", 449, 83, 104, 110, true },
         { "FX section knob1", 568, 84, 45, 45, true },
@@ -42,12 +43,12 @@ namespace
         { "FX section label4", 668, 121, 45, 12, true },
         { "FX section label5", 624, 182, 45, 12, true },
         { "FX section label6", 668, 182, 45, 12, true },
-        { "lfo1WaveformComboBox", 446, 208, 17, 17, true },
-        { "lfo1LowRateSlider", 379, 240, 34, 34, true },
-        { "lfo1LowDepthSlider", 423, 240, 34, 34, true },
-        { "lfo1HighRateSlider", 379, 301, 34, 34, true },
-        { "lfo1HighDepthSlider", 423, 301, 34, 34, true },
-        { "lfo2WaveformComboBox", 594, 208, 17, 17, true },
+        { "lfo1WaveformComboBox", 446, 211, 17, 17, true },
+        { "lfo1LowRateSlider", 379, 232, 34, 34, true },
+        { "lfo1LowDepthSlider", 423, 232, 34, 34, true },
+        { "lfo1HighRateSlider", 379, 288, 34, 34, true },
+        { "lfo1HighDepthSlider", 423, 288, 34, 34, true },
+        { "lfo2WaveformComboBox", 594, 211, 17, 17, true },
         { "lfo2RateSlider", 478, 233, 45, 45, true },
         { "lfo2DepthSlider", 478, 291, 45, 45, true },
         { "Freq", 537, 240, 11, 11, true },
@@ -61,14 +62,14 @@ namespace
         { "FilterSaturationSlider", 74, 291, 45, 45, true },
         { "FilterEnvAmountSlider", 128, 291, 45, 45, true },
         { "FilterGainSlider", 16, 291, 45, 45, true },
-        { "FilterMixSlider", 289, 210, 16, 16, true },
-        { "FilterAttackTimeSlider", 188, 240, 34, 34, true },
-        { "FilterAttackCurveSlider", 228, 240, 34, 34, true },
-        { "FilterDecayTimeSlider", 281, 240, 34, 34, true },
-        { "FilterDecayCurveSlider", 321, 240, 34, 34, true },
-        { "FilterSustainLevelSlider", 208, 301, 34, 34, true },
-        { "FilterReleaseTimeSlider", 281, 301, 34, 34, true },
-        { "FilterReleaseCurveSlider", 321, 301, 34, 34, true },
+        { "FilterMixSlider", 22, 213, 16, 16, true },
+        { "FilterAttackTimeSlider", 188, 212, 34, 34, true },
+        { "FilterAttackCurveSlider", 228, 212, 34, 34, true },
+        { "FilterDecayTimeSlider", 281, 212, 34, 34, true },
+        { "FilterDecayCurveSlider", 321, 212, 34, 34, true },
+        { "FilterSustainLevelSlider", 208, 277, 34, 34, true },
+        { "FilterReleaseTimeSlider", 281, 277, 34, 34, true },
+        { "FilterReleaseCurveSlider", 321, 277, 34, 34, true },
         // The toggles take their picture's size when painted: only their place is fixed.
         { "polyButton", 20, 368, 96, 24, false },
         { "monoButton", 87, 368, 96, 24, false },
@@ -79,8 +80,8 @@ namespace
         { "monoControlsBlocker", 147, 359, 74, 31, true },
         { "portamentoControlsBlocker", 317, 359, 394, 31, true },
         { "Portamento options button", 455, 367, 13, 14, true },
-        { "PitchBendSlider", 14, 386, 12, 53, true },
-        { "ModWheelSlider", 31, 386, 12, 53, true },
+        { "PitchBendSlider", 14, 386, 12, 42, true },
+        { "ModWheelSlider", 40, 386, 12, 42, true },
         { "MidiKeyboard", 69, 391, 631, 49, true },
     };
 
@@ -271,5 +272,70 @@ namespace
         editor->repaint();
         kvtest::pumpFor (50);
         EXPECT_TRUE (kvtest::writeScreenshot (*editor, "VirorovMainEditor-captions").existsAsFile());
+    }
+}
+
+namespace
+{
+    using namespace editortest;
+
+    // At the size a host opens it, with the side panel and without: every caption is read
+    // whole, apart from the others and from the other controls.
+    TEST_F (EditorTest, CaptionsFitAndStandApartAtTheDefaultSize)
+    {
+        editor->repaint();
+        kvtest::pumpFor (50);     // the toggles take their pictures' sizes when painted
+        EXPECT_EQ (editor->getWidth(), 924);
+        EXPECT_GE (captiontest::expectReadableCaptions (*editor), 45u);
+
+        editor->toggleSidePanel();
+        editor->repaint();
+        kvtest::pumpFor (50);
+        EXPECT_GE (captiontest::expectReadableCaptions (*editor), 45u);
+        editor->toggleSidePanel();
+    }
+
+    TEST (ControlCaptions, AreLaidOutWordByWordAndTellWhenTheyDoNotFit)
+    {
+        juce::Component panel;
+        panel.setSize (300, 200);
+        juce::Slider a, b;
+        panel.addAndMakeVisible (a);
+        panel.addAndMakeVisible (b);
+        a.setBounds (10, 10, 34, 34);
+        b.setBounds (100, 10, 34, 34);
+        ControlCaptions captions (panel, juce::Font (9.0f));
+        const auto& font = captions.getFont();
+
+        // Two words that do not go on one line of the knob's width take two lines.
+        captions.add (a, "Attack Time");
+        ASSERT_GT (font.getStringWidthFloat ("Attack Time"), 40.0f);
+        auto layout = captions.getLayout (a);
+        EXPECT_TRUE (layout.fits);
+        EXPECT_EQ (layout.lines.joinIntoString ("|"), "Attack|Time");
+        EXPECT_FLOAT_EQ (layout.text.getHeight(), 2.0f * font.getHeight());
+        EXPECT_FLOAT_EQ (layout.text.getWidth(), font.getStringWidthFloat ("Attack"));
+        EXPECT_FLOAT_EQ (layout.text.getCentreX(), 27.0f);
+        EXPECT_FLOAT_EQ (layout.text.getY(), 45.0f);
+
+        // One line at most, or a word wider than the area: it does not fit.
+        captions.add (a, "Attack Time", ControlCaptions::Place::below, 0, 1);
+        EXPECT_FALSE (captions.getLayout (a).fits);
+        captions.add (b, "Supercalifragilistic");
+        EXPECT_FALSE (captions.getLayout (b).fits);
+
+        // Beside the control it is centred on the control's middle, and moves with it.
+        captions.add (b, "Note", ControlCaptions::Place::right);
+        layout = captions.getLayout (b);
+        EXPECT_TRUE (layout.fits);
+        EXPECT_FLOAT_EQ (layout.text.getX(), 137.0f);
+        b.setTopLeftPosition (120, 10);
+        EXPECT_FLOAT_EQ (captions.getLayout (b).text.getX(), 157.0f);
+
+        // The tooltip tells the value as the panel gives it.
+        captions.setValueText (b, [] { return juce::String ("5 kHz"); });
+        EXPECT_EQ (b.getTooltip(), "Note: 5 kHz");
+
+        EXPECT_EQ (ControlCaptions::within (panel), std::vector<ControlCaptions*> { &captions });
     }
 }
