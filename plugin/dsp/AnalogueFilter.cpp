@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#if defined (__SSE2__) || defined (_M_X64)
+#if defined (__SSE2__)
  #include <emmintrin.h>
  #define KV_LADDER_SSE 1
 #endif
@@ -133,12 +133,17 @@ void AnalogueFilter::processStereoRun (const SamplePosition* positions, float* l
     const __m128 squareLimit = _mm_set1_ps (1.0e36f);
 
     // DSP::saturateFloat on both lanes: the curve where the square stays below 1e36, v / 9
-    // elsewhere.
+    // elsewhere. The test is decided beside the division, and the blend, which would lengthen
+    // the chain of dependent operations every sample waits for, is taken only when needed.
     const auto saturate = [&] (__m128 v) noexcept
     {
         const __m128 v2 = _mm_mul_ps (v, v);
         const __m128 inRange = _mm_cmplt_ps (v2, squareLimit);
         const __m128 curve = _mm_div_ps (_mm_mul_ps (v, _mm_add_ps (v2, c27)), _mm_add_ps (_mm_mul_ps (c9, v2), c27));
+
+        if (__builtin_expect (_mm_movemask_ps (inRange) == 0xf, 1))
+            return curve;
+
         return _mm_or_ps (_mm_and_ps (inRange, curve), _mm_andnot_ps (inRange, _mm_mul_ps (v, ninth)));
     };
 
