@@ -57,6 +57,22 @@ public:
     void processStereo (float highPassGain, float lowPassGain, float& left, float& right, float coefficient,
                         State& leftState, State& rightState) const noexcept;
 
+    /** The parameters of one sample position for processStereoRun: drive G, resonance k,
+        the coefficient and the two output weights. */
+    struct SamplePosition
+    {
+        float drive, resonance, coefficient, highPassGain, lowPassGain;
+    };
+
+    /** processStereo over a run of sample positions, with the two channels' states kept in
+        registers from the first position to the last (the same arithmetic as processStereo,
+        bit for bit). */
+    void processStereoRun (const SamplePosition* positions, float* left, float* right, int numSamples,
+                           State& leftState, State& rightState) const noexcept;
+
+    /** processSample over a run of sample positions. */
+    void processRun (const SamplePosition* positions, float* samples, int numSamples, State& state) const noexcept;
+
     /** Zeroes both inline channel states. */
     void clearState() noexcept;
 

@@ -1,6 +1,7 @@
 #include "plugin/dsp/Delay.h"
 
 #include "plugin/dsp/Crossfade.h"
+#include "plugin/dsp/Rounding.h"
 #include "plugin/dsp/Saturation.h"
 
 #include <algorithm>
@@ -49,6 +50,51 @@ namespace DSP
         }
     }
 
+    void Delay::skip (int numSamples) noexcept
+    {
+        if (numSamples < 1)
+            return;
+
+        mix.advanceBy ((uint32_t) numSamples);
+        feedback.advanceBy ((uint32_t) numSamples);
+        saturation.advanceBy ((uint32_t) numSamples);
+
+        // The glide stops moving once a step no longer changes the time.
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float next = delayTimeCurrent + (delayTimeTarget - delayTimeCurrent) * delayTimeCoefficient;
+
+            if (next == delayTimeCurrent)
+                break;
+
+            delayTimeCurrent = next;
+        }
+
+        if (numChannels > 0)
+        {
+            const float d = delayTimeCurrent * 0.001f * sampleRate;
+            const int n = roundToNearestInt (d - 0.5f);
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                channelRecords[(size_t) c].n = n;
+                channelRecords[(size_t) c].f = d - (float) n;
+            }
+        }
+    }
+
+    void Delay::silence() noexcept
+    {
+        highPass.resetDelayRegisters();
+        lowPass.resetDelayRegisters();
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto& channel = channelRecords[(size_t) c];
+            std::fill (channel.ring.get(), channel.ring.get() + ringSize, 0.0f);
+        }
+    }
+
     void Delay::tempoChanged (double)
     {
         if (noteValue <= 0.0f)
@@ -75,6 +121,12 @@ namespace DSP
         jassert (numChannelsToProcess <= numChannels);
         numChannelsToProcess = std::min (numChannelsToProcess, numChannels);
 
+        if (numChannelsToProcess == 2 && numChannels == 2)
+        {
+            processStereo (channels[0], channels[1], numSamples);
+            return;
+        }
+
         for (int i = 0; i < numSamples; ++i)
         {
             const float m = mix.advance();
@@ -89,7 +141,7 @@ namespace DSP
             if (numChannels > 0)
             {
                 const float d = delayTimeCurrent * 0.001f * sampleRate;
-                n = (int) std::lrint (d - 0.5f);
+                n = roundToNearestInt (d - 0.5f);
                 f = d - (float) n;
 
                 for (int c = 0; c < numChannels; ++c)
@@ -125,6 +177,68 @@ namespace DSP
 
                 channels[j][i] = crossfade (x, w, m);
             }
+        }
+    }
+
+    void Delay::processStereo (float* left, float* right, int numSamples) noexcept
+    {
+        // The arithmetic of processBuffer, sample for sample, with the two channels' rings,
+        // positions and filter states held in locals for the whole block.
+        auto& first = channelRecords[0];
+        auto& second = channelRecords[1];
+        float* const rings[2] = { first.ring.get(), second.ring.get() };
+        int positions[2] = { first.writePosition, second.writePosition };
+        float highPassStates[2] = { highPass.stateOf (0), highPass.stateOf (1) };
+        float lowPassStates[2] = { lowPass.stateOf (0), lowPass.stateOf (1) };
+        float* const data[2] = { left, right };
+        const bool saturating = useSaturation, filtering = useFilters;
+        int n = first.n;
+        float f = first.f;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float m = mix.advance();
+            const float fb = feedback.advance();
+            const float s = saturation.advance();
+
+            delayTimeCurrent += (delayTimeTarget - delayTimeCurrent) * delayTimeCoefficient;
+
+            const float d = delayTimeCurrent * 0.001f * sampleRate;
+            n = roundToNearestInt (d - 0.5f);
+            f = d - (float) n;
+
+            for (int j = 0; j < 2; ++j)
+            {
+                float* ring = rings[j];
+                const int p = positions[j];
+                const float x = data[j][i];
+
+                float w = f * ring[(p - n - 1) & ringMask] + (1.0f - f) * ring[(p - n) & ringMask];
+
+                if (saturating)
+                    w = crossfade (w, saturate (w * (1.0f + 1.5999999f * s)), s);
+
+                if (filtering)
+                {
+                    w = highPass.tickWith (w, highPassStates[j]);
+                    w = lowPass.tickWith (w, lowPassStates[j]);
+                }
+
+                ring[p] = w * fb + x;
+                positions[j] = (p + 1) & ringMask;
+
+                data[j][i] = crossfade (x, w, m);
+            }
+        }
+
+        for (int j = 0; j < 2; ++j)
+        {
+            auto& channel = channelRecords[(size_t) j];
+            channel.writePosition = positions[j];
+            channel.n = n;
+            channel.f = f;
+            highPass.stateOf (j) = highPassStates[j];
+            lowPass.stateOf (j) = lowPassStates[j];
         }
     }
 }

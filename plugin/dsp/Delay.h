@@ -47,6 +47,14 @@ namespace DSP
             unit was built for are left as they are. */
         void processBuffer (float** channels, int numChannels, int numSamples);
 
+        /** Moves the ramps and the gliding delay time numSamples on as processBuffer would,
+            without running the audio (for a delay nobody listens to). */
+        void skip (int numSamples) noexcept;
+
+        /** Silences the rings and the filters, leaving every control as it is: where a long
+            stretch of silent input leaves the delay's memories. */
+        void silence() noexcept;
+
         int getNumChannels() const noexcept              { return numChannels; }
         int getRampLength() const noexcept               { return rampLength; }
         float getCurrentDelayTime_mS() const noexcept    { return delayTimeCurrent; }
@@ -61,6 +69,9 @@ namespace DSP
         void tempoChanged (double bpm) override;
 
     private:
+        /** processBuffer for exactly two channels. */
+        void processStereo (float* left, float* right, int numSamples) noexcept;
+
         struct Channel
         {
             std::unique_ptr<float[]> ring;

@@ -44,9 +44,11 @@ namespace DSP
         int getNumChannels() const noexcept   { return numChannels; }
         FilterType getType() const noexcept   { return type; }
 
-    private:
-        float tickOutside (float x, int channel);
+        /** The state of a channel (valid channels only), for a caller that keeps it in a
+            local variable over a run of tickWith calls and writes it back afterwards. */
+        float& stateOf (int channel) noexcept { return state[(std::size_t) channel]; }
 
+        /** tick with the channel's state passed in. */
         float tickWith (float x, float& s) const noexcept
         {
             const float v = (x - s) * G;
@@ -62,6 +64,9 @@ namespace DSP
                 default:        return 0.0f;
             }
         }
+
+    private:
+        float tickOutside (float x, int channel);
 
         int numChannels;
         float sampleRate;

@@ -33,6 +33,17 @@ public:
     bool hasEditor() const override                                 { return true; }
     juce::AudioProcessorEditor* createEditor() override;
 
+    /** For an effect whose output nobody takes (its chain bypassed as a whole): moves its
+        controls and modulators numSamples on as processing silence would, without running its
+        audio, and answers true. An effect that cannot answers false and is run instead.
+        Audio thread. */
+    virtual bool skipBlock (int numSamples)                          { juce::ignoreUnused (numSamples); return false; }
+
+    /** Before the first block processed after skipped ones: silences the effect's memories, as
+        the silence it was skipped over leaves them once its echoes and tails have died away.
+        Audio thread. */
+    virtual void wakeFromSkip()                                     {}
+
     /** The description every built-in effect shares (the built-in format, an effect, stereo in
         and out), with the effect's own names, version, identifier and id. */
     static juce::PluginDescription makeDescription (const juce::String& name, const juce::String& descriptiveName,

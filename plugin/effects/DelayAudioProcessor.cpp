@@ -164,6 +164,31 @@ void DelayAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     if (delay == nullptr)
         return;
 
+    applyChanges();
+
+    const int numChannels = juce::jmin (buffer.getNumChannels(), delay->getNumChannels());
+    delay->processBuffer (const_cast<float**> (buffer.getArrayOfWritePointers()), numChannels, buffer.getNumSamples());
+}
+
+bool DelayAudioProcessor::skipBlock (int numSamples)
+{
+    if (delay != nullptr)
+    {
+        applyChanges();
+        delay->skip (numSamples);
+    }
+
+    return true;
+}
+
+void DelayAudioProcessor::wakeFromSkip()
+{
+    if (delay != nullptr)
+        delay->silence();
+}
+
+void DelayAudioProcessor::applyChanges()
+{
     readPlayHead();
 
     uint32_t changed = takeChangedParameters();
@@ -192,9 +217,6 @@ void DelayAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         if (delay->getCurrentDelayTime_mS() != delay->getTargetDelayTime_mS())
             delay->reset();
     }
-
-    const int numChannels = juce::jmin (buffer.getNumChannels(), delay->getNumChannels());
-    delay->processBuffer (const_cast<float**> (buffer.getArrayOfWritePointers()), numChannels, buffer.getNumSamples());
 }
 
 float DelayAudioProcessor::cutoffFor (float normalised) const noexcept

@@ -44,6 +44,8 @@ public:
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    bool skipBlock (int numSamples) override;
+    void wakeFromSkip() override;
     using PlainEffectProcessor::processBlock;
 
     juce::String getTextForValue (int index, float value) const override;
@@ -65,6 +67,9 @@ public:
     const DSP::Delay* getDelayLine() const noexcept { return delay.get(); }
 
 private:
+    /** The start of every block: the host's tempo and the parameters changed since the last
+        one reach the delay line. */
+    void applyChanges();
     void readPlayHead() noexcept;
     void applyParameter (int index);
     void applyDelayTime();

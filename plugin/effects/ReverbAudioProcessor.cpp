@@ -62,11 +62,7 @@ void ReverbAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     if (reverb == nullptr)
         return;
 
-    const uint32_t changed = takeChangedParameters();
-
-    for (int i = 0; i < numParams; ++i)
-        if ((changed & (1u << i)) != 0)
-            applyParameter (i);
+    applyChangedParameters();
 
     // A buffer narrower than the configuration (a host that ignores the layout) is left alone
     // rather than read past its channels.
@@ -74,6 +70,32 @@ void ReverbAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         return;
 
     reverb->processBlock (buffer.getArrayOfWritePointers(), buffer.getNumSamples());
+}
+
+bool ReverbAudioProcessor::skipBlock (int numSamples)
+{
+    if (reverb != nullptr)
+    {
+        applyChangedParameters();
+        reverb->skip (numSamples);
+    }
+
+    return true;
+}
+
+void ReverbAudioProcessor::wakeFromSkip()
+{
+    if (reverb != nullptr)
+        reverb->silence();
+}
+
+void ReverbAudioProcessor::applyChangedParameters()
+{
+    const uint32_t changed = takeChangedParameters();
+
+    for (int i = 0; i < numParams; ++i)
+        if ((changed & (1u << i)) != 0)
+            applyParameter (i);
 }
 
 void ReverbAudioProcessor::applyParameter (int index)

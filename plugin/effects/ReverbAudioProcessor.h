@@ -40,12 +40,15 @@ public:
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    bool skipBlock (int numSamples) override;
+    void wakeFromSkip() override;
     using PlainEffectProcessor::processBlock;
 
     /** The reverb, present between prepareToPlay and releaseResources. */
     const DSP::TarvoVerb* getReverb() const noexcept { return reverb.get(); }
 
 private:
+    void applyChangedParameters();
     void applyParameter (int index);
 
     std::unique_ptr<DSP::TarvoVerb> reverb;

@@ -1,6 +1,7 @@
 #include "plugin/effects/TarvoVerb.h"
 
 #include "plugin/dsp/Crossfade.h"
+#include "plugin/dsp/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +28,7 @@ namespace DSP
             a sample off, and the remaining fraction. */
         inline void split (float length, int& whole, float& fraction) noexcept
         {
-            whole = (int) std::lrint (length - 0.5f);
+            whole = roundToNearestInt (length - 0.5f);
             fraction = length - (float) whole;
         }
     }
@@ -46,18 +47,18 @@ namespace DSP
         position = 0;
     }
 
-    void TarvoVerb::Line::setDelay (float samples) noexcept
+    inline void TarvoVerb::Line::setDelay (float samples) noexcept
     {
         split (samples, whole, fraction);
     }
 
-    float TarvoVerb::Line::read() const noexcept
+    inline float TarvoVerb::Line::read() const noexcept
     {
         return fraction * buffer[(size_t) ((position - whole - 1) & mask)]
              + (1.0f - fraction) * buffer[(size_t) ((position - whole) & mask)];
     }
 
-    float TarvoVerb::AllPass::process (float x) noexcept
+    inline float TarvoVerb::AllPass::process (float x) noexcept
     {
         const float r = line.read();
         const float v = r - coefficient * x;
@@ -65,7 +66,7 @@ namespace DSP
         return v;
     }
 
-    float TarvoVerb::Oscillator::step() noexcept
+    inline float TarvoVerb::Oscillator::step() noexcept
     {
         phase += increment;
 
@@ -123,6 +124,7 @@ namespace DSP
         std::fill (preDelayBuffer.get(), preDelayBuffer.get() + preDelayLength, 0.0f);
         preDelayPosition = 0;
         preDelay.current = preDelay.target;
+        preDelayWhole = (int) std::lround (preDelay.current);
 
         for (auto& line : tank)
             line.clear();
@@ -182,7 +184,11 @@ namespace DSP
         const float o0 = lfo[0].step();
         const float o1 = lfo[1].step();
         const float o2 = lfo[2].step();
+        setModulatedDelayTimes (o0, o1, o2);
+    }
 
+    void TarvoVerb::setModulatedDelayTimes (float o0, float o1, float o2) noexcept
+    {
         const float S = size.current;
         const float W = 1.0f + 0.009799957f * width.current;
         const float sr = sampleRate;
@@ -197,6 +203,54 @@ namespace DSP
         stages[5][1].line.setDelay ((c5 * S + o2) * sr);
     }
 
+    void TarvoVerb::skip (int numSamples) noexcept
+    {
+        if (numSamples < 1)
+            return;
+
+        // The controls and oscillators step as in processBlock; what follows from them (tap
+        // gains, delay lengths, filter gains) depends on their last values only.
+        for (int n = 0; n < numSamples; ++n)
+        {
+            width.step (k);
+            size.step (k);
+
+            for (auto& oscillator : lfo)
+                oscillator.step();
+
+            feedback.step (k);
+            lowGain.step (k);
+            highGain.step (k);
+            mix.step (k);
+            preDelay.step (k);
+        }
+
+        updateTapGains();
+        updateFixedDelayTimes();
+        setModulatedDelayTimes (lfo[0].value, lfo[1].value, lfo[2].value);
+        filters[0].setGain (lowGain.current);
+
+        for (int i = 1; i < 5; ++i)
+            filters[(size_t) i].setGain (highGain.current);
+
+        preDelayWhole = (int) std::lround (preDelay.current);
+    }
+
+    void TarvoVerb::silence() noexcept
+    {
+        std::fill (preDelayBuffer.get(), preDelayBuffer.get() + preDelayLength, 0.0f);
+
+        for (auto& line : tank)
+            std::fill (line.buffer.get(), line.buffer.get() + line.mask + 1, 0.0f);
+
+        for (auto& stage : stages)
+            for (auto& side : stage)
+                std::fill (side.line.buffer.get(), side.line.buffer.get() + side.line.mask + 1, 0.0f);
+
+        for (auto& filter : filters)
+            filter.reset();
+    }
+
     void TarvoVerb::updateTapGains() noexcept
     {
         const float w = width.current;
@@ -206,7 +260,7 @@ namespace DSP
         tapGain[3][0] = 0.165395f + 0.01491f * w;   tapGain[3][1] = 0.165395f;
     }
 
-    float TarvoVerb::runSide (int side, float input, float& a1, float& a3, float& a5, float& a6) noexcept
+    inline float TarvoVerb::runSide (int side, float input, float& a1, float& a3, float& a5, float& a6) noexcept
     {
         float s = filters[0].process (input, side);
         s = stages[0][side].process (s);
@@ -253,14 +307,16 @@ namespace DSP
                     filters[(size_t) i].setGain (highGain.current);
 
             const float m = mix.step (k);
-            preDelay.step (k);
+
+            if (preDelay.stepMoved (k))
+                preDelayWhole = (int) std::lround (preDelay.current);
 
             const float dry0 = in0[n];
             const float dry1 = in1 != nullptr ? in1[n] : 0.0f;
             const float x = in1 != nullptr ? dry0 + dry1 : dry0;
 
             preDelayBuffer[(size_t) preDelayPosition] = x;
-            int readPosition = preDelayPosition - (int) std::lround (preDelay.current);
+            int readPosition = preDelayPosition - preDelayWhole;
 
             if (readPosition < 0)
                 readPosition += preDelayLength;

@@ -48,6 +48,14 @@ namespace DSP
         void setMix (float m) noexcept                  { mix.target = m; }
         void setPreDelay_samples (float d) noexcept     { preDelay.target = d; }
 
+        /** Moves the controls and the modulation numSamples on as processBlock would, without
+            running the audio (for a reverb nobody listens to). */
+        void skip (int numSamples) noexcept;
+
+        /** Silences every line and filter, leaving the controls and the modulation as they
+            are: where a long stretch of silent input leaves the reverb's memories. */
+        void silence() noexcept;
+
         /** Processes in place: channel 0 (and 1 with two inputs) feed the reverb, channel 0
             (and 1 with two outputs) receive the result. */
         void processBlock (float* const* channels, int numSamples) noexcept;
@@ -81,8 +89,8 @@ namespace DSP
         {
             void allocate (int length);
             void clear() noexcept;
-            void setDelay (float samples) noexcept;
-            float read() const noexcept;
+            [[gnu::always_inline]] void setDelay (float samples) noexcept;
+            [[gnu::always_inline]] float read() const noexcept;
             void write (float x) noexcept { buffer[(size_t) position] = x; position = (position + 1) & mask; }
 
             std::unique_ptr<float[]> buffer;
@@ -93,7 +101,7 @@ namespace DSP
 
         struct AllPass
         {
-            float process (float x) noexcept;
+            [[gnu::always_inline]] float process (float x) noexcept;
 
             Line line;
             float coefficient = 0.0f;
@@ -101,7 +109,7 @@ namespace DSP
 
         struct Oscillator
         {
-            float step() noexcept;
+            [[gnu::always_inline]] float step() noexcept;
 
             float phase = 0.0f, value = 0.0f, increment = 0.0f, depth = 0.0f;
         };
@@ -109,10 +117,11 @@ namespace DSP
         // The lines whose length follows the oscillators change every sample; the others and
         // the tap gains only while size or width glide.
         void updateModulatedDelayTimes() noexcept;
+        void setModulatedDelayTimes (float o0, float o1, float o2) noexcept;
         void updateFixedDelayTimes() noexcept;
         void updateTapGains() noexcept;
 
-        float runSide (int side, float input, float& a1, float& a3, float& a5, float& a6) noexcept;
+        [[gnu::always_inline]] float runSide (int side, float input, float& a1, float& a3, float& a5, float& a6) noexcept;
 
         float sampleRate;
         int numInputs, numOutputs;
@@ -124,6 +133,7 @@ namespace DSP
 
         std::unique_ptr<float[]> preDelayBuffer;
         int preDelayLength = 1, preDelayPosition = 0;
+        int preDelayWhole = 0;              // the pre-delay in whole samples, rounded
 
         Line tank[2];
         AllPass stages[7][2];

@@ -104,7 +104,14 @@ void FilterGraph::wireChain (const std::vector<juce::ValueTree>& slots)
     // a MIDI-making slot, it would hand the output every input event a second time.
     removeConnection (makeConnection (midiInputNodeId, midiChannelIndex, midiOutputNodeId, midiChannelIndex));
 
-    if (FX::getBypassed (chainTree))
+    const bool chainBypassed = FX::getBypassed (chainTree);
+
+    // The slots of a chain bypassed as a whole stay unwired; their plug-ins need not run.
+    for (auto* node : getNodes())
+        if (auto* wrapper = MixerNodeProcessor::forNode (node))
+            wrapper->setUnused (chainBypassed);
+
+    if (chainBypassed)
     {
         // The whole chain bypassed: input straight to output. The remembered routings are kept
         // for the chain's return; they would otherwise lead into the unwired slots.

@@ -2,11 +2,14 @@
 
 #include "plugin/host/FXTree.h"
 
+#include <utility>
+
 using Graph = juce::AudioProcessorGraph;
 
 MixerNodeProcessor::MixerNodeProcessor (std::unique_ptr<juce::AudioProcessor> pluginToWrap, bool withMixer)
     : AudioProcessor (mirrorBuses (*pluginToWrap)),
       plugin (std::move (pluginToWrap)),
+      builtIn (dynamic_cast<BuiltInEffect*> (plugin.get())),
       mixerEnabled (withMixer)
 {
     setLatencySamples (plugin->getLatencySamples());
@@ -112,6 +115,26 @@ void MixerNodeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     {
         plugin->processBlockBypassed (buffer, midi);
         return;
+    }
+
+    if (builtIn != nullptr)
+    {
+        // Nobody takes the output: the graph reads silence out of the node, as the plug-in
+        // would give from the silence the graph hands an unwired node.
+        if (isUnused() && builtIn->skipBlock (buffer.getNumSamples()))
+        {
+            skipping = true;
+            buffer.clear();
+
+            // The node's gain and pan glide on (and its meters fall) as before.
+            if (mixerEnabled)
+                mixer.process (buffer, true);
+
+            return;
+        }
+
+        if (std::exchange (skipping, false))
+            builtIn->wakeFromSkip();
     }
 
     plugin->processBlock (buffer, midi);

@@ -13,10 +13,12 @@
 // Editors, parameters and descriptions belong to the wrapped plug-in: reach it with
 // getWrappedProcessor() (or getPluginProcessor() on any node's processor).
 
+#include "plugin/effects/BuiltInEffect.h"
 #include "plugin/host/NodeMixer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <memory>
 
 class MixerNodeProcessor : public juce::AudioProcessor
@@ -45,6 +47,13 @@ public:
     bool isMixerEnabled() const noexcept                        { return mixerEnabled; }
 
     void suspendWrapped (bool shouldBeSuspended)                { plugin->suspendProcessing (shouldBeSuspended); }
+
+    /** Set while the node's output goes nowhere (its chain is bypassed as a whole). A built-in
+        effect is then not run: its controls and modulators move on as silence would move them,
+        and when the node is used again its memories start silent, where the silence would have
+        left them once its tails died away. Other plug-ins are run as before. Any thread. */
+    void setUnused (bool shouldBeUnused) noexcept               { unused.store (shouldBeUnused, std::memory_order_relaxed); }
+    bool isUnused() const noexcept                              { return unused.load (std::memory_order_relaxed); }
     bool isWrappedSuspended() const noexcept                    { return plugin->isSuspended(); }
 
     /** Any thread: the node's meter for the key "mtrCH0" or "mtrCH1" (0 for other keys). */
@@ -89,6 +98,9 @@ private:
     void passThrough (juce::AudioBuffer<float>& buffer) const;
 
     std::unique_ptr<juce::AudioProcessor> plugin;
+    BuiltInEffect* const builtIn;           // the plug-in when it is a built-in effect
+    std::atomic<bool> unused { false };
+    bool skipping = false;                  // audio thread: the last block was skipped
     const bool mixerEnabled;
     NodeMixer mixer;
 

@@ -114,40 +114,86 @@ void AnalogueLpAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
     const int channels = juce::jmin (numChannels, buffer.getNumChannels());
     auto* const* data = buffer.getArrayOfWritePointers();
+    const int numSamples = buffer.getNumSamples();
 
-    // The coefficient (an exponential) changes only while the cut-off glides.
-    float coefficientCutoff = -1.0f, coefficientAmount = 0.0f, g = 0.0f;
-
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    if (filter.mode == 0)
     {
-        filter.cutoff.advance();
-        filter.resonance.advance();
-        filter.drive.advance();
-        filter.envelopeAmount.advance();
-        const float gain = filter.outputGain.advance();
-
-        if (filter.mode == 0)
-            continue;
-
-        // The effect does not run the filter envelope: its amount is 0 and its value 1.
-        if (filter.cutoff.current != coefficientCutoff || filter.envelopeAmount.current != coefficientAmount)
+        // Off: the ramps move on as they would, nothing is filtered.
+        for (int i = 0; i < numSamples; ++i)
         {
-            coefficientCutoff = filter.cutoff.current;
-            coefficientAmount = filter.envelopeAmount.current;
-            g = filter.coefficient (1.0f);
+            filter.cutoff.advance();
+            filter.resonance.advance();
+            filter.drive.advance();
+            filter.envelopeAmount.advance();
+            filter.outputGain.advance();
         }
-        const float highPassGain = filter.mode == 2 ? gain : 0.0f;
-        const float lowPassGain = filter.mode == 1 ? gain : 0.0f;
+
+        return;
+    }
+
+    // The ramps are stepped for a run of sample positions first; then each channel pair passes
+    // the ladder over the whole run with its state held in registers.
+    constexpr int runLength = 64;
+    AnalogueFilter::SamplePosition positions[runLength];
+    float coefficientCutoff = -1.0f, coefficientAmount = 0.0f, coefficient = 0.0f;
+
+    for (int start = 0; start < numSamples; start += runLength)
+    {
+        const int length = juce::jmin (runLength, numSamples - start);
+
+        for (int i = 0; i < length; ++i)
+        {
+            filter.cutoff.advance();
+            filter.resonance.advance();
+            filter.drive.advance();
+            filter.envelopeAmount.advance();
+            const float gain = filter.outputGain.advance();
+
+            // The coefficient (an exponential) changes only while the cut-off glides. The
+            // effect does not run the filter envelope: its amount is 0 and its value 1.
+            if (filter.cutoff.current != coefficientCutoff || filter.envelopeAmount.current != coefficientAmount)
+            {
+                coefficientCutoff = filter.cutoff.current;
+                coefficientAmount = filter.envelopeAmount.current;
+                coefficient = filter.coefficient (1.0f);
+            }
+
+            positions[i] = { filter.drive.current, filter.resonance.current, coefficient,
+                             filter.mode == 2 ? gain : 0.0f, filter.mode == 1 ? gain : 0.0f };
+        }
 
         int c = 0;
 
         for (; c + 1 < channels; c += 2)
-            filter.processStereo (highPassGain, lowPassGain, data[c][i], data[c + 1][i], g,
-                                  states[(size_t) c], states[(size_t) c + 1]);
+            filter.processStereoRun (positions, data[c] + start, data[c + 1] + start, length,
+                                     states[(size_t) c], states[(size_t) c + 1]);
 
         for (; c < channels; ++c)
-            filter.processSample (highPassGain, lowPassGain, data[c][i], g, states[(size_t) c]);
+            filter.processRun (positions, data[c] + start, length, states[(size_t) c]);
     }
+}
+
+bool AnalogueLpAudioProcessor::skipBlock (int numSamples)
+{
+    if (states == nullptr)
+        return true;
+
+    if (takeChangedParameters() != 0)
+        updateFilterParameters();
+
+    const auto n = (uint32_t) juce::jmax (0, numSamples);
+
+    for (auto* ramp : { &filter.cutoff, &filter.resonance, &filter.drive, &filter.envelopeAmount, &filter.outputGain })
+        ramp->advanceBy (n);
+
+    return true;
+}
+
+void AnalogueLpAudioProcessor::wakeFromSkip()
+{
+    if (states != nullptr)
+        for (int c = 0; c < numChannels; ++c)
+            states[(size_t) c].clear();
 }
 
 juce::AudioProcessorEditor* AnalogueLpAudioProcessor::createEditor()

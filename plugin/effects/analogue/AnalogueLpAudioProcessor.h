@@ -42,6 +42,8 @@ public:
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    bool skipBlock (int numSamples) override;
+    void wakeFromSkip() override;
     using PlainEffectProcessor::processBlock;
 
     juce::String getTextForValue (int index, float value) const override;

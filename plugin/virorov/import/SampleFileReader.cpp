@@ -54,11 +54,17 @@ namespace KVVirorov
         try
         {
             const auto frames = (int) juce::jlimit ((juce::int64) 0, (juce::int64) INT_MAX, reader.lengthInSamples);
-            juce::AudioBuffer<float> audio ((int) reader.numChannels, frames);
-            audio.clear();
 
-            if (frames > 0)
-                reader.read (&audio, 0, frames, 0, true, true);
+            // The buffer is not cleared first: the reader writes every frame (the readers zero
+            // what lies past the end of a file cut short). A read that fails may leave the
+            // buffer as it was allocated, so its audio is never used then.
+            juce::AudioBuffer<float> audio ((int) reader.numChannels, frames);
+
+            if (frames > 0 && ! reader.read (&audio, 0, frames, 0, true, true))
+            {
+                error = "its audio could not be decoded";
+                return nullptr;
+            }
 
             auto sample = std::make_unique<Sample>();
             sample->setPath (path);

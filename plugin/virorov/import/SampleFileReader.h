@@ -34,7 +34,8 @@ namespace KVVirorov
 
         /** Every frame of every channel of the reader in a new sample with the given path and
             the reader's rate and bit depth; null with the reason when the memory for it cannot
-            be had. The reader must come from createReaderFor. */
+            be had or the reader fails to decode the audio. The reader must come from
+            createReaderFor. */
         static std::unique_ptr<Sample> readSample (juce::AudioFormatReader& reader, const juce::String& path,
                                                    juce::String& error);
 

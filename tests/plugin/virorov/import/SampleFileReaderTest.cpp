@@ -219,3 +219,115 @@ TEST (SampleFileReader, ReadsEveryFrameOfEveryChannel)
     EXPECT_NEAR (sample->getData().getSample (1, 100), audio.getSample (1, 100), 1.0e-5);
     EXPECT_NEAR (sample->getReversedData().getSample (1, 4800), audio.getSample (1, 0), 1.0e-5);
 }
+
+namespace
+{
+    /** Writes the audio as a 16-bit file of the format and cuts the file to a share of its
+        bytes. */
+    juce::File writeCut (juce::AudioFormat& format, const juce::File& file, const juce::AudioBuffer<float>& audio,
+                         double keptShare)
+    {
+        {
+            std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (file.createOutputStream().release(),
+                                                                                     44100.0, (unsigned int) audio.getNumChannels(),
+                                                                                     16, {}, 0));
+            EXPECT_NE (writer, nullptr);
+
+            if (writer != nullptr)
+                EXPECT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
+        }
+
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE (file.loadFileAsData (bytes));
+        bytes.setSize ((size_t) ((double) bytes.getSize() * keptShare));
+        EXPECT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        return file;
+    }
+
+    /** A reader whose decoder fails on every read and writes nothing, as the framework's FLAC
+        reader does once its decoder is in error. */
+    struct FailingReader : juce::AudioFormatReader
+    {
+        FailingReader() : juce::AudioFormatReader (nullptr, "failing")
+        {
+            sampleRate = 44100.0;
+            bitsPerSample = 16;
+            lengthInSamples = 1000;
+            numChannels = 2;
+        }
+
+        bool readSamples (int* const*, int, int, juce::int64, int) override { return false; }
+    };
+}
+
+TEST (SampleFileReader, AFileCutShortGivesItsAudioAndSilenceOrAClearError)
+{
+    kvtest::TempFolder folder;
+    const auto audio = tone::sine (441.0, 44100.0, 44100, 2);
+    juce::FlacAudioFormat flac;
+    juce::WavAudioFormat wav;
+
+    struct Case { const char* name; juce::AudioFormat& format; const char* refusal; };
+
+    const Case cases[] = {
+        // FLAC keeps its length in the stream header; the frames after the cut read as zeros.
+        { "cut.flac", flac, nullptr },
+        // A WAV data chunk that claims more than the file holds is refused before any read.
+        { "cut.wav", wav, "\"data\" chunk claims" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = writeCut (c.format, folder / c.name, audio, 0.5);
+
+        SampleFileReader files;
+        juce::String error;
+        auto reader = files.createReaderFor (file, error);
+
+        if (c.refusal != nullptr)
+        {
+            EXPECT_EQ (reader, nullptr);
+            EXPECT_TRUE (error.contains (c.refusal)) << error;
+            continue;
+        }
+
+        ASSERT_NE (reader, nullptr) << error;
+        auto sample = SampleFileReader::readSample (*reader, c.name, error);
+        ASSERT_NE (sample, nullptr) << error;
+        ASSERT_EQ (sample->getNumFrames(), audio.getNumSamples());
+        ASSERT_EQ (sample->getData().getNumChannels(), 2);
+
+        // Every frame is the file's audio up to where the file ends and exact silence after.
+        int decoded = 0;
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            int lastMatching = -1;
+
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+            {
+                const float value = sample->getData().getSample (ch, i);
+
+                if (value != 0.0f)
+                {
+                    ASSERT_NEAR (value, audio.getSample (ch, i), 1.0e-4f) << "channel " << ch << " frame " << i;
+                    lastMatching = i;
+                }
+            }
+
+            decoded = std::max (decoded, lastMatching + 1);
+        }
+
+        EXPECT_GT (decoded, audio.getNumSamples() / 4);
+        EXPECT_LT (decoded, audio.getNumSamples() * 3 / 4);
+    }
+}
+
+TEST (SampleFileReader, AReadThatFailsGivesAnErrorAndNoSample)
+{
+    FailingReader reader;
+    juce::String error;
+    EXPECT_EQ (SampleFileReader::readSample (reader, "failing", error), nullptr);
+    EXPECT_TRUE (error.contains ("could not be decoded")) << error;
+}
