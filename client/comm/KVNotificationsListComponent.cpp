@@ -323,12 +323,14 @@ KVNotificationsListComponent::KVNotificationsListComponent()
     root = std::make_unique<KVNotificationsListItem> (nullptr, juce::Time(), false);
     KVNotificationTrees::setUp (tree, *root);
     addAndMakeVisible (tree);
+    onScreenWatcher = std::make_unique<OnScreenWatcher> (*this, tree);
 
     update();
 }
 
 KVNotificationsListComponent::~KVNotificationsListComponent()
 {
+    onScreenWatcher.reset();
     KVNotificationTrees::listen (this, false);
     KVNotificationTrees::tearDown (tree, *root);
     root.reset();
@@ -337,11 +339,16 @@ KVNotificationsListComponent::~KVNotificationsListComponent()
 void KVNotificationsListComponent::update()
 {
     auto* utils = UtilsManager::getInstance();
-    const juce::ScopedLock guard (utils->getNotificationsLock());
+    {
+        const juce::ScopedLock guard (utils->getNotificationsLock());
 
-    for (auto* n : utils->accessNotifications())
-        if (n != nullptr && n->listRow == nullptr)
-            root->addSubItem (new KVNotificationsListItem (n, n->time, true), 0);
+        for (auto* n : utils->accessNotifications())
+            if (n != nullptr && n->listRow == nullptr)
+                root->addSubItem (new KVNotificationsListItem (n, n->time, true), 0);
+    }
+
+    // The first rows may arrive while the list is on screen already.
+    registerFirstRowTip();
 }
 
 void KVNotificationsListComponent::actionListenerCallback (const juce::String& message)
@@ -401,17 +408,18 @@ void KVNotificationsListComponent::resized()
 
 void KVNotificationsListComponent::registerFirstRowTip()
 {
-    // Once per run, the first time the list is laid out on screen with a notification: the
-    // notifications tip points at the first row, in the coordinates of the launch window's
-    // content where the tips' pin lives.
-    static bool firstTime = true;
-    auto* tips = KVTipsManager::getInstance();
-    auto* host = tips->getHost();
-    if (! firstTime || host == nullptr || ! tree.isShowing() || tree.getScreenX() == 0
-        || UtilsManager::getInstance()->accessNotifications().isEmpty() || root->getNumSubItems() == 0)
+    // Once for the tips of a run, the first time the list is on screen with a notification:
+    // the notifications tip points at the first row, in the coordinates of the launch
+    // window's content where the tips' pin lives.
+    constexpr const char* tipId = "First notification area";
+    if (! tree.isShowing() || tree.getScreenX() == 0 || root == nullptr || root->getNumSubItems() == 0)
         return;
 
-    firstTime = false;
+    auto* tips = KVTipsManager::getInstance();
+    auto* host = tips->getHost();
+    if (host == nullptr || tips->hasAnchorFor (tipId) || UtilsManager::getInstance()->accessNotifications().isEmpty())
+        return;
+
     const auto row = root->getSubItem (0)->getItemPosition (true);
-    tips->addComponent (new KVTippableComponent (host->getLocalArea (&tree, row), "First notification area"));
+    tips->addComponent (new KVTippableComponent (host->getLocalArea (&tree, row), tipId));
 }

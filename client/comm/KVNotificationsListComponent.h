@@ -148,8 +148,21 @@ private:
     /** The anchor of the notifications tip over the first row, registered once per run. */
     void registerFirstRowTip();
 
+    /** Tries the tip's anchor again whenever the tree comes on screen or moves: its tab is
+        shown by making a parent visible, which lays nothing out anew. */
+    struct OnScreenWatcher : public juce::ComponentMovementWatcher
+    {
+        OnScreenWatcher (KVNotificationsListComponent& list, juce::Component& watched)
+            : juce::ComponentMovementWatcher (&watched), owner (list) {}
+        void componentMovedOrResized (bool, bool) override  { owner.registerFirstRowTip(); }
+        void componentPeerChanged() override                { owner.registerFirstRowTip(); }
+        void componentVisibilityChanged() override          { owner.registerFirstRowTip(); }
+        KVNotificationsListComponent& owner;
+    };
+
     juce::TreeView tree { "notificationsTreeView" };
     std::unique_ptr<KVNotificationsListItem> root;
+    std::unique_ptr<OnScreenWatcher> onScreenWatcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVNotificationsListComponent)
 };
