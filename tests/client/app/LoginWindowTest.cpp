@@ -6,7 +6,10 @@
 
 #include "client/model/UserInfoManager.h"
 #include "client/net/Web.h"
+#include "client/app/KVLaunchWindowInterface.h"
 #include "client/ui/kit/KVAppColours.h"
+#include "client/ui/kit/KVTipPinComponent.h"
+#include "client/ui/kit/KVTipsManager.h"
 
 namespace
 {
@@ -153,6 +156,26 @@ TEST_F (LoginWindow, FormLayout)
     EXPECT_EQ (form().getSubmitButton().getY(), form().getPasswordEditor().getBottom() + 4);
     EXPECT_EQ (form().getSignUpButton().getBounds(), juce::Rectangle<int> (168, 350, 45, 14));
     EXPECT_TRUE (window->isAlwaysOnTop());
+}
+
+TEST_F (LoginWindow, AfterASignInTheFirstTipShowsInTheLaunchWindowNotInTheHiddenLoginWindow)
+{
+    type (kvtest::AppSession::nick, kvtest::AppSession::password);
+    form().getSubmitButton().triggerClick();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return app->isLoggedIn() && app->launchWindow != nullptr; }, 10000));
+
+    auto* tips = KVTipsManager::getInstance();
+    auto& content = *app->launchWindow->getInterface();
+    ASSERT_TRUE (kvtest::pumpUntil ([&]
+    {
+        auto* pin = tips->getPin();
+        return pin != nullptr && pin->getParentComponent() == &content && pin->isShowing();
+    }, 10000)) << (tips->getPin() != nullptr && tips->getPin()->getParentComponent() != nullptr
+                       ? tips->getPin()->getParentComponent()->getName() : juce::String ("no pin"));
+    ASSERT_NE (tips->getCurrentTip(), nullptr);
+    EXPECT_EQ (tips->getCurrentTip()->getStrId(), "Start new project button");
+    kvtest::pumpFor (300);
+    kvtest::writeScreenshot (*app->launchWindow, "KVLaunchWindow-first-tip-after-sign-in");
 }
 
 TEST_F (LoginWindow, DrawsWithItsOwnLookAFlatBlueSignInButtonAndOnlyItsOwnCloseButton)
