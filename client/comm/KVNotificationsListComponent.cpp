@@ -330,6 +330,7 @@ KVNotificationsListComponent::KVNotificationsListComponent()
 
 KVNotificationsListComponent::~KVNotificationsListComponent()
 {
+    stopTimer();
     onScreenWatcher.reset();
     KVNotificationTrees::listen (this, false);
     KVNotificationTrees::tearDown (tree, *root);
@@ -417,9 +418,27 @@ void KVNotificationsListComponent::registerFirstRowTip()
 
     auto* tips = KVTipsManager::getInstance();
     auto* host = tips->getHost();
-    if (host == nullptr || tips->hasAnchorFor (tipId) || UtilsManager::getInstance()->accessNotifications().isEmpty())
+    if (host == nullptr || UtilsManager::getInstance()->accessNotifications().isEmpty())
         return;
 
-    const auto row = root->getSubItem (0)->getItemPosition (true);
-    tips->addComponent (new KVTippableComponent (host->getLocalArea (&tree, row), tipId));
+    // The first row as shown (its component), else where the tree puts it.
+    auto* first = root->getSubItem (0);
+    juce::Rectangle<int> row;
+    if (auto* shown = tree.getItemComponent (first))
+        row = host->getLocalArea (shown, shown->getLocalBounds());
+    else
+        row = host->getLocalArea (&tree, first->getItemPosition (true));
+
+    if (! tips->moveAreaAnchor (tipId, row))
+        tips->addComponent (new KVTippableComponent (row, tipId));
+
+    if (! isTimerRunning())
+        startTimer (300);
+}
+
+void KVNotificationsListComponent::timerCallback()
+{
+    stopTimer();
+    registerFirstRowTip();
+    stopTimer();
 }

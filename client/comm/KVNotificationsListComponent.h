@@ -121,7 +121,8 @@ namespace KVNotificationTrees
 */
 class KVNotificationsListComponent : public juce::Component,
                                      public juce::ActionListener,
-                                     public KVTabContentComponentHandler
+                                     public KVTabContentComponentHandler,
+                                     private juce::Timer
 {
 public:
     KVNotificationsListComponent();
@@ -145,8 +146,11 @@ public:
     int getNumRows() const    { return root->getNumSubItems(); }
 
 private:
-    /** The anchor of the notifications tip over the first row, registered once per run. */
+    /** The anchor of the notifications tip over the first row: registered once for the tips
+        of a run, and moved with the row while the list lays itself out. */
     void registerFirstRowTip();
+    /** The tree places its rows after its own layout: the anchor is placed again then. */
+    void timerCallback() override;
 
     /** Tries the tip's anchor again whenever the tree comes on screen or moves: its tab is
         shown by making a parent visible, which lays nothing out anew. */

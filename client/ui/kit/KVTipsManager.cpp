@@ -181,6 +181,25 @@ bool KVTipsManager::hasAnchorFor (const juce::String& strId) const
     return false;
 }
 
+bool KVTipsManager::moveAreaAnchor (const juce::String& strId, juce::Rectangle<int> area)
+{
+    bool found = false, current = false;
+    for (auto* anchor : anchors)
+        if (anchor->strId == strId && ! anchor->isComponentAnchor())
+        {
+            found = true;
+            if (anchor->area != area)
+            {
+                anchor->area = area;
+                current = current || anchor == currentAnchor;
+            }
+        }
+
+    if (current && pin != nullptr)
+        updatePinPosition (false);
+    return found;
+}
+
 void KVTipsManager::addComponent (KVTippableComponent* anchor)
 {
     if (anchor == nullptr)

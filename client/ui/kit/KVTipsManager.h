@@ -57,6 +57,9 @@ public:
     void addComponent (KVTippableComponent* anchor);
     /** Whether an anchor for the tip with this text id was registered. */
     bool hasAnchorFor (const juce::String& strId) const;
+    /** Moves the area anchors of the tip to the area (a view that laid itself out anew); the
+        pin follows when it points at one of them. False when the tip has no area anchor. */
+    bool moveAreaAnchor (const juce::String& strId, juce::Rectangle<int> area);
 
     bool getShowTips() const  { return showTips; }
     void setShowTips (bool show);
