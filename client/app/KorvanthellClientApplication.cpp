@@ -2,6 +2,7 @@
 
 #include "client/app/ApplicationCommandDispatcher.h"
 #include "client/app/KVLaunchWindow.h"
+#include "client/app/KVLaunchWindowInterface.h"
 #include "client/app/KVViewHooks.h"
 #include "client/app/KVLoaderThreads.h"
 #include "client/app/KVMainWindows.h"
@@ -199,6 +200,9 @@ void KorvanthellClientApplication::createLaunchWindow()
     KVViewHooks::install();   // the tabs ask for their hooks as they are made
     launchWindow = std::make_unique<KVLaunchWindow> (*commandManager);
     launchWindow->addKeyListener (commandManager->getKeyMappings());
+    // The tips' pin lives in this window's content, never in another window of the same name
+    // (the login window stays on the desktop, hidden, after a sign-in).
+    KVTipsManager::getInstance()->setHost (launchWindow->getInterface());
     KVMainWindows::setLaunchWindow (launchWindow.get(), [window = launchWindow.get()] (bool visible) { window->setVisibleWithDock (visible); });
 }
 

@@ -323,12 +323,15 @@ KVNotificationsListComponent::KVNotificationsListComponent()
     root = std::make_unique<KVNotificationsListItem> (nullptr, juce::Time(), false);
     KVNotificationTrees::setUp (tree, *root);
     addAndMakeVisible (tree);
+    onScreenWatcher = std::make_unique<OnScreenWatcher> (*this, tree);
 
     update();
 }
 
 KVNotificationsListComponent::~KVNotificationsListComponent()
 {
+    stopTimer();
+    onScreenWatcher.reset();
     KVNotificationTrees::listen (this, false);
     KVNotificationTrees::tearDown (tree, *root);
     root.reset();
@@ -337,11 +340,16 @@ KVNotificationsListComponent::~KVNotificationsListComponent()
 void KVNotificationsListComponent::update()
 {
     auto* utils = UtilsManager::getInstance();
-    const juce::ScopedLock guard (utils->getNotificationsLock());
+    {
+        const juce::ScopedLock guard (utils->getNotificationsLock());
 
-    for (auto* n : utils->accessNotifications())
-        if (n != nullptr && n->listRow == nullptr)
-            root->addSubItem (new KVNotificationsListItem (n, n->time, true), 0);
+        for (auto* n : utils->accessNotifications())
+            if (n != nullptr && n->listRow == nullptr)
+                root->addSubItem (new KVNotificationsListItem (n, n->time, true), 0);
+    }
+
+    // The first rows may arrive while the list is on screen already.
+    registerFirstRowTip();
 }
 
 void KVNotificationsListComponent::actionListenerCallback (const juce::String& message)
@@ -401,17 +409,36 @@ void KVNotificationsListComponent::resized()
 
 void KVNotificationsListComponent::registerFirstRowTip()
 {
-    // Once per run, the first time the list is laid out on screen with a notification: the
-    // notifications tip points at the first row, in the coordinates of the launch window's
-    // content where the tips' pin lives.
-    static bool firstTime = true;
-    auto* tips = KVTipsManager::getInstance();
-    auto* host = tips->getHost();
-    if (! firstTime || host == nullptr || ! tree.isShowing() || tree.getScreenX() == 0
-        || UtilsManager::getInstance()->accessNotifications().isEmpty() || root->getNumSubItems() == 0)
+    // Once for the tips of a run, the first time the list is on screen with a notification:
+    // the notifications tip points at the first row, in the coordinates of the launch
+    // window's content where the tips' pin lives.
+    constexpr const char* tipId = "First notification area";
+    if (! tree.isShowing() || tree.getScreenX() == 0 || root == nullptr || root->getNumSubItems() == 0)
         return;
 
-    firstTime = false;
-    const auto row = root->getSubItem (0)->getItemPosition (true);
-    tips->addComponent (new KVTippableComponent (host->getLocalArea (&tree, row), "First notification area"));
+    auto* tips = KVTipsManager::getInstance();
+    auto* host = tips->getHost();
+    if (host == nullptr || UtilsManager::getInstance()->accessNotifications().isEmpty())
+        return;
+
+    // The first row as shown (its component), else where the tree puts it.
+    auto* first = root->getSubItem (0);
+    juce::Rectangle<int> row;
+    if (auto* shown = tree.getItemComponent (first))
+        row = host->getLocalArea (shown, shown->getLocalBounds());
+    else
+        row = host->getLocalArea (&tree, first->getItemPosition (true));
+
+    if (! tips->moveAreaAnchor (tipId, row))
+        tips->addComponent (new KVTippableComponent (row, tipId));
+
+    if (! isTimerRunning())
+        startTimer (300);
+}
+
+void KVNotificationsListComponent::timerCallback()
+{
+    stopTimer();
+    registerFirstRowTip();
+    stopTimer();
 }

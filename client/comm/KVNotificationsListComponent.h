@@ -121,7 +121,8 @@ namespace KVNotificationTrees
 */
 class KVNotificationsListComponent : public juce::Component,
                                      public juce::ActionListener,
-                                     public KVTabContentComponentHandler
+                                     public KVTabContentComponentHandler,
+                                     private juce::Timer
 {
 public:
     KVNotificationsListComponent();
@@ -145,11 +146,27 @@ public:
     int getNumRows() const    { return root->getNumSubItems(); }
 
 private:
-    /** The anchor of the notifications tip over the first row, registered once per run. */
+    /** The anchor of the notifications tip over the first row: registered once for the tips
+        of a run, and moved with the row while the list lays itself out. */
     void registerFirstRowTip();
+    /** The tree places its rows after its own layout: the anchor is placed again then. */
+    void timerCallback() override;
+
+    /** Tries the tip's anchor again whenever the tree comes on screen or moves: its tab is
+        shown by making a parent visible, which lays nothing out anew. */
+    struct OnScreenWatcher : public juce::ComponentMovementWatcher
+    {
+        OnScreenWatcher (KVNotificationsListComponent& list, juce::Component& watched)
+            : juce::ComponentMovementWatcher (&watched), owner (list) {}
+        void componentMovedOrResized (bool, bool) override  { owner.registerFirstRowTip(); }
+        void componentPeerChanged() override                { owner.registerFirstRowTip(); }
+        void componentVisibilityChanged() override          { owner.registerFirstRowTip(); }
+        KVNotificationsListComponent& owner;
+    };
 
     juce::TreeView tree { "notificationsTreeView" };
     std::unique_ptr<KVNotificationsListItem> root;
+    std::unique_ptr<OnScreenWatcher> onScreenWatcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVNotificationsListComponent)
 };

@@ -2,6 +2,7 @@
 
 #include "DemoAssets.h"
 #include "DemoJson.h"
+#include "DemoProjects.h"
 
 #include <map>
 
@@ -137,6 +138,9 @@ DemoPeople::DemoPeople (FakeService& service, FakeUsers& users, FakeMembers& mem
     chat.addMessage (71, "Sounds lovely. I'll put it in tonight.", "[]", 1);
     chat.addRoom (72, "Harbour Lights", "project", { 1, 3 });
     chat.addMessage (72, "The new arrangement is up on master.", "[]", 3);
+    chat.addRoom (DemoProjects::sharedPublicRoom, "Open Strings", "project", { 1, 4 });
+    chat.setRoomProject (DemoProjects::sharedPublicRoom, DemoProjects::sharedPublicProject);
+    chat.addMessage (DemoProjects::sharedPublicRoom, "Welcome aboard! The cello stem is up.", "[]", 4);
     chat.setUnread (1);
     chat.serveUploads();
 }

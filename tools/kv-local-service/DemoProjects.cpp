@@ -35,6 +35,7 @@ struct DemoProjects::State
         std::string thumbnail, mixdownUrl, mixdownName;
         std::vector<Branch> branches;
         std::vector<std::pair<long long, std::string>> contributors;
+        long long roomId = 0;   // the project's conversation, if it has one
     };
 
     FakeService* service = nullptr;
@@ -97,6 +98,8 @@ struct DemoProjects::State
                                     { "thumbnail", juce::String (project.thumbnail) },
                                     { "mixdown", demo::object ({ { "url", juce::String (project.mixdownUrl) },
                                                                  { "name", juce::String (project.mixdownName) } }) } });
+        if (project.roomId != 0)
+            json.getDynamicObject()->setProperty ("room_id", demo::number (project.roomId));
 
         if (withBranches)
         {
@@ -206,6 +209,12 @@ DemoProjects::DemoProjects (FakeService& service) : state (std::make_shared<Stat
         State::Project project { p.id, p.owner, p.id % 2 == 0 ? ardour : reaper, p.title, p.description, "C major",
                                  84 + (int) p.id % 5 * 6, 60 - (int) p.id % 7, 10 - (int) p.id % 7, 3 + (int) p.id % 3, p.openSounds,
                                  {}, {}, {}, {}, { { p.owner, "owner" } } };
+        // The demo user helps with one of them and talks about it in its conversation.
+        if (p.id == sharedPublicProject)
+        {
+            project.contributors.push_back ({ demoUser, "editor" });
+            project.roomId = sharedPublicRoom;
+        }
         s->dress (project, juce::Colour (p.from), juce::Colour (p.to), p.tone);
         s->open.push_back (project);
     }

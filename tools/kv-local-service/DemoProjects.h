@@ -30,6 +30,9 @@ public:
     /** The revision hash the client computes for a folder holding exactly these files. */
     static std::string revisionHash (const std::vector<File>& files);
 
+    /** The public project the demo user contributes to, and its conversation. */
+    static constexpr long long sharedPublicProject = 42, sharedPublicRoom = 73;
+
 private:
     struct State;
     std::shared_ptr<State> state;

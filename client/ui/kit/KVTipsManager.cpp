@@ -122,7 +122,7 @@ KVTipsManager::KVTipsManager()
          lines ({ "-  This column displays the name of the project your files are attached to; ",
                   "- If the file is not tracked, you can click to add the files to an existing project; ",
                   "- If the files are tracked, clicking will lead to the actual project view" }), false);
-    add (7, "First notification area", "How notifications works",
+    add (notificationsTabType, "First notification area", "How notifications works",
          lines ({ "-  Click on a notification to view the content; ",
                   "- Right click on a notification to mark it as read, it will disappear from the list" }), false);
 
@@ -173,10 +173,47 @@ const KVTip* KVTipsManager::getCurrentTip() const
     return place >= 0 && place < (int) sequence.size() ? &sequence[(size_t) place] : nullptr;
 }
 
+bool KVTipsManager::hasAnchorFor (const juce::String& strId) const
+{
+    for (auto* anchor : anchors)
+        if (anchor->strId == strId)
+            return true;
+    return false;
+}
+
+bool KVTipsManager::moveAreaAnchor (const juce::String& strId, juce::Rectangle<int> area)
+{
+    bool found = false, current = false;
+    for (auto* anchor : anchors)
+        if (anchor->strId == strId && ! anchor->isComponentAnchor())
+        {
+            found = true;
+            if (anchor->area != area)
+            {
+                anchor->area = area;
+                current = current || anchor == currentAnchor;
+            }
+        }
+
+    if (current && pin != nullptr)
+        updatePinPosition (false);
+    return found;
+}
+
 void KVTipsManager::addComponent (KVTippableComponent* anchor)
 {
-    if (anchor != nullptr)
-        anchors.add (anchor);
+    if (anchor == nullptr)
+        return;
+
+    anchors.add (anchor);
+
+    const auto* tip = getCurrentTip();
+    if (pin != nullptr && currentAnchor == nullptr && tip != nullptr && tip->getStrId() == anchor->strId)
+    {
+        currentAnchor = findTippableComponent();
+        watchCurrentAnchor();
+        updatePinPosition (false);
+    }
 }
 
 void KVTipsManager::showPinAndOverlay (bool show)
@@ -230,8 +267,7 @@ void KVTipsManager::start()
 
     currentAnchor = findTippableComponent();
     watchCurrentAnchor();
-    if (currentAnchor != nullptr)
-        updatePinPosition (true);
+    updatePinPosition (true);
 }
 
 void KVTipsManager::stop()
@@ -321,8 +357,12 @@ void KVTipsManager::updatePinPosition (bool animate)
         if (auto* watched = watcher->getWatched())
             showPinAndOverlay (watched->isShowing());
 
+    // A tip whose anchor is not there (yet) shows no pin: it would point at another tab's place.
     if (currentAnchor == nullptr)
+    {
+        showPinAndOverlay (false);
         return;
+    }
 
     juce::Rectangle<int> area;
     if (currentAnchor->isComponentAnchor())

@@ -52,8 +52,14 @@ public:
         the first layer, 4 for any other layer. */
     void activeTabChanged (int tabIndex);
 
-    /** The manager owns the anchor from now on. */
+    /** The manager owns the anchor from now on. An anchor that arrives while its tip is the
+        current one and had none (a list that filled after its tab was opened) gets the pin. */
     void addComponent (KVTippableComponent* anchor);
+    /** Whether an anchor for the tip with this text id was registered. */
+    bool hasAnchorFor (const juce::String& strId) const;
+    /** Moves the area anchors of the tip to the area (a view that laid itself out anew); the
+        pin follows when it points at one of them. False when the tip has no area anchor. */
+    bool moveAreaAnchor (const juce::String& strId, juce::Rectangle<int> area);
 
     bool getShowTips() const  { return showTips; }
     void setShowTips (bool show);
@@ -89,6 +95,10 @@ public:
     void openCurrentTip();
 
     static constexpr int numTabsWithTips = 8, numTabsWithPositions = 11;
+
+    /** The tab type of the launch window's Notifications tab (the sixth button of its first
+        layer), whose tip points at the first notification. */
+    static constexpr int notificationsTabType = 6;
 
 private:
     class CTipComposVisibiliryManager;

@@ -18,6 +18,8 @@
 #include "client/projects/KVSha256.h"
 #include "client/ui/chat/KVInvitesTab.h"
 #include "client/ui/chat/KVNotificationsTab.h"
+#include "client/ui/chat/messages/ChatTreeViewItem.h"
+#include "client/ui/chat/workspace/KVChatTabWorkspaceView.h"
 #include "client/ui/library/KVSamplesTab.h"
 #include "client/ui/library/panel/KorvanthellMediaLibPanel.h"
 #include "client/ui/projects/KVBrowseTab.h"
@@ -191,6 +193,26 @@ TEST_F (FirstSession, DemoLoginShowsEveryTabWithContentPullsALinkAndNeverFails)
     visit (0, "Load project", content.getLoadProjectTab(), [&] { return ! content.getLoadProjectTab().getEmptyScreen().isVisible()
                                                                         && IProjectManager::GetManager()->accessProjectList().size() >= 2; });
     visit (0, "Browse", content.getBrowseTab(), [&] { return tilesOf (content.getBrowseTab()) >= 3; });
+
+    // The public project the demo user helps with offers its conversation, which opens.
+    {
+        auto& browse = content.getBrowseTab();
+        auto& grid = browse.getTiledBrowser().getContainer();
+        KVTiledMediaBrowserItem* helped = nullptr;
+        ASSERT_TRUE (kvtest::pumpUntil ([&]
+        {
+            for (int i = 0; i < grid.getNumItems(); ++i)
+                if (grid.getItemAt (i)->getCaption() == "Open Strings")
+                    helped = grid.getItemAt (i);
+            return helped != nullptr && helped->getCommentButton().isVisible();
+        }, 20000));
+        helped->getCommentButton().triggerClick();
+        auto& conversation = browse.getWorkspaceView();
+        EXPECT_TRUE (kvtest::pumpUntil ([&] { return conversation.isShowing() && conversation.getRootItem() != nullptr
+                                                     && conversation.getRootItem()->getNumSubItems() >= 1; }, 20000));
+        kvtest::pumpFor (400);
+        kvtest::writeScreenshot (*app->launchWindow, "FirstSession-BrowseConversation");
+    }
     visit (0, "Invites", content.getInvitesTab(), [] { return IProjectManager::GetManager()->accessInvites().size() >= 2; });
     visit (0, "Notifications", content.getNotificationsTab(), [&] { return ! content.getNotificationsTab().getEmptyView().isVisible(); });
 

@@ -6,6 +6,10 @@
 
 #include "client/model/UserInfoManager.h"
 #include "client/net/Web.h"
+#include "client/app/KVLaunchWindowInterface.h"
+#include "client/ui/kit/KVAppColours.h"
+#include "client/ui/kit/KVTipPinComponent.h"
+#include "client/ui/kit/KVTipsManager.h"
 
 namespace
 {
@@ -152,4 +156,51 @@ TEST_F (LoginWindow, FormLayout)
     EXPECT_EQ (form().getSubmitButton().getY(), form().getPasswordEditor().getBottom() + 4);
     EXPECT_EQ (form().getSignUpButton().getBounds(), juce::Rectangle<int> (168, 350, 45, 14));
     EXPECT_TRUE (window->isAlwaysOnTop());
+}
+
+TEST_F (LoginWindow, AfterASignInTheFirstTipShowsInTheLaunchWindowNotInTheHiddenLoginWindow)
+{
+    type (kvtest::AppSession::nick, kvtest::AppSession::password);
+    form().getSubmitButton().triggerClick();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return app->isLoggedIn() && app->launchWindow != nullptr; }, 10000));
+
+    auto* tips = KVTipsManager::getInstance();
+    auto& content = *app->launchWindow->getInterface();
+    ASSERT_TRUE (kvtest::pumpUntil ([&]
+    {
+        auto* pin = tips->getPin();
+        return pin != nullptr && pin->getParentComponent() == &content && pin->isShowing();
+    }, 10000)) << (tips->getPin() != nullptr && tips->getPin()->getParentComponent() != nullptr
+                       ? tips->getPin()->getParentComponent()->getName() : juce::String ("no pin"));
+    ASSERT_NE (tips->getCurrentTip(), nullptr);
+    EXPECT_EQ (tips->getCurrentTip()->getStrId(), "Start new project button");
+    kvtest::pumpFor (300);
+    kvtest::writeScreenshot (*app->launchWindow, "KVLaunchWindow-first-tip-after-sign-in");
+}
+
+TEST_F (LoginWindow, DrawsWithItsOwnLookAFlatBlueSignInButtonAndOnlyItsOwnCloseButton)
+{
+    window->setVisible (true);
+    kvtest::pumpFor (50);
+
+    // "Sign in" is one flat face of the login blue (the client's general look would make it a
+    // grey gradient), rounded at its corners.
+    auto& signIn = form().getSubmitButton();
+    const auto face = signIn.createComponentSnapshot (signIn.getLocalBounds(), false, 1.0f);
+    const auto blue = KVAppColours::LoginWindowTextButtonBackgroundColour;
+    for (auto at : { juce::Point<int> (8, signIn.getHeight() / 2), juce::Point<int> (signIn.getWidth() - 8, 6),
+                     juce::Point<int> (8, signIn.getHeight() - 6) })
+    {
+        const auto pixel = face.getPixelAt (at.x, at.y);
+        EXPECT_LE (std::abs (pixel.getRed() - blue.getRed()) + std::abs (pixel.getGreen() - blue.getGreen())
+                       + std::abs (pixel.getBlue() - blue.getBlue()), 6) << at.toString() << " " << pixel.toDisplayString (false);
+    }
+    EXPECT_LT (face.getPixelAt (0, 0).getAlpha(), 128) << face.getPixelAt (0, 0).toDisplayString (true);
+
+    // The title bar has the window's own small close button and none of the framework's.
+    EXPECT_EQ (window->getMinimiseButton(), nullptr);
+    EXPECT_EQ (window->getMaximiseButton(), nullptr);
+    ASSERT_NE (window->getCloseButton(), nullptr);
+    EXPECT_EQ (window->getCloseButton()->getName(), "closeButton");
+    kvtest::writeScreenshot (*window, "KVLoginWindowLook");
 }

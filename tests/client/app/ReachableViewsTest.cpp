@@ -3,7 +3,7 @@
 // the first tip; a project's conversation opens from the Browse tab and talks to the service;
 // the chat window and the link's "open" bring their windows up.
 
-#include "AppSession.h"
+#include "ReachableViewsFixture.h"
 
 #include "client/ui/projects/KVComponentSearch.h"
 #include "client/app/ApplicationCommandDispatcher.h"
@@ -18,7 +18,10 @@
 #include "client/comm/KVIpcServer.h"
 #include "client/comm/KVNotificationsListComponent.h"
 #include "client/library/ImageCacher.h"
+#include "client/ui/chat/files/KVChatTabWorkspaceFileView.h"
+#include "client/ui/chat/files/KVLaunchWindowWorkspaceFileViewMenu.h"
 #include "client/ui/chat/messages/ChatTreeViewItem.h"
+#include "client/ui/chat/workspace/KVCTWorkspaceViewHeaderBar.h"
 #include "client/ui/chat/workspace/KVCTWorkspaceViewInputBar.h"
 #include "client/ui/chat/workspace/KVChatTabWorkspaceView.h"
 #include "client/ui/kit/KVTipPinComponent.h"
@@ -34,115 +37,16 @@
 #include "support/client/FakeProjects.h"
 #include "support/client/RecordingPeer.h"
 
+using kvtest::ReachableViews;
+using kvtest::pngOf;
+using kvtest::withKey;
+using kvtest::near;
+using kvtest::formValue;
+using kvtest::pixelOf;
+
 namespace
 {
     const juce::Colour avatarColour (200, 30, 40), coverColour (30, 170, 60), noticeColour (40, 60, 210);
-
-    /** A picture of one colour, as PNG bytes. */
-    std::string pngOf (juce::Colour colour, int size = 48)
-    {
-        juce::Image image (juce::Image::RGB, size, size, true);
-        juce::Graphics (image).fillAll (colour);
-        juce::MemoryOutputStream out;
-        juce::PNGImageFormat().writeImageToStream (image, out);
-        return std::string ((const char*) out.getData(), out.getDataSize());
-    }
-
-    /** A JSON object text with one more key. */
-    std::string withKey (const std::string& json, const char* key, const juce::var& value)
-    {
-        auto parsed = juce::JSON::parse (juce::String (json));
-        if (auto* object = parsed.getDynamicObject())
-            object->setProperty (key, value);
-        return juce::JSON::toString (parsed, true).toStdString();
-    }
-
-    /** Pixels equal within the rounding of a rescale. */
-    bool near (juce::Colour a, juce::Colour b)
-    {
-        return std::abs (a.getRed() - b.getRed()) <= 3 && std::abs (a.getGreen() - b.getGreen()) <= 3
-            && std::abs (a.getBlue() - b.getBlue()) <= 3;
-    }
-
-    /** A value of a form body ("a=1&b=x+y"), unescaped. */
-    juce::String formValue (const std::string& body, const juce::String& key)
-    {
-        juce::StringArray pairs;
-        pairs.addTokens (juce::String (body), "&", {});
-        for (const auto& pair : pairs)
-            if (pair.upToFirstOccurrenceOf ("=", false, false) == key)
-                return juce::URL::removeEscapeChars (pair.fromFirstOccurrenceOf ("=", false, false).replaceCharacter ('+', ' '));
-        return {};
-    }
-
-    juce::Colour pixelOf (juce::Component& c, juce::Point<int> at)
-    {
-        return c.createComponentSnapshot (c.getLocalBounds(), false, 1.0f).getPixelAt (at.x, at.y);
-    }
-
-    struct ReachableViews : public ::testing::Test
-    {
-        ReachableViews()
-        {
-            ImageCacher::setSettleIntervalMs (50);
-            ChatManager::setPollInterval (50);
-        }
-
-        ~ReachableViews() override
-        {
-            for (auto& window : chatWindows)
-                if (window != nullptr)
-                    delete window.getComponent();
-            s.app.reset();
-            ImageCacher::setSettleIntervalMs (500);
-            ChatManager::setPollInterval (1000);
-        }
-
-        void SetUp() override
-        {
-            if (! kvtest::AppSession::haveKeyring())
-                GTEST_SKIP() << "no session bus: run under dbus-run-session with gnome-keyring";
-            s.storeLogin (kvtest::AppSession::nick, kvtest::AppSession::password);
-            s.session.users.addUser (7, FakeUsers::userJson (7, "ola", "Ola", "North"));
-        }
-
-        struct TestApplicationAccess
-        {
-            kvtest::TestApplication& app;
-            KVLaunchWindowInterface& content() { return *app.launchWindow->getInterface(); }
-            KVLaunchWindowTabbedPanel& panel() { return *content().getTabbedPanel(); }
-
-            KVLaunchWindowTabBarButton* tabButton (const juce::String& text)
-            {
-                auto* bar = panel().getBar (0);
-                for (int i = 0; i < bar->getNumOfButtons(); ++i)
-                    if (bar->buttonByIndex ((unsigned long) i)->getButtonText() == text)
-                        return bar->buttonByIndex ((unsigned long) i);
-                return nullptr;
-            }
-
-            /** A click of the person on a tab of the column. */
-            void open (const juce::String& text)
-            {
-                auto* button = tabButton (text);
-                ASSERT_NE (button, nullptr) << text;
-                button->triggerClick();
-                kvtest::pumpFor (50);
-            }
-        };
-
-        TestApplicationAccess start (const juce::String& commandLine = {})
-        {
-            auto& app = s.start (commandLine);
-            EXPECT_NE (app.launchWindow, nullptr);
-            return { app };
-        }
-
-        kvtest::AppSession s;
-        FakeChat chat { s.session.service };
-        FakeProjects projects { s.session.service };
-        std::vector<juce::Component::SafePointer<juce::Component>> chatWindows;
-    };
 }
 
 TEST_F (ReachableViews, TheServedPicturesReachTheHeaderAProjectRowAndANotificationRow)
@@ -180,17 +84,12 @@ TEST_F (ReachableViews, TheServedPicturesReachTheHeaderAProjectRowAndANotificati
 
     // The project rows: the cover where the folder icon would be; the default project picture
     // while the service withholds one.
-    access.open ("Load project");
-    auto* list = access.content().getLoadProjectTab().getContent().getProjectList();
-    ASSERT_NE (list, nullptr);
-    auto& tree = list->getTreeView();
-    auto rowNamed = [&tree] (const juce::String& name) -> ProjectTreeViewItem*
+    auto* projectTree = access.openProjectTree();
+    ASSERT_NE (projectTree, nullptr);
+    auto& tree = *projectTree;
+    auto rowNamed = [&tree] (const juce::String& name)
     {
-        auto* root = tree.getRootItem();
-        for (int i = 0; root != nullptr && i < root->getNumSubItems(); ++i)
-            if (auto* row = dynamic_cast<ProjectTreeViewItem*> (root->getSubItem (i)); row != nullptr && row->name == name)
-                return row;
-        return nullptr;
+        return kvtest::topRowNamed<ProjectTreeViewItem> (tree, name, [] (ProjectTreeViewItem& row) { return row.name; });
     };
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return rowNamed ("Covered") != nullptr && rowNamed ("Covered")->getItemComponent() != nullptr
                                                   && rowNamed ("Withheld") != nullptr && rowNamed ("Withheld")->getItemComponent() != nullptr; }, 10000));
@@ -261,32 +160,86 @@ TEST_F (ReachableViews, AFreshUserSeesTheFirstTipOnTheStartButton)
     EXPECT_TRUE (kvtest::writeScreenshot (*s.app->launchWindow, "LaunchWindowWithFirstTip").existsAsFile());
 }
 
+TEST_F (ReachableViews, AFreshUserOpeningTheNotificationsSeesTheTipOnTheFirstNotification)
+{
+    auto access = start();
+    auto* tips = KVTipsManager::getInstance();
+    ASSERT_TRUE (kvtest::pumpUntil ([tips] { return tips->isShowing() && tips->getCurrentAnchor() != nullptr; }, 10000));
+
+    access.open ("Notifications");
+    auto* notifications = findDescendantOfClass<KVNotificationsListComponent> (access.content().getNotificationsTab());
+    ASSERT_NE (notifications, nullptr);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return notifications->getNumRows() > 0; }, 10000));
+
+    // The tip of the tab the person opened, its pin over the first notification's row.
+    ASSERT_TRUE (kvtest::pumpUntil ([tips]
+    {
+        return tips->getCurrentTip() != nullptr && tips->getCurrentTip()->getStrId() == "First notification area"
+            && tips->getCurrentAnchor() != nullptr;
+    }, 10000)) << (tips->getCurrentTip() != nullptr ? tips->getCurrentTip()->getStrId() : juce::String ("no tip"));
+
+    auto& content = access.content();
+    auto* pin = tips->getPin();
+    ASSERT_NE (pin, nullptr);
+    auto& tree = notifications->getTree();
+    auto* firstRow = tree.getRootItem()->getSubItem (0);
+    ASSERT_TRUE (kvtest::pumpUntil ([&]
+    {
+        const auto row = content.getLocalArea (&tree, firstRow->getItemPosition (true));
+        return pin->isVisible() && pin->getParentComponent() == &content && row.contains (pin->getBounds().getCentre());
+    }, 5000)) << pin->getBounds().toString() << " " << content.getLocalArea (&tree, firstRow->getItemPosition (true)).toString();
+
+    tips->openCurrentTip();
+    kvtest::pumpFor (300);
+    EXPECT_TRUE (kvtest::writeScreenshot (*s.app->launchWindow, "LaunchWindowWithNotificationsTip").existsAsFile());
+}
+
+namespace
+{
+    /** Two public projects of Ola's; the user contributes to "Dusk", whose conversation is
+        room 77. */
+    void browseProjects (FakeChat& chat, FakeProjects& projects)
+    {
+        chat.addRoom (77, "Dusk", "project", { 1, 7 });
+        chat.addMessage (77, "welcome");
+        projects.setNewProjects (R"({"limit": 0, "offset": 0, "all": 2, "count": 2, "projects": [
+            {"id": 23, "title": "Dusk", "user_id": 7, "type": 3, "date_mod": 200, "software": 2, "rate": 3, "room_id": 77},
+            {"id": 24, "title": "Dawn", "user_id": 7, "type": 3, "date_mod": 100, "software": 2, "rate": 3, "room_id": 78}]})");
+        projects.setContributors (23, R"([{"id": 7, "type": "owner"}, {"id": 1, "type": "editor"}])");
+        projects.setContributors (24, R"([{"id": 7, "type": "owner"}])");
+    }
+
+    /** The person opens the Browse tab and Dusk's conversation from its tile. */
+    KVChatTabWorkspaceView* openDuskConversation (ReachableViews::TestApplicationAccess& access)
+    {
+        access.open ("Browse");
+        auto& browse = access.content().getBrowseTab();
+        auto& grid = browse.getTiledBrowser().getContainer();
+        if (! kvtest::pumpUntil ([&] { return ! browse.isLoading() && grid.getNumItems() == 2; }, 10000))
+            return nullptr;
+
+        // Only the project the user contributes to offers its conversation.
+        auto* dusk = grid.getItemAt (0);
+        EXPECT_EQ (dusk->getCaption(), "Dusk");
+        EXPECT_TRUE (dusk->getCommentButton().isVisible());
+        EXPECT_FALSE (grid.getItemAt (1)->getCommentButton().isVisible());
+
+        dusk->getCommentButton().triggerClick();
+        auto& view = browse.getWorkspaceView();
+        if (! kvtest::pumpUntil ([&] { return view.isShowing() && view.getRoomId() == 77 && view.getRootItem() != nullptr
+                                              && view.getRootItem()->getNumSubItems() >= 1; }, 10000))
+            return nullptr;
+        return &view;
+    }
+}
+
 TEST_F (ReachableViews, AContributorTalksInTheProjectConversationFromTheBrowseTabAndMovesItIntoAChatWindow)
 {
-    chat.addRoom (77, "Dusk", "project", { 1, 7 });
-    chat.addMessage (77, "welcome");
-    projects.setNewProjects (R"({"limit": 0, "offset": 0, "all": 2, "count": 2, "projects": [
-        {"id": 23, "title": "Dusk", "user_id": 7, "type": 3, "date_mod": 200, "software": 2, "rate": 3, "room_id": 77},
-        {"id": 24, "title": "Dawn", "user_id": 7, "type": 3, "date_mod": 100, "software": 2, "rate": 3, "room_id": 78}]})");
-    projects.setContributors (23, R"([{"id": 7, "type": "owner"}, {"id": 1, "type": "editor"}])");
-    projects.setContributors (24, R"([{"id": 7, "type": "owner"}])");
-
+    browseProjects (chat, projects);
     auto access = start();
-    access.open ("Browse");
-    auto& browse = access.content().getBrowseTab();
-    auto& grid = browse.getTiledBrowser().getContainer();
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! browse.isLoading() && grid.getNumItems() == 2; }, 10000));
-
-    // Only the project the user contributes to offers its conversation.
-    auto* dusk = grid.getItemAt (0);
-    ASSERT_EQ (dusk->getCaption(), "Dusk");
-    EXPECT_TRUE (dusk->getCommentButton().isVisible());
-    EXPECT_FALSE (grid.getItemAt (1)->getCommentButton().isVisible());
-
-    dusk->getCommentButton().triggerClick();
-    auto& view = browse.getWorkspaceView();
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return view.isShowing() && view.getRoomId() == 77 && view.getRootItem() != nullptr
-                                                  && view.getRootItem()->getNumSubItems() >= 1; }, 10000));
+    auto* opened = openDuskConversation (access);
+    ASSERT_NE (opened, nullptr);
+    auto& view = *opened;
 
     // A message sent reaches the service; the reply of the other contributor shows up.
     auto& input = view.getInputBar()->getTextEditor();
@@ -328,6 +281,71 @@ TEST_F (ReachableViews, AContributorTalksInTheProjectConversationFromTheBrowseTa
     EXPECT_FALSE (view.isVisible());
     ASSERT_NE (window->getView(), nullptr);
     ASSERT_TRUE (kvtest::pumpUntil ([window] { return window->getView()->getRoomId() == 77; }, 10000));
+}
+
+TEST_F (ReachableViews, TheConversationsFilesBringTheirSideMenuOverTheTabColumnWithTheProjectsBranches)
+{
+    browseProjects (chat, projects);
+    chat.setRoomProject (77, 23);
+    chat.addMessage (77, "the stems", R"([{"id": 5, "file_name": "stems.zip", "nice_name": "stems.zip", "uploader_id": 7, "date": 1700000000}])", 7);
+    projects.setProjectList (R"([{"id": 23, "title": "Dusk", "user_id": 7, "type": 3, "date_mod": 200, "branches": [
+        {"id": 230, "project_id": 23, "version_name": "master", "user_id": 7, "revisions": []},
+        {"id": 231, "project_id": 23, "version_name": "strings", "user_id": 1, "revisions": []}]}])");
+
+    auto access = start();
+    auto* opened = openDuskConversation (access);
+    ASSERT_NE (opened, nullptr);
+    auto& view = *opened;
+
+    // The person opens the conversation's files from its header.
+    auto* files = view.getHeaderBar()->getButton ("fileButton");
+    ASSERT_NE (files, nullptr);
+    files->triggerClick();
+    ASSERT_TRUE (kvtest::pumpUntil ([&view] { return view.getFileView() != nullptr; }, 5000));
+    auto* fileView = view.getFileView();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return fileView->isShowing() && fileView->getAttachments().size() == 1; }, 10000));
+
+    // Over the tab column: "< Back", "Attachments" (chosen) and, for a project's room, "Branches".
+    auto* menu = KVLaunchWindowWorkspaceFileViewMenu::getInstanceWithoutCreating();
+    ASSERT_NE (menu, nullptr);
+    ASSERT_TRUE (kvtest::pumpUntil ([menu] { return menu->isShowing(); }, 5000));
+    auto& panel = access.panel();
+    EXPECT_EQ (menu->getParentComponent(), &panel);
+    EXPECT_EQ (menu->getBounds(), panel.getBarsViewport().getBounds());
+    EXPECT_EQ (menu->getCurrentView(), fileView);
+    EXPECT_TRUE (menu->getBackButton().isShowing());
+    EXPECT_TRUE (menu->getAttachmentsButton().isShowing());
+    EXPECT_TRUE (menu->getBranchesButton().isShowing());
+    EXPECT_TRUE (menu->getAttachmentsButton().isSelected());
+    kvtest::pumpFor (300);
+    kvtest::writeScreenshot (*s.app->launchWindow, "LaunchWindowConversationFiles");
+
+    // "Branches" shows the project's tree in place of the files; "Attachments" brings them back.
+    menu->getBranchesButton().triggerClick();
+    ASSERT_TRUE (kvtest::pumpUntil ([fileView] { return fileView->IsBranchesShowing(); }, 5000));
+    EXPECT_FALSE (fileView->getList()->isVisible());
+    auto* branches = dynamic_cast<KVProjectList*> (fileView->getBranchesList());
+    ASSERT_NE (branches, nullptr);
+    ASSERT_TRUE (kvtest::pumpUntil ([branches]
+    {
+        auto* root = branches->getTreeView().getRootItem();
+        auto* project = root != nullptr && root->getNumSubItems() > 0 ? dynamic_cast<ProjectTreeViewItem*> (root->getSubItem (0)) : nullptr;
+        return project != nullptr && project->name == "Dusk" && project->getNumSubItems() == 2;
+    }, 10000));
+    kvtest::pumpFor (300);
+    kvtest::writeScreenshot (*s.app->launchWindow, "LaunchWindowConversationBranches");
+
+    menu->getAttachmentsButton().triggerClick();
+    ASSERT_TRUE (kvtest::pumpUntil ([fileView] { return ! fileView->IsBranchesShowing(); }, 5000));
+    EXPECT_TRUE (fileView->getList()->isVisible());
+    EXPECT_TRUE (menu->getAttachmentsButton().isSelected());
+
+    // "< Back" closes the files and the menu with them; the conversation and the column show.
+    menu->getBackButton().triggerClick();
+    ASSERT_TRUE (kvtest::pumpUntil ([fileView] { return ! fileView->isVisible(); }, 5000));
+    EXPECT_FALSE (menu->isVisible());
+    EXPECT_TRUE (view.isShowing());
+    EXPECT_TRUE (panel.getBarsViewport().isShowing());
 }
 
 TEST_F (ReachableViews, ThePlugInsOpenCommandBringsUpTheHiddenLaunchWindow)

@@ -40,6 +40,8 @@ std::string FakeChat::roomJson (const Room& room, bool allMessages)
 
     std::string json = "{\"id\":" + std::to_string (room.id) + ",\"title\":" + quoted (room.title) + ",\"status\":1,\"type\":"
                      + quoted (room.type) + ",\"participants\":" + participants;
+    if (room.projectId != 0)
+        json += ",\"project_id\":" + std::to_string (room.projectId);
 
     if (allMessages)
     {
@@ -197,6 +199,12 @@ void FakeChat::addRoom (long long id, const std::string& title, const std::strin
 {
     std::lock_guard<std::mutex> guard (state->lock);
     state->rooms[id] = Room { id, title, type, userIds, {} };
+}
+
+void FakeChat::setRoomProject (long long roomId, long long projectId)
+{
+    std::lock_guard<std::mutex> guard (state->lock);
+    state->rooms[roomId].projectId = projectId;
 }
 
 long long FakeChat::addMessage (long long roomId, const std::string& text, const std::string& attachmentsJson,

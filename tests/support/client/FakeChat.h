@@ -35,6 +35,8 @@ public:
 
     /** A room with participants given as user ids (participant ids are 100 + the user id). */
     void addRoom (long long id, const std::string& title, const std::string& type, const std::vector<long long>& userIds);
+    /** The project a room of type "project" belongs to (its "project_id"). */
+    void setRoomProject (long long roomId, long long projectId);
     /** Appends a message to a room, written by the user (participant 100 + the user id);
         returns its id. */
     long long addMessage (long long roomId, const std::string& text, const std::string& attachmentsJson = "[]",
@@ -53,7 +55,7 @@ public:
 
 private:
     struct Message { long long id; long long time; std::string text, attachments; long long participant = 101; };
-    struct Room { long long id; std::string title, type; std::vector<long long> users; std::vector<Message> messages; };
+    struct Room { long long id; std::string title, type; std::vector<long long> users; std::vector<Message> messages; long long projectId = 0; };
     struct State
     {
         mutable std::mutex lock;

@@ -15,6 +15,7 @@
 #include "client/ui/kit/KVAppColours.h"
 #include "client/ui/kit/KVAppLookAndFeel.h"
 #include "client/ui/projects/KVProjectViewHooks.h"
+#include "client/ui/projects/tree/KVProjectList.h"
 #include "platform/KVBroadcastBus.h"
 
 namespace
@@ -361,8 +362,15 @@ KVChatTabWorkspaceFileView::~KVChatTabWorkspaceFileView()
     KVBroadcastBus::getInstance().deregisterBroadcastListener (this);
     if (headerBar != nullptr && list != nullptr)
         list->removeComponentListener (headerBar.get());
+    branchesList.reset();
     list.reset();
     headerBar.reset();
+}
+
+void KVChatTabWorkspaceFileView::setRoomID (juce::int64 id)
+{
+    roomId = id;
+    branchesList.reset();
 }
 
 void KVChatTabWorkspaceFileView::addAttachment (const juce::String& path)
@@ -384,7 +392,24 @@ void KVChatTabWorkspaceFileView::execute()
         list->addComponentListener (headerBar.get());
     }
 
+    // The side menu that watches this view switches to the project's branches in a project
+    // room.
+    auto* menu = KVLaunchWindowWorkspaceFileViewMenu::getInstanceWithoutCreating();
+    if (menu != nullptr && menu->WorkspaceViewIsRegistered (this))
+    {
+        const auto room = ChatManager::getInstance()->GetRoomByID (roomId, false);
+        if (room.GetId() == roomId && room.getType() == "project" && room.GetProjectId() != 0)
+        {
+            branchesList = std::make_unique<KVProjectList> ((int) room.GetProjectId());
+            branchesList->setName ("branchesList");
+            addChildComponent (branchesList.get());
+            branchesList->ReloadProjects();
+        }
+    }
+
     list->setVisible (true);
+    if (branchesList != nullptr)
+        branchesList->setVisible (false);
     setVisible (true);
 
     const auto count = (int) attachments.size();
@@ -399,6 +424,26 @@ void KVChatTabWorkspaceFileView::ShowAttachments()
 {
     if (list != nullptr)
         list->setVisible (true);
+    if (branchesList != nullptr)
+        branchesList->setVisible (false);
+}
+
+void KVChatTabWorkspaceFileView::ShowBranches()
+{
+    if (list != nullptr)
+        list->setVisible (false);
+    if (branchesList != nullptr)
+        branchesList->setVisible (true);
+}
+
+bool KVChatTabWorkspaceFileView::IsBranchesShowing() const
+{
+    return branchesList != nullptr && branchesList->isVisible();
+}
+
+juce::Component* KVChatTabWorkspaceFileView::getBranchesList() const
+{
+    return branchesList.get();
 }
 
 void KVChatTabWorkspaceFileView::sortBy (int item, bool increasing)
@@ -466,6 +511,8 @@ void KVChatTabWorkspaceFileView::resized()
         headerBar->setBounds (0, 0, getWidth(), headerHeight);
     if (list != nullptr)
         list->setBounds (0, headerHeight, getWidth(), getHeight() - headerHeight);
+    if (branchesList != nullptr)
+        branchesList->setBounds (0, headerHeight, getWidth(), getHeight() - headerHeight);
 }
 
 void KVChatTabWorkspaceFileView::paint (juce::Graphics& g)

@@ -11,6 +11,7 @@
 
 class KVChatLoadingIndicator;
 class KVCTWorkspaceFileViewListBox;
+class KVProjectList;
 
 /** The 33-pixel header of the attachments view: the number of files and the sort button. */
 class KVCTWorkspaceFileViewHeaderBar : public juce::Component,
@@ -112,14 +113,19 @@ public:
     KVChatTabWorkspaceFileView();
     ~KVChatTabWorkspaceFileView() override;
 
-    void setRoomID (juce::int64 id) { roomId = id; }
+    /** Another room: its branches list (if any) goes. */
+    void setRoomID (juce::int64 id);
     juce::int64 getRoomID() const { return roomId; }
     std::vector<KVAttachment>& getAttachments() { return attachments; }
     void addAttachment (const juce::String& path);
     void execute();
+    /** The attachments list shown, the branches list hidden; ShowBranches the other way. */
     void ShowAttachments();
-    void ShowBranches() {}
-    bool IsBranchesShowing() const { return false; }
+    void ShowBranches();
+    /** A branches list exists and shows: only for a project room whose view the launch
+        window's attachments side menu watches. */
+    bool IsBranchesShowing() const;
+    juce::Component* getBranchesList() const;
 
     /** Sorts by the menu's item (2 date, 3 file type, 4 name, 5 user). */
     void sortBy (int item, bool ascending);
@@ -138,6 +144,7 @@ public:
 private:
     std::unique_ptr<KVCTWorkspaceFileViewHeaderBar> headerBar;
     std::unique_ptr<KVCTWorkspaceFileViewListBox> list;
+    std::unique_ptr<KVProjectList> branchesList;   // the project's tree, for a project room
     std::vector<KVAttachment> attachments;
     juce::int64 roomId = 0;
     bool ascending = false;

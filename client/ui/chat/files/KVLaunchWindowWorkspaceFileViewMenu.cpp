@@ -100,8 +100,18 @@ void KVLaunchWindowWorkspaceFileViewMenu::HandleWorkspaceVisibilityChange (juce:
     currentView = nullptr;
     bool show = false, projectRoom = false;
 
+    // The view counts while it and its parents are visible, in the window this menu lies in
+    // (a conversation moved into a chat window of its own takes no menu of the launch window).
+    const auto shown = [this] (juce::Component& c)
+    {
+        for (auto* p = &c; p != nullptr; p = p->getParentComponent())
+            if (! p->isVisible())
+                return false;
+        return getParentComponent() != nullptr && c.getTopLevelComponent() == getTopLevelComponent();
+    };
+
     auto* fileView = dynamic_cast<KVChatTabWorkspaceFileView*> (view);
-    if (fileView != nullptr && fileView->isVisible() && fileView->getRoomID() != 0)
+    if (fileView != nullptr && shown (*fileView) && fileView->getRoomID() != 0)
     {
         const auto roomId = fileView->getRoomID();
         const auto room = ChatManager::getInstance()->GetRoomByID (roomId, false);

@@ -7,9 +7,9 @@
 /**
     The side menu of a chat room's attachments view ("< Back", "Attachments", "Branches"),
     lying over the launch window's tab column. It shows itself while a registered attachments
-    view of a known room is visible: "Branches" only for a project room. The conversation views
-    register their attachments views only inside a chat tab, and the launch window has none, so
-    in the launch window it stays hidden.
+    view of a known room is visible in the same window: "Branches" only for a project room.
+    The conversation views of the launch window's tabs (and of chat tabs) register their
+    attachments views when they first open them.
 
     The tabbed panel that holds it deletes it. The accessor then makes a new one rather than
     handing out the deleted menu. Message thread only.

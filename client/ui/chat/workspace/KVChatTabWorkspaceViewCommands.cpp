@@ -54,9 +54,12 @@ void KVChatTabWorkspaceView::buttonClicked (juce::Button* button)
         if (fileView == nullptr)
         {
             fileView = std::make_unique<KVChatTabWorkspaceFileView>();
-            addAndMakeVisible (fileView.get());
-            // The side menu of attachments and branches serves the views of a chat tab.
-            if (findParentComponentOfClass<KVChatTab>() != nullptr)
+            // The side menu of attachments and branches over the launch window's tab column
+            // serves the views of a chat tab and of the launch window's tabs. It watches the
+            // view before the view first shows.
+            addChildComponent (fileView.get());
+            if (findParentComponentOfClass<KVChatTab>() != nullptr
+                || findParentComponentOfClass<KVLaunchWindowTabContentComponent>() != nullptr)
                 KVLaunchWindowWorkspaceFileViewMenu::getInstance()->RegisterWorkspaceView (fileView.get());
         }
         fileView->setRoomID (room.GetId());

@@ -132,8 +132,10 @@ TEST_F (TipsTest, TheBuiltInTipsAndTheirTexts)
                "- \"Track\" will create a cloud project and push the changes only when you manually request it;\r\n"
                "- \"Backup\" will create a cloud and push the changes as soon as you saves your changes in your software;\r\n"
                "- You can disable the tracking at anytime by switching to \"OFF\"");
-    ASSERT_EQ (tips().getTips (7).size(), 1u);
-    EXPECT_EQ (tips().getTips (7)[0].getTitle(), "How notifications works");
+    // The notifications tip belongs to the Notifications tab (the sixth button of the column).
+    ASSERT_EQ (tips().getTips (6).size(), 1u);
+    EXPECT_EQ (tips().getTips (6)[0].getTitle(), "How notifications works");
+    EXPECT_TRUE (tips().getTips (7).empty());
     EXPECT_TRUE (tips().getTips (3).empty());
     EXPECT_TRUE (tips().getTips (42).empty());
 }

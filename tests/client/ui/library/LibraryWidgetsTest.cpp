@@ -1,5 +1,6 @@
 // The small library widgets: rating stars from the pointer, the tempo range bar and its panel.
 
+#include "client/ui/kit/KVAppLookAndFeel.h"
 #include "client/ui/kit/player/KVPlayerTrackBar.h"
 #include "client/ui/library/KVSoundLibraryPlayerBar.h"
 #include "client/ui/library/panel/MediaLibraryTreeView.h"
@@ -202,6 +203,18 @@ TEST (LibraryTreeView, LeavesThreeKeysToThePanelAndIgnoresDropsWithAHiddenRoot)
 
 TEST (PlayerBar, TheLaunchWindowsBarIsOneCompactRowAndThePopupsBarIsTall)
 {
+    // The bars are drawn as in the application: with the client's look as the default look.
+    struct ClientLook
+    {
+        ClientLook()
+        {
+            juce::LookAndFeel::setDefaultLookAndFeel (&look);
+            look.setColour (juce::PopupMenu::backgroundColourId, juce::Colours::transparentBlack);
+        }
+        ~ClientLook() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
+        KVAppLookAndFeel look;
+    } clientLook;
+
     // The tabbed panel's bar is 45 pixels high, the status-bar popup's 80.
     KVSoundLibraryPlayerBar launchWindowBar (false), popupBar (true);
     launchWindowBar.setSize (600, 45);
@@ -227,7 +240,9 @@ TEST (PlayerBar, TheLaunchWindowsBarIsOneCompactRowAndThePopupsBarIsTall)
     both.addAndMakeVisible (launchWindowBar);
     both.addAndMakeVisible (popupBar);
     popupBar.setTopLeftPosition (0, 45);
+    EXPECT_EQ (&launchWindowBar.getLookAndFeel(), &clientLook.look);
     EXPECT_TRUE (kvtest::writeScreenshot (both, "PlayerBars").existsAsFile());
+    both.removeAllChildren();
 }
 
 TEST (PlayerBar, TheCompactBarHasNoVolumeButtonAndTheVolumeFollowsTheVolumeBar)
