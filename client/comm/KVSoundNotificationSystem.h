@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/library/KVAudioFilePlayer.h"
+#include "client/net/KVShutdown.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -32,7 +33,7 @@ public:
     KVSoundNotificationSystem();
     ~KVSoundNotificationSystem() override;
 
-    JUCE_DECLARE_SINGLETON (KVSoundNotificationSystem, false)
+    KV_DECLARE_SINGLETON (KVSoundNotificationSystem)
 
     /** Plays the type's sound from its start; a type without a sound does nothing. Callable
         from any thread. */
