@@ -290,10 +290,6 @@ bool KorvanthellClientApplication::perform (const InvocationInfo& info)
 
 KorvanthellClientApplication::~KorvanthellClientApplication()
 {
-    // From here on no service is made again: whatever runs below finds the services that
-    // still exist, or none.
-    KVShutdown::begin();
-
     // No more command lines from later starts.
     singleInstance.reset();
 
@@ -310,6 +306,11 @@ KorvanthellClientApplication::~KorvanthellClientApplication()
         chat->stopWorkers();
     if (auto* images = ImageCacher::getInstanceWithoutCreating())
         images->stopDownloads();
+
+    // From here on no service is made again: whatever runs below finds the services that
+    // still exist, or none. (The workers joined above could still make one they needed; it
+    // is deleted below with the others.)
+    KVShutdown::begin();
 
     // Chat windows belong to nobody: they go with the application's own windows, and then the
     // workers the chat views started.

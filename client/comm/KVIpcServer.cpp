@@ -180,7 +180,11 @@ void KVIpcServer::broadcastContacts()
     if (connections.isEmpty())
         return;
 
-    const auto contacts = IUserDataManager::getManager()->AccessContactList();
+    auto* users = IUserDataManager::getManager();
+    if (users == nullptr)
+        return;
+
+    const auto contacts = users->AccessContactList();
 
     IpcCommon::UserData header {};
     header.id = (int32_t) contacts.size();

@@ -263,6 +263,7 @@ TEST_F (Startup, QuitWithASyncAnUploadADownloadAPullAndAChatWindowEndsThemAllAnd
     chat.addRoom (77, "Dusk", "private", { 1, 2 });
     chat.addMessage (77, "welcome", "[]", 2);
     ChatManager::setPollInterval (50);
+    ProjectManager::setProjectListWaitMs (0);   // the user has no projects: the pull goes on at once
     const int linkServersBefore = KVIpcServer::getNumCreated();
 
     auto& app = s.start();
@@ -279,27 +280,25 @@ TEST_F (Startup, QuitWithASyncAnUploadADownloadAPullAndAChatWindowEndsThemAllAnd
                                                           { "GET", R"(/api/projects/\d+/branches/\d+/\d+)" } });
     MediaLibManager::getInstance()->updateMediaLibAsync();
 
+    const auto pulled = s.session.home().getChildFile ("Pulled");
+    GenericProject revision (pulled, 3, 10, 0, 7, "h");
+    new ProjectPushPullTask (revision, pulled.getFullPathName(), false, false, nullptr, -1);
+
     const auto take = s.session.home().getChildFile ("take.wav");
     ASSERT_TRUE (take.replaceWithText ("bytes of a take"));
     auto kitsRecord = juce::JSON::parse (R"({"id":40,"type":"folder","owner":1,"name":"Kits"})");
     KVMediaLibFile kits (kitsRecord, nullptr, nullptr);
-    juce::StringArray paths { take.getFullPathName() };
+    juce::StringArray files { take.getFullPathName() };
     IpcCommon::AddPresetData plugins;
-    ASSERT_NE (MediaLibPullTask::startAdding (paths, &kits, plugins), nullptr);
+    ASSERT_NE (MediaLibPullTask::startAdding (files, &kits, plugins), nullptr);
 
     auto soundRecord = juce::JSON::parse (R"({"id":101,"type":"file","owner":1,"name":"s1.wav"})");
     KVMediaLibFile sound (soundRecord, nullptr, nullptr);
     juce::Array<KVMediaLibFile*> selection { &sound };
     new MediaLibPullTask (selection, false, 0);
 
-    GenericProject revision;
-    revision.setKVProjectID (3);
-    revision.setBranchID (7);
-    revision.setID (10);
-    revision.setSoftwareID (2);
-    app.startPull (revision, s.session.home().getChildFile ("Projects/Song/song.ardour"));
-
-    ASSERT_TRUE (kvtest::pumpUntil ([&stalled] { return stalled.haveArrived(); }, 10000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&stalled] { return stalled.haveArrived(); }, 10000))
+        << [this] { juce::StringArray seen; for (const auto& p : paths()) if (p.find ("notifications") == std::string::npos && p.find ("rooms") == std::string::npos) seen.add (p); return seen.joinIntoString (", "); }();
 
     s.app.reset();
     EXPECT_FALSE (stalled.areReleased()) << "the quit waited for the server";
@@ -332,6 +331,7 @@ TEST_F (Startup, QuitWithASyncAnUploadADownloadAPullAndAChatWindowEndsThemAllAnd
     kvtest::pumpFor (500);
     nothingLeft();
     ChatManager::setPollInterval (1000);
+    ProjectManager::setProjectListWaitMs (30000);
 }
 
 TEST_F (Startup, TrackingCommandNamesTheOtherStateAndScansOnlyWhenSwitchedOn)
