@@ -274,6 +274,16 @@ TEST_F (Startup, QuitWithASyncAnUploadADownloadAPullAndAChatWindowEndsThemAllAnd
     ASSERT_TRUE (kvtest::pumpUntil ([window] { return window->getView()->getRoomId() == 77; }, 10000));
     KVLWMenuForMessagesComponent::getInstance()->addButton (ChatManager::getInstance()->GetRoomByID (77, false));
 
+    // The user's folder of the library the first sync brought (new items are added to it).
+    KVMediaLibFile* userFolder = nullptr;
+    ASSERT_TRUE (kvtest::pumpUntil ([&userFolder]
+    {
+        for (auto* root : MediaLibManager::getInstance()->getMediaLib (true, false))
+            if (root->getID() == 1)
+                userFolder = root;
+        return userFolder != nullptr;
+    }, 10000));
+
     // The server holds a library sync, an upload, a download and a pull.
     kvtest::StalledRequests stalled (s.session.service, { { "GET", "/api/media" }, { "POST", "/api/media/" },
                                                           { "GET", R"(/api/media/\d+)" },
@@ -286,11 +296,9 @@ TEST_F (Startup, QuitWithASyncAnUploadADownloadAPullAndAChatWindowEndsThemAllAnd
 
     const auto take = s.session.home().getChildFile ("take.wav");
     ASSERT_TRUE (take.replaceWithText ("bytes of a take"));
-    auto kitsRecord = juce::JSON::parse (R"({"id":40,"type":"folder","owner":1,"name":"Kits"})");
-    KVMediaLibFile kits (kitsRecord, nullptr, nullptr);
     juce::StringArray files { take.getFullPathName() };
     IpcCommon::AddPresetData plugins;
-    ASSERT_NE (MediaLibPullTask::startAdding (files, &kits, plugins), nullptr);
+    ASSERT_NE (MediaLibPullTask::startAdding (files, userFolder, plugins), nullptr);
 
     auto soundRecord = juce::JSON::parse (R"({"id":101,"type":"file","owner":1,"name":"s1.wav"})");
     KVMediaLibFile sound (soundRecord, nullptr, nullptr);
