@@ -12,6 +12,9 @@
 
 namespace
 {
+    /** The windows open now, in the order they were opened. Message thread. */
+    juce::Array<ChatWindow*> openWindows;
+
     /** The content of the first layer's first bar's active tab when it is at that index. */
     juce::Component* activeMainTab (long index)
     {
@@ -47,6 +50,8 @@ namespace
 ChatWindow::ChatWindow (juce::int64 roomId)
     : juce::DocumentWindow ("Chat", juce::Colours::white, juce::DocumentWindow::allButtons)
 {
+    openWindows.add (this);
+
     auto* view = new KVChatTabWorkspaceView();
     view->type = "wnd";
     view->setSize (700, 500);
@@ -62,7 +67,16 @@ ChatWindow::ChatWindow (juce::int64 roomId)
 
 ChatWindow::~ChatWindow()
 {
+    openWindows.removeFirstMatchingValue (this);
     clearContentComponent();
+}
+
+void ChatWindow::closeAll()
+{
+    // A window closed by its button just before is deleted here too; its pending deletion
+    // then finds it gone.
+    while (! openWindows.isEmpty())
+        delete openWindows.getLast();
 }
 
 ChatWindow* ChatWindow::open (juce::int64 roomId)

@@ -6,7 +6,8 @@ class KVChatTabWorkspaceView;
 
 /**
     A window of its own on one chat room. It belongs to nobody: it stays until the user closes
-    it, and closing deletes it. Several may be open, also on the same room.
+    it, and closing deletes it. Several may be open, also on the same room. The application
+    deletes the windows still open when it quits (closeAll).
 */
 class ChatWindow : public juce::DocumentWindow
 {
@@ -16,6 +17,9 @@ public:
 
     /** Opens a window on the room; it deletes itself when closed. */
     static ChatWindow* open (juce::int64 roomId);
+
+    /** Deletes every chat window that is open (the program's end). Message thread. */
+    static void closeAll();
 
     /** The room of the chat workspace that command "Open chat window" moves into a window:
         the projects tab's open chat (closed there), else the conversation open in the Browse

@@ -4,6 +4,7 @@
 #include "client/model/IUserDataManager.h"
 #include "client/model/UserInfoManager.h"
 #include "client/model/records/KVUser.h"
+#include "client/net/KVShutdown.h"
 #include "client/ui/kit/KVAppColours.h"
 #include "client/ui/kit/KVAppLookAndFeel.h"
 #include "client/ui/kit/skins/KVBackButtonLookAndFeel.h"
@@ -24,7 +25,7 @@ KVLWMenuForMessagesButton::~KVLWMenuForMessagesButton()
 {
     if (auto* images = ImageCacher::getInstanceWithoutCreating())
         images->removeActionListener (this);
-    if (auto* users = dynamic_cast<UserInfoManager*> (IUserDataManager::getManager()))
+    if (auto* users = UserInfoManager::getInstanceWithoutCreating())
         users->removeActionListener (this);
 }
 
@@ -111,7 +112,7 @@ void KVLWMenuForMessagesButton::paintButton (juce::Graphics& g, bool isMouseOver
 KVLWMenuForMessagesComponent* KVLWMenuForMessagesComponent::getInstance()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    if (instance == nullptr)
+    if (instance == nullptr && ! KVShutdown::isUnderway())
         instance = new KVLWMenuForMessagesComponent();
     return instance;
 }

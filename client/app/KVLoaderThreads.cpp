@@ -6,6 +6,7 @@
 #include "client/model/db/UserDatabase.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/net/ThreadsManager.h"
+#include "client/net/Web.h"
 
 #include <atomic>
 
@@ -66,6 +67,9 @@ void KVLoaderThread::stop (KVLoaderThread*& pointer)
 
 void KVLoaderThread::run()
 {
+    // Told to exit (its owner stops and joins it), the thread abandons its REST call.
+    const WEB::AbortScope stopsWithTheThread;
+
     if (threadShouldExit())
         return;
 

@@ -1,6 +1,7 @@
 #include "client/app/KVNotificationsThread.h"
 
 #include "client/model/UtilsManager.h"
+#include "client/net/Web.h"
 
 #include <atomic>
 
@@ -27,6 +28,9 @@ void KVNotificationsThread::stop()
 
 void KVNotificationsThread::run()
 {
+    // Told to exit (its owner stops and joins it), the thread abandons its REST call.
+    const WEB::AbortScope stopsWithTheThread;
+
     while (! threadShouldExit())
     {
         auto* manager = IUtilsManager::getManager();

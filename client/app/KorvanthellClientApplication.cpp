@@ -1,6 +1,7 @@
 #include "client/app/KorvanthellClientApplication.h"
 
 #include "client/app/ApplicationCommandDispatcher.h"
+#include "client/app/ChatWindow.h"
 #include "client/app/KVLaunchWindow.h"
 #include "client/app/KVLaunchWindowInterface.h"
 #include "client/app/KVViewHooks.h"
@@ -17,12 +18,14 @@
 #include "client/comm/KVSoundNotificationSystem.h"
 #include "client/library/ImageCacher.h"
 #include "client/library/MediaLibManager.h"
+#include "client/library/PluginsManager.h"
 #include "client/library/PreviewServices.h"
 #include "client/model/UserInfoManager.h"
 #include "client/model/UtilsManager.h"
 #include "client/model/records/GenericProject.h"
 #include "client/net/ApplicationUpdater.h"
 #include "client/net/KVAlertPresenter.h"
+#include "client/net/KVShutdown.h"
 #include "client/net/PasswordManager.h"
 #include "client/net/ProjectPushPullTask.h"
 #include "client/net/TaskPanel.h"
@@ -30,6 +33,7 @@
 #include "client/projects/FileSystemWatcher.h"
 #include "client/projects/ProjectManager.h"
 #include "client/projects/ProjectScanner.h"
+#include "client/ui/chat/workers/KVChatWorkers.h"
 #include "client/ui/kit/KVTipsManager.h"
 #include "platform/KVSingleInstance.h"
 
@@ -62,6 +66,9 @@ KorvanthellClientApplication* KorvanthellClientApplication::getApp()
 
 KorvanthellClientApplication::KorvanthellClientApplication()
 {
+    // A new run (tests make several in one process): services may be made again.
+    KVShutdown::clear();
+
     commandDispatcher = std::make_unique<ApplicationCommandDispatcher> (*this);
     KVBarsNotificationComponent::setTaskPanelSource ([] (bool create) -> juce::Component*
                                                      { return create ? TaskPanel::getInstance() : TaskPanel::getInstanceWithoutCreating(); });
@@ -290,19 +297,33 @@ KorvanthellClientApplication::~KorvanthellClientApplication()
     // No more command lines from later starts.
     singleInstance.reset();
 
-    // Workers first: each is told to exit and joined, so none touches a service deleted below
-    // or makes one again: the notifications poller, the project tasks and the library's sync
-    // and transfers (their REST calls are abandoned).
+    // Workers first: each is told to exit and joined, so none touches a service deleted below:
+    // the notifications poller, the project tasks, the library's sync and transfers (their
+    // REST calls are abandoned), the chat's polling and attachment downloads, the pictures'
+    // downloads.
     notificationsThread.reset();
     if (auto* projects = ProjectManager::getInstanceWithoutCreating())
         projects->stopTasks();
     if (auto* library = MediaLibManager::getInstanceWithoutCreating())
         library->stopWorkers();
+    if (auto* chat = ChatManager::getInstanceWithoutCreating())
+        chat->stopWorkers();
+    if (auto* images = ImageCacher::getInstanceWithoutCreating())
+        images->stopDownloads();
 
+    // From here on no service is made again: whatever runs below finds the services that
+    // still exist, or none. (The workers joined above could still make one they needed; it
+    // is deleted below with the others.)
+    KVShutdown::begin();
+
+    // Chat windows belong to nobody: they go with the application's own windows, and then the
+    // workers the chat views started.
+    ChatWindow::closeAll();
     KVMainWindows::setLaunchWindow (nullptr, nullptr);
     launchWindow.reset();
     KVViewHooks::remove();
     loginWindow.reset();
+    KVChatWorkers::deleteInstance();
     commandDispatcher.reset();
     commandManager.reset();
     if (statusItem != nullptr)
@@ -335,6 +356,7 @@ KorvanthellClientApplication::~KorvanthellClientApplication()
     FileSystemWatcher::deleteInstance();
     ImageCacher::deleteInstance();
     MediaLibManager::deleteInstance();
+    PluginsManager::deleteInstance();
     PlayerCache::deleteInstance();
     AudioPlayManager::deleteInstance();
     PrelistenManager::deleteInstance();

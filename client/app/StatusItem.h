@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/comm/KVBarsNotificationComponent.h"
+#include "client/net/KVShutdown.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -28,7 +29,7 @@ public:
     StatusItem();
     ~StatusItem() override;
 
-    JUCE_DECLARE_SINGLETON (StatusItem, false)
+    KV_DECLARE_SINGLETON (StatusItem)
 
     /** False while the task panel holds a task, true once its last task has ended. Callable
         from any thread; the popup learns it on the message thread. */

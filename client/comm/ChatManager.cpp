@@ -63,6 +63,18 @@ ChatManager::~ChatManager()
 {
     KVBroadcastBus::getInstance().deregisterBroadcastListener (this);
 
+    stopWorkers();
+
+    attachments.clear();
+    rooms.clear();
+    pendingMessages.clear();
+    clearSingletonInstance();
+}
+
+void ChatManager::stopWorkers()
+{
+    workersStopped = true;
+
     // Every polling thread ends after its current request or pause; they are joined here,
     // so none of them outlives the rooms or the reply cache it uses.
     std::map<juce::int64, std::unique_ptr<juce::Thread>> running;
@@ -79,14 +91,16 @@ ChatManager::~ChatManager()
         t.second->waitForThreadToExit (-1);
     running.clear();
 
+    {
+        const juce::ScopedLock guard (roomsLock);
+        for (auto* room : rooms)
+            room->updater = nullptr;
+    }
+
+    // Each download's thread is cancelled and joined by its task.
     for (auto* task : juce::Array<ChatFileDownloaderTask*> (tasks))
         delete task;
     tasks.clear();
-
-    attachments.clear();
-    rooms.clear();
-    pendingMessages.clear();
-    clearSingletonInstance();
 }
 
 void ChatManager::setPollInterval (int milliseconds) { pollIntervalMs.store (juce::jmax (1, milliseconds)); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/comm/IChatManager.h"
+#include "client/net/KVShutdown.h"
 
 #include <juce_events/juce_events.h>
 
@@ -37,8 +38,13 @@ public:
     ChatManager();
     ~ChatManager() override;
 
-    JUCE_DECLARE_SINGLETON (ChatManager, false)
+    KV_DECLARE_SINGLETON (ChatManager)
     static ChatManager* GetInstance() { return getInstance(); }
+
+    /** At the program's end, before any service goes: every polling thread is joined, every
+        attachment download is cancelled and joined, and no polling starts again. Message
+        thread. */
+    void stopWorkers();
 
     //==================================================================== REST calls
     std::vector<KVConversation> GetRooms (bool refresh) override;
@@ -135,6 +141,7 @@ private:
     mutable std::mutex threadsLock;
     std::map<juce::int64, std::unique_ptr<juce::Thread>> threads;
     juce::int64 nextThread = 1;
+    std::atomic<bool> workersStopped { false };
 
     static std::atomic<int> pollIntervalMs;
 

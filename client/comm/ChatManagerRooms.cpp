@@ -188,6 +188,9 @@ void ChatManager::updateWorkspacesRegardingRooms()
 
 void ChatManager::startUpdater (ChatRoom& room)
 {
+    if (workersStopped)
+        return;
+
     auto updater = std::make_unique<MessageUpdaterThread> (*this, room);
     room.updater = updater.get();
     adoptThread (std::move (updater));
@@ -195,6 +198,10 @@ void ChatManager::startUpdater (ChatRoom& room)
 
 juce::int64 ChatManager::adoptThread (std::unique_ptr<juce::Thread> thread)
 {
+    // Once the workers are stopped, nothing starts again: the thread goes unstarted.
+    if (workersStopped)
+        return 0;
+
     auto* started = thread.get();
     juce::int64 number = 0;
     {

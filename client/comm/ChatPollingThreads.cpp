@@ -2,6 +2,7 @@
 
 #include "client/comm/ChatManager.h"
 #include "client/comm/ChatRoom.h"
+#include "client/net/Web.h"
 #include "platform/KVBroadcastBus.h"
 
 namespace
@@ -36,6 +37,9 @@ MessageUpdaterThread::MessageUpdaterThread (ChatManager& chat, const ChatRoom& r
 
 void MessageUpdaterThread::run()
 {
+    // Told to exit (its owner stops and joins it), the thread abandons its REST call.
+    const WEB::AbortScope stopsWithTheThread;
+
     auto page = std::make_unique<std::vector<KVMessage>>();
     juce::int64 lastSeen = 0;
 
@@ -81,6 +85,9 @@ MessageAddingThread::MessageAddingThread (ChatManager& chat, ChatRoom& chatRoom)
 
 void MessageAddingThread::run()
 {
+    // Told to exit (its owner stops and joins it), the thread abandons its REST call.
+    const WEB::AbortScope stopsWithTheThread;
+
     auto page = std::make_unique<std::vector<KVMessage>>();
     service.GetPrevMessages (roomId, *page, pageSize, firstMessage ? &*firstMessage : nullptr);
 

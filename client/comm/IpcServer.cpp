@@ -73,8 +73,11 @@ void IpcServer::sendUserName (bool force)
     if (! connected && ! force)
         return;
 
+    // At the program's end the user-data manager may be gone already.
     auto* users = IUserDataManager::getManager();
-    auto* user = users->GetSelf();
+    auto* user = users != nullptr ? users->GetSelf() : nullptr;
+    if (user == nullptr)
+        return;
     const auto nick = juce::String::fromUTF8 (user->GetUserNik().c_str());
 
     if (nick.isEmpty())
@@ -261,8 +264,8 @@ void IpcServer::messageReceived (const juce::MemoryBlock& message)
         case sizeof (IpcCommon::UserData):
         {
             const auto& request = *static_cast<const IpcCommon::UserData*> (message.getData());
-            if (request.isWellFormed() && request.isRequest())
-                IUserDataManager::getManager()->contactsRequested();
+            if (auto* users = IUserDataManager::getManager(); users != nullptr && request.isWellFormed() && request.isRequest())
+                users->contactsRequested();
             break;
         }
 

@@ -6,6 +6,7 @@
 #include "client/model/IUserDataManager.h"
 #include "client/model/records/KVMediaLibTag.h"
 #include "client/model/records/KVUser.h"
+#include "client/net/KVShutdown.h"
 #include "platform/KVSocketOwner.h"
 
 #include <unistd.h>
@@ -14,6 +15,7 @@ KVIpcServer* KVIpcServer::instance = nullptr;
 std::recursive_mutex KVIpcServer::singletonLock;
 bool KVIpcServer::constructing = false;
 std::atomic<int> KVIpcServer::listeningPort { 1337 };
+std::atomic<int> KVIpcServer::created { 0 };
 
 namespace
 {
@@ -58,7 +60,7 @@ KVIpcServer* KVIpcServer::getInstance()
 {
     std::lock_guard<std::recursive_mutex> guard (singletonLock);
 
-    if (instance == nullptr && ! constructing)
+    if (instance == nullptr && ! constructing && ! KVShutdown::isUnderway())
     {
         constructing = true;
         instance = new KVIpcServer (listeningPort);
@@ -81,10 +83,17 @@ void KVIpcServer::setListeningPort (int port)
     listeningPort = port;
 }
 
+int KVIpcServer::getNumCreated()
+{
+    return created.load();
+}
+
 KVIpcServer::KVIpcServer (int port)
     : juce::Thread ("KVIpcServer"),
       listener (std::make_unique<juce::StreamingSocket>())
 {
+    ++created;
+
     // The link serves this machine's plug-ins only: loopback, never the other interfaces.
     if (listener->createListener (port, "127.0.0.1"))
         startThread();
@@ -171,7 +180,11 @@ void KVIpcServer::broadcastContacts()
     if (connections.isEmpty())
         return;
 
-    const auto contacts = IUserDataManager::getManager()->AccessContactList();
+    auto* users = IUserDataManager::getManager();
+    if (users == nullptr)
+        return;
+
+    const auto contacts = users->AccessContactList();
 
     IpcCommon::UserData header {};
     header.id = (int32_t) contacts.size();

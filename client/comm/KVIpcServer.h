@@ -29,6 +29,9 @@ public:
     /** The port the next server listens on; 0 picks a free one (tests). */
     static void setListeningPort (int port);
 
+    /** How many servers this process has made so far. */
+    static int getNumCreated();
+
     ~KVIpcServer() override;
 
     /** The port actually listened on, or -1 when listening failed. */
@@ -108,4 +111,5 @@ private:
     static std::recursive_mutex singletonLock;
     static bool constructing;
     static std::atomic<int> listeningPort;
+    static std::atomic<int> created;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/net/KVShutdown.h"
 #include "common/preview/KVAudioFilePlayer.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -32,7 +33,7 @@ public:
     KVSoundNotificationSystem();
     ~KVSoundNotificationSystem() override;
 
-    JUCE_DECLARE_SINGLETON (KVSoundNotificationSystem, false)
+    KV_DECLARE_SINGLETON (KVSoundNotificationSystem)
 
     /** Plays the type's sound from its start; a type without a sound does nothing. Callable
         from any thread. */

@@ -130,16 +130,8 @@ ImageCacher::ImageCacher()
 
 ImageCacher::~ImageCacher()
 {
-    accepting = false;
-    stopTimer();
-
-    // Running downloads are told to stop and awaited: a job still refers to the cacher.
-    {
-        const juce::ScopedLock guard (lock);
-        for (auto* job : jobs)
-            job->cancel();
-    }
-    pool->removeAllJobs (true, -1);
+    // A job still refers to the cacher.
+    stopDownloads();
 
     {
         const juce::ScopedLock guard (lock);
@@ -150,6 +142,19 @@ ImageCacher::~ImageCacher()
     jobs.clear();
     pool.reset();
     clearSingletonInstance();
+}
+
+void ImageCacher::stopDownloads()
+{
+    accepting = false;
+    stopTimer();
+
+    {
+        const juce::ScopedLock guard (lock);
+        for (auto* job : jobs)
+            job->cancel();
+    }
+    pool->removeAllJobs (true, -1);
 }
 
 void ImageCacher::setSettleIntervalMs (int milliseconds)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/library/ImageCacherThreadListener.h"
+#include "client/net/KVShutdown.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
@@ -66,7 +67,7 @@ public:
     ImageCacher();
     ~ImageCacher() override;
 
-    JUCE_DECLARE_SINGLETON (ImageCacher, false)
+    KV_DECLARE_SINGLETON (ImageCacher)
 
     /** Hands the record its picture from memory, joins the download of its address, or
         starts one. Records with an empty address ask for nothing. */
@@ -87,6 +88,10 @@ public:
 
     /** Drops the pictures that have not been used for a week from the images folder. */
     void clearUnusedImages();
+
+    /** At the program's end, before any service goes: no picture is asked for any more, and
+        the running downloads are cancelled and awaited. */
+    void stopDownloads();
 
     /** The picture recorded on disk for an address (its last use is noted), or a null image. */
     static juce::Image getImageWithURL (const juce::String& address);

@@ -5,6 +5,7 @@
 #include "client/model/IUserDataManager.h"
 #include "client/model/KVJson.h"
 #include "client/model/records/KVMediaLibTag.h"
+#include "client/net/KVShutdown.h"
 
 #include <functional>
 #include <set>
@@ -34,7 +35,7 @@ MediaLibManager* MediaLibManager::getInstance()
 
     std::lock_guard<std::recursive_mutex> guard (_singletonLock);
 
-    if (instance == nullptr && ! constructing)
+    if (instance == nullptr && ! constructing && ! KVShutdown::isUnderway())
     {
         constructing = true;
         instance = new MediaLibManager();

@@ -83,8 +83,8 @@ MediaLibManager::~MediaLibManager()
     loadThread->waitForThreadToExit (-1);
     loadThread.reset();
 
-    if (PluginsManager::getInstance()->getPlugins() != nullptr)
-        PluginsManager::getInstance()->setPlugins (nullptr);
+    if (auto* plugins = PluginsManager::getInstanceWithoutCreating(); plugins != nullptr && plugins->getPlugins() != nullptr)
+        plugins->setPlugins (nullptr);
 
     const juce::ScopedLock guard (getLibraryLock());
     auto everything = roots;

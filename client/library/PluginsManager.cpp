@@ -2,6 +2,7 @@
 
 #include "client/library/KVMediaLibFile.h"
 #include "client/library/MediaLibManager.h"
+#include "client/net/KVShutdown.h"
 #include "platform/KVPathNames.h"
 
 
@@ -13,8 +14,14 @@ const juce::StringArray PluginsManager::pluginExtensions { ".vst", ".vst3", ".co
 PluginsManager* PluginsManager::getInstance()
 {
     std::lock_guard<std::mutex> guard (singletonLock);
-    if (instance == nullptr)
+    if (instance == nullptr && ! KVShutdown::isUnderway())
         instance = new PluginsManager();
+    return instance;
+}
+
+PluginsManager* PluginsManager::getInstanceWithoutCreating()
+{
+    std::lock_guard<std::mutex> guard (singletonLock);
     return instance;
 }
 

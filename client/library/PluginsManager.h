@@ -18,6 +18,8 @@ class PluginsManager
 {
 public:
     static PluginsManager* getInstance();
+    /** The manager if it exists, without making one. */
+    static PluginsManager* getInstanceWithoutCreating();
     static void deleteInstance();
 
     /** The bundle extensions, in this order: ".vst", ".vst3", ".component", ".aax". */

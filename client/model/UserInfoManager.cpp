@@ -7,6 +7,7 @@
 #include "client/model/records/KVUser.h"
 #include "client/model/MissingFolders.h"
 #include "client/model/UserInfoManagerDownloadUserThread.h"
+#include "client/net/KVShutdown.h"
 #include "client/net/ThreadsManager.h"
 #include "client/net/Web.h"
 #include "client/projects/FileSystemWatcher.h"
@@ -56,13 +57,19 @@ UserInfoManager* UserInfoManager::getInstance()
 {
     std::lock_guard<std::recursive_mutex> guard (singletonLock);
 
-    if (instance == nullptr && ! constructing)
+    if (instance == nullptr && ! constructing && ! KVShutdown::isUnderway())
     {
         constructing = true;
         instance = new UserInfoManager();
         constructing = false;
     }
 
+    return instance;
+}
+
+UserInfoManager* UserInfoManager::getInstanceWithoutCreating()
+{
+    std::lock_guard<std::recursive_mutex> guard (singletonLock);
     return instance;
 }
 

@@ -28,6 +28,8 @@ class UserInfoManager : public IUserDataManager,
 public:
     static UserInfoManager* getInstance();
     static UserInfoManager* GetInstance()  { return getInstance(); }
+    /** The manager if it exists, without making one. */
+    static UserInfoManager* getInstanceWithoutCreating();
     /** Deletes the manager (at shutdown); a later getInstance() makes a new one. */
     static void deleteInstance();
 

@@ -2,6 +2,7 @@
 
 #include "client/model/records/KVUser.h"
 #include "client/model/UserInfoManager.h"
+#include "client/net/Web.h"
 
 UserInfoManagerDownloadUserThread::UserInfoManagerDownloadUserThread (UserInfoManager& owner, juce::int64 id)
     : juce::Thread ("UserInfoManagerDownloadUserThread"), manager (&owner), userId (id)
@@ -15,6 +16,9 @@ UserInfoManagerDownloadUserThread::~UserInfoManagerDownloadUserThread()
 
 void UserInfoManagerDownloadUserThread::run()
 {
+    // Told to exit (its owner stops and joins it), the thread abandons its REST call.
+    const WEB::AbortScope stopsWithTheThread;
+
     // The manager outlives this run: it waits for its downloads before it goes.
     auto* owner = manager.get();
     if (owner == nullptr)

@@ -70,7 +70,8 @@ std::vector<KVUser*> UserInfoManager::GetContacts()
     }
 
     contactsLoading = false;
-    KVIpcServer::getInstance()->broadcastContacts();
+    if (auto* link = KVIpcServer::getInstance())
+        link->broadcastContacts();
     return copy;
 }
 
@@ -84,7 +85,8 @@ void UserInfoManager::contactsRequested()
 {
     // A running load sends the list itself when it ends.
     if (! contactsLoading)
-        KVIpcServer::getInstance()->broadcastContacts();
+        if (auto* link = KVIpcServer::getInstance())
+            link->broadcastContacts();
 }
 
 KVUser* UserInfoManager::AccessUserById (juce::int64 userId)
@@ -130,7 +132,8 @@ void UserInfoManager::userDownloaded (UserInfoManagerDownloadUserThread* thread,
     sendActionMessage ("USER_DOWNLOADED");
 
     // The download's run has ended with this call's posting: the reaper joins and deletes it.
-    ThreadsManager::getInstance()->actionListenerCallback (ThreadsManager::endAnnouncement (thread));
+    if (auto* reaper = ThreadsManager::getInstance())
+        reaper->actionListenerCallback (ThreadsManager::endAnnouncement (thread));
 }
 
 KVUser UserInfoManager::GetUserByID (juce::int64 userId)

@@ -3,6 +3,7 @@
 #include "client/model/KVJson.h"
 #include "client/model/db/UserDatabase.h"
 #include "client/model/db/DBWrapper.h"
+#include "client/net/KVShutdown.h"
 #include "client/net/Web.h"
 
 UtilsManager* UtilsManager::instance = nullptr;
@@ -59,7 +60,7 @@ UtilsManager* UtilsManager::getInstance()
 {
     std::lock_guard<std::recursive_mutex> guard (_singletonLock);
 
-    if (instance == nullptr && ! constructing)
+    if (instance == nullptr && ! constructing && ! KVShutdown::isUnderway())
     {
         constructing = true;
         instance = new UtilsManager();

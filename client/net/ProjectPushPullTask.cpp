@@ -51,7 +51,7 @@ ProjectPushPullTask::ProjectPushPullTask (GenericProject& pushed, bool push, KVS
 }
 
 ProjectPushPullTask::ProjectPushPullTask (GenericProject& pulled, const juce::String& target, bool useTrackedFolder,
-                                          bool stems, ChatTreeViewItem* chatRow, int attachment)
+                                          bool stems, ChatRowReference chatRow, int attachment)
     : ServerTask (pullDefString, downloadProgress, chatRow,
                   KVSoftware::getSoftwareById (pulled.getSoftwareID()).getLoadedThumbnail(), attachment),
       mode ("pull"),

@@ -41,7 +41,7 @@ public:
 
     /** Pull: the revision comes into the folder. */
     ProjectPushPullTask (GenericProject& revision, const juce::String& folder, bool useTrackedFolder, bool stemsOnly,
-                         ChatTreeViewItem* chatItem, int attachmentId);
+                         ChatRowReference chatItem, int attachmentId);
 
     /** Create and push: the folder becomes a new cloud project. */
     ProjectPushPullTask (const KorvanthellProject& project, juce::String recipientsMessage, const juce::String& audioPreview,

@@ -18,9 +18,9 @@ namespace
     std::atomic<std::int32_t> taskCounter { 0 };
 }
 
-ServerTask::ServerTask (const juce::String& name, double& progressValue, ChatTreeViewItem* chatRow,
+ServerTask::ServerTask (const juce::String& name, double& progressValue, ChatRowReference chatRow,
                         const juce::Image& taskIcon, int attachment)
-    : progress (&progressValue), chatItem (chatRow), attachmentId (attachment)
+    : progress (&progressValue), chatItem (std::move (chatRow)), attachmentId (attachment)
 {
     icon = taskIcon.isValid() ? taskIcon : KVBuiltInImages::taskIcon();
     taskNumber = (juce::uint32) taskCounter.fetch_add (1);
@@ -34,8 +34,8 @@ ServerTask::~ServerTask()
         // lock is waited for even when this thread has been asked to stop.
         const juce::MessageManagerLock lock;
 
-        if (row != nullptr)
-            TaskPanel::getInstance()->taskEnded (row);
+        if (auto* panel = TaskPanel::getInstanceWithoutCreating(); panel != nullptr && row != nullptr)
+            panel->taskEnded (row);
 
         if (worker != nullptr)
         {

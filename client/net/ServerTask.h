@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstddef>
 #include <cstdint>
 
 class ChatTreeViewItem;
@@ -12,6 +13,25 @@ class ThreadPassingAnyFunction;
     "Pull" for tasks that fetch them. */
 extern const juce::String pushDefString;
 extern const juce::String pullDefString;
+
+/**
+    The chat row a task reports to, held weakly: it reads null once the row has been deleted,
+    however long the task outlives it. Made from null anywhere, and from a row where the row's
+    class is known. Read it on the message thread, where rows are deleted.
+*/
+class ChatRowReference
+{
+public:
+    ChatRowReference (std::nullptr_t = nullptr) {}
+
+    template <typename Row>
+    ChatRowReference (Row* row) : reference (row) {}
+
+    ChatTreeViewItem* get() const { return reference.get(); }
+
+private:
+    juce::WeakReference<ChatTreeViewItem> reference;
+};
 
 /**
     A long operation that the user sees as a row of the task panel and can cancel.
@@ -52,7 +72,8 @@ public:
     juce::uint32 getTaskNumber() const { return taskNumber; }
     TaskComponent* getRow() const { return row; }
     const juce::Image& getIcon() const { return icon; }
-    ChatTreeViewItem* getChatItem() const { return chatItem; }
+    /** The chat row the task reports to; null when it had none or the row is gone. */
+    ChatTreeViewItem* getChatItem() const { return chatItem.get(); }
     int getAttachmentId() const { return attachmentId; }
     ThreadPassingAnyFunction* getWorker() const { return worker; }
 
@@ -75,7 +96,7 @@ protected:
     /** Takes the next task number of the process. progress is the value the row's bar shows,
         normally downloadProgress or uploadProgress of the same task; an invalid icon gives the
         built-in one. Callers without a chat row pass null and -1. */
-    ServerTask (const juce::String& name, double& progress, ChatTreeViewItem* chatItem,
+    ServerTask (const juce::String& name, double& progress, ChatRowReference chatItem,
                 const juce::Image& icon, int attachmentId);
 
     juce::String statusText;
@@ -85,7 +106,7 @@ protected:
     ThreadPassingAnyFunction* worker = nullptr;  // owned
     TaskComponent* row = nullptr;                 // owned
     juce::uint8 taskType = 0;
-    ChatTreeViewItem* chatItem = nullptr;         // not owned
+    ChatRowReference chatItem;
     int attachmentId = -1;
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/net/KVShutdown.h"
 #include "client/ui/kit/ProgressBarPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -26,7 +27,7 @@ public:
     TaskPanel();
     ~TaskPanel() override;
 
-    JUCE_DECLARE_SINGLETON (TaskPanel, false)
+    KV_DECLARE_SINGLETON (TaskPanel)
 
     static constexpr int maxRunningTasks = 3;
     static constexpr int rowHeight = 55;

@@ -1,5 +1,6 @@
 #include "client/net/ThreadsManager.h"
 
+#include "client/net/KVShutdown.h"
 #include "client/net/Web.h"
 
 #include <cstdint>
@@ -12,8 +13,14 @@ std::set<juce::Thread*> ThreadsManager::announced;
 ThreadsManager* ThreadsManager::getInstance()
 {
     std::lock_guard<std::mutex> guard (singletonLock);
-    if (instance == nullptr)
+    if (instance == nullptr && ! KVShutdown::isUnderway())
         instance = new ThreadsManager();
+    return instance;
+}
+
+ThreadsManager* ThreadsManager::getInstanceWithoutCreating()
+{
+    std::lock_guard<std::mutex> guard (singletonLock);
     return instance;
 }
 

@@ -16,6 +16,8 @@ class ThreadsManager : public juce::ActionListener
 {
 public:
     static ThreadsManager* getInstance();
+    /** The reaper if it exists, without making one. */
+    static ThreadsManager* getInstanceWithoutCreating();
     static void deleteInstance();
 
     /** The announcement text for a thread object: "ThreadEndMsg " and its address in decimal. */

@@ -6,6 +6,7 @@
 #include "client/model/db/UserDatabase.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/model/records/KVSoftware.h"
+#include "client/net/KVShutdown.h"
 #include "client/projects/ProjectManager.h"
 #include "client/projects/ProjectScanner.h"
 #include "client/projects/RevisionFileList.h"
@@ -80,7 +81,7 @@ int KVBackUpPaths::size() const
 FileSystemWatcher* FileSystemWatcher::getInstance()
 {
     std::lock_guard<std::mutex> guard (singletonLock);
-    if (instance == nullptr)
+    if (instance == nullptr && ! KVShutdown::isUnderway())
         instance = new FileSystemWatcher();
     return instance;
 }

@@ -3,6 +3,7 @@
 #include "client/model/db/UserDatabase.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/model/IUserDataManager.h"
+#include "client/net/KVShutdown.h"
 #include "client/net/ProjectPushPullTask.h"
 #include "client/projects/FileSystemWatcher.h"
 
@@ -26,7 +27,7 @@ ProjectManager* ProjectManager::getInstance()
 {
     std::lock_guard<std::recursive_mutex> guard (singletonLock);
 
-    if (instance == nullptr && ! constructing)
+    if (instance == nullptr && ! constructing && ! KVShutdown::isUnderway())
     {
         constructing = true;
         auto* made = new ProjectManager();

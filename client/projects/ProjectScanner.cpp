@@ -2,6 +2,7 @@
 
 #include "client/model/db/UserDatabase.h"
 #include "client/model/db/DBWrapper.h"
+#include "client/net/KVShutdown.h"
 #include "client/projects/RevisionFileList.h"
 #include "platform/KVSafeXml.h"
 
@@ -67,8 +68,14 @@ juce::StringArray KVRecentPlacesRetrieverXbel::getRecentPlaces()
 ProjectScanner* ProjectScanner::getInstance()
 {
     std::lock_guard<std::mutex> guard (singletonLock);
-    if (instance == nullptr)
+    if (instance == nullptr && ! KVShutdown::isUnderway())
         instance = new ProjectScanner();
+    return instance;
+}
+
+ProjectScanner* ProjectScanner::getInstanceWithoutCreating()
+{
+    std::lock_guard<std::mutex> guard (singletonLock);
     return instance;
 }
 

@@ -72,6 +72,8 @@ public:
 
     /** The scanner, created on first use. */
     static ProjectScanner* getInstance();
+    /** The scanner if it exists, without making one. */
+    static ProjectScanner* getInstanceWithoutCreating();
     static void deleteInstance();
 
     ~ProjectScanner() override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/model/records/KVTip.h"
+#include "client/net/KVShutdown.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -42,7 +43,7 @@ public:
     KVTipsManager();
     ~KVTipsManager() override;
 
-    JUCE_DECLARE_SINGLETON (KVTipsManager, false)
+    KV_DECLARE_SINGLETON (KVTipsManager)
 
     void start();
     void stop();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/model/records/GenericProject.h"
+#include "client/net/ServerTask.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -28,7 +29,7 @@ public:
     /** The chat attachment row a pull reports to, and the task started for it. */
     struct Attachment
     {
-        ChatTreeViewItem* row = nullptr;   // not owned
+        ChatRowReference row;
         int index = -1;
         ProjectPushPullTask* pullTask = nullptr;
     };

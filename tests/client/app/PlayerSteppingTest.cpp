@@ -5,7 +5,7 @@
 #include "ReachableViewsFixture.h"
 
 #include "client/library/AudioPlayManager.h"
-#include "client/library/PrelistenManager.h"
+#include "common/preview/PrelistenManager.h"
 #include "client/ui/kit/player/KVPlayerTrackBar.h"
 #include "client/ui/library/KVSamplesTab.h"
 #include "client/ui/library/KVSoundLibraryPlayerBar.h"

@@ -4,15 +4,28 @@
 #include "AppSession.h"
 
 #include "client/app/ApplicationCommandDispatcher.h"
+#include "client/app/ChatWindow.h"
 #include "client/app/KVCommonFlags.h"
+#include "client/app/KVLWMenuForMessagesComponent.h"
 #include "client/app/StatusItem.h"
+#include "client/comm/ChatManager.h"
+#include "common/link/IpcCommon.h"
+#include "client/comm/KVIpcServer.h"
+#include "client/library/KVMediaLibFile.h"
 #include "client/library/MediaLibManager.h"
+#include "client/library/PluginsManager.h"
 #include "client/model/UserInfoManager.h"
 #include "client/model/records/KVSoftware.h"
+#include "client/net/MediaLibPullTask.h"
 #include "client/net/ProjectPushPullTask.h"
+#include "client/net/TaskPanel.h"
+#include "client/net/ThreadsManager.h"
 #include "client/projects/FileSystemWatcher.h"
 #include "client/projects/ProjectManager.h"
 #include "client/projects/ProjectScanner.h"
+#include "client/ui/chat/workers/KVChatWorkers.h"
+#include "client/ui/chat/workspace/KVChatTabWorkspaceView.h"
+#include "support/client/FakeChat.h"
 #include "support/client/StalledRequests.h"
 
 namespace
@@ -239,6 +252,94 @@ TEST_F (Startup, QuitWhileTheServerHoldsTheLibrarySyncAndAPushStopsTheirWorkFirs
     EXPECT_EQ (ProjectManager::getInstanceWithoutCreating(), nullptr);
     EXPECT_EQ (MediaLibManager::getInstanceWithoutCreating(), nullptr);
     EXPECT_EQ (FileSystemWatcher::getInstanceWithoutCreating(), nullptr);
+}
+
+TEST_F (Startup, QuitWithASyncAnUploadADownloadAPullAndAChatWindowEndsThemAllAndMakesNothingAgain)
+{
+    // Run under AddressSanitizer by ./test.sh --sanitize=address: nothing that runs at the
+    // quit touches a service after it is freed, and nothing is left behind.
+    s.storeLogin (kvtest::AppSession::nick, kvtest::AppSession::password);
+    FakeChat chat { s.session.service };
+    chat.addRoom (77, "Dusk", "private", { 1, 2 });
+    chat.addMessage (77, "welcome", "[]", 2);
+    ChatManager::setPollInterval (50);
+    ProjectManager::setProjectListWaitMs (0);   // the user has no projects: the pull goes on at once
+    const int linkServersBefore = KVIpcServer::getNumCreated();
+
+    auto& app = s.start();
+    ASSERT_TRUE (app.isLoggedIn());
+
+    // A chat window on the room, which is in the chat side menu too.
+    auto* window = ChatWindow::open (77);
+    ASSERT_TRUE (kvtest::pumpUntil ([window] { return window->getView()->getRoomId() == 77; }, 10000));
+    KVLWMenuForMessagesComponent::getInstance()->addButton (ChatManager::getInstance()->GetRoomByID (77, false));
+
+    // The user's folder of the library the first sync brought (new items are added to it).
+    KVMediaLibFile* userFolder = nullptr;
+    ASSERT_TRUE (kvtest::pumpUntil ([&userFolder]
+    {
+        for (auto* root : MediaLibManager::getInstance()->getMediaLib (true, false))
+            if (root->getID() == 1)
+                userFolder = root;
+        return userFolder != nullptr;
+    }, 10000));
+
+    // The server holds a library sync, an upload, a download and a pull.
+    kvtest::StalledRequests stalled (s.session.service, { { "GET", "/api/media" }, { "POST", "/api/media/" },
+                                                          { "GET", R"(/api/media/\d+)" },
+                                                          { "GET", R"(/api/projects/\d+/branches/\d+/\d+)" } });
+    MediaLibManager::getInstance()->updateMediaLibAsync();
+
+    const auto pulled = s.session.home().getChildFile ("Pulled");
+    GenericProject revision (pulled, 3, 10, 0, 7, "h");
+    new ProjectPushPullTask (revision, pulled.getFullPathName(), false, false, nullptr, -1);
+
+    const auto take = s.session.home().getChildFile ("take.wav");
+    ASSERT_TRUE (take.replaceWithText ("bytes of a take"));
+    juce::StringArray files { take.getFullPathName() };
+    IpcCommon::AddPresetData plugins;
+    ASSERT_NE (MediaLibPullTask::startAdding (files, userFolder, plugins), nullptr);
+
+    auto soundRecord = juce::JSON::parse (R"({"id":101,"type":"file","owner":1,"name":"s1.wav"})");
+    KVMediaLibFile sound (soundRecord, nullptr, nullptr);
+    juce::Array<KVMediaLibFile*> selection { &sound };
+    new MediaLibPullTask (selection, false, 0);
+
+    ASSERT_TRUE (kvtest::pumpUntil ([&stalled] { return stalled.haveArrived(); }, 10000))
+        << [this] { juce::StringArray seen; for (const auto& p : paths()) if (p.find ("notifications") == std::string::npos && p.find ("rooms") == std::string::npos) seen.add (p); return seen.joinIntoString (", "); }();
+
+    s.app.reset();
+    EXPECT_FALSE (stalled.areReleased()) << "the quit waited for the server";
+
+    const auto nothingLeft = [&]
+    {
+        int chatWindows = 0;
+        for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+            if (dynamic_cast<ChatWindow*> (juce::Desktop::getInstance().getComponent (i)) != nullptr)
+                ++chatWindows;
+        EXPECT_EQ (chatWindows, 0) << "a chat window outlived the application";
+
+        EXPECT_EQ (KVIpcServer::getNumCreated(), linkServersBefore + 1);
+        EXPECT_EQ (UserInfoManager::getInstanceWithoutCreating(), nullptr);
+        EXPECT_EQ (ThreadsManager::getInstanceWithoutCreating(), nullptr);
+        EXPECT_EQ (ProjectManager::getInstanceWithoutCreating(), nullptr);
+        EXPECT_EQ (MediaLibManager::getInstanceWithoutCreating(), nullptr);
+        EXPECT_EQ (PluginsManager::getInstanceWithoutCreating(), nullptr);
+        EXPECT_EQ (ChatManager::getInstanceWithoutCreating(), nullptr);
+        EXPECT_EQ (KVChatWorkers::getInstanceWithoutCreating(), nullptr);
+        EXPECT_EQ (KVLWMenuForMessagesComponent::getInstanceWithoutCreating(), nullptr);
+        EXPECT_EQ (TaskPanel::getInstanceWithoutCreating(), nullptr);
+        EXPECT_EQ (UtilsManager::getInstanceWithoutCreating(), nullptr);
+        EXPECT_EQ (FileSystemWatcher::getInstanceWithoutCreating(), nullptr);
+    };
+    nothingLeft();
+
+    // What the server lets go afterwards finds nothing to bring back.
+    stalled.release();
+    kvtest::pumpFor (500);
+    nothingLeft();
+    ChatManager::setPollInterval (1000);
+    ProjectManager::setProjectListWaitMs (30000);
 }
 
 TEST_F (Startup, TrackingCommandNamesTheOtherStateAndScansOnlyWhenSwitchedOn)

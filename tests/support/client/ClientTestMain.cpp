@@ -1,6 +1,7 @@
 // The test program's entry: the framework (message manager on this, the main thread) and
 // libcurl are started once, as the desktop client starts them.
 
+#include "client/net/KVShutdown.h"
 #include "client/net/Web.h"
 
 #include "support/XvfbAtoms.h"
@@ -11,6 +12,16 @@
 
 #include <csignal>
 
+namespace
+{
+    /** Each test runs in a live program: an application quit by an earlier test of the same
+        process leaves its mark behind, and the services could not be made again. */
+    struct LiveProgramForEachTest : public testing::EmptyTestEventListener
+    {
+        void OnTestStart (const testing::TestInfo&) override { KVShutdown::clear(); }
+    };
+}
+
 int main (int argc, char** argv)
 {
     testing::InitGoogleMock (&argc, argv);
@@ -20,5 +31,6 @@ int main (int argc, char** argv)
     kvtest::createWindowManagerAtoms();
     juce::ScopedJuceInitialiser_GUI framework;
     WEB::globalInit();
+    testing::UnitTest::GetInstance()->listeners().Append (new LiveProgramForEachTest());
     return RUN_ALL_TESTS();
 }

@@ -6,6 +6,7 @@
 #include "client/library/ImageCacher.h"
 #include "client/model/UserInfoManager.h"
 #include "client/model/records/KVInvite.h"
+#include "client/net/Web.h"
 #include "client/ui/chat/KVChatImages.h"
 #include "client/ui/chat/invites/KVInviteSendDialog.h"
 #include "client/ui/chat/KVChatButtons.h"
@@ -112,6 +113,9 @@ InvitesUpdateThread::InvitesUpdateThread (KVITSentReceivedView& owner)
 
 void InvitesUpdateThread::run()
 {
+    // Told to exit (its owner stops and joins it), the thread abandons its REST call.
+    const WEB::AbortScope stopsWithTheThread;
+
     while (! threadShouldExit())
     {
         // Only a user with projects has invitations to fetch.

@@ -5,6 +5,7 @@
 #include "client/comm/KVChatWorkspaceMessage.h"
 #include "client/net/TaskComponent.h"
 #include "client/net/TaskPanel.h"
+#include "client/net/Web.h"
 #include "client/ui/chat/workers/ChatWorkers.h"
 
 FileUploadingThread::FileUploadingThread (ChatAttachmentUploaderTask& owner, KVChatAttachmentFile& uploaded,
@@ -36,6 +37,9 @@ void FileUploadingThread::handleProgress (void*, double fraction)
 
 void FileUploadingThread::run()
 {
+    // Told to exit (its owner stops and joins it), the thread abandons its REST call.
+    const WEB::AbortScope stopsWithTheThread;
+
     const bool stored = file.uploader.upload_file (file.file.getFullPathName().toStdString(), {});
 
     finish ([owner = task, stored]

@@ -6,6 +6,7 @@
 #include "client/model/IUserDataManager.h"
 #include "client/model/records/KVUser.h"
 #include "client/net/KVAlertPresenter.h"
+#include "client/net/Web.h"
 #include "platform/KVBroadcastBus.h"
 
 #include <algorithm>
@@ -53,6 +54,9 @@ std::string MessageSendThread::joinIds (const std::vector<juce::int64>& ids)
 
 void MessageSendThread::run()
 {
+    // Told to exit (its owner stops and joins it), the thread abandons its REST call.
+    const WEB::AbortScope stopsWithTheThread;
+
     auto* chat = ChatManager::getInstance();
 
     if (findOrCreateRoom)
@@ -148,6 +152,9 @@ ChatMarkReadThread::ChatMarkReadThread (juce::int64 room)
 
 void ChatMarkReadThread::run()
 {
+    // Told to exit (its owner stops and joins it), the thread abandons its REST call.
+    const WEB::AbortScope stopsWithTheThread;
+
     auto* chat = ChatManager::getInstance();
     const auto unread = chat->reqUnreadMessCount();
     chat->markRoomsAsReaded ({ roomId });

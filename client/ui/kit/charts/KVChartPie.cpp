@@ -114,7 +114,8 @@ KVChartPie::KVChartPie()
 
 KVChartPie::~KVChartPie()
 {
-    UserInfoManager::getInstance()->removeActionListener (this);
+    if (auto* users = UserInfoManager::getInstanceWithoutCreating())
+        users->removeActionListener (this);
 }
 
 void KVChartPie::addSector (unsigned long long value, juce::Colour colour, juce::String label)

@@ -139,8 +139,10 @@ KorvanthellMediaLibPanel::KorvanthellMediaLibPanel (KVSoundLibraryHeaderBar* bar
 
 KorvanthellMediaLibPanel::~KorvanthellMediaLibPanel()
 {
-    IMediaLibManager::GetManager()->removeListener (this);
-    IUtilsManager::getManager()->removeActionListener (this);
+    if (auto* library = MediaLibManager::getInstanceWithoutCreating())
+        library->removeListener (this);
+    if (auto* utils = UtilsManager::getInstanceWithoutCreating())
+        utils->removeActionListener (this);
     if (headerBar != nullptr)
     {
         headerBar->removeListener (this);

@@ -64,7 +64,8 @@ KVNewProjectMainView::~KVNewProjectMainView()
 {
     if (auto* images = ImageCacher::getInstanceWithoutCreating())
         images->removeActionListener (this);
-    ProjectScanner::getInstance()->removeListener (this);
+    if (auto* scanner = ProjectScanner::getInstanceWithoutCreating())
+        scanner->removeListener (this);
     removeAllChildren();
     registerButton.removeListener (this);
     startButton.removeListener (this);

@@ -86,7 +86,8 @@ KVNewProjectProjectsTableList::KVNewProjectProjectsTableList()
 KVNewProjectProjectsTableList::~KVNewProjectProjectsTableList()
 {
     stopTimer();
-    ProjectScanner::getInstance()->removeListener (this);
+    if (auto* scanner = ProjectScanner::getInstanceWithoutCreating())
+        scanner->removeListener (this);
     if (auto* service = IProjectManager::GetManagerIfExists())
         service->removeActionListener (this);
 

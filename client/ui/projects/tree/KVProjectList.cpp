@@ -105,7 +105,8 @@ KVProjectList::~KVProjectList()
         images->removeActionListener (this);
     if (auto* service = IProjectManager::GetManagerIfExists())
         service->removeActionListener (this);
-    UserInfoManager::getInstance()->removeActionListener (this);
+    if (auto* users = UserInfoManager::getInstanceWithoutCreating())
+        users->removeActionListener (this);
     if (auto* utils = UtilsManager::getInstanceWithoutCreating())
     {
         utils->removeActionListener (this);

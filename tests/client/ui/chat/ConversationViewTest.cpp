@@ -1,5 +1,6 @@
 #include "client/ui/chat/ChatViewSession.h"
 
+#include "client/net/ServerTask.h"
 #include "client/ui/chat/workspace/KVCTWorkspaceViewComposeBar.h"
 #include "client/ui/chat/workspace/KVCTWorkspaceViewHeaderBar.h"
 
@@ -262,4 +263,24 @@ TEST_F (ChatViewSession, ASecondViewOfTheRoomMirrorsTextAndChips)
     c.toDoAttachToConversation (record, true);
     EXPECT_EQ (c.getInputBar()->getTextEditor().getText(), "draft");
     EXPECT_EQ (c.getInputBar()->getAttachmentView().getChips().size(), 1);
+}
+
+TEST_F (ChatViewSession, ATaskOfAMessageRowFindsNoRowOnceTheConversationViewIsGone)
+{
+    server.addRoom (7, "Mix", "chat", { 1, 2 });
+    server.addMessages (7, 1);
+    auto& view = makeView();
+    view.toDoAttachToConversation (roomRecord (7, "Mix", "chat", { 1, 2 }), true);
+    ASSERT_TRUE (pumpUntil ([&] { return rowsOf (view) == 1; }));
+
+    // A pull started from the row's attachment outlives the row when the view closes.
+    struct RowTask : public ServerTask
+    {
+        explicit RowTask (ChatRowReference row) : ServerTask ("row task", downloadProgress, std::move (row), {}, -1) {}
+        void abort() override {}
+    } task (rowOf (view, 0));
+    EXPECT_EQ (task.getChatItem(), rowOf (view, 0));
+
+    views.clear();
+    EXPECT_EQ (task.getChatItem(), nullptr);
 }
