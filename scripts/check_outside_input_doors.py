@@ -22,7 +22,7 @@ import os
 import re
 import sys
 
-ROOTS = ("client", "plugin", "platform", "render", "tools")
+ROOTS = ("client", "common", "plugin", "platform", "render", "tools")
 
 VALUE_TREE_HOME = ("platform/KVSafeValueTree.",)
 XML_HOME = ("platform/KVSafeXml.",)
