@@ -197,8 +197,6 @@ def self_test():
                     {"directory": tree, "file": os.path.join(tree, "plugin/b/B.cpp"), "output": "plugin/B.o"}]
         build = os.path.join(tree, "build")
         os.makedirs(build)
-        with open(os.path.join(build, "compile_commands.json"), "w") as f:
-            json.dump(commands, f)
         commands.append({"directory": tree, "file": "/usr/share/framework/module.cpp", "output": "a/module.o"})
         commands.append({"directory": tree, "file": "/usr/share/framework/module.cpp", "output": "b/module.o"})
         commands.append({"directory": build, "file": "generated.cpp", "output": "a/generated.o"})
