@@ -31,7 +31,6 @@ endfunction()
 
 # With KV_PCH (what a CI run builds), the framework's widget header is compiled once per target
 # and put in front of every C++ source: it is the largest part of each unit's compile time.
-# Test programs of a handful of files would spend more on the header than they save.
 function(kv_precompile_framework target)
     cmake_parse_arguments(ARG "" "" "EXTRA" ${ARGN})
     if(KV_PCH)
@@ -43,7 +42,7 @@ endfunction()
 # One GoogleTest program per test folder (tests/plugin/virorov -> test_plugin_virorov): every .cpp
 # file in it and in its sub-folders, discovered by CTest. Folders are named from tests/.
 function(kv_add_test_folder folder)
-    cmake_parse_arguments(ARG "" "" "LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "" "PCH_FROM" "LIBRARIES" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${KV_TESTS_ROOT}/${folder}/*.cpp)
     if(NOT sources)
         return()
@@ -54,9 +53,14 @@ function(kv_add_test_folder folder)
     target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR} ${KV_TESTS_ROOT})
     # Input files of the tests (fuzzing findings, small audio files) live in tests/fixtures.
     target_compile_definitions(${exe} PRIVATE KV_TEST_FIXTURES="${KV_TESTS_ROOT}/fixtures")
-    list(LENGTH sources count)
-    if(count GREATER_EQUAL 8)
-        kv_precompile_framework(${exe} EXTRA "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h>>")
+    kv_unity_build(${exe})
+    # A test file's fixtures live in an unnamed namespace inside the file's own namespace; in a
+    # batch they are not the main file's, which the compiler would otherwise warn of.
+    target_compile_options(${exe} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+    # The test programs of a code base share its support library's precompiled header (the
+    # framework and the test framework): one compile of it instead of one a program.
+    if(KV_PCH AND ARG_PCH_FROM)
+        target_precompile_headers(${exe} REUSE_FROM ${ARG_PCH_FROM})
     endif()
     gtest_discover_tests(${exe}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

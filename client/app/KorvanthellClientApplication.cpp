@@ -342,6 +342,9 @@ KorvanthellClientApplication::~KorvanthellClientApplication()
     if (auto* images = ImageCacher::getInstanceWithoutCreating())
         images->clearUnusedImages();
 
+    // The preview player first: its play threads, parked ones too, write to the preview cache
+    // as they end and ask the services for addresses.
+    AudioPlayManager::deleteInstance();
     ProjectScanner::deleteInstance();
     KVSoundNotificationSystem::deleteInstance();
     UserInfoManager::deleteInstance();
@@ -358,7 +361,6 @@ KorvanthellClientApplication::~KorvanthellClientApplication()
     MediaLibManager::deleteInstance();
     PluginsManager::deleteInstance();
     PlayerCache::deleteInstance();
-    AudioPlayManager::deleteInstance();
     PrelistenManager::deleteInstance();
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);

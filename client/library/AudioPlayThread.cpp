@@ -79,7 +79,8 @@ bool AudioPlayThread::openNetworkStream()
 
     if (! direct)
     {
-        stream.reset (PlayerCache::getInstance()->getStream (address, fileHash));
+        if (auto* cache = PlayerCache::getInstance())
+            stream.reset (cache->getStream (address, fileHash));
     }
     else if (WEB::isWebAddress (address.trim()))
     {
@@ -252,12 +253,14 @@ bool AudioPlayThread::exit()
     {
         bufferedStream->stopFilling();
 
-        if (! direct)
+        // At the program's end the cache may be gone: the preview is then simply not kept.
+        auto* cache = direct ? nullptr : PlayerCache::getInstance();
+        if (cache != nullptr)
         {
             if (bufferedStream->isComplete() && bufferedStream->getAnnouncedLength() > 0)
-                PlayerCache::getInstance()->saveDataAsCache (bufferedStream->copyData(), fileHash);
+                cache->saveDataAsCache (bufferedStream->copyData(), fileHash);
             else
-                PlayerCache::getInstance()->addToCache (address, fileHash, false);
+                cache->addToCache (address, fileHash, false);
         }
     }
 

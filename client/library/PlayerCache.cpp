@@ -10,7 +10,10 @@ namespace
 {
     juce::File cacheFolder()
     {
-        const auto path = IUserDataManager::getManager()->getPlayerCacheDirectory();
+        auto* manager = IUserDataManager::getManager();
+        if (manager == nullptr)
+            return {};
+        const auto path = manager->getPlayerCacheDirectory();
         return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
     }
 

@@ -3,6 +3,7 @@
 // Kept apart from the plug-in's (plugin/presets/ui/player): only how a job finds the storage
 // address differs (the signed-in user's REST call); the cache itself is common/preview/KVPreviewCache.
 
+#include "client/net/KVShutdown.h"
 #include "common/preview/KVPreviewCache.h"
 
 /**
@@ -17,7 +18,7 @@ public:
     PlayerCache();
     ~PlayerCache() override;
 
-    JUCE_DECLARE_SINGLETON (PlayerCache, false)
+    KV_DECLARE_SINGLETON (PlayerCache)
 
     JUCE_DECLARE_NON_COPYABLE (PlayerCache)
 };

@@ -6,6 +6,11 @@
 #include <atomic>
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace BroadcastBusTestFile
+{
+
 namespace
 {
     struct Recorder : public juce::ActionListener
@@ -72,3 +77,5 @@ TEST (BroadcastBus, MessagesArriveInTheOrderSent)
         EXPECT_EQ (r.received[i], juce::String (i));
     bus.deregisterBroadcastListener (&r);
 }
+
+} // namespace BroadcastBusTestFile

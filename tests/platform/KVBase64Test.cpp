@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVBase64TestFile
+{
+
 TEST (KVBase64, ReadsWhatTheFrameworkWrites)
 {
     juce::Random random (7);
@@ -70,3 +75,5 @@ TEST (KVBase64DeathTest, AHugeCountIsRefusedWithoutAHugeAllocation)
         }, 64), ::testing::ExitedWithCode (0), "") << text;
     }
 }
+
+} // namespace KVBase64TestFile

@@ -6,6 +6,11 @@
 
 #include <unistd.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVPathNamesTestFile
+{
+
 namespace
 {
     const juce::String divisionSlash = juce::String::charToString ((juce::juce_wchar) 0x2215);
@@ -133,3 +138,5 @@ TEST (PathComponent, InsideMeansBelowTheFolderAfterLinksAreResolved)
     for (const auto& c : cases)
         EXPECT_EQ (isInside (c.root, c.file), c.inside) << c.root.getFullPathName() << " : " << c.file.getFullPathName();
 }
+
+} // namespace KVPathNamesTestFile

@@ -5,6 +5,11 @@
 
 #include <cstring>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVSafeXmlTestFile
+{
+
 namespace
 {
     juce::MemoryBlock bytesOf (const std::string& text)
@@ -244,3 +249,5 @@ TEST (KVSafeXml, BinaryStatesAreReadAsTheFrameworkWritesThem)
 
     EXPECT_EQ (KVSafeXml::parseBinaryState (nullptr, 0, error), nullptr);
 }
+
+} // namespace KVSafeXmlTestFile

@@ -12,6 +12,11 @@
 #include <condition_variable>
 #include <mutex>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVSingleInstanceTestFile
+{
+
 namespace
 {
     struct Received
@@ -90,3 +95,5 @@ TEST_F (SingleInstance, AFolderThatOthersMayEnterIsClosedFirst)
     ::stat (KVSingleInstance::socketFolder().getFullPathName().toRawUTF8(), &info);
     EXPECT_EQ (info.st_mode & 0777, 0700u);
 }
+
+} // namespace KVSingleInstanceTestFile

@@ -8,6 +8,11 @@
 #include <chrono>
 #include <memory>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVSocketOwnerTestFile
+{
+
 namespace
 {
     using Source = KVSocketOwner::Source;
@@ -158,3 +163,5 @@ TEST (SocketOwnerLookup, AsksTheKernelAboutOneSocketSoACrowdDoesNotSlowIt)
         ASSERT_TRUE (KVSocketOwner::peerBelongsTo (asked.server->get(), ::geteuid()));
     EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (2));
 }
+
+} // namespace KVSocketOwnerTestFile

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVTrashTestFile
+{
+
 TEST (KVTrash, AFileGoesToTheTrashWithARecordOfWhereItWas)
 {
     kvtest::TempFolder home;
@@ -28,3 +33,5 @@ TEST (KVTrash, AFileGoesToTheTrashWithARecordOfWhereItWas)
 
     EXPECT_TRUE (KVTrash::moveToTrash (home / "never there"));
 }
+
+} // namespace KVTrashTestFile

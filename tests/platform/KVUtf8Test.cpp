@@ -8,6 +8,11 @@
 
 #include <string>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVUtf8TestFile
+{
+
 namespace
 {
     juce::String decoded (const std::string& bytes)
@@ -54,3 +59,5 @@ TEST (Utf8Decoding, ALinkTextFieldThatEndsInsideACharacterReadsAsValidText)
     EXPECT_TRUE (name.startsWithChar ('i'));
     EXPECT_EQ (name[3], (juce::juce_wchar) 'x');
 }
+
+} // namespace KVUtf8TestFile

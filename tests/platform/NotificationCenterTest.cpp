@@ -12,6 +12,11 @@
 #include <mutex>
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace NotificationCenterTestFile
+{
+
 namespace
 {
     /** A session bus for this test program only, started on first use. */
@@ -340,3 +345,5 @@ TEST (NotificationBookmarks, ProductFolderIsAddedOnce)
     EXPECT_EQ (lines[1], "file://" + product.getParentDirectory().getFullPathName() + "/Korvanthell%20Folder Korvanthell");
     EXPECT_FALSE (KVNotificationCenter::addFolderToFavs ("relative/path"));
 }
+
+} // namespace NotificationCenterTestFile

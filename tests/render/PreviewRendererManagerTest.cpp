@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PreviewRendererManagerTestFile
+{
+
 namespace
 {
     using Files = juce::Array<juce::File>;
@@ -158,3 +163,5 @@ TEST_F (ManagerFixture, WindowShowsTheListsInTheirLayoutAndDoneHidesIt)
     kvtest::pumpFor (50);
     EXPECT_FALSE (window.isVisible());
 }
+
+} // namespace PreviewRendererManagerTestFile

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace QuietforgeIPCMessageTestFile
+{
+
 namespace
 {
     juce::MidiMessageSequence oneNote (double onSeconds, double offSeconds)
@@ -112,3 +117,5 @@ TEST (QuietforgeIPCMessage, MidiOfTwoTracksIsRefusedAndMidiOfNoTrackIsEmpty)
 
     EXPECT_FALSE (SlaveProcessRenderer::readMidiInput (juce::MemoryBlock ("nonsense", 8), sequence, log));
 }
+
+} // namespace QuietforgeIPCMessageTestFile

@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace QuietforgeProcessTestFile
+{
+
 namespace
 {
     struct RenderFixture : public ::testing::Test
@@ -296,3 +301,5 @@ TEST_F (RenderFixture, AChannelPresetIsRenderedToAPreviewBesideItAndNeverOverIt)
     // A preset that is itself named ".ogg" gets no preview, rather than one over itself.
     EXPECT_EQ (PluginHostPreviewRenderer::getPreviewFileFor (presets.getChildFile ("odd.ogg")), juce::File());
 }
+
+} // namespace QuietforgeProcessTestFile

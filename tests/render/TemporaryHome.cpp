@@ -7,6 +7,11 @@
 
 #include <memory>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace TemporaryHomeFile
+{
+
 namespace
 {
     class TemporaryHome : public ::testing::Environment
@@ -33,3 +38,5 @@ namespace
 
     [[maybe_unused]] auto* const temporaryHome = ::testing::AddGlobalTestEnvironment (new TemporaryHome());
 }
+
+} // namespace TemporaryHomeFile

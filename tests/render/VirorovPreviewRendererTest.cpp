@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace VirorovPreviewRendererTestFile
+{
+
 using KVVirorov::VirorovPreviewRenderer;
 
 TEST (VirorovPreviewRenderer, ThePreviewIsNamedAfterTheInstrumentAndPresetWithLegalNamesOnly)
@@ -45,3 +50,5 @@ TEST (VirorovPreviewRenderer, DefaultMidiFilesAreAllInTheSequenceUnlessThereIsAC
     // No instrument file: nothing starts.
     EXPECT_FALSE (sampler.renderPreview());
 }
+
+} // namespace VirorovPreviewRendererTestFile

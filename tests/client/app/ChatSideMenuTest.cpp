@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ChatSideMenuTestFile
+{
+
 namespace
 {
     KVConversation room (juce::int64 id, const juce::String& type)
@@ -159,3 +164,5 @@ TEST_F (FileViewMenu, AVisibleViewOfAKnownRoomShowsTheMenuWithBranchesOnlyForAPr
     unknown.setVisible (true);
     EXPECT_FALSE (menu->isVisible());
 }
+
+} // namespace ChatSideMenuTestFile

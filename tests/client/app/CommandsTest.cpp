@@ -15,6 +15,11 @@
 #include "client/ui/dialogs/KVAddTagDialog.h"
 #include "client/ui/dialogs/KVPluginsBackupDialog.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace CommandsTestFile
+{
+
 namespace
 {
     struct Commands : public ::testing::Test
@@ -188,3 +193,5 @@ TEST_F (Commands, OpenChatWindowOpensTheGeneralWorkspacesRoomOrNothing)
         window->closeButtonPressed();
     ASSERT_TRUE (kvtest::pumpUntil ([] { return chatWindows().empty(); }));
 }
+
+} // namespace CommandsTestFile

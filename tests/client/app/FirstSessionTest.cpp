@@ -27,6 +27,11 @@
 #include "client/ui/projects/browse/KVTiledMediaBrowser.h"
 #include "client/ui/projects/browse/KVTiledMediaBrowserItem.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace FirstSessionTestFile
+{
+
 namespace
 {
     /** The local service program, as ./run.sh starts it, for as long as this lives. */
@@ -261,3 +266,5 @@ TEST_F (FirstSession, DemoLoginShowsEveryTabWithContentPullsALinkAndNeverFails)
     const auto log = local.stop();
     EXPECT_FALSE (log.contains ("no answer for")) << log;
 }
+
+} // namespace FirstSessionTestFile

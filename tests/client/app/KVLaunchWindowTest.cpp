@@ -11,6 +11,11 @@
 
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVLaunchWindowTestFile
+{
+
 using kvtest::LaunchWindowFixture;
 using LaunchWindow = LaunchWindowFixture;
 
@@ -300,3 +305,5 @@ TEST_F (LaunchWindow, ScreenshotsForReview)
     kvtest::pumpFor (500);
     EXPECT_TRUE (kvtest::writeScreenshot (*window, "KVLaunchWindow-SoundLibrary").existsAsFile());
 }
+
+} // namespace KVLaunchWindowTestFile

@@ -5,6 +5,11 @@
 #include "client/net/KVAlertPresenter.h"
 #include "client/projects/ProjectManager.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVPullLinkTestFile
+{
+
 namespace
 {
     juce::int64 decode (const juce::String& token)
@@ -180,3 +185,5 @@ TEST (KVPullLink, TheApplicationReadsShareTokensAndDropsDamagedOnes)
     for (const auto& bad : { changed, token.dropLastCharacters (1), juce::String ("bm90IGEgdG9rZW4gYXQgYWxsIQ==") })
         EXPECT_FALSE (KVPullLink::parse (linkWith (bad), KorvanthellClientApplication::shareTokenDecoder).has_value()) << bad;
 }
+
+} // namespace KVPullLinkTestFile

@@ -4,6 +4,11 @@
 #include "client/model/db/DBWrapper.h"
 #include "client/net/ThreadsManager.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace LoaderThreadsTestFile
+{
+
 namespace
 {
     struct Loaders : public ::testing::Test, public juce::ActionListener
@@ -91,3 +96,5 @@ TEST_F (Loaders, StoppedTheMomentItStartsEndsCleanly)
 
     kvtest::pumpFor (50);
 }
+
+} // namespace LoaderThreadsTestFile

@@ -11,6 +11,11 @@
 #include "client/ui/kit/KVTipPinComponent.h"
 #include "client/ui/kit/KVTipsManager.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace LoginWindowTestFile
+{
+
 namespace
 {
     struct LoginWindow : public ::testing::Test
@@ -204,3 +209,5 @@ TEST_F (LoginWindow, DrawsWithItsOwnLookAFlatBlueSignInButtonAndOnlyItsOwnCloseB
     EXPECT_EQ (window->getCloseButton()->getName(), "closeButton");
     kvtest::writeScreenshot (*window, "KVLoginWindowLook");
 }
+
+} // namespace LoginWindowTestFile

@@ -11,6 +11,11 @@
 #include "client/ui/library/rows/SoundsTreeViewItem.h"
 #include "client/ui/projects/KVComponentSearch.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace OfflineLibraryItemTestFile
+{
+
 namespace
 {
     juce::String shown (juce::Time t)  { return t.toString (true, true, true, true); }
@@ -76,3 +81,5 @@ TEST_F (OfflineLibraryItem, ASoundTheServiceRefusedShowsItsFilesDatesAndItsStore
     ASSERT_NE (alpha, nullptr);
     EXPECT_EQ (alpha->getModifiedTime(), "2019-01-02T03:04:05Z");
 }
+
+} // namespace OfflineLibraryItemTestFile

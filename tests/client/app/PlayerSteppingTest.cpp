@@ -5,6 +5,7 @@
 #include "ReachableViewsFixture.h"
 
 #include "client/library/AudioPlayManager.h"
+#include "client/library/PlayerCache.h"
 #include "common/preview/PrelistenManager.h"
 #include "client/ui/kit/player/KVPlayerTrackBar.h"
 #include "client/ui/library/KVSamplesTab.h"
@@ -21,6 +22,11 @@
 #include "support/FakeAudioOutput.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PlayerSteppingTestFile
+{
 
 namespace
 {
@@ -159,45 +165,60 @@ TEST_F (PlayerStepping, NextAndPreviousWalkTheCloudProjectsPassingOverOneWithout
     kvtest::writeScreenshot (*s.app->launchWindow, "LaunchWindowPlayingAProject");
 }
 
-TEST_F (PlayerStepping, NextAndPreviousWalkTheSoundLibraryFolder)
+/** Three half-second tones in the Personal folder, served as the service stores them. */
+struct ThreeTonesInTheLibrary : public PlayerStepping
 {
-    auto& service = s.session.service;
-    const auto tone = toneWav();
-    const char* names[] = { "Alpha.wav", "Bravo.wav", "Charlie.wav" };
-    for (int i = 0; i < 3; ++i)
-        service.putStored ("media/sound" + std::to_string (i), tone);
-
-    service.on ("GET", "/api/media", FakeReply::json (kvtest::libraryWithPersonal (R"(
-        {"id":11,"type":"file","name":"Alpha.wav","owner":1,"size":44144},
-        {"id":12,"type":"file","name":"Bravo.wav","owner":1,"size":44144},
-        {"id":13,"type":"file","name":"Charlie.wav","owner":1,"size":44144})")));
-    service.on ("GET", R"(/api/media/(\d+))", [&service, tone] (const FakeRequest& request)
+    ThreeTonesInTheLibrary()
     {
-        const auto id = std::stoi (request.pathMatches[0]);
-        if (id < 11 || id > 13)
-            return FakeReply::withStatus (404);
-        return FakeReply::json ("{\"id\": " + std::to_string (id) + ", \"size\": " + std::to_string (tone.size())
-                                + ", \"url\": \"" + service.storageUrl ("media/sound" + std::to_string (id - 11)) + "\"}");
-    });
+        auto& service = s.session.service;
+        const auto tone = toneWav();
+        for (int i = 0; i < 3; ++i)
+            service.putStored ("media/sound" + std::to_string (i), tone);
 
-    auto access = startWithSound();
+        service.on ("GET", "/api/media", FakeReply::json (kvtest::libraryWithPersonal (R"(
+            {"id":11,"type":"file","name":"Alpha.wav","owner":1,"size":44144},
+            {"id":12,"type":"file","name":"Bravo.wav","owner":1,"size":44144},
+            {"id":13,"type":"file","name":"Charlie.wav","owner":1,"size":44144})")));
+        service.on ("GET", R"(/api/media/(\d+))", [&service, tone] (const FakeRequest& request)
+        {
+            const auto id = std::stoi (request.pathMatches[0]);
+            if (id < 11 || id > 13)
+                return FakeReply::withStatus (404);
+            return FakeReply::json ("{\"id\": " + std::to_string (id) + ", \"size\": " + std::to_string (tone.size())
+                                    + ", \"url\": \"" + service.storageUrl ("media/sound" + std::to_string (id - 11)) + "\"}");
+        });
+    }
 
-    // Sound Library, then the Personal folder's button in the library's column.
-    auto* library = access.openLibraryFolder ("Personal");
-    ASSERT_NE (library, nullptr);
-    auto& panel = *library;
-    auto& tree = panel.getLibraryTree();
-    auto rowAt = [&tree] (int index) -> SoundsTreeViewItem*
+    /** Sound Library, then the Personal folder's button in the library's column; true once its
+        three rows show. */
+    bool openPersonal (TestApplicationAccess& access)
     {
-        auto* root = tree.getRootItem();
+        panel = access.openLibraryFolder ("Personal");
+        if (panel == nullptr)
+            return false;
+        const bool shown = kvtest::pumpUntil ([&]
+        {
+            panel->getLibraryTree().updateNow();
+            return panel->getNumItems() == 3 && rowAt (0) != nullptr && rowAt (0)->getComponent() != nullptr;
+        }, 20000);
+        EXPECT_TRUE (shown) << panel->getNumItems();
+        return shown;
+    }
+
+    SoundsTreeViewItem* rowAt (int index) const
+    {
+        auto* root = panel->getLibraryTree().getRootItem();
         return root != nullptr && index < root->getNumSubItems() ? dynamic_cast<SoundsTreeViewItem*> (root->getSubItem (index)) : nullptr;
-    };
-    ASSERT_TRUE (kvtest::pumpUntil ([&]
-    {
-        tree.updateNow();
-        return panel.getNumItems() == 3 && rowAt (0)->getComponent() != nullptr;
-    }, 20000)) << panel.getNumItems() << " " << (rowAt (0) != nullptr ? rowAt (0)->getName() : juce::String())
-                << " " << (rowAt (1) != nullptr ? rowAt (1)->getName() : juce::String());
+    }
+
+    KorvanthellMediaLibPanel* panel = nullptr;
+};
+
+TEST_F (ThreeTonesInTheLibrary, NextAndPreviousWalkTheSoundLibraryFolder)
+{
+    auto access = startWithSound();
+    ASSERT_TRUE (openPersonal (access));
+    const char* names[] = { "Alpha.wav", "Bravo.wav", "Charlie.wav" };
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ (rowAt (i)->getName(), names[i]);
 
@@ -213,3 +234,22 @@ TEST_F (PlayerStepping, NextAndPreviousWalkTheSoundLibraryFolder)
     EXPECT_TRUE (rowAt (1)->isSelected());
     EXPECT_FALSE (rowAt (2)->isSelected());
 }
+
+// Quitting while a streamed preview plays: its play thread ends and would keep the preview in
+// the cache; the program ends without bringing the cache back once it has gone.
+TEST_F (ThreeTonesInTheLibrary, QuittingWhileAPreviewStreamsEndsThePlayerBeforeItsCache)
+{
+    auto access = startWithSound();
+    ASSERT_TRUE (openPersonal (access));
+    rowAt (0)->getComponent()->getPlayButton().triggerClick();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return started.names.contains ("Alpha.wav"); }, 5000));
+    ASSERT_TRUE (step (access, 1, "Bravo.wav"));
+
+    output.reset();
+    s.app.reset();
+
+    EXPECT_EQ (AudioPlayManager::getInstanceWithoutCreating(), nullptr);
+    EXPECT_EQ (PlayerCache::getInstanceWithoutCreating(), nullptr);
+}
+
+} // namespace PlayerSteppingTestFile

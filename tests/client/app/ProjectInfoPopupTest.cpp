@@ -11,6 +11,11 @@
 #include "client/ui/kit/KVPopupDialog.h"
 #include "support/Screenshots.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ProjectInfoPopupTestFile
+{
+
 namespace
 {
     struct ProjectInfoPopup : public ::testing::Test
@@ -211,3 +216,5 @@ TEST_F (ProjectInfoPopup, TheApplicationsHookOpensItInAWhiteCallOutForKnownProje
     KVViewHooks::remove();
     KVChatHooks::reset();
 }
+
+} // namespace ProjectInfoPopupTestFile

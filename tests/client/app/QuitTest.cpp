@@ -11,6 +11,11 @@
 #include "client/net/TaskPanel.h"
 #include "support/XvfbTray.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace QuitTestFile
+{
+
 namespace
 {
     /** A task row in the task panel, with no work behind it, for as long as it lives. */
@@ -116,3 +121,5 @@ TEST_F (Quit, WithATrayTheCloseButtonHidesTheWindow)
     EXPECT_FALSE (app->launchWindow->isVisible());
     EXPECT_EQ (app->quitRequests, 0);
 }
+
+} // namespace QuitTestFile

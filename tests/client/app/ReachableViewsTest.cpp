@@ -37,6 +37,11 @@
 #include "support/client/FakeProjects.h"
 #include "support/client/RecordingPeer.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ReachableViewsTestFile
+{
+
 using kvtest::ReachableViews;
 using kvtest::pngOf;
 using kvtest::withKey;
@@ -362,3 +367,5 @@ TEST_F (ReachableViews, ThePlugInsOpenCommandBringsUpTheHiddenLaunchWindow)
 
     ASSERT_TRUE (kvtest::pumpUntil ([&window] { return window.isVisible(); }, 10000));
 }
+
+} // namespace ReachableViewsTestFile

@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace SoundCloudSignInTestFile
+{
+
 namespace
 {
     struct SoundCloudSignIn : public ::testing::Test
@@ -140,3 +145,5 @@ TEST_F (SoundCloudSignIn, RefusalsFailuresAndMissingTokensEndAsThePartSays)
     EXPECT_EQ (submits.count, 1);
     EXPECT_FALSE (form.getSoundCloudButton().isVisible());
 }
+
+} // namespace SoundCloudSignInTestFile

@@ -28,6 +28,11 @@
 #include "support/client/FakeChat.h"
 #include "support/client/StalledRequests.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace StartupTestFile
+{
+
 namespace
 {
     struct Startup : public ::testing::Test
@@ -374,3 +379,5 @@ TEST_F (Startup, TrackingCommandNamesTheOtherStateAndScansOnlyWhenSwitchedOn)
 
     EXPECT_FALSE (app.perform (juce::ApplicationCommandTarget::InvocationInfo (12345)));
 }
+
+} // namespace StartupTestFile

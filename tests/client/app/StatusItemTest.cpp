@@ -4,6 +4,11 @@
 
 #include <cstdlib>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace StatusItemTestFile
+{
+
 // The framework's shutdown runs in a fresh run of this program (a death test), which exits
 // with 0 only when it went as it should.
 
@@ -27,3 +32,5 @@ TEST (StatusItem, DeletedByItsOwnerItIsNotDeletedAgainByTheFramework)
         std::_Exit (StatusItem::getInstanceWithoutCreating() == nullptr ? 0 : 3);
     }, ::testing::ExitedWithCode (0), "");
 }
+
+} // namespace StatusItemTestFile

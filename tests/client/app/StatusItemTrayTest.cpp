@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace StatusItemTrayTestFile
+{
+
 namespace
 {
     using kvtest::FakeTray;
@@ -63,3 +68,5 @@ TEST (StatusItemTray, PopupGoesUnderTheIconOrAtThePointer)
     EXPECT_EQ (StatusItem::popupPosition ({ 1000, 0, 23, 22 }, 300, pointer), juce::Point<int> (862, 23));
     EXPECT_EQ (StatusItem::popupPosition ({}, 300, pointer), pointer);
 }
+
+} // namespace StatusItemTrayTestFile

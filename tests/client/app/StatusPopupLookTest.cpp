@@ -8,6 +8,11 @@
 #include "client/ui/kit/skins/KVBarsNotificationsLookAndFeel.h"
 #include "support/XvfbTray.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace StatusPopupLookTestFile
+{
+
 namespace
 {
     struct StatusPopupLook : public kvtest::ReachableViews
@@ -54,3 +59,5 @@ TEST_F (StatusPopupLook, ThePopupFromTheTrayIconDrawsItsTabButtonsFlatInTheirOwn
 
     item->togglePopup();
 }
+
+} // namespace StatusPopupLookTestFile

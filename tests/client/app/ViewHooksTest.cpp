@@ -18,6 +18,11 @@
 
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ViewHooksTestFile
+{
+
 namespace
 {
     struct ViewHooks : public ::testing::Test
@@ -137,3 +142,5 @@ TEST_F (ViewHooks, NothingIsJoinedOnceTheApplicationHasGone)
     EXPECT_EQ (dynamic_cast<KVNotificationsListComponent*> (list.component.get()), nullptr);
     KVProjectViewHooks::reportProjectCount (2);   // no header, no hook: nothing happens
 }
+
+} // namespace ViewHooksTestFile

@@ -12,6 +12,11 @@
 #include <mutex>
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace LinkRequestsTestFile
+{
+
 namespace
 {
     std::vector<char> ints (size_t size, std::initializer_list<int> values, std::initializer_list<std::pair<size_t, char>> bytes = {})
@@ -174,3 +179,5 @@ TEST_F (LinkRequests, ANewLoginReachesEveryConnectedPlugin)
         EXPECT_EQ (IpcCommon::readInt (login->data(), login->size(), 0), 2);
     }
 }
+
+} // namespace LinkRequestsTestFile

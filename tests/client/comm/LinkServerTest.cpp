@@ -9,6 +9,11 @@
 #include <chrono>
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace LinkServerTestFile
+{
+
 namespace
 {
     const std::vector<char> sendLoginAgain { '_', 'i', 'p', 'c', '_', 's', 't' };
@@ -133,3 +138,5 @@ TEST_F (LinkServer, ManyConnectionsInARowAreEachCheckedAtOnce)
     // A generous bound: "served at once", not a measurement.
     EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (3));
 }
+
+} // namespace LinkServerTestFile

@@ -26,6 +26,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace NotificationViewsTestFile
+{
+
 namespace
 {
     /** A task that runs until it is ended, with its row in the task panel. */
@@ -366,3 +371,5 @@ TEST_F (StatusPopup, TabRowDateLineCarriesTheExtraText)
     EXPECT_EQ (drawn->getDateLine(), "Now you can  write. - " + drawn->getDateText());
     EXPECT_FALSE (drawn->getLinkButton().isVisible());
 }
+
+} // namespace NotificationViewsTestFile

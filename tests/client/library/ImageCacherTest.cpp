@@ -10,6 +10,11 @@
 
 #include <atomic>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ImageCacherTestFile
+{
+
 using kvtest::pumpFor;
 using kvtest::pumpUntil;
 
@@ -294,3 +299,5 @@ TEST (ImageCacherStatic, EmbeddedPicturesAreDecodedAndScaledWhenBothSizesAreGive
     EXPECT_FALSE (ImageCacher::getImageFromBinaryData (nullptr, 0).isValid());
     EXPECT_FALSE (ImageCacher::getImageFromBinaryData ("abc", 3).isValid());
 }
+
+} // namespace ImageCacherTestFile

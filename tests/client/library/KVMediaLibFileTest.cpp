@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVMediaLibFileTestFile
+{
+
 namespace
 {
     // Library trees of a logged-in user, whose library lies in ~/Korvanthell/Sound library.
@@ -293,3 +298,5 @@ TEST_F (TaggedItems, TempoTagsAreNeverTakenIntoTheTagList)
     EXPECT_EQ (tags[0]->getValue(), "rock");
     EXPECT_EQ (MediaLibManager::getInstance()->accessTagByID (9), nullptr);
 }
+
+} // namespace KVMediaLibFileTestFile

@@ -12,6 +12,11 @@
 
 #include <algorithm>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace LibraryAddTestFile
+{
+
 using kvtest::LibraryFixture;
 
 namespace
@@ -280,3 +285,5 @@ TEST_F (LibraryAdd, TheFolderCanBeWalkedWhileAnAddAppendsToIt)
     EXPECT_GT (walks, 1);
     EXPECT_EQ (added (paths).size(), 40);
 }
+
+} // namespace LibraryAddTestFile

@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace LibraryDeleteMoveTestFile
+{
+
 using kvtest::LibraryFixture;
 
 namespace
@@ -166,3 +171,5 @@ TEST_F (LibraryDeleteMove, AFileBeingDownloadedStaysInUseUntilItsTransferEnds)
     EXPECT_TRUE (service()->pathIsBeingUsed (path));
     EXPECT_FALSE (service()->pathIsBeingUsed (path));
 }
+
+} // namespace LibraryDeleteMoveTestFile

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace LibraryFeedsTestFile
+{
+
 using kvtest::LibraryFixture;
 
 namespace
@@ -111,3 +116,5 @@ TEST_F (LibraryFeeds, TheFeedOfAnEmptyLibrarySyncsFirstAndAFailedSyncLeavesItUsa
     service()->broadcastPresetsForPlugins (false, nullptr);
     EXPECT_NE (service()->getFileByID (41, -223, {}), nullptr);
 }
+
+} // namespace LibraryFeedsTestFile

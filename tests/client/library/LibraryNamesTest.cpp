@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace LibraryNamesTestFile
+{
+
 namespace
 {
     juce::var item (const juce::String& name, const juce::String& type, juce::Array<juce::var> content = {}, int id = 0)
@@ -149,3 +154,5 @@ TEST_F (LibraryNames, ARecordedPathIsTakenOnlyFromTheRoot)
     EXPECT_EQ (content[2]->GetItemAsFile (false), juce::File ("/elsewhere/c.wav"));
     EXPECT_EQ (content[2]->getDefaultPath(), childOf (kits, "c.wav").getFullPathName());
 }
+
+} // namespace LibraryNamesTestFile

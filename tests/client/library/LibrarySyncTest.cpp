@@ -15,6 +15,11 @@
 #include <condition_variable>
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace LibrarySyncTestFile
+{
+
 using kvtest::LibraryFixture;
 
 namespace
@@ -247,3 +252,5 @@ TEST_F (LibrarySync, ADeletedTagLeavesNoItemPointingAtIt)
     EXPECT_EQ (tag->getValue(), "rock");   // still a valid record for a view that holds it
     EXPECT_TRUE (kvtest::RawDb (kvtest::ClientSession::userDatabase()).rows ("SELECT * FROM TAGS WHERE id = 1;").empty());
 }
+
+} // namespace LibrarySyncTestFile

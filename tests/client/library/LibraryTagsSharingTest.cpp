@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace LibraryTagsSharingTestFile
+{
+
 using kvtest::LibraryFixture;
 
 namespace
@@ -135,3 +140,5 @@ TEST_F (LibraryTagsSharing, FavouritesAndRatingsFollowTheServersAnswer)
     library()->rateItemByID (41, rating);
     EXPECT_EQ (drums->getRating(), 3.0f);
 }
+
+} // namespace LibraryTagsSharingTestFile

@@ -8,6 +8,11 @@
 
 #include <malloc.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace LibraryTreeOwnershipTestFile
+{
+
 // gcc says it builds with the address sanitizer by __SANITIZE_ADDRESS__, clang by a feature.
 #if defined (__SANITIZE_ADDRESS__)
  #define KV_ADDRESS_SANITIZER 1
@@ -116,3 +121,5 @@ TEST (LibraryTreeOwnership, NodesTheNewTreesStillHoldStay)
     MediaLibManager::deleteInstance();
     EXPECT_TRUE (thirdGone);
 }
+
+} // namespace LibraryTreeOwnershipTestFile

@@ -14,6 +14,11 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PluginBundleBackupTestFile
+{
+
 using kvtest::LibraryFixture;
 
 namespace
@@ -219,3 +224,5 @@ TEST_F (PluginBundleBackup, AnArchiveThatFailsItsHashOrEscapesItsFolderInstallsN
     EXPECT_FALSE (installed().exists());
     EXPECT_FALSE (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("escaped.txt").exists());
 }
+
+} // namespace PluginBundleBackupTestFile

@@ -7,6 +7,11 @@
 
 #include <cstring>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ContactsTestFile
+{
+
 namespace
 {
     // A plug-in process on the link that also asks for the contact list.
@@ -279,3 +284,5 @@ TEST_F (Contacts, UpdateVectorCopiesTheManagersRecordsIntoTheCallers)
     kvtest::pumpFor (50);
     EXPECT_EQ (downloaded, 0);
 }
+
+} // namespace ContactsTestFile

@@ -5,6 +5,11 @@
 #include <chrono>
 #include <limits>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVJsonTestFile
+{
+
 namespace
 {
     constexpr auto most = std::numeric_limits<juce::int64>::max();
@@ -146,3 +151,5 @@ TEST (ServerJson, ConversionsStopAtTheLimits)
     for (const auto& c : seconds)
         EXPECT_EQ (KVJson::secondsToTime (c.seconds).toMilliseconds(), c.millis) << c.seconds;
 }
+
+} // namespace KVJsonTestFile

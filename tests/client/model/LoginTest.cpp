@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace LoginTestFile
+{
+
 namespace
 {
     struct Login : public ::testing::Test
@@ -228,3 +233,5 @@ TEST_F (Login, AMarkerNamingSomeoneElseIsReadUpToItsZeroByte)
     EXPECT_EQ (users().GetUserDirrectory(), session.productFolder().getChildFile ("xy").getFullPathName());
     EXPECT_FALSE (users().isMainUser());
 }
+
+} // namespace LoginTestFile

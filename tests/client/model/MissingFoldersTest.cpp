@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace MissingFoldersTestFile
+{
+
 TEST (MissingFoldersSafety, AFileWhereAFolderMustGoStaysAndNoFolderIsMade)
 {
     kvtest::TempFolder temp;
@@ -54,3 +59,5 @@ TEST (MissingFoldersSafety, WithARootOnlyFoldersInsideItAreMade)
 
     EXPECT_FALSE (f.outside.getChildFile ("x").exists());
 }
+
+} // namespace MissingFoldersTestFile

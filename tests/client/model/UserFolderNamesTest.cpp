@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace UserFolderNamesTestFile
+{
+
 TEST (UserFolderNames, AHostileNickIsNoLoginAndMakesNothing)
 {
     kvtest::ClientSession session;
@@ -60,3 +65,5 @@ TEST (UserFolderNames, AFileWhereTheProductFolderMustGoIsKept)
     EXPECT_TRUE (session.productFolder().existsAsFile());
     EXPECT_EQ (session.productFolder().loadFileAsString(), "the user's own file");
 }
+
+} // namespace UserFolderNamesTestFile

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace UtilsManagerTestFile
+{
+
 namespace
 {
     struct Quiet : public KVNotificationCenter::Presenter
@@ -169,3 +174,5 @@ TEST_F (Manager, ListsComeFromTheServerAndFailuresGiveEmptyLists)
     kvtest::ScopedEnv nowhere ("KORVANTHELL_SITE", "http://127.0.0.1:1");
     EXPECT_TRUE (manager().getSkills().empty());
 }
+
+} // namespace UtilsManagerTestFile

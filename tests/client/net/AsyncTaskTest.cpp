@@ -6,6 +6,11 @@
 
 #include <atomic>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace AsyncTaskTestFile
+{
+
 TEST (AsyncTask, CompletionGetsTheWorksResultOnTheMessageThread)
 {
     for (const bool outcome : { true, false })
@@ -78,3 +83,5 @@ TEST (AsyncTask, DestroyedWhileWorkingWaitsForTheWorkInsteadOfKillingIt)
     kvtest::pumpFor (30);
     EXPECT_EQ (completions, 0);
 }
+
+} // namespace AsyncTaskTestFile

@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace CRijndaelTestFile
+{
+
 namespace
 {
     using Bytes = std::vector<unsigned char>;
@@ -230,3 +235,5 @@ TEST (CRijndael, FastPathIsAesWhateverTheBlockSize)
     cipher.DefDecryptBlock (out, back);
     EXPECT_EQ (toHex (back, 16), "00112233445566778899aabbccddeeff");
 }
+
+} // namespace CRijndaelTestFile

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace CommonHelpersTestFile
+{
+
 TEST (StorageSize, ShownInTheLargestUnitWithTwoDecimalsOnlyForCountsThatAreNotWholeKilobytes)
 {
     const std::vector<std::pair<juce::int64, const char*>> cases {
@@ -69,3 +74,5 @@ TEST (Smaller, PicksTheSmallerOfTwoUnsignedValues)
     EXPECT_EQ (KVMin (0xffffffffffffffffULL, 1), 1u);
     EXPECT_EQ (KVMin (5, 5), 5u);
 }
+
+} // namespace CommonHelpersTestFile

@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace DownloadChecksTestFile
+{
+
 namespace
 {
     const std::string sample = "RIFF" + std::string (3000, 's') + "sample end";
@@ -168,3 +173,5 @@ TEST_F (DownloadChecks, ABodyThatStopsComingFailsAfterTheStallTimeAndLeavesTheEa
     EXPECT_EQ (bytesOf (target), "the user's pad");
     EXPECT_EQ (filesBeside (target), 1);
 }
+
+} // namespace DownloadChecksTestFile

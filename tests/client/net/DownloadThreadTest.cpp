@@ -11,6 +11,11 @@
 #include <mutex>
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace DownloadThreadTestFile
+{
+
 namespace
 {
     using ProbeTask = kvtest::TransferProbe;
@@ -320,3 +325,5 @@ TEST_F (DownloadThreadTest, RunOnTheCallersThreadReportsOnTheMessageThread)
     EXPECT_EQ (handler.last.load(), 1.0);
     EXPECT_EQ (service.stored ("note"), "note");
 }
+
+} // namespace DownloadThreadTestFile

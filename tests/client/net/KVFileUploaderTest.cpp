@@ -12,6 +12,11 @@
 #include <mutex>
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVFileUploaderTestFile
+{
+
 namespace
 {
     using kvtest::RecordedAlerts;
@@ -302,3 +307,5 @@ TEST_F (FileUploaderTest, NewUploaderCommitsAnEmptyKeyAndUnreachableServiceGives
     kvtest::ScopedEnv nowhere ("KORVANTHELL_SITE", "http://127.0.0.1:1");
     EXPECT_EQ (uploader.commit (nullptr), 0);
 }
+
+} // namespace KVFileUploaderTestFile

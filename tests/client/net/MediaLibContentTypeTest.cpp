@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace MediaLibContentTypeTestFile
+{
+
 TEST (MediaLibContentTypes, ExtensionsAreLookedUpInLowerCaseWithoutDots)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -46,3 +51,5 @@ TEST (MediaLibContentTypes, AStorageUploadDeclaresTheTypeOfItsExtension)
         EXPECT_EQ (service.stored ("item"), "bytes");
     }
 }
+
+} // namespace MediaLibContentTypeTestFile

@@ -19,6 +19,11 @@
 #include <mutex>
 #include <set>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace MediaLibPullTaskTestFile
+{
+
 namespace
 {
     // A plug-in process on the link, reading back the records the desktop sends.
@@ -430,3 +435,5 @@ TEST_F (LibraryDownloads, ASelectionThatArrivesWholeWithoutLengthsEndsFinished)
     for (const auto& report : peer.records (8, 2))
         EXPECT_NE (report[1], 0);
 }
+
+} // namespace MediaLibPullTaskTestFile

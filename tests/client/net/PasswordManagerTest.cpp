@@ -7,6 +7,11 @@
 
 #include <cstdlib>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PasswordManagerTestFile
+{
+
 namespace
 {
     struct Keyring : public ::testing::Test
@@ -72,3 +77,5 @@ TEST_F (Keyring, RemoveForgetsEveryAccountOfTheServiceOnly)
     EXPECT_EQ (account, "cid");
     PasswordManager::RemovePassword (other);
 }
+
+} // namespace PasswordManagerTestFile

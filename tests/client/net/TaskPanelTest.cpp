@@ -16,6 +16,11 @@
 #include <set>
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace TaskPanelTestFile
+{
+
 namespace
 {
     // What the tasks' workers did, in the order they did it.
@@ -382,3 +387,5 @@ TEST (ServerTaskNumbers, NumbersAreConsecutiveAndUniqueAcrossThreads)
     EXPECT_EQ (*numbers.begin(), second.getTaskNumber() + 1);
     EXPECT_EQ (*numbers.rbegin(), second.getTaskNumber() + 400);
 }
+
+} // namespace TaskPanelTestFile

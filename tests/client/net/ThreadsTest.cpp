@@ -6,6 +6,11 @@
 
 #include <atomic>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ThreadsTestFile
+{
+
 namespace
 {
     // A worker whose destruction the test can observe.
@@ -114,3 +119,5 @@ TEST (ThreadReaper, OnlyAnnouncedThreadsAreDeletedAndOnlyOnce)
     EXPECT_TRUE (deleted);
     reaper->actionListenerCallback (text);
 }
+
+} // namespace ThreadsTestFile

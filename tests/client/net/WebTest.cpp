@@ -5,6 +5,11 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace WebTestFile
+{
+
 namespace
 {
     struct Call
@@ -280,3 +285,5 @@ TEST (Split, Table)
     split ("x y", ' ', existing);
     EXPECT_EQ (existing, (std::vector<std::string> { "kept", "x", "y" }));
 }
+
+} // namespace WebTestFile

@@ -9,6 +9,11 @@
 
 #include <atomic>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace AlertQuestionTestFile
+{
+
 namespace
 {
     juce::AlertWindow* openQuestion()
@@ -56,3 +61,5 @@ TEST (AlertQuestion, WorkerToldToStopGivesTheQuestionUp)
     openQuestion()->exitModalState (0);
     kvtest::pumpFor (20);
 }
+
+} // namespace AlertQuestionTestFile

@@ -5,6 +5,11 @@
 
 #include "platform/KVPathNames.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace CacheNamesTestFile
+{
+
 TEST (CacheNames, AHostileListNameWritesNothingAnywhere)
 {
     kvtest::ProjectSession s;
@@ -37,3 +42,5 @@ TEST (CacheNames, AHostileListNameWritesNothingAnywhere)
         EXPECT_EQ (service.getLastUsedPaths (name), paths) << name;
     }
 }
+
+} // namespace CacheNamesTestFile

@@ -3,6 +3,11 @@
 #include "client/projects/FileSystemWatcher.h"
 #include "platform/NativeFileSystemWatcher.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace FolderWatchTestFile
+{
+
 namespace
 {
     // A tracked folder "Song" of revision 44 (project 3, branch 7) with automatic push on, the
@@ -194,3 +199,5 @@ TEST (LibraryDownloadFiles, TheHiddenFileOfADownloadNamesItsTarget)
 
     EXPECT_EQ (FileSystemWatcher::downloadTargetOf (folder.getChildFile (".Pad_temp00ff12.aif")), folder.getChildFile ("Pad.aif"));
 }
+
+} // namespace FolderWatchTestFile

@@ -4,6 +4,11 @@
 
 #include "ProjectSession.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace FullCloudQuestionTestFile
+{
+
 namespace
 {
     const char* const fullCloudQuestion = "No more available storage space: Your cloud is full, in order to upload new "
@@ -88,3 +93,5 @@ TEST (FullCloud, EveryRefusalAsksTheSameQuestionAndActsOnTheAnswerItsOwnWay)
                    c.pushFailedBroadcast);
     }
 }
+
+} // namespace FullCloudQuestionTestFile

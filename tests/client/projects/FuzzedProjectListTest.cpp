@@ -5,6 +5,11 @@
 
 #include <limits>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace FuzzedProjectListTestFile
+{
+
 namespace
 {
     struct FuzzedProjectList : public ::testing::Test
@@ -67,3 +72,5 @@ TEST_F (FuzzedProjectList, DeeplyNestedReplyLeavesTheListAsItWas)
     EXPECT_EQ (service().getNameOfProjectByID (3), "Band");
     EXPECT_FALSE (s.broadcasts.contains ("ProjectUpdateFinished"));
 }
+
+} // namespace FuzzedProjectListTestFile

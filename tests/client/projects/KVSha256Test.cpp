@@ -7,6 +7,11 @@
 
 #include <sys/stat.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVSha256TestFile
+{
+
 namespace
 {
     juce::MemoryBlock pseudoRandom (size_t size, juce::uint32 seed)
@@ -92,3 +97,5 @@ TEST (Sha256, WhatCannotBeReadIsReportedNotHashed)
     ASSERT_TRUE (file.replaceWithText ("x"));
     EXPECT_FALSE (KVSha256::ofFile (file, &stop).ok);
 }
+
+} // namespace KVSha256TestFile

@@ -3,6 +3,11 @@
 #include <atomic>
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace MusicProgramRegistrationTestFile
+{
+
 namespace
 {
     // A task that keeps what it hears of transfers, so a test sees which transfer reports to it.
@@ -84,3 +89,5 @@ TEST_F (MusicProgram, IconTransferLivesOnTheWorkerAndReportsToNobody)
     EXPECT_EQ (s.client.service.stored ("icons/icon.png"), "png bytes");
     EXPECT_TRUE (task->transferMessages.isEmpty()) << task->transferMessages.joinIntoString (" | ");
 }
+
+} // namespace MusicProgramRegistrationTestFile

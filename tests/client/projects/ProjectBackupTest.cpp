@@ -2,6 +2,11 @@
 
 #include "client/projects/FileSystemWatcher.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ProjectBackupTestFile
+{
+
 namespace
 {
     struct Backup : public ::testing::Test
@@ -97,3 +102,5 @@ TEST_F (Backup, AFullBackupWatchesEveryTrackedFolder)
     ASSERT_TRUE (s.service()->setFullBackUp (true, false));
     EXPECT_EQ (watcher->getTrackedPaths(), juce::StringArray (s.folder ("Tracked").getFullPathName()));
 }
+
+} // namespace ProjectBackupTestFile

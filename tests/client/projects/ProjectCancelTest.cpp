@@ -2,6 +2,11 @@
 
 #include "support/client/StalledRequests.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ProjectCancelTestFile
+{
+
 // A push or a project creation cancelled by the row's "Cancel" while the server holds one of
 // its requests: the cancel does not wait for the server, the task leaves the list and the
 // panel, and nothing of the task reaches the server or the folder afterwards.
@@ -115,3 +120,5 @@ TEST_P (CancelledTask, EndsAtOnceAndNothingOfItReachesTheServerOrTheFolderAfterw
 
 INSTANTIATE_TEST_SUITE_P (EachNetworkStep, CancelledTask, ::testing::ValuesIn (steps),
                           [] (const ::testing::TestParamInfo<Step>& info) { return std::string (info.param.name); });
+
+} // namespace ProjectCancelTestFile

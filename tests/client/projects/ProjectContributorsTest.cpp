@@ -4,6 +4,11 @@
 
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ProjectContributorsTestFile
+{
+
 namespace
 {
     struct Contributors : public ::testing::Test
@@ -124,3 +129,5 @@ TEST_F (Contributors, AfterTheServiceIsGoneNothingIsAskedAndTheListStaysUnloaded
     EXPECT_FALSE (project.getContributorsWereLoaded());
     EXPECT_EQ (asks (12), 0u);
 }
+
+} // namespace ProjectContributorsTestFile

@@ -2,6 +2,11 @@
 
 #include "client/projects/RevisionFileList.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ProjectCreationTestFile
+{
+
 namespace
 {
     struct Creation : public ::testing::Test
@@ -140,3 +145,5 @@ TEST_F (Creation, RefusalEndsTheTaskUnlessTheUserCancelsTheStorageQuestion)
     EXPECT_EQ (kvtest::ProjectSession::firstStatus(), "Failed");
     EXPECT_TRUE (s.opened.isEmpty());
 }
+
+} // namespace ProjectCreationTestFile

@@ -6,6 +6,11 @@
 
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ProjectInvitationsTestFile
+{
+
 namespace
 {
     struct Invitations : public ::testing::Test
@@ -236,3 +241,5 @@ TEST_F (Invitations, ARefreshThreadAndTheViewsShareTheListSafely)
         expected.push_back ((int) id);
     EXPECT_EQ (ids(), expected);
 }
+
+} // namespace ProjectInvitationsTestFile

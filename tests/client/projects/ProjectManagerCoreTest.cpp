@@ -2,6 +2,11 @@
 
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ProjectManagerCoreTestFile
+{
+
 namespace
 {
     struct Core : public ::testing::Test
@@ -314,3 +319,5 @@ TEST_F (Core, HistoryOfAFolderComesFromTheDatabase)
     service().getDatabase()->addHistoryTrack (GenericProject (juce::File (path), 3, 10, 2, 7, "h"));
     EXPECT_EQ (service().checkPathInDB (path).getID(), 10);
 }
+
+} // namespace ProjectManagerCoreTestFile

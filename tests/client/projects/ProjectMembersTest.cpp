@@ -4,6 +4,11 @@
 #include "client/net/Web.h"
 #include "support/client/FakeMembers.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ProjectMembersTestFile
+{
+
 namespace
 {
     struct Members : public ::testing::Test
@@ -218,3 +223,5 @@ TEST_F (Members, BranchAccessFailuresArePrintedUnderTheirNames)
     EXPECT_EQ (printedBy ([&] { EXPECT_FALSE (service()->deleteRightsOnBranch (3, 5, 42)); }),
                "ProjectManager::deleteRightsOnBranch returned error : \n");
 }
+
+} // namespace ProjectMembersTestFile

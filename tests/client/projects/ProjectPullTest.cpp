@@ -11,6 +11,11 @@
 #include <map>
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ProjectPullTestFile
+{
+
 namespace
 {
     std::string sha (const std::string& text)
@@ -381,3 +386,5 @@ TEST_F (Pull, RevisionFilesAreThePathsInTheServersOrderAndItsSoftware)
     s.client.service.on ("GET", R"(/api/projects/3/branches/7/10)", FakeReply::withStatus (500));
     EXPECT_THROW (service->getRevisionFiles (3, 7, 10, software), WEB::Exception);
 }
+
+} // namespace ProjectPullTestFile

@@ -4,6 +4,11 @@
 
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ProjectPushPullTaskTestFile
+{
+
 namespace
 {
     // The pull side of the task, driven the way the pull work drives it: the task is listed,
@@ -217,3 +222,5 @@ TEST_F (PullTask, CancellingWhileTransfersEndNeverTouchesADeletedTask)
 
     EXPECT_TRUE (kvtest::pumpUntil ([] { return kvtest::ProjectSession::numRows() == 0; }));
 }
+
+} // namespace ProjectPushPullTaskTestFile

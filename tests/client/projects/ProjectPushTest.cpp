@@ -7,6 +7,11 @@
 
 #include <unistd.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ProjectPushTestFile
+{
+
 namespace
 {
     std::string sha (const juce::String& text)
@@ -370,3 +375,5 @@ TEST_F (Push, IconRefusedForSpaceEndsTheTaskBeforeTheProgramIsRegistered)
     EXPECT_TRUE (s.client.service.requestsTo ("POST", "/api/software").empty());
     EXPECT_TRUE (s.projects.posts().empty());
 }
+
+} // namespace ProjectPushTestFile

@@ -2,6 +2,11 @@
 
 #include "client/projects/CGetProjectsArg.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ProjectQueriesTestFile
+{
+
 namespace
 {
     struct Queries : public ::testing::Test
@@ -167,3 +172,5 @@ TEST_F (Queries, RatingReturnsSuccessAndShowsTheServersError)
     s.client.service.on ("PUT", R"(/api/projects/(\d+)/rate)", FakeReply::withStatus (500));
     EXPECT_FALSE (service().rateOpenSourceProject (3, 5));
 }
+
+} // namespace ProjectQueriesTestFile

@@ -2,6 +2,11 @@
 
 #include "client/projects/ProjectScanner.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ProjectScannerTestFile
+{
+
 namespace
 {
     struct Heard : public ProjectScanner::Listener
@@ -157,3 +162,5 @@ TEST_F (Scan, NotifResultsAndSoftwareLookup)
     EXPECT_EQ (ProjectScanner::getSoftWareByMainPattern ("*.flp").GetId(), 3);
     EXPECT_EQ (ProjectScanner::getSoftWareByMainPattern ("*.ptx").GetId(), 0);
 }
+
+} // namespace ProjectScannerTestFile

@@ -11,6 +11,11 @@
 #include <set>
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ProjectShareTokenTestFile
+{
+
 namespace
 {
     const char* const serviceKey = "7c1f4b6e0d9a3e5f8b2c6a1d4e7f0b3c";
@@ -188,3 +193,5 @@ TEST (ProjectShareToken, ThreadsMakeAndReadTokensAtOnce)
 
     EXPECT_EQ (wrong.load(), 0);
 }
+
+} // namespace ProjectShareTokenTestFile

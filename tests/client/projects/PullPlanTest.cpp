@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PullPlanTestFile
+{
+
 namespace
 {
     juce::String sha (const juce::String& text)
@@ -158,3 +163,5 @@ TEST_F (Plan, ContentTheFolderHasIsCopiedIntoPlaceNotDownloadedAndNothingIsOverw
     EXPECT_FALSE (target.getChildFile ("loop.wav").exists());
     EXPECT_EQ (result.backupFolder.getChildFile ("loop.wav").loadFileAsString(), "loop");
 }
+
+} // namespace PullPlanTestFile

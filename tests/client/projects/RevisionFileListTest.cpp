@@ -7,6 +7,11 @@
 
 #include <unistd.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace RevisionFileListTestFile
+{
+
 namespace
 {
     juce::String sha (const juce::String& text)
@@ -137,3 +142,5 @@ TEST (RevisionFileList, PollIsAskedBeforeReadingAndCanCancel)
     EXPECT_TRUE (result.files.isVoid());
     EXPECT_EQ (asked, juce::StringArray ("a.wav"));
 }
+
+} // namespace RevisionFileListTestFile

@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace DBConnectorTestFile
+{
+
 namespace
 {
     using kvtest::RawDb;
@@ -273,3 +278,5 @@ TEST (MissingFolders, CreatesEveryFolderAboveTheFileButNotTheFile)
     WEB::createMissingFolders (file);
     EXPECT_TRUE ((folder / "a/b/c").isDirectory());
 }
+
+} // namespace DBConnectorTestFile

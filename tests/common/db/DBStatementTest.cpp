@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace DBStatementTestFile
+{
+
 namespace
 {
     // A database file of the test's own, opened the way the connector opens the user's one.
@@ -152,3 +157,5 @@ TEST_F (Statements, ARepeatedStatementGoesOnAfterARowTheTableRefuses)
 
     EXPECT_EQ (names(), (std::vector<std::string> { "a", "b", "c" }));
 }
+
+} // namespace DBStatementTestFile

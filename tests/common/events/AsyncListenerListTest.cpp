@@ -7,6 +7,11 @@
 #include <thread>
 #include <vector>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace AsyncListenerListTestFile
+{
+
 namespace
 {
     struct Listener
@@ -251,3 +256,5 @@ TEST (AsyncListenerList, ManyThreadsPostingWhileListenersComeAndGo)
     EXPECT_TRUE (a.onMessageThread);
     EXPECT_TRUE (b.onMessageThread);
 }
+
+} // namespace AsyncListenerListTestFile

@@ -6,6 +6,11 @@
 #include <memory>
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVLinkFramesTestFile
+{
+
 namespace
 {
     using KVLinkFrames::ReadResult;
@@ -153,3 +158,5 @@ TEST (LinkFrames, ALargeBulkArrivesWhole)
     ASSERT_EQ (payload.getSize(), bulk.size());
     EXPECT_EQ (std::memcmp (payload.getData(), bulk.data(), bulk.size()), 0);
 }
+
+} // namespace KVLinkFramesTestFile

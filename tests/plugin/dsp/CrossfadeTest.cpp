@@ -2,6 +2,11 @@
 
 #include "plugin/dsp/Crossfade.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace CrossfadeTestFile
+{
+
 TEST (Crossfade, MixesDryAndWetWithoutADipInTheMiddle)
 {
     struct Case { float mix, wet, dry; };
@@ -23,3 +28,5 @@ TEST (Crossfade, MixesDryAndWetWithoutADipInTheMiddle)
         EXPECT_FLOAT_EQ (DSP::crossfade (2.0f, -1.0f, c.mix), 2.0f * c.dry - c.wet) << c.mix;
     }
 }
+
+} // namespace CrossfadeTestFile

@@ -4,6 +4,11 @@
 
 #include <cmath>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace DecibelsTestFile
+{
+
 TEST (Decibels, ConvertLevelsAndGainsBothWays)
 {
     struct Case { float decibels, gain; };
@@ -27,3 +32,5 @@ TEST (Decibels, ConvertLevelsAndGainsBothWays)
     EXPECT_TRUE (std::isinf (DSP::gainToDecibels (0.0f)));
     EXPECT_GT (DSP::decibelsToGain (-120.0f), 0.0f);
 }
+
+} // namespace DecibelsTestFile

@@ -5,6 +5,11 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace DelayTestFile
+{
+
 namespace
 {
     /** Runs a buffer through the unit in blocks as a host would. */
@@ -250,3 +255,5 @@ TEST (Delay, ProcessingAllocatesNothing)
 
     EXPECT_EQ (counter.count(), 0u);
 }
+
+} // namespace DelayTestFile

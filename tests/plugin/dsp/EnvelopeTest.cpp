@@ -7,6 +7,11 @@
 
 #include <cmath>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace EnvelopeTestFile
+{
+
 namespace
 {
     constexpr float rate = 48000.0f;
@@ -300,3 +305,5 @@ TEST (VoiceFilter, SwitchedOffAndOnAgainContinuesWhereItWouldBe)
     EXPECT_EQ (interrupted.ladder.cutoff.current, always.ladder.cutoff.current);
     EXPECT_EQ (interrupted.ladder.cutoff.remaining, always.ladder.cutoff.remaining);
 }
+
+} // namespace EnvelopeTestFile

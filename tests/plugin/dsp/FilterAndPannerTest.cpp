@@ -10,6 +10,11 @@
 #include <cmath>
 #include <vector>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace FilterAndPannerTestFile
+{
+
 namespace
 {
     constexpr double pi = 3.14159265358979323846;
@@ -192,3 +197,5 @@ TEST (Panner, UnitsAllocateNothingWhileProcessing)
 
     EXPECT_EQ (counter.count(), 0u);
 }
+
+} // namespace FilterAndPannerTestFile

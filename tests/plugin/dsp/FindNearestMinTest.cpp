@@ -4,6 +4,11 @@
 
 #include <cmath>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace FindNearestMinTestFile
+{
+
 namespace
 {
     constexpr double pi = 3.14159265358979323846;
@@ -79,3 +84,5 @@ TEST (FindNearestMin, SkipsSilentEdgesAndFindsThem)
     buffer.setSample (0, 900, std::nanf (""));
     EXPECT_EQ (DSP::findLastNonZeroSample (data, 1, 1000), 900);
 }
+
+} // namespace FindNearestMinTestFile

@@ -4,6 +4,11 @@
 
 #include <climits>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace MidiKeysTestFile
+{
+
 TEST (MidiKeys, KeysOutsideTheKeyboardGoToTheNearestEnd)
 {
     const std::pair<long long, long long> cases[] = {
@@ -21,3 +26,5 @@ TEST (MidiKeys, KeysOutsideTheKeyboardGoToTheNearestEnd)
             EXPECT_EQ (DSP::limitToMidiKey ((int) key), (int) expected) << key;
     }
 }
+
+} // namespace MidiKeysTestFile

@@ -2,6 +2,11 @@
 
 #include "plugin/dsp/PanLaw.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PanLawTestFile
+{
+
 TEST (PanLaw, GivesBothSidesTheirShareOfAPlacedSignal)
 {
     struct Case { float pan, left, right; };
@@ -20,3 +25,5 @@ TEST (PanLaw, GivesBothSidesTheirShareOfAPlacedSignal)
         EXPECT_FLOAT_EQ (gains.right, c.right) << c.pan;
     }
 }
+
+} // namespace PanLawTestFile

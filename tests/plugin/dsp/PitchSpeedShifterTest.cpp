@@ -7,6 +7,11 @@
 #include <thread>
 #include <vector>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PitchSpeedShifterTestFile
+{
+
 namespace
 {
     /** A source of sourceLength samples valued 1, 2, 3 ... (channel 1 the negatives),
@@ -202,3 +207,5 @@ TEST (PitchSpeedShifter, ReadingNeverWaitsForAPreparationHoldingTheLock)
     for (int i = 1; i < 200; ++i)
         ASSERT_EQ (out.left[(size_t) i], (float) i) << i;
 }
+
+} // namespace PitchSpeedShifterTestFile

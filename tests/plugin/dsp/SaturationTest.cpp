@@ -2,6 +2,11 @@
 
 #include "plugin/dsp/Saturation.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace SaturationTestFile
+{
+
 TEST (Saturation, KeepsSmallSignalsAndBendsLargeOnesOver)
 {
     struct Case { float in, out; };
@@ -20,3 +25,5 @@ TEST (Saturation, KeepsSmallSignalsAndBendsLargeOnesOver)
         EXPECT_FLOAT_EQ (DSP::saturate (-c.in), -c.out) << -c.in;     // odd: both halves alike
     }
 }
+
+} // namespace SaturationTestFile

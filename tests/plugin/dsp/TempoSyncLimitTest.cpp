@@ -5,6 +5,11 @@
 #include <cmath>
 #include <limits>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace TempoSyncLimitTestFile
+{
+
 TEST (TempoSync, AReportedTempoIsHeldToTheMusicalRange)
 {
     struct Case { double reported; double expected; };
@@ -30,3 +35,5 @@ TEST (TempoSync, AReportedTempoIsHeldToTheMusicalRange)
         EXPECT_FLOAT_EQ (delay.getTargetDelayTime_mS(), (float) (4.0 * 60000.0 / c.expected)) << c.reported;
     }
 }
+
+} // namespace TempoSyncLimitTestFile

@@ -6,6 +6,11 @@
 #include <cmath>
 #include <vector>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace WaveTableOscillatorTestFile
+{
+
 namespace
 {
     /** An oscillator with its depth ramp finished at 1. */
@@ -202,3 +207,5 @@ TEST (WaveTableOscillator, MovingOnUnheardLandsWhereTickingWould)
         EXPECT_EQ (moved.tick(), ticked.tick()) << hz << " Hz";
     }
 }
+
+} // namespace WaveTableOscillatorTestFile

@@ -5,6 +5,11 @@
 
 #include <cmath>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace AnalogueLpAudioProcessorTestFile
+{
+
 namespace
 {
     constexpr double rate = 48000.0;
@@ -213,3 +218,5 @@ TEST (AnalogueLpAudioProcessor, DescriptionMatchesWhatChainsNameIt)
     EXPECT_EQ (effect.getName(), "Analogue Filter");
     EXPECT_EQ (effect.getNumParameters(), 5);
 }
+
+} // namespace AnalogueLpAudioProcessorTestFile

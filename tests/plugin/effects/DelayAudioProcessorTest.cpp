@@ -5,6 +5,11 @@
 
 #include <cmath>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace DelayAudioProcessorTestFile
+{
+
 namespace
 {
     constexpr double rate = 48000.0;
@@ -214,3 +219,5 @@ TEST (DelayAudioProcessor, BlocksBeforePrepareOrAfterReleaseAreLeftAlone)
         for (int i = 0; i < 512; ++i)
             ASSERT_EQ (buffer.getSample (c, i), original.getSample (c, i));
 }
+
+} // namespace DelayAudioProcessorTestFile

@@ -7,6 +7,11 @@
 #include <cmath>
 #include <cstring>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace DelayTempoLimitTestFile
+{
+
 namespace
 {
     /** Noise with a click in front, through the effect in host-sized blocks: every value must
@@ -100,3 +105,5 @@ TEST (DelayTempoLimit, ALongNoteAtASlowTempoIsCutToTheDelayLine)
     kvtest::processInBlocks (effect, buffer);
     EXPECT_FLOAT_EQ (effect.getDelayLine()->getTargetDelayTime_mS(), 4000.0f);
 }
+
+} // namespace DelayTempoLimitTestFile

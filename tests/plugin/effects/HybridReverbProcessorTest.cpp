@@ -11,6 +11,11 @@
 #include "plugin/effects/ReverbAudioProcessor.h"
 #include "support/plugin/HostChecks.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace HybridReverbProcessorTestFile
+{
+
 namespace
 {
     constexpr double rate = 48000.0;
@@ -235,3 +240,5 @@ TEST (HybridReverb, HostChecks)
     checks.stateRoundTrip();
     checks.openAndCloseEditor();
 }
+
+} // namespace HybridReverbProcessorTestFile

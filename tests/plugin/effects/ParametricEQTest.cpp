@@ -14,6 +14,11 @@
 #include <cmath>
 #include <vector>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ParametricEQTestFile
+{
+
 namespace
 {
     constexpr int highPass = 0, lowShelf = 1, bandShelf = 3, bandStop = 6, highShelf = 7, lowPass = 8;
@@ -456,3 +461,5 @@ TEST (ParametricEQ, DescribesItselfAsTheBuiltInEqualiserAndPassesTheValidatorsCh
     checks.parameterChangesFromAnotherThread();
     checks.openAndCloseEditor();
 }
+
+} // namespace ParametricEQTestFile

@@ -13,6 +13,11 @@
 #include <functional>
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PlainEffectHostNoticeTestFile
+{
+
 namespace
 {
     struct HostListener : public juce::AudioProcessorListener
@@ -77,3 +82,5 @@ INSTANTIATE_TEST_SUITE_P (PlainEffects, PlainEffectHostNotice,
                                            Case { "Delay", delay, false }, Case { "Delay", delay, true },
                                            Case { "AnalogueFilter", analogue, false }, Case { "AnalogueFilter", analogue, true }),
                           nameOf);
+
+} // namespace PlainEffectHostNoticeTestFile

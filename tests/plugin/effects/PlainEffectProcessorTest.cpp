@@ -15,6 +15,11 @@
 #include <thread>
 #include <vector>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PlainEffectProcessorTestFile
+{
+
 namespace
 {
     struct ParameterRow
@@ -394,3 +399,5 @@ TEST_P (EffectState, OffersItsOwnPanel)
 
 INSTANTIATE_TEST_SUITE_P (BuiltInEffects, EffectState, ::testing::ValuesIn (effectCases()),
                           [] (const auto& info) { return std::string (info.param.label); });
+
+} // namespace PlainEffectProcessorTestFile

@@ -5,6 +5,11 @@
 
 #include <cmath>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ReverbAudioProcessorTestFile
+{
+
 namespace
 {
     /** The input run once through a freshly prepared reverb at the given mix. */
@@ -196,3 +201,5 @@ TEST (ReverbAudioProcessor, BlocksBeforePrepareAreLeftAlone)
     for (int i = 0; i < 256; ++i)
         ASSERT_EQ (buffer.getSample (1, i), original.getSample (1, i));
 }
+
+} // namespace ReverbAudioProcessorTestFile

@@ -15,6 +15,11 @@
 #include <atomic>
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ReverbStabilityTestFile
+{
+
 namespace
 {
     constexpr int blockSize = 128;
@@ -200,3 +205,5 @@ TEST (ReverbStateLoad, ConcurrentChangesAndLoadsKeepTheOutputBounded)
     EXPECT_LT (loudest, 4.0f * inputLevel);
     EXPECT_GE (rounds.load(), 20);
 }
+
+} // namespace ReverbStabilityTestFile

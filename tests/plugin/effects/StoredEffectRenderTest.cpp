@@ -16,6 +16,11 @@
 #include <memory>
 #include <vector>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace StoredEffectRenderTestFile
+{
+
 namespace
 {
     constexpr double rate = 44100.0;
@@ -132,3 +137,5 @@ TEST_P (StoredEffectRender, TheFiveSlotChainMatchesTheStoredRender)
 
 INSTANTIATE_TEST_SUITE_P (Controls, StoredEffectRender, ::testing::Values (false, true),
                           [] (const auto& info) { return info.param ? std::string ("Moving") : std::string ("Settled"); });
+
+} // namespace StoredEffectRenderTestFile

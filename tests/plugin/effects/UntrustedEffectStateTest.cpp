@@ -11,6 +11,11 @@
 #include <algorithm>
 #include <memory>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace UntrustedEffectStateTestFile
+{
+
 namespace
 {
     /** The state inside a finding: the fuzzer put its own bytes before the framework's
@@ -73,3 +78,5 @@ TEST (UntrustedEffectState, AValidStateStillRestores)
     restored.setStateInformation (state.getData(), (int) state.getSize());
     EXPECT_FLOAT_EQ (restored.getParameter (0), source.getParameter (0));
 }
+
+} // namespace UntrustedEffectStateTestFile

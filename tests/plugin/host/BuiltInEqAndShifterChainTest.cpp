@@ -12,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace BuiltInEqAndShifterChainTestFile
+{
+
 namespace
 {
     constexpr double rate = 48000.0;
@@ -170,3 +175,5 @@ TEST (KorvanthellPluginFormat, MakesTheEqualiserAndThePitchShifterButListsOnlyTh
     EXPECT_TRUE (identifiers.contains ("IntParametricEQ"));
     EXPECT_FALSE (identifiers.contains ("IntPtchShft"));
 }
+
+} // namespace BuiltInEqAndShifterChainTestFile

@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace BuiltInReverbsChainTestFile
+{
+
 namespace
 {
     constexpr double rate = 48000.0;
@@ -154,3 +159,5 @@ TEST (KorvanthellPluginFormat, MakesTheConvolutionReverbWithoutListingIt)
     for (auto* listedOne : listed)
         EXPECT_NE (listedOne->fileOrIdentifier, "IntCnRb");
 }
+
+} // namespace BuiltInReverbsChainTestFile

@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace BypassedChainTestFile
+{
+
 namespace
 {
     constexpr double rate = 48000.0;
@@ -228,3 +233,5 @@ TEST (BypassedChain, AnUnusedNodeSkipsItsBuiltInEffectAndWakesItOnceWhenUsedAgai
     EXPECT_EQ (effect.processed, 3);
     EXPECT_EQ (audio.getSample (1, 7), 0.5f);
 }
+
+} // namespace BypassedChainTestFile

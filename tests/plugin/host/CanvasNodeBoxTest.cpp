@@ -4,6 +4,11 @@
 #include "CanvasTestSupport.h"
 #include "plugin/host/PluginUIWindow.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace CanvasNodeBoxTestFile
+{
+
 using namespace canvastest;
 
 namespace
@@ -235,3 +240,5 @@ TEST (CanvasNodeBoxTest, AFixedNodeHasOnlyDisconnectAndARightClickOpensItsMenuAs
     EXPECT_FALSE (kvtest::hasConnection (*f.graph, 102, 0, 1, 0));
     EXPECT_EQ (f.panel->getComponentForConnection ({ { Graph::NodeID (102), 0 }, { Graph::NodeID (1), 0 } }), nullptr);
 }
+
+} // namespace CanvasNodeBoxTestFile

@@ -5,6 +5,11 @@
 #include "plugin/host/FilterGraphIds.h"
 #include "support/Screenshots.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace CanvasTestFile
+{
+
 using namespace canvastest;
 
 namespace
@@ -373,3 +378,5 @@ TEST (CanvasTest, TheCanvasDetachesFromItsGraphWhenItGoes)
     EXPECT_NE (f.graph->getNodeForId (Graph::NodeID (2)), nullptr);
     EXPECT_DOUBLE_EQ (f.graph->createXml (nullptr)->getChildByName (GraphIds::view)->getDoubleAttribute (GraphIds::zoom), 1.0);
 }
+
+} // namespace CanvasTestFile

@@ -6,6 +6,11 @@
 #include <atomic>
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace CanvasWiresTestFile
+{
+
 using namespace canvastest;
 
 namespace
@@ -275,3 +280,5 @@ TEST (CanvasWiresTest, FlashesReadWhileTheAudioThreadRendersWithoutEitherWaiting
     wire->getLevelFollower().timerCallback();
     EXPECT_GE (wire->getLevelFollower().getLevel(), 0.23f);
 }
+
+} // namespace CanvasWiresTestFile

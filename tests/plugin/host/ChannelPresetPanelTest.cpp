@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ChannelPresetPanelTestFile
+{
+
 TEST (ChannelPresetPanel, TheDocumentsColumnLoadsAClickedPresetIntoItsGraph)
 {
     const bool windowsWereEnabled = PluginUIWindow::areWindowsEnabled();
@@ -84,3 +89,5 @@ TEST (ChannelPresetPanel, TheDocumentsColumnLoadsAClickedPresetIntoItsGraph)
     }
     PluginUIWindow::setWindowsEnabled (windowsWereEnabled);
 }
+
+} // namespace ChannelPresetPanelTestFile

@@ -20,6 +20,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace DocumentHostEditorTestFile
+{
+
 namespace
 {
     using R = juce::Rectangle<int>;
@@ -267,3 +272,5 @@ TEST_F (HostDocument, DevicesPaneShowsOneGenericEditorAtATime)
     EXPECT_EQ (devices->getGenericEditor(), nullptr);
     EXPECT_EQ (devices->getShownUid(), -1);
 }
+
+} // namespace DocumentHostEditorTestFile

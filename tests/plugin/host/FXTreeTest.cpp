@@ -6,6 +6,11 @@
 
 #include <vector>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace FXTreeTestFile
+{
+
 namespace
 {
     juce::ValueTree makeChain (int slots)
@@ -189,3 +194,5 @@ TEST (FXTree, PresetListOfAMissingOrRelativeFolderIsEmpty)
         EXPECT_EQ (list.getNumChildren(), 0) << path;
     }
 }
+
+} // namespace FXTreeTestFile

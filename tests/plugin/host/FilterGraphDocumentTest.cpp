@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace FilterGraphDocumentTestFile
+{
+
 using namespace kvtest;
 using Graph = juce::AudioProcessorGraph;
 
@@ -480,3 +485,5 @@ TEST_F (DocumentFixture, BuiltInEffectStatesTravelInTheDocument)
     EXPECT_EQ (restored.getProcessorForNode (1)->getName(), "Delay");
     EXPECT_FLOAT_EQ (restored.getProcessorForNode (1)->getParameter (2), stored);
 }
+
+} // namespace FilterGraphDocumentTestFile

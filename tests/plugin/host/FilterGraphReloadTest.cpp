@@ -9,6 +9,11 @@
 #include <atomic>
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace FilterGraphReloadTestFile
+{
+
 using namespace kvtest;
 
 namespace
@@ -92,3 +97,5 @@ TEST (FilterGraphReload, TheAudioThreadNeverRendersAHalfWiredChainWhileTheChainI
     // The reloaded chain is the saved one.
     EXPECT_FLOAT_EQ (runBlock (graph, { input, input }, 256).getSample (1, 100), input * chainGain);
 }
+
+} // namespace FilterGraphReloadTestFile

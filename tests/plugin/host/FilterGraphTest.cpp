@@ -8,6 +8,11 @@
 
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace FilterGraphTestFile
+{
+
 using namespace kvtest;
 using Graph = juce::AudioProcessorGraph;
 
@@ -567,3 +572,5 @@ TEST_F (GraphFixture, ARealVst3PluginIsHostedThroughThePluginManager)
     EXPECT_EQ (graph.getProcessorForNode (4), nullptr);
 }
 #endif
+
+} // namespace FilterGraphTestFile

@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace HostedWindowTestFile
+{
+
 namespace
 {
     /** A plug-in with an editor of a chosen size. */
@@ -251,3 +256,5 @@ TEST_F (GraphWindows, ASlotAddedWithItsEditorShownOpensItsWindowUnlessWindowsAre
     PluginUIWindow::setWindowsEnabled (true);
     EXPECT_EQ (PluginUIWindow::getNumActiveWindows(), 1);
 }
+
+} // namespace HostedWindowTestFile

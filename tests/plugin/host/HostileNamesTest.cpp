@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace HostileNamesTestFile
+{
+
 using namespace kvtest;
 
 namespace
@@ -93,3 +98,5 @@ TEST (HostileNames, APresetNameIsOneFileNameInTheChannelPresetFolder)
     graph.removePreset ("~");
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 2);
 }
+
+} // namespace HostileNamesTestFile

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KorvanthellAudioProcessorTestFile
+{
+
 namespace
 {
     using Host = KorvanthellAudioProcessor;
@@ -267,3 +272,5 @@ TEST_F (HostFixture, EveryHostSharesTheApplicationSkinAsTheDefaultWhileOneLives)
     // Gone with the last host: the framework no longer points at it.
     EXPECT_EQ (dynamic_cast<AppLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
 }
+
+} // namespace KorvanthellAudioProcessorTestFile

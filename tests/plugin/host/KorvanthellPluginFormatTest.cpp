@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KorvanthellPluginFormatTestFile
+{
+
 using namespace kvtest;
 
 TEST (KorvanthellPluginFormat, CreatesEachBuiltInEffectPreparedFromItsDescription)
@@ -133,3 +138,5 @@ TEST (KorvanthellPluginFormat, TheSorterComparesNamesNaturally)
     EXPECT_EQ ((KorvanthellPluginFormat::PluginSorter { true }).compareElements (&a, &b), 0);
     EXPECT_GT (sorter.compareElements (&a, &b), 0);
 }
+
+} // namespace KorvanthellPluginFormatTestFile

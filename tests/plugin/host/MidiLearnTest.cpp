@@ -9,6 +9,11 @@
 #include <atomic>
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace MidiLearnTestFile
+{
+
 namespace
 {
     juce::MidiBuffer controller (int channel, int number, int value, int position = 0)
@@ -283,3 +288,5 @@ TEST (MidiLearn, EditsWhileTheAudioThreadAppliesMappings)
     EXPECT_EQ (learn.getAllMappings().size(), 1u);
     EXPECT_FLOAT_EQ (a.parameterValue (0), 1.0f);
 }
+
+} // namespace MidiLearnTestFile

@@ -10,6 +10,11 @@
 #include <chrono>
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace MixerNodeLockTestFile
+{
+
 namespace
 {
     /** Holds a lock on a thread of its own for a while, as a long state load does. */
@@ -92,3 +97,5 @@ INSTANTIATE_TEST_SUITE_P (MixerNodeProcessor, MixerNodeBusyPlugin,
                             [] (MixerNodeProcessor& w, juce::AudioBuffer<float>& b, juce::MidiBuffer& m) { w.processBlockBypassed (b, m); },
                             1.0f }),
     [] (const testing::TestParamInfo<Case>& info) { return std::string (info.param.what); });
+
+} // namespace MixerNodeLockTestFile

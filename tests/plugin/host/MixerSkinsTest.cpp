@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace MixerSkinsTestFile
+{
+
 namespace
 {
     juce::Image render (juce::Component& c)
@@ -137,3 +142,5 @@ TEST (MixerSkinsTest, ThePitchShifterKnobsUseTheBalanceSkin)
 
     EXPECT_GT (countPixels (render (panel), MixerBalanceSliderLookAndFeel::COLOUR_KNOB_BODY), 50);
 }
+
+} // namespace MixerSkinsTestFile

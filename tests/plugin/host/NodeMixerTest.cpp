@@ -9,6 +9,11 @@
 
 #include <cmath>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace NodeMixerTestFile
+{
+
 namespace
 {
     juce::AudioBuffer<float> constantBuffer (int channels, int samples, float value = 1.0f)
@@ -332,3 +337,5 @@ TEST (MixerNodeProcessor, AudioThreadWorkAllocatesNothing)
     wrapper.processBlock (buffer, midi);
     EXPECT_EQ (counter.count(), 0u);
 }
+
+} // namespace NodeMixerTestFile

@@ -15,6 +15,11 @@
 
 #include <algorithm>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PanesChannelAndMixerTestFile
+{
+
 namespace
 {
     struct ChainPanes : public ::testing::Test
@@ -283,3 +288,5 @@ TEST_F (ChainPanes, MetersReadTheNodesLevelsOnTheTimer)
     loose.getStrip (0)->getMeter (0).timerCallback();
     EXPECT_EQ (loose.getStrip (0)->getMeter (0).getLevel(), 0.0f);
 }
+
+} // namespace PanesChannelAndMixerTestFile

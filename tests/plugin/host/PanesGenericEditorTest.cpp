@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PanesGenericEditorTestFile
+{
+
 namespace
 {
     /** The four "Param" parameters of the test effect, then an unnamed one, a blank one and an
@@ -117,3 +122,5 @@ TEST (GenericEditor, AMouseReleaseOffersMidiLearnThenUnlearn)
     learn.getLearnDialog()->exitModalState (1);
     kvtest::pumpFor (20);
 }
+
+} // namespace PanesGenericEditorTestFile

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PluginListWindowTestFile
+{
+
 namespace
 {
     juce::PluginDescription described (const juce::String& name, const juce::String& format, const juce::String& category,
@@ -242,3 +247,5 @@ TEST_F (ListWindow, AFormatWithoutFoldersScansAtOnceAndReportsItsFailures)
     report->exitModalState (1);
     EXPECT_TRUE (kvtest::pumpUntil ([&] { return window->lastScanReport == nullptr; }));
 }
+
+} // namespace PluginListWindowTestFile

@@ -11,6 +11,11 @@
 
 #include <csignal>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PluginScanTestFile
+{
+
 namespace
 {
     juce::AudioPluginFormat* formatNamed (const juce::String& name)
@@ -221,3 +226,5 @@ TEST (PluginScan, ScannerWithoutFilesAndTheDefaultFolders)
         EXPECT_EQ (NewPluginListComponent::getLastSearchPath (settings, *format).toString(), defaults.toString());
     }
 }
+
+} // namespace PluginScanTestFile

@@ -8,6 +8,11 @@
 #include <atomic>
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PluginsManagerInstanceTestFile
+{
+
 using namespace kvtest;
 
 TEST (PluginsManager, TwoThreadsAskingAtOnceGetTheSameInstance)
@@ -46,3 +51,5 @@ TEST (PluginsManager, TwoThreadsAskingAtOnceGetTheSameInstance)
 
     PluginsManager::deleteInstance();
 }
+
+} // namespace PluginsManagerInstanceTestFile

@@ -10,6 +10,11 @@
 #include <cstring>
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PluginsManagerTestFile
+{
+
 using namespace kvtest;
 
 namespace
@@ -510,3 +515,5 @@ TEST (IpcClient, WithoutADesktopTheAttemptEndsOffline)
     EXPECT_FALSE (IpcClient::openClient.load());
     IpcClient::setServerPort (IpcClient::defaultPort);
 }
+
+} // namespace PluginsManagerTestFile

@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PresetBarTestFile
+{
+
 namespace
 {
     /** The part of the host editor document that the graph talks to: its preset bar. */
@@ -321,3 +326,5 @@ TEST (PresetBarLink, FavouriteShareAndRatingActOnlyWhileConnected)
 
     graph.setGraphComponent (nullptr);
 }
+
+} // namespace PresetBarTestFile

@@ -17,6 +17,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace RoutingWindowTestFile
+{
+
 namespace
 {
     struct HostEditor : public ::testing::Test
@@ -161,3 +166,5 @@ TEST (RoutingWindowTitle, ATitleStaysInsideItsSpace)
     EXPECT_EQ (LF::titleSpan (300, 1000, 16, 60, 180, false), juce::Range<int> (60, 240));
     EXPECT_EQ (LF::titleSpan (300, 150, 0, 120, 160, false), juce::Range<int> (120, 270));
 }
+
+} // namespace RoutingWindowTestFile

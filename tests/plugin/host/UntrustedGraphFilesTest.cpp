@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace UntrustedGraphFilesTestFile
+{
+
 using namespace kvtest;
 
 namespace
@@ -89,3 +94,5 @@ TEST_F (UntrustedGraphFilesDeathTest, AStateThatIsNotBase64IsLeftOutAndTheRestLo
         return plugin != nullptr && plugin->getName() == "Kept";
     }), ::testing::ExitedWithCode (0), "");
 }
+
+} // namespace UntrustedGraphFilesTestFile

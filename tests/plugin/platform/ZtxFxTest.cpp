@@ -10,6 +10,11 @@
 #include <limits>
 #include <vector>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ZtxFxTestFile
+{
+
 TEST (ZtxFx, RefusesUnusableArgumentsAndKeepsTheLastGoodFactor)
 {
     EXPECT_EQ (ZtxFxCreate (Ztx::ZtxFxPitchShifter + 1, 2, 44100.0f), nullptr);
@@ -61,3 +66,5 @@ TEST (ZtxFx, RefusesUnusableArgumentsAndKeepsTheLastGoodFactor)
     const double measured = tone::frequencyOf (output, 0, latency + (int) (0.2 * rate), length, rate);
     EXPECT_NEAR (tone::semitones (measured, 600.0), 0.0, 0.05) << measured << " Hz";
 }
+
+} // namespace ZtxFxTestFile

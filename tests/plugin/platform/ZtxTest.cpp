@@ -6,6 +6,11 @@
 #include "support/CountingAllocator.h"
 #include "support/plugin/ToneMeasure.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ZtxTestFile
+{
+
 namespace
 {
     constexpr double rate = 44100.0;
@@ -179,3 +184,5 @@ TEST (Ztx, RefusesUnusableArgumentsAndValues)
     ZtxDestroy (instance);
     ZtxDestroy (nullptr);
 }
+
+} // namespace ZtxTestFile

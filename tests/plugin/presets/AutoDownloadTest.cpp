@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace AutoDownloadTestFile
+{
+
 namespace
 {
     using kvtest::pumpUntil;
@@ -257,3 +262,5 @@ TEST_F (HostedPresetFiles, NamesThatAreNotPlainFileNamesWriteNothing)
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 0);
     EXPECT_FALSE (session.homeFolder.get().getChildFile ("Escape.VST.Acme.Reverb").exists());
 }
+
+} // namespace AutoDownloadTestFile

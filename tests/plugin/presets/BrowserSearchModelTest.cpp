@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace BrowserSearchModelTestFile
+{
+
 namespace
 {
     struct Library
@@ -114,3 +119,5 @@ TEST (BrowserSearchModel, TheFourSortOrders)
         EXPECT_EQ (library.names (records).joinIntoString (" "), c.expected) << c.order;
     }
 }
+
+} // namespace BrowserSearchModelTestFile

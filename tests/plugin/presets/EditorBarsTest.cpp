@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace EditorBarsTestFile
+{
+
 namespace
 {
     using kvtest::pumpUntil;
@@ -161,3 +166,5 @@ TEST_F (EditorBars, GoingOfflineAsksFirstWhileTheDesktopRunsTasks)
     bar.buttonClicked (goOffline);
     EXPECT_EQ (commandSent(), "close");
 }
+
+} // namespace EditorBarsTestFile

@@ -9,6 +9,11 @@
 #include <mutex>
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace IpcClientLinkTestFile
+{
+
 namespace
 {
     struct Events : public IpcClientListener
@@ -148,3 +153,5 @@ TEST_F (DesktopLink, EveryRecordAndBulkTheDesktopSendsArrives)
     EXPECT_TRUE (client.isOnline());
     EXPECT_EQ (events.lost.load(), 0);
 }
+
+} // namespace IpcClientLinkTestFile

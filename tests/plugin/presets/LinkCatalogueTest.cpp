@@ -8,6 +8,11 @@
 
 #include <sqlite3.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace LinkCatalogueTestFile
+{
+
 namespace
 {
     using kvtest::pumpUntil;
@@ -321,3 +326,5 @@ TEST_F (LinkCatalogue, AChannelPresetSavedByNameJoinsTheCatalogueOnce)
     graph.savePreset ("Warm");
     EXPECT_EQ (count (file), 1);
 }
+
+} // namespace LinkCatalogueTestFile

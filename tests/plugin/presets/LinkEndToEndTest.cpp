@@ -17,6 +17,11 @@
 
 extern char** environ;
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace LinkEndToEndTestFile
+{
+
 #ifdef KV_LINK_DESKTOP
 
 namespace
@@ -204,3 +209,5 @@ TEST_F (LinkEndToEnd, ThePluginGetsTheLoginLibraryAndContactsAndItsRequestsReach
 }
 
 #endif
+
+} // namespace LinkEndToEndTestFile

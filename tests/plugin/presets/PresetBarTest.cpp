@@ -17,6 +17,11 @@
 
 #include <atomic>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PresetBarTestFile
+{
+
 namespace
 {
     using kvtest::pumpUntil;
@@ -407,3 +412,5 @@ TEST_F (PresetBarFixture, TheHybridReverbShowsItsOwnSmallBarAndKeepsItsShownName
     ASSERT_EQ (files.size(), 1);
     EXPECT_TRUE (files[0].getFileName().startsWith ("Dark Hall.")) << files[0].getFileName();
 }
+
+} // namespace PresetBarTestFile

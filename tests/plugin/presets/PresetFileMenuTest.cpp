@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PresetFileMenuTestFile
+{
+
 namespace
 {
     using kvtest::pumpUntil;
@@ -243,3 +248,5 @@ TEST_F (PresetMenu, AnOwnLinkedFileIsDeletedByTheDesktop)
     EXPECT_DOUBLE_EQ (r->getTaskProgress(), 0.01);
     EXPECT_TRUE (file.existsAsFile());   // the desktop's library service deletes it
 }
+
+} // namespace PresetFileMenuTestFile

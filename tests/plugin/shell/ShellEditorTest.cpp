@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ShellEditorTestFile
+{
+
 using namespace proc;
 using kvtest::pumpFor;
 using kvtest::pumpUntil;
@@ -278,3 +283,5 @@ TEST (PluginShell, InstrumentDownloadedWhileTheEditorIsOpenIsLoaded)
 
     closeEditor (*s.plugin, editor);
 }
+
+} // namespace ShellEditorTestFile

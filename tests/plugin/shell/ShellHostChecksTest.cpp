@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ShellHostChecksTestFile
+{
+
 using namespace proc;
 
 namespace
@@ -74,3 +79,5 @@ TEST_F (InProcessHostChecks, DefaultsAreTheValuesOfAFreshInstance) { checks->def
 TEST_F (InProcessHostChecks, RestoredStateKeepsItsInstrumentRecord) { checks->restoredStateKeepsItsInstrumentRecord(); }
 TEST_F (InProcessHostChecks, OpenAndCloseEditor)                   { checks->openAndCloseEditor(); }
 TEST_F (InProcessHostChecks, ParameterChangesFromAnotherThread)    { checks->parameterChangesFromAnotherThread(); }
+
+} // namespace ShellHostChecksTestFile

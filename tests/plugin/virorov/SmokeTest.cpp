@@ -12,6 +12,11 @@ TEST (PluginCodeBase, FrameworkStarts)
 
 #include "support/CountingAllocator.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace SmokeTestFile
+{
+
 TEST (PluginCodeBase, AllocationCounterSeesHeapUseOnThisThreadOnly)
 {
     kvtest::AllocationCounter counter;
@@ -23,3 +28,5 @@ TEST (PluginCodeBase, AllocationCounterSeesHeapUseOnThisThreadOnly)
     juce::AudioBuffer<float> preallocated;
     EXPECT_EQ (quiet.count(), 0u);
 }
+
+} // namespace SmokeTestFile

@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace Vst3BundleHostChecksTestFile
+{
+
 using namespace proc;
 
 namespace
@@ -113,3 +118,5 @@ TEST_F (Vst3BundleHostChecks, DefaultSoundPlaysWithoutAnyState)
     options.load = nullptr;
     checks().rendersNotes();
 }
+
+} // namespace Vst3BundleHostChecksTestFile

@@ -6,6 +6,11 @@
 
 #include <cmath>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace AudioProcessorRendererTestFile
+{
+
 namespace
 {
     /** Plays a 0.5-amplitude square while a note is held; or silence, or NaN, as asked. */
@@ -189,3 +194,5 @@ TEST_F (RendererFixture, BadOutputPathsAndSampleRatesStartNothing)
     EXPECT_EQ (renderer.render ({}, (folder / "x.ogg").getFullPathName(), std::nan ("")), -1);
     EXPECT_EQ (renderer.gate.blocks, 0);
 }
+
+} // namespace AudioProcessorRendererTestFile

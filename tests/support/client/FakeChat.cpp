@@ -11,16 +11,6 @@ namespace
         return juce::JSON::toString (juce::var (juce::String::fromUTF8 (text.c_str()))).toStdString();
     }
 
-    /** A form body's value of a key, decoded. */
-    std::string formValue (const std::string& body, const std::string& key)
-    {
-        juce::StringArray pairs;
-        pairs.addTokens (juce::String::fromUTF8 (body.c_str()), "&", {});
-        for (const auto& pair : pairs)
-            if (pair.upToFirstOccurrenceOf ("=", false, false) == juce::String (key))
-                return juce::URL::removeEscapeChars (pair.fromFirstOccurrenceOf ("=", false, false).replace ("+", " ")).toStdString();
-        return {};
-    }
 }
 
 std::string FakeChat::messageJson (const Message& m)
@@ -79,7 +69,7 @@ FakeChat::FakeChat (FakeService& fake) : service (fake)
     {
         std::lock_guard<std::mutex> guard (s->lock);
         const auto id = s->nextRoom++;
-        s->rooms[id] = Room { id, formValue (request.body, "title"), formValue (request.body, "type"), {}, {} };
+        s->rooms[id] = Room { id, request.formValue ("title"), request.formValue ("type"), {}, {} };
         return FakeReply::json ("{\"room_id\":" + std::to_string (id) + "}");
     });
 
@@ -108,7 +98,7 @@ FakeChat::FakeChat (FakeService& fake) : service (fake)
         const auto found = s->rooms.find (std::stoll (request.pathMatches[0]));
         if (found == s->rooms.end())
             return FakeReply::json (R"({"success":false})");
-        found->second.users.push_back (std::stoll ("0" + formValue (request.body, "user")));
+        found->second.users.push_back (std::stoll ("0" + request.formValue ("user")));
         return FakeReply::json (R"({"success":true})");
     });
 
@@ -158,7 +148,7 @@ FakeChat::FakeChat (FakeService& fake) : service (fake)
             return FakeReply::json (R"({"error":"no such room"})", 404);
 
         const auto id = s->nextMessage++;
-        found->second.messages.push_back ({ id, firstTime + id, formValue (request.body, "message"), "[]" });
+        found->second.messages.push_back ({ id, firstTime + id, request.formValue ("message"), "[]" });
         return FakeReply::json (messageJson (found->second.messages.back()));
     });
 
@@ -251,14 +241,14 @@ void FakeChat::serveUploads()
     auto* svc = &service;
     service.on ("POST", "/api/files", [svc] (const FakeRequest& request)
     {
-        const auto name = formValue (request.body, "file_name");
+        const auto name = request.formValue ("file_name");
         return FakeReply::json ("{\"url\": \"" + svc->storageUrl ("chat/" + name) + "\", \"src\": \"chat-" + name + "\"}");
     });
 
     service.on ("PUT", "/api/files", [] (const FakeRequest& request)
     {
         std::string digits;
-        for (auto c : formValue (request.body, "src"))
+        for (auto c : request.formValue ("src"))
             if (c >= '0' && c <= '9')
                 digits += c;
         return FakeReply::json ("{\"id\": " + (digits.empty() ? std::string ("0") : digits) + "}");

@@ -45,16 +45,6 @@ namespace
         return juce::SHA256 (bytes.data(), bytes.size()).toHexString().toStdString();
     }
 
-    /** The value of one field of a URL-encoded form body. */
-    std::string formValue (const std::string& body, const std::string& key)
-    {
-        juce::StringArray fields;
-        fields.addTokens (juce::String (body), "&", {});
-        for (const auto& field : fields)
-            if (field.upToFirstOccurrenceOf ("=", false, false) == juce::String (key))
-                return juce::URL::removeEscapeChars (field.fromFirstOccurrenceOf ("=", false, false)).toStdString();
-        return {};
-    }
 
     std::string text (const juce::var& value)
     {
@@ -166,7 +156,7 @@ FakeProjects::FakeProjects (FakeService& service) : state (std::make_shared<Stat
         const auto project = std::stoll (request.pathMatches.at (0));
         std::lock_guard<std::mutex> guard (s->lock);
         const auto id = s->nextBranch++;
-        s->branches[project].emplace_back (id, formValue (request.body, "name"));
+        s->branches[project].emplace_back (id, request.formValue ("name"));
         return FakeReply::json ("{\"branch_id\": " + std::to_string (id) + "}");
     });
 
@@ -253,7 +243,7 @@ FakeProjects::FakeProjects (FakeService& service) : state (std::make_shared<Stat
 
     service.on ("POST", "/api/files", [svc] (const FakeRequest& request)
     {
-        const auto name = formValue (request.body, "file_name");
+        const auto name = request.formValue ("file_name");
         auto* reply = new juce::DynamicObject();
         reply->setProperty ("url", juce::String (svc->storageUrl ("icons/" + juce::URL::addEscapeChars (name, false).toStdString())));
         reply->setProperty ("src", juce::String ("icon-" + name));

@@ -1,6 +1,7 @@
 #include "support/client/FakeService.h"
 
 #include <httplib.h>
+#include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <cctype>
@@ -36,6 +37,16 @@ std::string FakeRequest::queryValue (const std::string& key) const
 {
     const auto found = query.find (key);
     return found != query.end() ? found->second : std::string();
+}
+
+std::string FakeRequest::formValue (const std::string& key) const
+{
+    juce::StringArray pairs;
+    pairs.addTokens (juce::String::fromUTF8 (body.c_str()), "&", {});
+    for (const auto& pair : pairs)
+        if (pair.upToFirstOccurrenceOf ("=", false, false) == juce::String (key))
+            return juce::URL::removeEscapeChars (pair.fromFirstOccurrenceOf ("=", false, false).replace ("+", " ")).toStdString();
+    return {};
 }
 
 FakeReply FakeReply::json (const std::string& body, int status)

@@ -32,6 +32,8 @@ struct FakeRequest
     std::string header (const std::string& name) const;
     bool hasHeader (const std::string& name) const;
     std::string queryValue (const std::string& key) const;
+    /** The decoded value of one field of a URL-encoded form body, or empty. */
+    std::string formValue (const std::string& key) const;
 };
 
 struct FakeReply

@@ -17,7 +17,7 @@ namespace
     std::atomic<size_t> poolCount { 0 };
 
     thread_local bool learning = false;
-    thread_local bool counting = false;
+    thread_local bool countingLocks = false;
     thread_local size_t locks = 0;
 
     LockFunction realLock()
@@ -81,7 +81,7 @@ extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
 {
     if (learning)
         learn (mutex);
-    else if (counting && isInPool (mutex))
+    else if (countingLocks && isInPool (mutex))
         ++locks;
 
     return realLock() (mutex);
@@ -93,11 +93,11 @@ namespace kvtest
     {
         learnPool();
         start = locks;
-        wasCounting = counting;
-        counting = true;
+        wasCounting = countingLocks;
+        countingLocks = true;
     }
 
-    SharedPointerLockCounter::~SharedPointerLockCounter() { counting = wasCounting; }
+    SharedPointerLockCounter::~SharedPointerLockCounter() { countingLocks = wasCounting; }
 
     size_t SharedPointerLockCounter::count() const { return locks - start; }
 

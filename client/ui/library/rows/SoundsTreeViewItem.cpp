@@ -472,7 +472,8 @@ bool SoundsTreeViewItem::prelisten()
         for (int delta : { 1, -1, 2, -2 })
             if (auto* next = dynamic_cast<SoundsTreeViewItem*> (view->getNextRow (delta)))
                 if (next->file != nullptr && next->file->isPlayable())
-                    PlayerCache::getInstance()->addToCache (getUrl (next->file), next->file->getHash(), false);
+                    if (auto* cache = PlayerCache::getInstance())
+                        cache->addToCache (getUrl (next->file), next->file->getHash(), false);
 
     int id = file->getID();
     juce::File local = file->GetItemAsFile (false);

@@ -12,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVLaunchWindowHeaderBarTestFile
+{
+
 namespace
 {
     struct HeaderBar : public ::testing::Test
@@ -222,3 +227,5 @@ TEST_F (HeaderBar, TheSoftwareRowAndTheMoreButtonOpenTheProgramsPopup)
         ASSERT_TRUE (kvtest::pumpUntil ([&] { return openedPopup() == nullptr; })) << c.how;
     }
 }
+
+} // namespace KVLaunchWindowHeaderBarTestFile

@@ -10,6 +10,11 @@
 
 #include <memory>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace TabButtonsBarTestFile
+{
+
 namespace
 {
     /** A content that owns three side buttons and answers for them as the test says. */
@@ -225,3 +230,5 @@ TEST_F (TabButtons, PlayerBarMovesToAVisibleHostAndBack)
     EXPECT_EQ (player->getParentComponent(), panel.get());
     host.removeComponentListener (panel.get());
 }
+
+} // namespace TabButtonsBarTestFile

@@ -5,6 +5,11 @@
 #include "client/net/TaskPanel.h"
 #include "platform/KVBroadcastBus.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ChatAttachmentTestFile
+{
+
 using kvtest::ChatSession;
 using kvtest::RecordingWorkspace;
 
@@ -182,3 +187,5 @@ TEST (ChatDownloadTarget, NamesFromTheServerStayInTheFolder)
         EXPECT_EQ (ChatFileDownloaderTask::targetIn (folder.get(), a), juce::File());
     }
 }
+
+} // namespace ChatAttachmentTestFile

@@ -3,6 +3,11 @@
 #include "client/comm/ChatPollingThreads.h"
 #include "platform/KVBroadcastBus.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ChatPollingTestFile
+{
+
 using kvtest::ChatSession;
 using kvtest::RecordingWorkspace;
 
@@ -172,3 +177,5 @@ TEST_F (ChatSession, PageNumbersItDidNotHandOutAreIgnored)
     EXPECT_EQ (idsOf (chat().findRoom (7)->getMessages()), range (1, 2));
     chat().deregisterWorkspace (&view);
 }
+
+} // namespace ChatPollingTestFile

@@ -3,6 +3,11 @@
 #include "client/comm/KVChatWorkspaceMessage.h"
 #include "client/model/records/KVUser.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ChatServiceTestFile
+{
+
 using kvtest::ChatSession;
 using kvtest::RecordingWorkspace;
 
@@ -174,3 +179,5 @@ TEST_F (ChatSession, ViewsPendingMessagesAndRoomSearch)
     EXPECT_EQ (privateRoom->GetId(), 3);
     EXPECT_EQ (chat().findRoomAsPrivateWithUser (&carl), nullptr);
 }
+
+} // namespace ChatServiceTestFile

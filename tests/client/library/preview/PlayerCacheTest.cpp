@@ -4,6 +4,11 @@
 
 #include <unistd.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PlayerCacheTestFile
+{
+
 using kvtest::Entry;
 using kvtest::PreviewSession;
 
@@ -166,3 +171,5 @@ TEST_F (PreviewSession, OversizedFolderIsTrimmedFromTheLeastRecentlyUsed)
         EXPECT_EQ (cache->getCacheSize(), left);
     }
 }
+
+} // namespace PlayerCacheTestFile

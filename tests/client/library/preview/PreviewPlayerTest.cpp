@@ -1,5 +1,10 @@
 #include "client/library/preview/PreviewSession.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PreviewPlayerTestFile
+{
+
 using kvtest::Entry;
 using kvtest::PreviewSession;
 
@@ -151,3 +156,5 @@ TEST_F (PreviewSession, UnreachableOrTinyStreamsReportTheConnection)
     EXPECT_EQ (alerts.all(), juce::StringArray ({ "Error!|Can't connet to server!", "Error!|Can't connet to server!",
                                                   "Error!|Can't connet to server!" }));
 }
+
+} // namespace PreviewPlayerTestFile

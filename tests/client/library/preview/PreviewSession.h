@@ -64,9 +64,10 @@ namespace kvtest
 
     inline void resetPreviewServices()
     {
+        // The player first, as the application ends: its threads write to the cache as they end.
+        AudioPlayManager::deleteInstance();
         KVSoundNotificationSystem::deleteInstance();
         PlayerCache::deleteInstance();
-        AudioPlayManager::deleteInstance();
         PrelistenManager::deleteInstance();
     }
 

@@ -7,6 +7,11 @@
 #include <condition_variable>
 #include <mutex>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PreviewStreamTestFile
+{
+
 using kvtest::PreviewSession;
 
 namespace
@@ -209,3 +214,5 @@ TEST_F (PreviewSession, AlertSoundsFollowTheVolumeAndPlayThroughTheOutput)
     kvtest::pumpFor (100);
     EXPECT_EQ (output->loudBlocks.load(), quiet);
 }
+
+} // namespace PreviewStreamTestFile

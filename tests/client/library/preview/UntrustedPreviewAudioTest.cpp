@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace UntrustedPreviewAudioTestFile
+{
+
 namespace
 {
     /** The finding without the byte the fuzzer spent on choosing the extension. */
@@ -51,3 +56,5 @@ TEST (UntrustedPreviewAudioDeathTest, AFileWithAZeroFrameSizeIsRefusedAsAFileAnd
         return refused && told && plays;
     }), ::testing::ExitedWithCode (0), "");
 }
+
+} // namespace UntrustedPreviewAudioTestFile

@@ -8,6 +8,11 @@
 #include <juce_cryptography/juce_cryptography.h>
 #include <sqlite3.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace DBWrapperImagesTestFile
+{
+
 namespace
 {
     // The image-cache index of a logged-in user's database, with the pictures in its
@@ -145,3 +150,5 @@ TEST_F (ImageIndex, AUsersCachedAvatarGoesIntoTheContactRecord)
     record.generateFrom (*self);
     EXPECT_EQ (IpcCommon::readText (record.avatarPath, sizeof (record.avatarPath)), avatar.getFullPathName());
 }
+
+} // namespace DBWrapperImagesTestFile

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace DBWrapperLeftPanelTestFile
+{
+
 namespace
 {
     // The side bar's favourite folders in a logged-in user's database file.
@@ -93,3 +98,5 @@ TEST_F (SideBar, RemovingLeavesAGapAndSwappingExchangesPlaces)
     db->addtoLeftPanel (keys, -1);
     EXPECT_EQ (entries(), (Entries { { "Drums", 1 }, { "Keys", 2 } }));
 }
+
+} // namespace DBWrapperLeftPanelTestFile

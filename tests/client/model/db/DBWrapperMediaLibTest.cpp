@@ -8,6 +8,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace DBWrapperMediaLibTestFile
+{
+
 namespace
 {
     // The library mirror of a logged-in user's database, read back through the same connection.
@@ -190,3 +195,5 @@ TEST (MediaLibTag, ReadsItsFourKeysWithDefaults)
         EXPECT_EQ (tag.getUserID(), c.user) << c.json;
     }
 }
+
+} // namespace DBWrapperMediaLibTestFile

@@ -8,6 +8,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace DBWrapperOfflineTestFile
+{
+
 namespace
 {
     // The offline library of a logged-in user's database file, read back through the same
@@ -252,3 +257,5 @@ TEST_F (OfflineLibrary, ThePathOfAnItemMirroredOnlyUnderALocalIdNamesNoNode)
     EXPECT_EQ (db->fileAtLocalPath ("/lib/Kick's.wav", true), nullptr);   // no node with that id
     EXPECT_EQ (db->fileAtLocalPath ("/lib/none.wav", true), nullptr);
 }
+
+} // namespace DBWrapperOfflineTestFile

@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace DBWrapperProjectsTestFile
+{
+
 namespace
 {
     // The tracking tables of a logged-in user's database, read back through the same connection.
@@ -273,3 +278,5 @@ TEST_F (Tracking, UnreadableTableNeverCountsAsFree)
     sqlite3_close (bare);
     EXPECT_FALSE (DBWrapper (nullptr).isFreePath ("/any"));
 }
+
+} // namespace DBWrapperProjectsTestFile

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace DBWrapperSoftwaresTestFile
+{
+
 namespace
 {
     struct Switches : public kvtest::UserDatabaseTest
@@ -104,3 +109,5 @@ TEST_F (Switches, FilterAndEnabledIdsSkipZeroAndBelow)
     EXPECT_TRUE (db->RemoveSoftFromOSFilter (4));
     EXPECT_FALSE (db->getOSFilterSoft()->contains (4));
 }
+
+} // namespace DBWrapperSoftwaresTestFile

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ChatRecordsTestFile
+{
+
 namespace
 {
     juce::var parse (const char* json)
@@ -223,3 +228,5 @@ TEST (ChatAttachments, ALocalFileAboutToBeSentIsDescribedFromItsPath)
     KVAttachment moved = std::move (copy);
     EXPECT_EQ (moved.getFileName(), "Mix 1.wav");
 }
+
+} // namespace ChatRecordsTestFile

@@ -12,6 +12,11 @@
 
 #include <limits>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace FuzzedDatesAndIdsTestFile
+{
+
 namespace
 {
     constexpr auto most = std::numeric_limits<juce::int64>::max();
@@ -66,3 +71,5 @@ TEST (FuzzedRecords, InvitationHoldsAClampedDate)
     EXPECT_EQ (invite.date.toMilliseconds(), latestMillis);
     EXPECT_EQ (invite.GetID(), -1);
 }
+
+} // namespace FuzzedDatesAndIdsTestFile

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace GenericProjectTestFile
+{
+
 namespace
 {
     juce::var parse (const char* json) { return juce::JSON::parse (json); }
@@ -256,3 +261,5 @@ TEST_F (Revisions, CopiesCarryEveryField)
     EXPECT_EQ (copy.getPrelistenURL(), "l");
     EXPECT_EQ (copy.getPrelistenName(), "n");
 }
+
+} // namespace GenericProjectTestFile

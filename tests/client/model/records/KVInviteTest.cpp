@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVInviteTestFile
+{
+
 namespace
 {
     // Invitations of the logged-in user, whose id is 42.
@@ -107,3 +112,5 @@ TEST_F (Invitations, AnInvitationJustSentTakesTheRestFromTheProject)
     EXPECT_EQ (withoutIds.GetID(), 0);
     EXPECT_EQ (withoutIds.GetRecepientID(), 0);
 }
+
+} // namespace KVInviteTestFile

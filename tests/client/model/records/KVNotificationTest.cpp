@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVNotificationTestFile
+{
+
 namespace
 {
     struct Shown : public KVNotificationCenter::Presenter
@@ -135,3 +140,5 @@ TEST_F (Notifications, DestroyingARecordRemovesItsRowsOnly)
     EXPECT_EQ (root->getSubItem (0), otherRow);
     tree.deleteRootItem();
 }
+
+} // namespace KVNotificationTestFile

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVUserTestFile
+{
+
 namespace
 {
     juce::var parse (const char* json) { return juce::JSON::parse (json); }
@@ -206,3 +211,5 @@ TEST_F (StoragePoller, CopiesShareOnePollerThatOutlivesEachCopy)
     EXPECT_EQ (copy.getUsedStorage(), 600);
     EXPECT_EQ (assigned.getUsedStorage(), 0);
 }
+
+} // namespace KVUserTestFile

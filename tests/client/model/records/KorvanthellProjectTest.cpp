@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KorvanthellProjectTestFile
+{
+
 namespace
 {
     juce::var parse (const char* json) { return juce::JSON::parse (json); }
@@ -222,3 +227,5 @@ TEST (CloudProject, TheOwnerComesFromTheUserCache)
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return owner->GetId() == 9; }));
     EXPECT_EQ (owner->GetUserNik(), "owner");
 }
+
+} // namespace KorvanthellProjectTestFile

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ReferenceRecordsTestFile
+{
+
 namespace
 {
     juce::var parse (const char* json) { return juce::JSON::parse (json); }
@@ -204,3 +209,5 @@ TEST (TipRecord, KeepsItsValuesAsGiven)
     EXPECT_EQ (tip.getDescription(), "Drop files here");
     EXPECT_TRUE (tip.getFlag());
 }
+
+} // namespace ReferenceRecordsTestFile

@@ -4,6 +4,11 @@
 #include "client/ui/chat/workspace/KVCTWorkspaceViewComposeBar.h"
 #include "client/ui/chat/workspace/KVCTWorkspaceViewHeaderBar.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ConversationViewTestFile
+{
+
 using kvtest::ChatViewSession;
 using kvtest::pumpFor;
 using kvtest::pumpUntil;
@@ -284,3 +289,5 @@ TEST_F (ChatViewSession, ATaskOfAMessageRowFindsNoRowOnceTheConversationViewIsGo
     views.clear();
     EXPECT_EQ (task.getChatItem(), nullptr);
 }
+
+} // namespace ConversationViewTestFile

@@ -3,6 +3,11 @@
 #include "client/ui/chat/KVChatDownloads.h"
 #include "client/ui/chat/files/KVChatTabWorkspaceFileView.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace DownloadsTestFile
+{
+
 using kvtest::ChatViewSession;
 using kvtest::pumpUntil;
 
@@ -99,3 +104,5 @@ TEST_F (ChatViewSession, DroppedFoldersAreSkippedWithAMessage)
     ASSERT_EQ (alerts.all().size(), 1);
     EXPECT_TRUE (alerts.all()[0].startsWith ("Folders are not sent|"));
 }
+
+} // namespace DownloadsTestFile

@@ -7,6 +7,11 @@
 #include "client/ui/chat/KVNotificationsTab.h"
 #include "client/ui/chat/invites/KVInviteSendDialog.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace InvitationsTestFile
+{
+
 using kvtest::ChatViewSession;
 using kvtest::pumpFor;
 using kvtest::pumpUntil;
@@ -341,3 +346,5 @@ TEST_F (ChatViewSession, NotificationsTabShowsItsPlaceholderAndMarksReadWhenLeft
     tab.setVisible (true);    // coming back marks nothing
     EXPECT_FALSE (UtilsManager::getInstance()->isMarkingRead());
 }
+
+} // namespace InvitationsTestFile

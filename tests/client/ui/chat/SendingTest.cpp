@@ -3,6 +3,11 @@
 #include "client/ui/chat/workers/ChatAttachmentUploaderTask.h"
 #include "client/ui/chat/workers/ChatWorkers.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace SendingTestFile
+{
+
 using kvtest::ChatViewSession;
 using kvtest::pumpFor;
 using kvtest::pumpUntil;
@@ -225,3 +230,5 @@ TEST_F (Sending, ThreadsEndThroughTheReaperWhichJoinsOnlyItsOwn)
     EXPECT_EQ (MessageSendThread::joinIds ({ 1, 22, 333 }), "1,22,333");
     EXPECT_EQ (MessageSendThread::joinIds ({}), "");
 }
+
+} // namespace SendingTestFile

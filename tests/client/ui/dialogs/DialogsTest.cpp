@@ -19,6 +19,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace DialogsTestFile
+{
+
 namespace
 {
     struct Notices : public KVNotificationCenter::Presenter
@@ -349,3 +354,5 @@ TEST_F (Dialogs, TreeGroupsByLetterSkipsSelfAndTicksOnClick)
     EXPECT_EQ (picker.getChosenContacts()[0]->GetId(), 22);
     KVCommonFlags::loadedContacts = false;
 }
+
+} // namespace DialogsTestFile

@@ -9,6 +9,11 @@
 
 #include <memory>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVAppLookAndFeelTestFile
+{
+
 namespace
 {
     /** Equal red, green and blue within a small tolerance (gradients and edge smoothing). */
@@ -320,3 +325,5 @@ TEST_F (LookTest, IntervalBarWithNoRangeShowsTheWholeTrackChosen)
         EXPECT_TRUE (near (image.getPixelAt (c.x, 9), c.expected, 2)) << c.x << " in " << c.minimum << ".." << c.maximum;
     }
 }
+
+} // namespace KVAppLookAndFeelTestFile

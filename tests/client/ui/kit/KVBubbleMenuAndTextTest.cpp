@@ -10,6 +10,11 @@
 
 #include <stdexcept>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVBubbleMenuAndTextTestFile
+{
+
 TEST (BobblePopupMenu, ANullAnchorIsRefused)
 {
     EXPECT_THROW (BobblePopupMenu ("menu", nullptr), std::invalid_argument);
@@ -146,3 +151,5 @@ TEST_F (LabelTest, OneParagraphHasNoBulletAndPlainTextIsJustified)
     kvtest::paintOf (plain);
     plain.setLookAndFeel (nullptr);
 }
+
+} // namespace KVBubbleMenuAndTextTestFile

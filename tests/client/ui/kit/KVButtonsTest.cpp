@@ -8,6 +8,11 @@
 #include "support/KVTestUtils.h"
 #include "support/client/KitPixels.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVButtonsTestFile
+{
+
 using kvtest::colourNear;
 using kvtest::paintOf;
 
@@ -160,3 +165,5 @@ TEST (KVButtons, TextWidthsAreMeasuredInLiberationSans)
     KVTextIconButton button ("timeCurrentTextIconButton", {}, "0:00", false);
     EXPECT_EQ (button.getBestWidth(), juce::Font ("Liberation Sans", 12.0f, juce::Font::plain).getStringWidth ("0:00"));
 }
+
+} // namespace KVButtonsTestFile

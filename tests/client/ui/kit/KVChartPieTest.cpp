@@ -6,6 +6,11 @@
 #include "support/KVTestUtils.h"
 #include "support/client/KitPixels.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVChartPieTestFile
+{
+
 using kvtest::colourNear;
 
 namespace
@@ -105,3 +110,5 @@ TEST (KVChartPie, EmptyAndZeroSizedChartsPaintWithoutFault)
     diagram.setSize (0, 0);
     kvtest::paintOf (diagram);
 }
+
+} // namespace KVChartPieTestFile

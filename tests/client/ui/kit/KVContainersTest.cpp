@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVContainersTestFile
+{
+
 namespace
 {
     struct ChangeCount : public juce::Label::Listener
@@ -73,3 +78,5 @@ TEST (KVContainers, ViewPortHolderGrowsWithItsContent)
     port.set_content_bounds ({ 10, 20, 100, 50 }, false);
     EXPECT_EQ (port.getHolder().getBounds(), juce::Rectangle<int> (0, 0, 300, 300));
 }
+
+} // namespace KVContainersTestFile

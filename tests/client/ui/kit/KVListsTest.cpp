@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVListsTestFile
+{
+
 namespace
 {
     struct ChangeCounter : public KVMulticheckedComboBox::Listener
@@ -226,3 +231,5 @@ TEST_F (CheckedList, NoProjectsGiveNoRows)
     juce::Graphics g (image);
     list->paintEntireComponent (g, false);
 }
+
+} // namespace KVListsTestFile

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVPlayerBarsTestFile
+{
+
 namespace
 {
     struct RecordingTransport : public KVPlayerTrackBar::Transport
@@ -204,3 +209,5 @@ TEST (KVPlayerBars, ActivityIndicatorTurnsBackwardsAndWraps)
     EXPECT_EQ (scaled->image.getWidth(), 24);
     EXPECT_EQ (scaled->getBounds(), juce::Rectangle<int> (0, 0, 24, 24));
 }
+
+} // namespace KVPlayerBarsTestFile

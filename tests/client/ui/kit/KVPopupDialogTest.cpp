@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVPopupDialogTestFile
+{
+
 namespace
 {
     struct ClosedCounter : public juce::ActionListener
@@ -169,3 +174,5 @@ TEST_F (PopupFixture, LaunchedPopupClosesWhenTheApplicationGoesToTheBackground)
     KVPopupDialog::setForegroundCheck ([] { return false; });
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return deleted; }));
 }
+
+} // namespace KVPopupDialogTestFile

@@ -12,6 +12,11 @@
 
 #include <functional>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVPopupMenuTestFile
+{
+
 namespace
 {
     /** Runs steps on the open menu window from inside the menu's modal loop. */
@@ -340,3 +345,5 @@ TEST_F (PopupMenuTest, ItemsCopyTheirImages)
     EXPECT_NE (copy.image.get(), menu.getItem (0)->image.get());
     EXPECT_TRUE (copy.isTicked);
 }
+
+} // namespace KVPopupMenuTestFile

@@ -12,6 +12,11 @@
 #include "client/ui/kit/skins/KVTabsLookAndFeel.h"
 #include "support/client/KitPixels.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVSkinsTestFile
+{
+
 using kvtest::colourNear;
 using kvtest::paintOf;
 
@@ -265,3 +270,5 @@ TEST (KVSkins, DarkTabsShowTheirIconHalfOrTheirCaption)
     EXPECT_TRUE (colourNear (on.getPixelAt (10, 10), juce::Colour (0xFF0069AC), 30));
     EXPECT_TRUE (colourNear (on.getPixelAt (100, 10), juce::Colours::white, 0));
 }
+
+} // namespace KVSkinsTestFile

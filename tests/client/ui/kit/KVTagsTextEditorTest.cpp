@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVTagsTextEditorTestFile
+{
+
 using kvtest::pumpFor;
 using kvtest::pumpUntil;
 
@@ -323,3 +328,5 @@ TEST_F (TagsEditorTest, SuggestionRowsPaintTheMatchesInBlue)
     EXPECT_TRUE (grey);
     EXPECT_TRUE (row.getPixelAt (199, 24) != juce::Colours::white);
 }
+
+} // namespace KVTagsTextEditorTestFile

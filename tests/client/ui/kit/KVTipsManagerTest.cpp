@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVTipsManagerTestFile
+{
+
 using kvtest::pumpFor;
 using kvtest::pumpUntil;
 
@@ -312,3 +317,5 @@ TEST (TipPin, PulsesInACycleOf48FramesAndRestsWhenAsked)
     EXPECT_GT (image.getPixelAt (20, 20).getBlue(), 100);
     KVTipsManager::deleteInstance();
 }
+
+} // namespace KVTipsManagerTestFile

@@ -31,6 +31,11 @@
 #include "support/client/KitPixels.h"
 #include "support/Screenshots.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVWidgetGalleryTestFile
+{
+
 using kvtest::colourNear;
 
 namespace
@@ -271,3 +276,5 @@ TEST (KVWidgetGallery, WidgetsWithoutDataOrSizePaintWithoutFault)
     gallery.createComponentSnapshot ({ 0, 0, 10, 10 }, true, 1.0f);
     SUCCEED();
 }
+
+} // namespace KVWidgetGalleryTestFile

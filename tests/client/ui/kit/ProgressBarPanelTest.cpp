@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ProgressBarPanelTestFile
+{
+
 namespace
 {
     // A task without work of its own: it sits in the panel until it is cancelled.
@@ -143,3 +148,5 @@ TEST_F (ProgressBarPanelTest, ShowBringsTheEmptyIndicatorUp)
     EXPECT_TRUE (indicator->isVisible());
     EXPECT_EQ (indicator->getNumChildComponents(), 0);
 }
+
+} // namespace ProgressBarPanelTestFile

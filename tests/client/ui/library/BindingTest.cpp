@@ -10,6 +10,11 @@
 
 #include <condition_variable>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace BindingTestFile
+{
+
 namespace
 {
     /** Records the service calls; with `hold` set each call waits until released. */
@@ -258,3 +263,5 @@ TEST_F (Binding, TheServiceBindsOnTheServerAndARefusalResyncsTheTree)
         return false;
     }, 10000));
 }
+
+} // namespace BindingTestFile

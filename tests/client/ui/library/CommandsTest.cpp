@@ -7,6 +7,11 @@
 #include <condition_variable>
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace CommandsTestFile
+{
+
 using kvtest::PanelFixture;
 using kvtest::pumpUntil;
 
@@ -328,3 +333,5 @@ TEST_F (PanelFixture, RowsCarriedOutOfTheWindowHandOverTheirLocalFilesOnly)
     EXPECT_FALSE (panel().isExternalDrag());
     EXPECT_EQ (panel().getLeftBarInsertIndex(), -1);
 }
+
+} // namespace CommandsTestFile

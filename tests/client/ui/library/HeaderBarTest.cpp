@@ -6,6 +6,11 @@
 #include "client/model/IUserDataManager.h"
 #include "support/Screenshots.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace HeaderBarTestFile
+{
+
 namespace
 {
     using kvtest::HeaderBarFixture;
@@ -380,3 +385,5 @@ TEST_F (HeaderBar, TheReducedBarResizesTheStatusBarPopupAroundItsTagsPanel)
     EXPECT_EQ (popup.log, juce::StringArray ({ "height 130", "bounds", "resized", "height 0", "bounds", "resized" }));
     popup.removeChildComponent (&tab);
 }
+
+} // namespace HeaderBarTestFile

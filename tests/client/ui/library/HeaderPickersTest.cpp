@@ -3,6 +3,11 @@
 
 #include "HeaderBarFixture.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace HeaderPickersTestFile
+{
+
 namespace
 {
     using kvtest::HeaderBarFixture;
@@ -209,3 +214,5 @@ TEST_F (Pickers, ARightPressRestoresTheTextsWithoutChangingTheChoice)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ (colourOf (field (i)), KVSoundLibraryHeaderBar::ORANGE_COLOUR);
 }
+
+} // namespace HeaderPickersTestFile

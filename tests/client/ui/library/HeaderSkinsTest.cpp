@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace HeaderSkinsTestFile
+{
+
 namespace
 {
     const juce::Colour lightGrey (235, 238, 240);
@@ -140,3 +145,5 @@ TEST (HeaderSkins, ItemTextIsCentredOverTheWholeItemBesideItsTick)
             orangeAtLeft = orangeAtLeft || (image.getPixelAt (x, y).getRed() > 200 && image.getPixelAt (x, y).getBlue() < 150);
     EXPECT_TRUE (orangeAtLeft);
 }
+
+} // namespace HeaderSkinsTestFile

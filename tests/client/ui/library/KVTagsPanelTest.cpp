@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVTagsPanelTestFile
+{
+
 namespace
 {
     struct Counter : public KVTagsPanel::Listener
@@ -194,3 +199,5 @@ TEST_F (Tags, ScreenshotOfTheFullPanel)
     panel.resized();
     EXPECT_TRUE (kvtest::writeScreenshot (panel, "TagsPanel").existsAsFile());
 }
+
+} // namespace KVTagsPanelTestFile

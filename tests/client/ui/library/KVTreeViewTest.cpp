@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVTreeViewTestFile
+{
+
 namespace
 {
     struct Item : public KVTreeViewItem
@@ -237,3 +242,5 @@ TEST_F (Tree, RowNumbersCountOnlyShownRows)
     a->visible = false;
     EXPECT_EQ (c->getRowNumberInTree(), 2);
 }
+
+} // namespace KVTreeViewTestFile

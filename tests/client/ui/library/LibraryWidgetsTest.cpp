@@ -12,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace LibraryWidgetsTestFile
+{
+
 namespace
 {
     juce::Image star (int w, int h)
@@ -261,3 +266,5 @@ TEST (PlayerBar, TheCompactBarHasNoVolumeButtonAndTheVolumeFollowsTheVolumeBar)
     full.sliderValueChanged (&slider);
     EXPECT_EQ (full.getVolume(), 40.0);
 }
+
+} // namespace LibraryWidgetsTestFile

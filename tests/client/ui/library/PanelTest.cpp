@@ -10,6 +10,11 @@
 #include "client/model/records/KVNotification.h"
 #include "support/client/RecordingTabsPanel.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PanelTestFile
+{
+
 using kvtest::PanelFixture;
 using kvtest::pumpUntil;
 
@@ -167,3 +172,5 @@ TEST_F (PanelFixture, FoldersPinnedTogetherKeepTheirOrder)
     tabs.getContentArea().removeChildComponent (tab.get());
     window->addAndMakeVisible (*tab);
 }
+
+} // namespace PanelTestFile

@@ -6,6 +6,11 @@
 #include "client/ui/kit/KVViewForEmptyScreenComponent.h"
 #include "support/Screenshots.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace SamplesTabTestFile
+{
+
 using kvtest::PanelFixture;
 using kvtest::pumpUntil;
 
@@ -204,3 +209,5 @@ TEST_F (PanelFixture, ALayoutWithoutSizeLaysOutNothing)
     tab->resized();
     EXPECT_EQ (panel().getBounds(), before);
 }
+
+} // namespace SamplesTabTestFile

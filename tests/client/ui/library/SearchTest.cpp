@@ -7,6 +7,11 @@
 #include "client/model/records/KVMediaLibTag.h"
 #include "client/ui/library/search/MediaLibSearch.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace SearchTestFile
+{
+
 using kvtest::PanelFixture;
 using kvtest::pumpUntil;
 
@@ -218,3 +223,5 @@ TEST_F (PanelFixture, SortOrderChangesWithoutAPassAndLocationRunsOne)
 
     SoundsTreeViewItemSorter::setSorter (SoundsTreeViewItemSorterByName::sorterByName, false);
 }
+
+} // namespace SearchTestFile

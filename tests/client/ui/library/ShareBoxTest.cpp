@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ShareBoxTestFile
+{
+
 namespace
 {
     struct Users
@@ -156,3 +161,5 @@ TEST (ShareBox, ButtonsCloseTheLayerAndUnshareOnlyInUnshareMode)
         EXPECT_EQ (layer.box->isUnshareMode(), c.unshareMode);
     }
 }
+
+} // namespace ShareBoxTestFile

@@ -6,6 +6,11 @@
 #include "client/ui/library/rows/SoundsTreeViewItemSorter.h"
 #include "support/Screenshots.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace SoundsRowsTestFile
+{
+
 using namespace kvtest;
 
 namespace
@@ -397,3 +402,5 @@ TEST_F (SoundsRowsWithNodes, ScreenshotOfLibraryRows)
     view.updateNow();
     EXPECT_TRUE (writeScreenshot (view, "LibraryRows").existsAsFile());
 }
+
+} // namespace SoundsRowsTestFile

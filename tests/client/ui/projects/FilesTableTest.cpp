@@ -6,6 +6,11 @@
 #include "client/ui/projects/local/KVNewProjectMainView.h"
 #include "client/ui/projects/wizards/KVCreateOrSelectProjectBranchComponent.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace FilesTableTestFile
+{
+
 namespace
 {
     struct FilesTable : public kvtest::ProjectViews
@@ -333,3 +338,5 @@ TEST_F (FilesTable, PlaceholderTextsFollowTheWatchingSetting)
     view->createProject ("/home/x/Song");
     EXPECT_EQ (view->getNewProjectWizard().getPath(), "/home/x/Song");
 }
+
+} // namespace FilesTableTestFile

@@ -3,6 +3,11 @@
 #include "client/model/records/KVInvite.h"
 #include "client/ui/projects/tree/KVSentReceivedRowComponent.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace InvitationRowTestFile
+{
+
 namespace
 {
     struct InvitationRow : public kvtest::ProjectViews
@@ -100,3 +105,5 @@ TEST_F (InvitationRow, ASentInvitationShowsItsStatus)
     EXPECT_TRUE (row.getStatusIcon().isValid());
     EXPECT_EQ (row.getTitleLabel().getX(), 20);   // no project picture
 }
+
+} // namespace InvitationRowTestFile

@@ -6,6 +6,11 @@
 #include "client/ui/projects/tree/KVProjectList.h"
 #include "client/ui/projects/tree/ProjectTreeViewItem.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace LoadProjectTabTestFile
+{
+
 namespace
 {
     struct LoadProjectTab : public kvtest::ProjectViews
@@ -183,3 +188,5 @@ TEST_F (LoadProjectTab, EmptyScreenWhileTheServiceHasNoProject)
     loadProjects();
     EXPECT_TRUE (kvtest::pumpUntil ([this] { return ! tab->getEmptyScreen().isVisible(); }));
 }
+
+} // namespace LoadProjectTabTestFile

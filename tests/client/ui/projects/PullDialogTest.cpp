@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PullDialogTestFile
+{
+
 namespace
 {
     /** The project service, database and folder chooser as the test sets them up. */
@@ -169,3 +174,5 @@ TEST_F (PullDialogTest, PushNeedsAComment)
     dialog.buttonClicked (&dialog.getNextButton());
     EXPECT_EQ (fake.pushes.joinIntoString (";"), "new drums|");
 }
+
+} // namespace PullDialogTestFile

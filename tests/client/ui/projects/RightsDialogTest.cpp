@@ -3,6 +3,11 @@
 #include "client/model/records/KVUser.h"
 #include "client/ui/projects/tree/KVProjectManagementComponent.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace RightsDialogTestFile
+{
+
 namespace
 {
     struct RightsDialog : public kvtest::ProjectViews
@@ -156,3 +161,5 @@ TEST_F (RightsDialog, ADialogClosedWhileItsWorkerRunsIsLeftAlone)
     EXPECT_TRUE (s.client.service.waitForRequests (3, 5000));
     kvtest::pumpFor (400);
 }
+
+} // namespace RightsDialogTestFile

@@ -8,6 +8,11 @@
 
 #include <sys/stat.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace RowCommandsTestFile
+{
+
 namespace
 {
     using Items = std::vector<std::string>;
@@ -397,3 +402,5 @@ TEST (DesktopOpener, OpensFoldersAndDocumentsButNeverRunsAFile)
     EXPECT_FALSE (KVProjectViewHooks::isSafeToOpen (temp.get().getChildFile ("missing.als")));
     EXPECT_FALSE (KVProjectViewHooks::isSafeToOpen (juce::File()));
 }
+
+} // namespace RowCommandsTestFile

@@ -4,6 +4,11 @@
 #include "client/ui/projects/tree/KVProjectList.h"
 #include "client/ui/projects/wizards/KVNSPAddRecipientsDialog.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace RowCommandsUnderAReloadTestFile
+{
+
 // A row command waits for the user (a menu, the pull dialog, the folder chooser, a question,
 // the recipient picker) while a notice rebuilds the project list: the row the command began
 // on is deleted meanwhile. The command then acts on the project it began with when that
@@ -239,3 +244,5 @@ INSTANTIATE_TEST_SUITE_P (EachModalStep, UnderAReload, ::testing::Combine (::tes
                               return std::string (std::get<0> (info.param).name)
                                    + (std::get<1> (info.param) ? "_ProjectStillListed" : "_ProjectGone");
                           });
+
+} // namespace RowCommandsUnderAReloadTestFile

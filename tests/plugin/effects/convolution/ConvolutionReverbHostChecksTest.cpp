@@ -7,6 +7,11 @@
 #include "ConvolutionReverbTestSupport.h"
 #include "support/plugin/HostChecks.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ConvolutionReverbHostChecksTestFile
+{
+
 namespace
 {
     kvtest::HostChecks checks()
@@ -51,3 +56,5 @@ TEST (ConvolutionReverbHostChecks, StateRoundTripsToTheByte)
     convtest::PresetSandbox sandbox;
     checks().stateRoundTrip();
 }
+
+} // namespace ConvolutionReverbHostChecksTestFile

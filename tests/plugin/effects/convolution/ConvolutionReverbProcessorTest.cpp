@@ -11,6 +11,11 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ConvolutionReverbProcessorTestFile
+{
+
 using namespace convtest;
 using State = ConvolutionReverbStateManager;
 
@@ -356,3 +361,5 @@ TEST (ConvolutionReverb, TheStateCarriesTheIRAndOnlyWhileThereIsOne)
         EXPECT_NEAR (restored.getStateManager().getParamValNorm (State::wetDryMix), 0.3f, 1.0e-6f);
     }
 }
+
+} // namespace ConvolutionReverbProcessorTestFile

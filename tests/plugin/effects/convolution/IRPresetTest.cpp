@@ -10,6 +10,11 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace IRPresetTestFile
+{
+
 namespace
 {
     using Points = juce::Array<juce::Point<float>>;
@@ -273,3 +278,5 @@ TEST (IRPreset, AValueTreeThatAsksForHugeCountsIsRefusedWithoutAllocatingThem)
 
     EXPECT_EQ (IRPreset::loadFromMemoryBlock (deep), nullptr);
 }
+
+} // namespace IRPresetTestFile

@@ -9,6 +9,11 @@
 
 #include <algorithm>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PartitionedConvolutionTestFile
+{
+
 using namespace convtest;
 
 namespace
@@ -132,3 +137,5 @@ TEST (Convolver, ASilentResponseGivesSilence)
     EXPECT_EQ (*std::max_element (a.begin(), a.end()), 0.0f);
     EXPECT_EQ (*std::min_element (b.begin(), b.end()), 0.0f);
 }
+
+} // namespace PartitionedConvolutionTestFile

@@ -12,6 +12,11 @@
 #include <cmath>
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ZeroDelayConvolutionTestFile
+{
+
 using namespace convtest;
 
 namespace
@@ -217,3 +222,5 @@ TEST (Resampler, AStopRequestBetweenChannelsKeepsOnlyTheChannelsDone)
     EXPECT_GT (out.getMagnitude (0, 0, out.getNumSamples()), 0.9f);
     EXPECT_EQ (out.getMagnitude (1, 0, out.getNumSamples()), 0.0f);
 }
+
+} // namespace ZeroDelayConvolutionTestFile

@@ -13,6 +13,11 @@
 
 #include <cmath>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PitchShifterTestFile
+{
+
 namespace
 {
     using Shifter = PitchShifterAudioProcessor;
@@ -227,3 +232,5 @@ TEST (PitchShifter, PassesTheValidatorsChecks)
     checks.stateRoundTrip();
     checks.parameterChangesFromAnotherThread();
 }
+
+} // namespace PitchShifterTestFile

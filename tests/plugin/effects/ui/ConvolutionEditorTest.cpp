@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ConvolutionEditorTestFile
+{
+
 namespace
 {
     struct Dialogs : public PluginDialogs::Presenter
@@ -212,3 +217,5 @@ TEST_F (ConvolutionPanel, TheFileNameLabelOpensAndClosesThePresetList)
     juce::PopupMenu::dismissAllActiveMenus();
     editor.removeFromDesktop();
 }
+
+} // namespace ConvolutionEditorTestFile

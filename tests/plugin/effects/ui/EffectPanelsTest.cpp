@@ -20,6 +20,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace EffectPanelsTestFile
+{
+
 namespace
 {
     struct PanelCase
@@ -216,3 +221,5 @@ TEST (EffectPanels, RestoredStateShowsOnANewPanel)
     EXPECT_EQ (panel.unitLabel.getText(), "Triplet");
     EXPECT_TRUE (host.events.isEmpty()) << host.summary();
 }
+
+} // namespace EffectPanelsTestFile

@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace HybridReverbEditorTestFile
+{
+
 namespace
 {
     struct HybridPanel : ::testing::Test
@@ -109,3 +114,5 @@ TEST_F (HybridPanel, APresetBarGivenForTheProcessorTakesItsPlace)
     EXPECT_EQ (bar.getParentComponent(), nullptr);
     HybridReverbEditor::presetBarFor = nullptr;
 }
+
+} // namespace HybridReverbEditorTestFile

@@ -19,6 +19,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PanelCaptionsTestFile
+{
+
 namespace
 {
     struct CaptionCase
@@ -163,3 +168,5 @@ TEST (EffectPanelCaptions, TooltipsNameTheHostParameterAndFollowItsValue)
     EXPECT_TRUE (convPanel.getPreDelayKnob().getTooltip().startsWith ("Pre Delay Time (mS): ")) << convPanel.getPreDelayKnob().getTooltip();
     EXPECT_TRUE (convPanel.getAntiVerbButton().getTooltip() == "Anti Verb: Off" || convPanel.getAntiVerbButton().getTooltip() == "Anti Verb: On");
 }
+
+} // namespace PanelCaptionsTestFile

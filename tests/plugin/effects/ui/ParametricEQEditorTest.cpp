@@ -9,6 +9,11 @@
 #include <cmath>
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ParametricEQEditorTestFile
+{
+
 namespace
 {
     struct EQPanel : ::testing::Test
@@ -148,3 +153,5 @@ TEST_F (EQPanel, NotificationsFromOtherThreadsReachThePanel)
 
     EXPECT_TRUE (kvtest::pumpUntil ([&] { return std::abs (editor.getHighPassComponent().knob.getValue() - 0.5) < 1e-6; }));
 }
+
+} // namespace ParametricEQEditorTestFile

@@ -12,6 +12,11 @@
 
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PlainPanelsTestFile
+{
+
 TEST (AnalogueFilterPanel, HoverChangesNothingAndAClickSwitchesTheMode)
 {
     AnalogueLpAudioProcessor filter;
@@ -140,3 +145,5 @@ TEST (DelayPanelTest, ChangesFromAnotherThreadReachThePanelOnTheMessageThread)
     std::thread ([&] { delay.getParameters()[DelayAudioProcessor::feedbackParam]->setValueNotifyingHost (0.6f); }).join();
     EXPECT_TRUE (kvtest::pumpUntil ([&] { return std::abs (panel.feedbackSlider.getValue() - 0.6) < 1e-6; }));
 }
+
+} // namespace PlainPanelsTestFile

@@ -17,6 +17,11 @@
 #include "support/plugin/ProcessorFixture.h"
 #include "support/plugin/StatePlugin.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace InstrumentListsTestFile
+{
+
 using kvtest::pumpUntil;
 using Panel = kvtest::PanelLibrary;
 
@@ -365,3 +370,5 @@ TEST (SamplerSidePanel, IsAnInstrumentListAndARowClickLoadsTheInstrument)
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     editor.reset();
 }
+
+} // namespace InstrumentListsTestFile

@@ -15,6 +15,11 @@
 
 #include <set>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PresetListTestFile
+{
+
 using kvtest::pumpUntil;
 
 namespace
@@ -539,3 +544,5 @@ TEST_F (PresetListPanel, ScreenshotsOfEachMode)
     kvtest::pumpFor (20);
     EXPECT_TRUE (kvtest::writeScreenshot (panel, "PresetList-shared").existsAsFile());
 }
+
+} // namespace PresetListTestFile

@@ -18,6 +18,11 @@
 
 #include <set>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PresetRowTestFile
+{
+
 namespace
 {
     using namespace rows;
@@ -553,3 +558,5 @@ TEST_F (RowFixture, AClickSurvivesARebuildOfTheRowsButNotThePanelsGoing)
     pumpPastDoubleClickTime();
     EXPECT_EQ (graph.getActivePreset(), recordWithId (91).get());
 }
+
+} // namespace PresetRowTestFile

@@ -7,6 +7,11 @@
 
 #include <optional>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PresetTreeViewTestFile
+{
+
 namespace
 {
     using namespace rows;
@@ -175,3 +180,5 @@ TEST_F (TreeFixture, ExtendingARowMakesItsItemTallAndTheKeysOfTheCursorGoToThePa
         EXPECT_FALSE (tree.keyPressed (juce::KeyPress (key))) << key;
     EXPECT_TRUE (tree.keyPressed (juce::KeyPress (juce::KeyPress::homeKey)));
 }
+
+} // namespace PresetTreeViewTestFile

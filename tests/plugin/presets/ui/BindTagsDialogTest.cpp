@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace BindTagsDialogTestFile
+{
+
 namespace
 {
     struct Dialog : public ::testing::Test
@@ -138,3 +143,5 @@ TEST_F (Dialog, CancelAndCloseSendNothing)
     EXPECT_TRUE (closes());
     EXPECT_EQ (kvtest::tagRequestsUntilMark (session, 6003).joinIntoString (", "), "");
 }
+
+} // namespace BindTagsDialogTestFile

@@ -16,6 +16,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PreviewPlayerTestFile
+{
+
 namespace
 {
     using kvtest::pumpUntil;
@@ -306,3 +311,5 @@ TEST (PreviewCache, IndexesItsFolderAndTrimsTheOldestAboveTheThreshold)
     EXPECT_FALSE (cache->isCached ("../escape"));
     PlayerCache::deleteInstance();
 }
+
+} // namespace PreviewPlayerTestFile

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace SharedWidgetsTestFile
+{
+
 namespace
 {
     juce::Image square (int side, juce::Colour colour)
@@ -309,3 +314,5 @@ TEST (ActivityIndicator, AnimatesOnlyWhileVisible)
     indicator.setVisible (false);
     EXPECT_EQ (indicator.getFramesPerSecond(), 0);
 }
+
+} // namespace SharedWidgetsTestFile

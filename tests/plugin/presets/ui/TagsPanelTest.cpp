@@ -12,6 +12,11 @@
 
 #include <set>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace TagsPanelTestFile
+{
+
 namespace
 {
     using kvtest::nodeWith;
@@ -379,3 +384,5 @@ TEST (TagsPanel, SavingSendsOneRequestPerChangedTagAndNothingWhenUnchanged)
     panel.buttonClicked (panel.getMoreLessButton());
     EXPECT_EQ (kvtest::tagRequestsUntilMark (session, 5002).joinIntoString (", "), "unbind 77 11, bind 77 12");
 }
+
+} // namespace TagsPanelTestFile

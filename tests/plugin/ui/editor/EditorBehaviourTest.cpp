@@ -6,6 +6,11 @@
 #include "plugin/presets/PresetFile.h"
 #include "support/CountingAllocator.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace EditorBehaviourTestFile
+{
+
 namespace
 {
     using namespace editortest;
@@ -269,3 +274,5 @@ namespace
         tick();
     }
 }
+
+} // namespace EditorBehaviourTestFile

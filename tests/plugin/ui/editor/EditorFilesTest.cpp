@@ -3,6 +3,11 @@
 
 #include "EditorFixture.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace EditorFilesTestFile
+{
+
 namespace
 {
     using namespace editortest;
@@ -166,3 +171,5 @@ namespace
         EXPECT_EQ (processor().getSoundFile(), loaded->file);
     }
 }
+
+} // namespace EditorFilesTestFile

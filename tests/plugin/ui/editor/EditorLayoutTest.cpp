@@ -5,6 +5,11 @@
 #include "EditorFixture.h"
 #include "support/plugin/CaptionChecks.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace EditorLayoutTestFile
+{
+
 namespace
 {
     using namespace editortest;
@@ -339,3 +344,5 @@ namespace
         EXPECT_EQ (ControlCaptions::within (panel), std::vector<ControlCaptions*> { &captions });
     }
 }
+
+} // namespace EditorLayoutTestFile

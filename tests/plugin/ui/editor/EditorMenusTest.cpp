@@ -2,6 +2,11 @@
 
 #include "EditorFixture.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace EditorMenusTestFile
+{
+
 namespace
 {
     using namespace editortest;
@@ -163,3 +168,5 @@ namespace
         EXPECT_FALSE (editor->isPortamentoOn (nullptr));
     }
 }
+
+} // namespace EditorMenusTestFile

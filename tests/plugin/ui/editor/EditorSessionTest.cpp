@@ -7,6 +7,11 @@
 #include "plugin/presets/PresetFile.h"
 #include "plugin/presets/PresetsTracker.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace EditorSessionTestFile
+{
+
 namespace
 {
     using namespace editortest;
@@ -226,3 +231,5 @@ namespace
         editor.reset();
     }
 }
+
+} // namespace EditorSessionTestFile

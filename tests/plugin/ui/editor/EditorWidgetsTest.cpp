@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace EditorWidgetsTestFile
+{
+
 namespace
 {
     struct ValueCase { float value; const char* suffix; const char* expected; };
@@ -237,3 +242,5 @@ namespace
         EXPECT_EQ (skin.textArea ({ 0, 0, 5, 3 }), juce::Rectangle<int> (6, 2, 0, 0));
     }
 }
+
+} // namespace EditorWidgetsTestFile

@@ -6,6 +6,11 @@
 
 #include "plugin/host/FXTree.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace FxListBoxTestFile
+{
+
 namespace
 {
     using namespace editortest;
@@ -92,3 +97,5 @@ namespace
         EXPECT_TRUE (editor->getFxSmallKnobSkin().hideValueArc);
     }
 }
+
+} // namespace FxListBoxTestFile

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace AppSkinTestFile
+{
+
 namespace
 {
     /** The popup item sizes the skin asks for. */
@@ -120,3 +125,5 @@ TEST (AppSkin, TitleBarButtonsStartWithCloseAtFifteen)
         EXPECT_EQ (close->getX(), 15);
     }
 }
+
+} // namespace AppSkinTestFile

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace HostedWindowSkinTestFile
+{
+
 namespace
 {
     juce::Image paintBackground (PluginUIWindowLookAndFeel& skin, juce::Button& button)
@@ -158,3 +163,5 @@ TEST (HostedWindowSkin, WindowBackgroundLeavesTheTopStripAndBorderIsBlack)
     EXPECT_EQ (frame.getPixelAt (49, 25), juce::Colours::black);
     EXPECT_EQ (frame.getPixelAt (25, 25).getAlpha(), 0);
 }
+
+} // namespace HostedWindowSkinTestFile

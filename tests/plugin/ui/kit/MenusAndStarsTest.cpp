@@ -7,6 +7,11 @@
 
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace MenusAndStarsTestFile
+{
+
 namespace
 {
     struct ThreeItems : public ListBoxMenu::Adapter
@@ -77,3 +82,5 @@ TEST (KVUtilsManager, OneHolderForEveryThreadWithStarsOfTheirSizes)
     EXPECT_EQ (stars.GetInactiveStarGreyImage().getBounds(), juce::Rectangle<int> (0, 0, 12, 11));
     EXPECT_GT (stars.GetActiveStarImage().getPixelAt (6, 6).getAlpha(), 0);
 }
+
+} // namespace MenusAndStarsTestFile

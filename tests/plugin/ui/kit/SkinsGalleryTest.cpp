@@ -15,6 +15,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace SkinsGalleryTestFile
+{
+
 namespace
 {
     /** A dark panel with the skin's common controls, and a title bar drawn above them. */
@@ -171,3 +176,5 @@ TEST (SkinsGallery, SkinsAndWidgetsAreWrittenForReview)
     waveform.setCurrentSample (tone, 44100.0, 0, juce::Colours::orange, 0.1f, 0.9f, 0.3f, 0.7f);
     expectWritten (waveform, "Widget_WaveformViewer");
 }
+
+} // namespace SkinsGalleryTestFile

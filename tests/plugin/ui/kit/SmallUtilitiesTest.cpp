@@ -5,6 +5,11 @@
 #include "plugin/dsp/LedgerNote.h"
 #include "plugin/dsp/MidiOperations.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace SmallUtilitiesTestFile
+{
+
 TEST (LedgerNote, LengthsInBars)
 {
     struct Case { int power; bool dotted, triplet; double bars; };
@@ -151,3 +156,5 @@ TEST (ComponentUIProxy, PaintsItsOwnerAsUsual)
     owner.setCachedComponentImage (nullptr);
     parent.removeAllChildren();
 }
+
+} // namespace SmallUtilitiesTestFile

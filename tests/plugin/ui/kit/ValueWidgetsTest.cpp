@@ -11,6 +11,11 @@
 #include <cmath>
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ValueWidgetsTestFile
+{
+
 TEST (AbstractMeter, APeakRisesAtOnceFallsTenPercentATickAndHoldsHalfASecond)
 {
     AbstractMeter meter;
@@ -154,3 +159,5 @@ TEST (Task, DestroyingItWaitsForTheRunningJob)
     }
     EXPECT_TRUE (finished.load());
 }
+
+} // namespace ValueWidgetsTestFile

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace WaveformViewerTestFile
+{
+
 namespace
 {
     struct Heard : public WaveformViewer::Listener
@@ -119,3 +124,5 @@ TEST_F (Viewer, ClearedItTakesNoDragsAndTellsNothing)
     viewer.getStartMask().setBounds (0, 0, 200, 92);
     EXPECT_TRUE (heard.calls.isEmpty());
 }
+
+} // namespace WaveformViewerTestFile

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace XYmultiNodeEditorTestFile
+{
+
 namespace
 {
     struct Recorder : XYmultiNodeEditor::Listener
@@ -99,3 +104,5 @@ TEST_F (XYNodeEditor, DraggingKeepsTheGrabOffsetAndPinsAtTheEdge)
     EXPECT_EQ (recorder.moved, juce::Array<int> ({ 2, 2 }));
     EXPECT_EQ (recorder.finished, juce::Array<int> ({ 2 }));
 }
+
+} // namespace XYmultiNodeEditorTestFile

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace NoteDetectorTestFile
+{
+
 namespace
 {
     const std::vector<int> melody { 60, 64, 67, 72, 55 };
@@ -111,3 +116,5 @@ TEST (NoteDetector, AMissingFileFailsAndKeepsTheLastResult)
     EXPECT_EQ (detector.getProcessName(), "Note Detector");
     EXPECT_TRUE (detector.isInstalled());
 }
+
+} // namespace NoteDetectorTestFile

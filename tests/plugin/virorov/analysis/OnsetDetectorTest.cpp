@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace OnsetDetectorTestFile
+{
+
 namespace
 {
     const std::vector<double> clickTimes { 0.5, 1.2, 2.0, 2.6 };
@@ -107,3 +112,5 @@ TEST (OnsetDetector, TheAnalysersNeedNoExtraFiles)
     EXPECT_TRUE (detector.getDependancyPaths().isEmpty());
     EXPECT_TRUE (detector.isInstalled());
 }
+
+} // namespace OnsetDetectorTestFile

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PitchDetectorTestFile
+{
+
 TEST (PitchDetector, FindsTheMidiPitchOfASteadyTone)
 {
     kvtest::TempFolder folder;
@@ -116,3 +121,5 @@ TEST (PitchDetector, ReadsTheAcidRootNoteOfAWavFile)
     EXPECT_EQ (detector.getProcessName(), "Pitch Detector");
     EXPECT_TRUE (detector.isInstalled());
 }
+
+} // namespace PitchDetectorTestFile

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PitchFromMemoryTestFile
+{
+
 // The importer tracks the pitch of the sample it has just read, in memory: the roots must be
 // the ones tracking the same audio in a file gives.
 TEST (PitchFromMemory, ABufferGivesThePitchItsFileGives)
@@ -43,3 +48,5 @@ TEST (PitchFromMemory, NoChannelsOrNoRateGivesMinusOne)
     // An empty sample still makes one (silent) hop, as an empty file does.
     EXPECT_EQ (detector.detectMidiPitchOfMonophonicSample (juce::AudioBuffer<float> (1, 0), 44100.0), 0);
 }
+
+} // namespace PitchFromMemoryTestFile

@@ -4,6 +4,11 @@
 #include "plugin/virorov/import/SampleFileNames.h"
 #include "support/plugin/ImportFixture.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace AudioImporterTestFile
+{
+
 using namespace importing;
 
 namespace
@@ -310,3 +315,5 @@ TEST (AudioImport, OneUnreadableFileFailsTheWholeImport)
     ASSERT_EQ (import.receiver.preset().getNumRegions(), 2);
     EXPECT_EQ (import.receiver.preset().getRegion (1)->getSample(), import.receiver.sound->getSampleAt (0));
 }
+
+} // namespace AudioImporterTestFile

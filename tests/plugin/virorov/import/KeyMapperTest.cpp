@@ -3,6 +3,11 @@
 #include "plugin/virorov/import/KeyMapper.h"
 #include "support/plugin/ImportFixture.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KeyMapperTestFile
+{
+
 using namespace importing;
 using KVVirorov::KeyMapper;
 
@@ -335,3 +340,5 @@ TEST (KeyMapper, TheKeyboardSeesRootsAndEveryMappedKeyOnce)
     KeyMapper::findAndAddAllActiveNotes (*inst.preset, keys);
     EXPECT_EQ (keys, juce::Array<int> (99, 10, 11, 12, 13, 14));
 }
+
+} // namespace KeyMapperTestFile

@@ -4,6 +4,11 @@
 
 #include <cmath>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace Mp3ImportTestFile
+{
+
 #if defined(__SANITIZE_ADDRESS__)
  #include <sanitizer/lsan_interface.h>
 #endif
@@ -155,3 +160,5 @@ TEST (Mp3Import, PitchDetectionOfADamagedImportLeaksNothing)
     EXPECT_EQ (__lsan_do_recoverable_leak_check(), 0);
 #endif
 }
+
+} // namespace Mp3ImportTestFile

@@ -3,6 +3,11 @@
 
 #include "support/plugin/ImportFixture.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace SampleFileReaderTestFile
+{
+
 using namespace importing;
 
 namespace
@@ -331,3 +336,5 @@ TEST (SampleFileReader, AReadThatFailsGivesAnErrorAndNoSample)
     EXPECT_EQ (SampleFileReader::readSample (reader, "failing", error), nullptr);
     EXPECT_TRUE (error.contains ("could not be decoded")) << error;
 }
+
+} // namespace SampleFileReaderTestFile

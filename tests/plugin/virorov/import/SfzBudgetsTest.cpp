@@ -14,6 +14,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace SfzBudgetsTestFile
+{
+
 using KVVirorov::SfzPreprocessor;
 
 namespace
@@ -203,3 +208,5 @@ TEST (SfzBudgets, NamesUpToTheLimitStillExpandAsBefore)
         EXPECT_TRUE (outcome.problems.isEmpty()) << c.source << "\n" << outcome.problems;
     }
 }
+
+} // namespace SfzBudgetsTestFile

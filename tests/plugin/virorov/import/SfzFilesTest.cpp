@@ -10,6 +10,11 @@
 #include <cmath>
 #include <cstring>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace SfzFilesTestFile
+{
+
 using namespace importing;
 
 namespace
@@ -221,3 +226,5 @@ TEST (SfzFiles, WhatTheSamplerCannotHoldIsReportedOnceByNameAndTheRestImports)
     EXPECT_EQ (linesWith (*sfz.parser, "trigger=release"), 1) << sfz.problems();
     EXPECT_EQ (linesWith (*sfz.parser, "round-robin"), 1) << sfz.problems();
 }
+
+} // namespace SfzFilesTestFile

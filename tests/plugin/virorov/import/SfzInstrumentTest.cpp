@@ -4,6 +4,11 @@
 
 #include "support/plugin/ImportFixture.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace SfzInstrumentTestFile
+{
+
 using namespace importing;
 
 namespace
@@ -360,3 +365,5 @@ TEST (SfzInstrument, MalformedFilesImportWithoutHangingOrCrashing)
     EXPECT_EQ (sound->getPreset (0)->getNumRegions(), 5000);
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 60000.0);   // "does not hang"
 }
+
+} // namespace SfzInstrumentTestFile

@@ -6,6 +6,11 @@
 
 #include <cmath>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace SfzLevelTestFile
+{
+
 using namespace importing;
 
 namespace
@@ -169,3 +174,5 @@ TEST (SfzPitchEnvelope, PitchegOpcodesBendTheNoteAsTheFormatSays)
         EXPECT_NEAR (tone::semitones (hz, 441.0), c.expectedSemitones, 0.5) << c.opcodes << ", " << c.from << " s to " << c.to << " s";
     }
 }
+
+} // namespace SfzLevelTestFile

@@ -4,6 +4,11 @@
 #include "plugin/virorov/import/SfzParser.h"
 #include "support/plugin/ImportFixture.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace SfzParserTestFile
+{
+
 using namespace importing;
 using KVVirorov::SfzParser;
 
@@ -397,3 +402,5 @@ TEST (SfzParser, TheImportedSoundPlaysTheRightSampleForEachKey)
     EXPECT_FALSE (importer.importSfz (sfz.folder / "absent.sfz"));
     EXPECT_EQ (receiver.calls, 1);
 }
+
+} // namespace SfzParserTestFile

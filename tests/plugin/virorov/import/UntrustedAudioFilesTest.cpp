@@ -5,6 +5,11 @@
 #include "support/plugin/ImportFixture.h"
 #include "support/KVBoundedRun.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace UntrustedAudioFilesTestFile
+{
+
 using namespace importing;
 
 namespace
@@ -54,3 +59,5 @@ TEST (UntrustedAudioFilesDeathTest, TheFuzzFindingsAreRefusedByImportAndAsSfzSam
         }), ::testing::ExitedWithCode (0), "") << finding;
     }
 }
+
+} // namespace UntrustedAudioFilesTestFile

@@ -6,6 +6,11 @@
 
 #include <cmath>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace DecadeScaleTestFile
+{
+
 using KVVirorov::DecadeScale;
 
 TEST (DecadeScale, SpreadsValuesEvenlyOverTheirDecades)
@@ -41,3 +46,5 @@ TEST (DecadeScale, SpreadsValuesEvenlyOverTheirDecades)
     EXPECT_TRUE (std::isinf (threeFromTenMs.toNorm (0.0f)));
     EXPECT_FLOAT_EQ (threeFromTenMs.fromNorm (0.0f), 0.01f);
 }
+
+} // namespace DecadeScaleTestFile

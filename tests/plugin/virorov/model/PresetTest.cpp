@@ -5,6 +5,11 @@
 
 #include "support/plugin/SamplerFixture.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PresetTestFile
+{
+
 using namespace sampler;
 
 TEST (Preset, HasTheEightySevenParametersOfItsTable)
@@ -270,3 +275,5 @@ TEST (Preset, RemovingARegionLeavesItWithWhoeverStillPlaysIt)
     EXPECT_EQ (playing->getPreset(), nullptr);
     EXPECT_EQ (playing->getSample(), s);
 }
+
+} // namespace PresetTestFile

@@ -7,6 +7,11 @@
 #include <cfloat>
 #include <cmath>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace RegionTestFile
+{
+
 using Region = KVVirorov::Preset::Region;
 
 namespace
@@ -388,3 +393,5 @@ TEST (Region, OrdersByRootKey)
     EXPECT_EQ (list[1], sameAsLow);
     EXPECT_EQ (list[2], high);
 }
+
+} // namespace RegionTestFile

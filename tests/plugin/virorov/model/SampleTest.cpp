@@ -9,6 +9,11 @@
 #include <fstream>
 #include <string>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace SampleTestFile
+{
+
 namespace
 {
     /** Audio on the grid of the given bit depth, so a lossless round trip is exact to within
@@ -316,3 +321,5 @@ TEST (SampleDeathTest, AbsurdSizesInAHeaderAreRefusedWithoutAHugeAllocation)
         EXPECT_EXIT (readUnderAddressSpaceCap (element), ::testing::ExitedWithCode (0), "") << what;
     }
 }
+
+} // namespace SampleTestFile

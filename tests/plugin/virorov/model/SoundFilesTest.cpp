@@ -9,6 +9,11 @@
 #include <csignal>
 #include <sys/resource.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace SoundFilesTestFile
+{
+
 using namespace sampler;
 
 namespace
@@ -404,3 +409,5 @@ TEST (SoundFiles, TheBuiltInInstrumentLoadsFromText)
     EXPECT_FALSE (loaded->loadPresetFromMemory ("<<<"));
     EXPECT_EQ (Sound::loadFromMemory ("<other/>"), nullptr);
 }
+
+} // namespace SoundFilesTestFile

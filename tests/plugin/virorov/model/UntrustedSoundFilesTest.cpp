@@ -10,6 +10,11 @@
 
 #include <cmath>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace UntrustedSoundFilesTestFile
+{
+
 using namespace KVVirorov;
 
 namespace
@@ -112,3 +117,5 @@ TEST (UntrustedSoundFiles, TheBudgetLeftForTheInstrumentLimitsEachSample)
     EXPECT_EQ (read->getNumFrames(), 3000);
     EXPECT_EQ (read->getReversedData().getSample (1, 0), read->getData().getSample (1, 2999));
 }
+
+} // namespace UntrustedSoundFilesTestFile

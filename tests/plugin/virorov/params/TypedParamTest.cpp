@@ -5,6 +5,11 @@
 
 #include <limits>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace TypedParamTestFile
+{
+
 namespace
 {
     using ull = unsigned long long;
@@ -328,3 +333,5 @@ TEST (TypedParamArray, ReadingAndWritingOneValueByIndexAllocatesNothing)
     EXPECT_EQ (counter.count(), 0u);
     EXPECT_GT (sum, 0.0f);
 }
+
+} // namespace TypedParamTestFile

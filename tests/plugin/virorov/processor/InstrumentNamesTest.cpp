@@ -6,6 +6,11 @@
 #include "platform/KVPathNames.h"
 #include "support/plugin/ProcessorFixture.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace InstrumentNamesTestFile
+{
+
 using namespace proc;
 
 TEST (InstrumentNames, EveryNameSavesInAFolderOfItsOwnInsideTheInstrumentsFolder)
@@ -47,3 +52,5 @@ TEST (InstrumentNames, EveryNameSavesInAFolderOfItsOwnInsideTheInstrumentsFolder
         EXPECT_TRUE (entry.getFileName() == "Korvanthell" || entry.getFileName() == "config") << entry.getFullPathName();
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("~ (2)").exists());
 }
+
+} // namespace InstrumentNamesTestFile

@@ -11,6 +11,11 @@
 #include <atomic>
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace VirorovProcessorAudioThreadTestFile
+{
+
 using namespace proc;
 
 namespace
@@ -138,3 +143,5 @@ TEST (VirorovProcessorAudioThread, ASuspendedProcessorGivesSilenceAndLeavesVoice
     const auto after = render (processor, (int) (0.3 * rate), note);
     EXPECT_GT (after.getMagnitude (0, (int) (0.05 * rate), (int) (0.2 * rate)), 0.01f);
 }
+
+} // namespace VirorovProcessorAudioThreadTestFile

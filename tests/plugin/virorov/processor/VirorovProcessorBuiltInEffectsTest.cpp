@@ -10,6 +10,11 @@
 #include "plugin/host/FXTree.h"
 #include "plugin/host/FilterGraph.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace VirorovProcessorBuiltInEffectsTestFile
+{
+
 using namespace proc;
 
 namespace
@@ -131,3 +136,5 @@ TEST (VirorovProcessor, TheEqualiserAndThePitchShifterPlayInItsChainAndComeBackW
     EXPECT_NEAR (tone::semitones (again, 882.0), 0.0, 0.05) << again << " Hz";
     EXPECT_GT (againLevel, 0.05);
 }
+
+} // namespace VirorovProcessorBuiltInEffectsTestFile

@@ -10,6 +10,11 @@
 #include "plugin/host/FXTree.h"
 #include "plugin/host/FilterGraph.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace VirorovProcessorBuiltInReverbsTestFile
+{
+
 using namespace proc;
 
 namespace
@@ -147,3 +152,5 @@ TEST (VirorovProcessor, TheConvolutionAndHybridReverbsPlayInItsChainAndComeBackW
     EXPECT_EQ (restoredReverb->getCurrentPreset().getSampleBuffer().getNumSamples(), 22050);
     EXPECT_EQ (restoredReverb->getCurrentPreset().getIRSampleFileName(), "echoes.wav");
 }
+
+} // namespace VirorovProcessorBuiltInReverbsTestFile

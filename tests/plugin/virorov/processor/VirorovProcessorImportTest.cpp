@@ -6,6 +6,11 @@
 #include "support/plugin/ImportFixture.h"
 #include "support/plugin/ProcessorFixture.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace VirorovProcessorImportTestFile
+{
+
 using namespace proc;
 using importing::writeSine;
 using importing::writeBytes;
@@ -171,3 +176,5 @@ TEST_F (VirorovProcessorImport, TheImportPatternsDecideWhichFilesAreOffered)
     EXPECT_EQ (found[0], files / "given.wav");
     EXPECT_TRUE ((found[1] == a && found[2] == b) || (found[1] == b && found[2] == a));
 }
+
+} // namespace VirorovProcessorImportTestFile

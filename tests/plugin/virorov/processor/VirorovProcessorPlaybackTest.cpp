@@ -15,6 +15,11 @@
 #include <atomic>
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace VirorovProcessorPlaybackTestFile
+{
+
 using namespace proc;
 
 namespace
@@ -361,3 +366,5 @@ TEST (VirorovProcessor, ItsEditorIsTheSamplerEditor)
     EXPECT_EQ (editor->getName(), "VirorovMainEditor");
     EXPECT_TRUE (processor.hasEditor());
 }
+
+} // namespace VirorovProcessorPlaybackTestFile

@@ -10,6 +10,11 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace VirorovProcessorStateTestFile
+{
+
 using namespace proc;
 
 namespace
@@ -635,3 +640,5 @@ TEST (VirorovState, EveryDamagedByteOfAStateIsSurvived)
     ASSERT_NE (processor.getActivePreset(), nullptr);
     EXPECT_TRUE (playsSomething (processor));
 }
+
+} // namespace VirorovProcessorStateTestFile

@@ -5,6 +5,11 @@
 
 #include "support/plugin/SamplerFixture.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PitchEnvelopeTestFile
+{
+
 using namespace sampler;
 
 namespace
@@ -53,3 +58,5 @@ INSTANTIATE_TEST_SUITE_P (Cases, PitchEnvelope, ::testing::Values (
     PitchEnvelopeCase { true,  -12.0f, 0.13, 0.17, -6.0 },
     PitchEnvelopeCase { true,   12.0f, 0.35, 0.50,  0.0 },
     PitchEnvelopeCase { false,  12.0f, 0.13, 0.17,  0.0 }));
+
+} // namespace PitchEnvelopeTestFile

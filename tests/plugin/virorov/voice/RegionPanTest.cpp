@@ -4,6 +4,11 @@
 
 #include "support/plugin/SamplerFixture.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace RegionPanTestFile
+{
+
 using namespace sampler;
 
 TEST (Voice, ARegionsPanPlacesItBetweenTheOutputsWithTheMixersLaw)
@@ -28,3 +33,5 @@ TEST (Voice, ARegionsPanPlacesItBetweenTheOutputsWithTheMixersLaw)
         EXPECT_NEAR (tone::rms (out, 1, 4410, out.getNumSamples()), c.right * centred, 0.01) << c.pan;
     }
 }
+
+} // namespace RegionPanTestFile

@@ -9,6 +9,11 @@
 #include "support/plugin/SamplerFixture.h"
 #include "support/plugin/StoredRender.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace StoredVoiceRenderTestFile
+{
+
 using namespace sampler;
 
 namespace
@@ -276,3 +281,5 @@ TEST_P (StoredVoiceRender, MatchesTheStoredRender)
 
 INSTANTIATE_TEST_SUITE_P (Scenes, StoredVoiceRender, ::testing::ValuesIn (scenes),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+} // namespace StoredVoiceRenderTestFile

@@ -5,6 +5,11 @@
 
 #include "support/plugin/SamplerFixture.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace SustainChangeTestFile
+{
+
 using namespace sampler;
 
 namespace
@@ -86,3 +91,5 @@ TEST (SustainChange, ThePitchFollowsANewPitchSustainLevelMidNote)
     EXPECT_NEAR (tone::semitones (hzBefore, 441.0), 0.0, 0.5);
     EXPECT_NEAR (tone::semitones (hzAfter, 441.0), 6.0, 0.5);
 }
+
+} // namespace SustainChangeTestFile

@@ -7,6 +7,11 @@
 #include "support/plugin/SamplerFixture.h"
 #include "support/CountingAllocator.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace SynthesizerTestFile
+{
+
 using namespace sampler;
 
 namespace
@@ -310,3 +315,5 @@ TEST (Synthesizer, RenderingAllocatesNothing)
         KVVirorov::Preset::pitchWheelValue = 8192;
     }
 }
+
+} // namespace SynthesizerTestFile

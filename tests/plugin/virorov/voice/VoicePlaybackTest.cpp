@@ -5,6 +5,11 @@
 
 #include "support/plugin/SamplerFixture.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace VoicePlaybackTestFile
+{
+
 using namespace sampler;
 
 namespace
@@ -310,3 +315,5 @@ TEST (Voice, ReversePlaybackReadsTheReversedData)
     EXPECT_GT (std::abs (out.getSample (0, 100)), 0.3f);
     EXPECT_LT (std::abs (out.getSample (0, 800)), 1.0e-4f);
 }
+
+} // namespace VoicePlaybackTestFile

@@ -1,25 +1,11 @@
 #pragma once
 
 #include "client/model/records/KVSoftware.h"
+#include "client/ui/kit/buttons/KVImageButtonsGroup.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
-
-/** A component filled with one colour. */
-class KVFilledComponent : public juce::Component
-{
-public:
-    explicit KVFilledComponent (juce::Colour colour) : fill (colour) {}
-
-    void paint (juce::Graphics& g) override   { g.fillAll (fill); }
-    void resized() override {}
-
-private:
-    juce::Colour fill;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVFilledComponent)
-};
 
 /**
     The small square grid of music-program icons that an add item opens: pointing at an icon

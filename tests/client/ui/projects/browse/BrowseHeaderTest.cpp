@@ -5,6 +5,11 @@
 #include "client/ui/projects/browse/KVBrowseTabHeaderBar.h"
 #include "client/ui/projects/browse/softwares/KVSoftwareItemComponent.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace BrowseHeaderTestFile
+{
+
 using namespace kvtest;
 
 namespace
@@ -239,3 +244,5 @@ TEST_F (BrowseHeader, ABarWithoutAreaLaysNothingOut)
     EXPECT_EQ (bar.getSortBox().getTextWhenNothingSelected(), "List by...");
     EXPECT_EQ (bar.getSortBox().getItemText (0), "Last updated");
 }
+
+} // namespace BrowseHeaderTestFile

@@ -7,6 +7,11 @@
 #include <atomic>
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace BrowseTabTestFile
+{
+
 using namespace kvtest;
 
 namespace
@@ -313,3 +318,5 @@ TEST_F (BrowseTab, TheCommentButtonOpensTheProjectConversationInTheTab)
     EXPECT_FALSE (view.isVisible());
     EXPECT_EQ (tab->getIndexOfChildComponent (&view), 0);
 }
+
+} // namespace BrowseTabTestFile

@@ -12,6 +12,11 @@
 #include <condition_variable>
 #include <mutex>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace InfoPanelTestFile
+{
+
 namespace
 {
     using kvtest::pumpUntil;
@@ -485,3 +490,5 @@ TEST_F (InfoPanel, TheWrapperDimsTheTabAndPutsThePanelOnItsRightHalf)
     EXPECT_TRUE (shot.existsAsFile());
     tab.removeChildComponent (&wrapper);
 }
+
+} // namespace InfoPanelTestFile

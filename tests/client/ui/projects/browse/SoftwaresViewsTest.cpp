@@ -9,6 +9,11 @@
 #include "client/ui/projects/browse/softwares/KVSoftwareItemComponent.h"
 #include "client/ui/projects/browse/softwares/KVSoftwaresPopupComponent.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace SoftwaresViewsTestFile
+{
+
 namespace
 {
     using kvtest::pumpUntil;
@@ -391,3 +396,5 @@ TEST_F (SoftwaresViews, SelectableItemsFrameTheirStateAndPopupsAreShown)
         closePopups();
     }
 }
+
+} // namespace SoftwaresViewsTestFile

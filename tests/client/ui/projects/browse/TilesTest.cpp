@@ -6,6 +6,11 @@
 #include "client/ui/projects/browse/KVBrowseImages.h"
 #include "client/ui/projects/browse/KVTiledMediaBrowser.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace TilesTestFile
+{
+
 using namespace kvtest;
 
 namespace
@@ -273,3 +278,5 @@ TEST_F (Tiles, ATileWithoutCoverPaintsTheDefaultPictureUnderTheDarkLayer)
     EXPECT_NEAR (seen.getGreen(), expected.getGreen(), 3);
     EXPECT_NEAR (seen.getBlue(), expected.getBlue(), 3);
 }
+
+} // namespace TilesTestFile

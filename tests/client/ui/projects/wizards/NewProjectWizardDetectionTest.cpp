@@ -8,6 +8,11 @@
 
 #include <set>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace NewProjectWizardDetectionTestFile
+{
+
 namespace
 {
     struct ProgramDetection : public kvtest::NewProjectWizard
@@ -95,3 +100,5 @@ TEST_F (ProgramDetection, WithoutAProgramForWaveFilesEveryUnknownEntryCountsAsAu
         EXPECT_EQ (juce::jmax (0, detect (folder)), c.outcome);
     }
 }
+
+} // namespace NewProjectWizardDetectionTestFile

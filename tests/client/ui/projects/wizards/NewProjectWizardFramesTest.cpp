@@ -8,6 +8,11 @@
 #include <atomic>
 #include <thread>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace NewProjectWizardFramesTestFile
+{
+
 namespace
 {
     KVSkill skill (juce::int64 id, const std::string& title, std::vector<KVSkill> children = {})
@@ -388,3 +393,5 @@ TEST_F (WizardFrames, FramesBuiltWhileTheLoadersFillTheListsReadWholeRecords)
     KVNSPSkillsFrame skills;
     EXPECT_EQ (skills.getSuggestions().size(), 800);
 }
+
+} // namespace NewProjectWizardFramesTestFile

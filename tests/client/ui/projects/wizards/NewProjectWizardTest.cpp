@@ -6,6 +6,11 @@
 #include "client/ui/kit/KVPopupDialog.h"
 #include "client/ui/projects/local/KVNewProjectMainView.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace NewProjectWizardTestFile
+{
+
 namespace
 {
     using Step = KVNewServerProjectView::Step;
@@ -378,3 +383,5 @@ TEST_F (NewProjectWizard, CreateNewFromAFilesTableRowStartsOnItsFolder)
         if (auto* popup = dynamic_cast<KVPopupDialog*> (desktop.getComponent (i)))
             delete popup;
 }
+
+} // namespace NewProjectWizardTestFile

@@ -6,6 +6,11 @@
 #include "client/ui/kit/KVPopupDialog.h"
 #include "client/ui/projects/wizards/KVCreateOrSelectProjectBranchComponent.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace PushToBranchTestFile
+{
+
 namespace
 {
     using Form = KVCreateOrSelectProjectBranchComponent::Form;
@@ -273,3 +278,5 @@ TEST_F (PushToBranch, CreateNewHandsTheFolderToTheOwnerAndCloses)
     EXPECT_TRUE (kvtest::pumpUntil ([this] { return ! popupOpen(); }));
     EXPECT_TRUE (s.projects.posts().empty());
 }
+
+} // namespace PushToBranchTestFile

@@ -14,6 +14,11 @@
 
 #include <gtest/gtest.h>
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace RecipientPickerTestFile
+{
+
 namespace
 {
     struct RecipientPicker : public ::testing::Test
@@ -184,3 +189,5 @@ TEST_F (RecipientPicker, DraggingKeepsTheWholeWindowOnScreen)
     });
     EXPECT_FALSE (dialog.doneClicked);
 }
+
+} // namespace RecipientPickerTestFile

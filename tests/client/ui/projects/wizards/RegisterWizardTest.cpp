@@ -10,6 +10,11 @@
 #include "client/ui/projects/wizards/register/KVNPChooseKVProjectFrame.h"
 #include "client/ui/projects/wizards/register/KVNPTitleDescriptionFrame.h"
 
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace RegisterWizardTestFile
+{
+
 namespace
 {
     struct RegisterWizard : public kvtest::WizardViews
@@ -429,3 +434,5 @@ TEST_F (RegisterWizard, TheNewVersionPanelHidesOnEitherButtonAndKeepsTheName)
     }
     window.removeChildComponent (&panel);
 }
+
+} // namespace RegisterWizardTestFile
