@@ -274,6 +274,24 @@ namespace
         auto& poly = dynamic_cast<juce::ToggleButton&> (control ("polyButton"));
         EXPECT_TRUE (poly.getTooltip() == "Poly: On" || poly.getTooltip() == "Poly: Off") << poly.getTooltip();
 
+        // With an effect chosen in the list, each of its knobs shows the effect parameter's
+        // name under it, inside the panel.
+        preset()->getParams().setParamValue<int> (Preset::selectedFXSlot, 0);
+        tick();
+        int captioned = 0;
+        for (int i = 0; i < 6; ++i)
+        {
+            if (! editor->getFxKnob (i).isEnabled())
+                continue;
+            auto& label = editor->getFxLabel (i);
+            SCOPED_TRACE (i);
+            EXPECT_TRUE (label.getText().isNotEmpty());
+            EXPECT_TRUE (label.isVisible());
+            EXPECT_TRUE (editor->getLocalBounds().contains (label.getBounds()));
+            ++captioned;
+        }
+        EXPECT_GE (captioned, 3);
+
         editor->repaint();
         kvtest::pumpFor (50);
         EXPECT_TRUE (kvtest::writeScreenshot (*editor, "VirorovMainEditor-captions").existsAsFile());
