@@ -39,6 +39,11 @@ public:
         Audio thread. */
     virtual bool skipBlock (int numSamples)                          { juce::ignoreUnused (numSamples); return false; }
 
+    /** How long a sound can stay inside the effect before it comes out (a delay's time, a
+        reverb's pre-delay and early lines): once its output has been silent that long while it
+        was given silence, it holds nothing that would still be heard. Audio thread. */
+    virtual double getMemorySeconds() const                          { return 0.0; }
+
     /** Before the first block processed after skipped ones: silences the effect's memories, as
         the silence it was skipped over leaves them once its echoes and tails have died away.
         Audio thread. */

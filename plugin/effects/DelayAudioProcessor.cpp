@@ -187,6 +187,11 @@ void DelayAudioProcessor::wakeFromSkip()
         delay->silence();
 }
 
+double DelayAudioProcessor::getMemorySeconds() const
+{
+    return delay != nullptr ? delay->getTargetDelayTime_mS() / 1000.0 : 0.0;
+}
+
 void DelayAudioProcessor::applyChanges()
 {
     readPlayHead();

@@ -46,6 +46,7 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     bool skipBlock (int numSamples) override;
     void wakeFromSkip() override;
+    double getMemorySeconds() const override;
     using PlainEffectProcessor::processBlock;
 
     juce::String getTextForValue (int index, float value) const override;

@@ -42,6 +42,8 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     bool skipBlock (int numSamples) override;
     void wakeFromSkip() override;
+    /** The longest pre-delay with room for the lines before the tail. */
+    double getMemorySeconds() const override                    { return 0.25; }
     using PlainEffectProcessor::processBlock;
 
     /** The reverb, present between prepareToPlay and releaseResources. */

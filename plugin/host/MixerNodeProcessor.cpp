@@ -2,6 +2,7 @@
 
 #include "plugin/host/FXTree.h"
 
+#include <cmath>
 #include <utility>
 
 using Graph = juce::AudioProcessorGraph;
@@ -77,6 +78,8 @@ void MixerNodeProcessor::prepareToPlay (double sampleRate, int blockSize)
     plugin->prepareToPlay (sampleRate, blockSize);
     setLatencySamples (plugin->getLatencySamples());
     mixer.prepare (sampleRate);
+    this->sampleRate = sampleRate;
+    quietSamples = 0;
 }
 
 void MixerNodeProcessor::setNonRealtime (bool isNonRealtime) noexcept
@@ -117,11 +120,20 @@ void MixerNodeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         return;
     }
 
+    const bool unwired = builtIn != nullptr && isUnused();
+
     if (builtIn != nullptr)
     {
         // Nobody takes the output: the graph reads silence out of the node, as the plug-in
-        // would give from the silence the graph hands an unwired node.
-        if (isUnused() && builtIn->skipBlock (buffer.getNumSamples()))
+        // would give from the silence the graph hands an unwired node. An echo or a tail that
+        // still sounds is run out first, so that a chain that comes back soon hears it.
+        const auto memory = (int64_t) std::ceil (juce::jmax (0.0, builtIn->getMemorySeconds()) * sampleRate);
+        const bool tailsDied = quietSamples >= juce::jmax ((int64_t) buffer.getNumSamples(), memory);
+
+        if (! unwired)
+            quietSamples = 0;
+
+        if (unwired && tailsDied && builtIn->skipBlock (buffer.getNumSamples()))
         {
             skipping = true;
             buffer.clear();
@@ -138,6 +150,15 @@ void MixerNodeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     }
 
     plugin->processBlock (buffer, midi);
+
+    // Below -120 dBFS on every channel counts as silent.
+    if (unwired)
+    {
+        bool quiet = true;
+        for (int c = 0; c < buffer.getNumChannels() && quiet; ++c)
+            quiet = buffer.getMagnitude (c, 0, buffer.getNumSamples()) <= 1.0e-6f;
+        quietSamples = quiet ? quietSamples + buffer.getNumSamples() : 0;
+    }
 
     if (mixerEnabled)
         mixer.process (buffer, true);

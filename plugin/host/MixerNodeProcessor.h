@@ -49,9 +49,11 @@ public:
     void suspendWrapped (bool shouldBeSuspended)                { plugin->suspendProcessing (shouldBeSuspended); }
 
     /** Set while the node's output goes nowhere (its chain is bypassed as a whole). A built-in
-        effect is then not run: its controls and modulators move on as silence would move them,
-        and when the node is used again its memories start silent, where the silence would have
-        left them once its tails died away. Other plug-ins are run as before. Any thread. */
+        effect is then run on the silence the graph hands it only while its tails still sound
+        (until its output has stayed silent for as long as a sound can stay inside it); after
+        that it is not run: its controls and modulators move on as silence would move them, and
+        when the node is used again its memories start silent, where the silence has left them.
+        Other plug-ins are run as before. Any thread. */
     void setUnused (bool shouldBeUnused) noexcept               { unused.store (shouldBeUnused, std::memory_order_relaxed); }
     bool isUnused() const noexcept                              { return unused.load (std::memory_order_relaxed); }
     bool isWrappedSuspended() const noexcept                    { return plugin->isSuspended(); }
@@ -101,6 +103,8 @@ private:
     BuiltInEffect* const builtIn;           // the plug-in when it is a built-in effect
     std::atomic<bool> unused { false };
     bool skipping = false;                  // audio thread: the last block was skipped
+    int64_t quietSamples = 0;               // audio thread: how long the unused node's output has been silent
+    double sampleRate = 44100.0;
     const bool mixerEnabled;
     NodeMixer mixer;
 

@@ -36,6 +36,17 @@ namespace
         }
     }
 
+    float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        float worst = 0.0f;
+
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                worst = std::max (worst, std::abs (a.getSample (c, i) - b.getSample (c, i)));
+
+        return worst;
+    }
+
     /** Delay, analogue filter and reverb in slots 1 to 3, with echoes that repeat. */
     struct Chain
     {
@@ -155,13 +166,42 @@ TEST (BypassedChain, ItsEffectsSoundAsIfTheyHadRunOnSilenceWhenItComesBack)
 
     EXPECT_GT (expected.getMagnitude (0, expected.getNumSamples()), 0.05f);
 
-    float worst = 0.0f;
+    EXPECT_LE (largestDifference (expected, actual), 1.0e-6f);
+}
 
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < expected.getNumSamples(); ++i)
-            worst = std::max (worst, std::abs (expected.getSample (c, i) - actual.getSample (c, i)));
+// Bypassed for a tenth of a second, while the delay's echoes and the reverb's tail still
+// sound: each slot's tail goes on as if the slot had run on the silence it is handed, and is
+// heard when the chain is back.
+TEST (BypassedChain, ATailStillSoundingWhenTheChainComesBackIsHeard)
+{
+    const juce::ScopedJuceInitialiser_GUI framework;
+    kvtest::HostSandbox sandbox;
 
-    EXPECT_LE (worst, 1.0e-6f);
+    Chain reference, bypassed;
+    constexpr int before = 40, stretch = 10, after = 40;
+
+    for (auto* chain : { &reference, &bypassed })
+    {
+        chain->run (before, false);
+        chain->setBypassed (true);
+    }
+
+    // Reference: the unwired slots are run on their silence all along, as they used to be.
+    for (int slot = 1; slot <= 3; ++slot)
+        reference.node (slot).setUnused (false);
+
+    for (auto* chain : { &reference, &bypassed })
+    {
+        chain->run (stretch, false);
+        chain->setBypassed (false);
+    }
+
+    // Silence in, after the chain is back: what is heard is the tails alone.
+    const auto expected = reference.run (after, true, after);
+    const auto actual = bypassed.run (after, true, after);
+    EXPECT_GT (expected.getMagnitude (0, expected.getNumSamples()), 1.0e-3f);
+
+    EXPECT_LE (largestDifference (expected, actual), 1.0e-6f);
 }
 
 namespace
@@ -208,29 +248,33 @@ TEST (BypassedChain, AnUnusedNodeSkipsItsBuiltInEffectAndWakesItOnceWhenUsedAgai
 
     juce::AudioBuffer<float> audio (2, block);
     juce::MidiBuffer midi;
-    const auto runBlock = [&]
+    const auto runBlock = [&] (float level)
     {
         for (int c = 0; c < 2; ++c)
-            juce::FloatVectorOperations::fill (audio.getWritePointer (c), 1.0f, block);
+            juce::FloatVectorOperations::fill (audio.getWritePointer (c), level, block);
 
         node.processBlock (audio, midi);
     };
 
-    runBlock();
+    runBlock (1.0f);
     EXPECT_EQ (effect.processed, 1);
 
+    // Unwired, the node is handed silence: the effect runs until its output has been silent
+    // for a block (it keeps nothing inside), then it is skipped.
     node.setUnused (true);
-    runBlock();
-    runBlock();
-    EXPECT_EQ (effect.processed, 1);
+    runBlock (0.0f);
+    EXPECT_EQ (effect.processed, 2);
+    runBlock (0.0f);
+    runBlock (0.0f);
+    EXPECT_EQ (effect.processed, 2);
     EXPECT_EQ (effect.skippedSamples, 2 * block);
     EXPECT_EQ (audio.getMagnitude (0, block), 0.0f);     // what an unwired node gives
 
     node.setUnused (false);
-    runBlock();
-    runBlock();
+    runBlock (1.0f);
+    runBlock (1.0f);
     EXPECT_EQ (effect.wakes, 1);
-    EXPECT_EQ (effect.processed, 3);
+    EXPECT_EQ (effect.processed, 4);
     EXPECT_EQ (audio.getSample (1, 7), 0.5f);
 }
 
