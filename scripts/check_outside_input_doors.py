@@ -9,7 +9,8 @@ from it; everywhere else the framework's readers must not be called:
   AudioProcessor::getXmlFromBinary, which parse with the framework's XML reader);
 - audio: platform/KVSafeAudioFile and the formats of platform/, and the sampler's sample
   reader (AudioFormatManager::createReaderFor, AudioFormat::createReaderFor,
-  createMemoryMappedReader).
+  createMemoryMappedReader), and never aubio's or libsndfile's own decoders (new_aubio_source,
+  sf_open) outside the sample reader.
 The doors' own audio calls always pass the text that receives the reason for a refusal, so a
 createReaderFor call with one argument, or with a second that is a literal true or false, is
 the framework's. Comments and string literals are not read. Every call found is printed with
@@ -26,12 +27,14 @@ ROOTS = ("client", "common", "plugin", "platform", "render", "tools")
 
 VALUE_TREE_HOME = ("platform/KVSafeValueTree.",)
 XML_HOME = ("platform/KVSafeXml.",)
-AUDIO_HOME = ("platform/", "plugin/virorov/import/SampleFileReader.")
+# The sample reader, and the libsndfile reader it falls back on for what the framework refuses.
+AUDIO_HOME = ("platform/", "plugin/virorov/import/SampleFileReader.", "plugin/virorov/import/SndfileAudioReader.")
 
 VALUE_TREE = re.compile(r"(?<![\w])(?:juce::)?ValueTree::readFrom(?:Stream|Data|GZIPData)\b")
 XML = re.compile(r"(?<![\w])(?:juce::)?(?:XmlDocument\b|parseXML(?:IfTagMatches)?\s*\(|(?:AudioProcessor::)?getXmlFromBinary\s*\()")
 READER_CALL = re.compile(r"\bcreateReaderFor\s*\(")
 MAPPED_READER = re.compile(r"\bcreateMemoryMappedReader\s*\(")
+OTHER_DECODER = re.compile(r"\b(?:new_aubio_source|sf_open(?:_fd|_virtual)?)\s*\(")
 
 
 def strip_comments_and_strings(text):
@@ -117,6 +120,8 @@ def violations_in(relative_path, text):
                 found.append((line_of(m.start()), "audio reader made outside platform/KVSafeAudioFile: createReaderFor"))
         for m in MAPPED_READER.finditer(code):
             found.append((line_of(m.start()), "audio reader made outside platform/KVSafeAudioFile: createMemoryMappedReader"))
+        for m in OTHER_DECODER.finditer(code):
+            found.append((line_of(m.start()), "audio decoded outside platform/KVSafeAudioFile: " + m.group(0).rstrip("( ")))
     return found
 
 
@@ -152,6 +157,8 @@ def self_test():
         "auto* r = format.createReaderFor (new juce::MemoryInputStream (b, false), true);",
         "auto r = formats.createReaderFor (std::make_unique<juce::FileInputStream> (f));",
         "auto r = wav.createMemoryMappedReader (file);",
+        "source = new_aubio_source (path, 0, 256);",
+        "SNDFILE* f = sf_open (path, SFM_READ, &info);",
     ]
     accepted = [
         "auto t = KVSafeValueTree::readFromData (d, n);",

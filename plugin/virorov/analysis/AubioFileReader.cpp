@@ -1,53 +1,62 @@
 #include "plugin/virorov/analysis/AubioFileReader.h"
 
+#include "plugin/virorov/analysis/AubioBufferReader.h"
+#include "platform/KVSafeAudioFile.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cmath>
 #include <iostream>
+#include <limits>
 
 AubioFileReader::AubioFileReader (const juce::File& file)
 {
-    if (file.existsAsFile())
-        source = new_aubio_source (file.getFullPathName().toRawUTF8(), 0, hopSize);
+    KVSafeAudioFileLimits limits;
+    limits.maxFrames = std::numeric_limits<int>::max();
+    limits.maxValues = (juce::int64) 1 << 28;
 
-    if (source == nullptr)
+    juce::String error = "the file is missing";
+    std::unique_ptr<juce::AudioFormatReader> reader;
+
+    if (file.existsAsFile())
     {
-        std::cout << "Failed opening: " << file.getFullPathName() << std::endl;
-        return;
+        KVSafeAudioFile door;
+        reader = door.createReaderFor (file, error, limits);
     }
 
-    sampleRate = aubio_source_get_samplerate (source);
-    input = new_fvec (hopSize);
+    const auto rate = reader != nullptr ? std::lround (reader->sampleRate) : 0L;
+
+    if (reader != nullptr && rate > 0)
+    {
+        audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+
+        if (reader->read (&audio, 0, (int) reader->lengthInSamples, 0, true, true))
+            sampleRate = (uint_t) rate;
+        else
+            error = "its audio could not be read";
+    }
+
+    if (! isOpen())
+    {
+        audio.setSize (0, 0);
+        std::cout << "Failed opening: " << file.getFullPathName() << " (" << error << ")" << std::endl;
+    }
 }
 
-AubioFileReader::~AubioFileReader()
-{
-    if (input != nullptr)
-        del_fvec (input);
-
-    if (source != nullptr)
-        del_aubio_source (source);
-}
+AubioFileReader::~AubioFileReader() = default;
 
 void AubioFileReader::forEachHop (const std::function<void (const fvec_t&)>& analyse)
 {
-    if (! isOpen())
-        return;
-
-    uint_t read = 0;
-
-    do
-    {
-        aubio_source_do (source, input, &read);
-        analyse (*input);
-    }
-    while (read == hopSize);
+    if (isOpen())
+        AubioBufferReader::forEachHop (audio, analyse);
 }
 
 bool AubioFileReader::analyseBuffer (const juce::AudioBuffer<float>& buffer, double sampleRate,
                                      const std::function<bool (const juce::File&)>& analyse)
 {
-    // A random name in the system's temporary folder, deleted when this scope ends.
-    const juce::TemporaryFile temporary;
+    // A random name in the system's temporary folder (a WAV file by its name, as the audio door
+    // asks), deleted when this scope ends.
+    const juce::TemporaryFile temporary (".wav");
     const auto file = temporary.getFile();
 
     {

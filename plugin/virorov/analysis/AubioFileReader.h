@@ -1,8 +1,9 @@
 #pragma once
 
-// Streams an audio file through aubio in hops of 256 frames at the file's own sample rate, for
-// the onset, note and pitch detectors; and gives an in-memory buffer the same treatment by
-// writing it to a temporary 16-bit WAV file first.
+// Hands an audio file to aubio's detectors in hops of 256 frames at the file's own sample rate,
+// for the onset, note and pitch detectors; and gives an in-memory buffer the same treatment by
+// writing it to a temporary 16-bit WAV file first. The file is decoded through the program's
+// audio door (it may come from anywhere), never by aubio's own decoders.
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
@@ -31,12 +32,13 @@ class AubioFileReader
 public:
     static constexpr uint_t hopSize = 256;
 
-    /** Opens the file; when it is missing or aubio cannot read it, the reader is not open and
-        "Failed opening: " and the path have gone to standard output. */
+    /** Decodes the file (at most 2^28 values, as a sample); when it is missing or the audio
+        door refuses it, the reader is not open and "Failed opening: ", the path and the reason
+        have gone to standard output. */
     explicit AubioFileReader (const juce::File& file);
     ~AubioFileReader();
 
-    bool isOpen() const noexcept            { return source != nullptr && input != nullptr && sampleRate > 0; }
+    bool isOpen() const noexcept            { return audio.getNumChannels() > 0 && sampleRate > 0; }
     uint_t getSampleRate() const noexcept   { return sampleRate; }
 
     /** A detector for the file's sample rate, made by create (which is given the rate), or
@@ -56,8 +58,7 @@ public:
                                const std::function<bool (const juce::File&)>& analyse);
 
 private:
-    aubio_source_t* source = nullptr;
-    fvec_t* input = nullptr;
+    juce::AudioBuffer<float> audio;
     uint_t sampleRate = 0;
 
     JUCE_DECLARE_NON_COPYABLE (AubioFileReader)

@@ -74,7 +74,12 @@ TEST (OnsetDetector, AMissingOrUnreadableFileFailsAndKeepsTheLastResult)
     OnsetDetector detector;
     detector.onsets = { 42 };
 
-    for (const auto& file : { folder / "absent.wav", folder / "notes.txt", folder.get() })
+    // An AIFF file whose header claims 0 bits per sample: the audio door refuses it before any
+    // decoder divides by its frame size.
+    const auto zeroBits = folder / "zero bits.aif";
+    ASSERT_TRUE (juce::File (KV_TEST_FIXTURES "/fuzz/audio_import/KVF-16_aiff_zero_bits").copyFileTo (zeroBits));
+
+    for (const auto& file : { folder / "absent.wav", folder / "notes.txt", folder.get(), zeroBits })
     {
         EXPECT_FALSE (detector.detectOnsets (file)) << file.getFullPathName();
         EXPECT_EQ (detector.onsets, (std::vector<uint32_t> { 42 }));
