@@ -28,7 +28,7 @@ PitchShifterPanel::PitchShifterPanel (PitchShifterAudioProcessor* p)
         addAndMakeVisible (knob);
     }
 
-    valueLabel.setBounds (125, 5, 60, 30);
+    valueLabel.setBounds (125, 5, 200, 30);
     valueLabel.setFont (juce::Font (12.0f));
     valueLabel.setText ("---", juce::dontSendNotification);
     addAndMakeVisible (valueLabel);
@@ -56,6 +56,13 @@ void PitchShifterPanel::paint (juce::Graphics& g)
     captions.paint (g, juce::Colours::lightgrey);
 }
 
+void PitchShifterPanel::showValueOf (int index)
+{
+    // The last knob moved, by its name, and its value as the effect shows it.
+    const auto* parameter = processor.getParameters()[index];
+    valueLabel.setText (parameter->getName (64) + ": " + parameter->getCurrentValueAsText(), juce::dontSendNotification);
+}
+
 int PitchShifterPanel::indexOf (const juce::Slider* slider) const
 {
     for (int i = 0; i < 3; ++i)
@@ -70,7 +77,7 @@ void PitchShifterPanel::sliderValueChanged (juce::Slider* slider)
     if (const int i = indexOf (slider); i >= 0)
     {
         HostParameterWriter::setNotifyingHost (processor, i, processor.toHostValue (i, (float) slider->getValue()));
-        valueLabel.setText (juce::String (slider->getValue()), juce::dontSendNotification);
+        showValueOf (i);
     }
 }
 
@@ -104,7 +111,7 @@ void PitchShifterPanel::audioProcessorParameterChanged (juce::AudioProcessor* p,
     if (knob.getValue() != value)
     {
         knob.setValue (value, juce::dontSendNotification);
-        valueLabel.setText (juce::String (value), juce::dontSendNotification);
+        showValueOf (index);
     }
 }
 

@@ -32,6 +32,7 @@ public:
 
 private:
     int indexOf (const juce::Slider*) const;
+    void showValueOf (int index);
 
     PitchShifterAudioProcessor& processor;
     MixerBalanceSliderLookAndFeel knobSkin;

@@ -122,12 +122,14 @@ TEST (PitchShifterPanelTest, SemitoneStepsAndTheValueLabel)
     EXPECT_DOUBLE_EQ (semitones.getInterval(), 1.0 / 24.0);
     semitones.setValue (0.54, juce::sendNotificationSync);    // snaps to 13/24
     EXPECT_NEAR (shifter.getParameter (0), 13.0 / 24.0, 1e-6);
-    EXPECT_EQ (panel.getValueLabel().getText(), juce::String (semitones.getValue()));
+    // The label names the knob last moved and its value as the effect shows it.
+    EXPECT_EQ (panel.getValueLabel().getText(), "Pitch Semitone: 1 Semitones");
 
     // Automation moves the knob and shows its value.
     shifter.getParameters()[2]->setValue (0.25f);
     EXPECT_DOUBLE_EQ (panel.getKnob (2).getValue(), 0.25);
-    EXPECT_EQ (panel.getValueLabel().getText(), "0.25");
+    EXPECT_EQ (panel.getValueLabel().getText(),
+               shifter.getParameters()[2]->getName (64) + ": " + shifter.getParameters()[2]->getText (0.25f, 64));
 
     // Each knob's tooltip names its parameter as a host does, with the value it shows.
     const auto shown = ": " + panel.getKnob (2).getTextFromValue (0.25);
