@@ -30,6 +30,7 @@ namespace
                                                                         description.manufacturerName, description.name);
         auto bar = std::make_unique<PluginPresetManager> (reverb, presets, "Reverb", nullptr, false, 0, nullptr);
         auto& box = bar->getPresetBox();
+        box.setTextWhenNothingSelected ("No preset");
         box.setText (processor.getReverbPresetName(), juce::dontSendNotification);
         box.onChange = [&processor, &box] { processor.setReverbPresetName (box.getText()); };
         return bar;
