@@ -173,6 +173,10 @@ void KVTagsTextEditor::refilter()
 {
     long start = 0, end = 0;
     listBox->updateData (getValueInCaretArea (start, end));
+
+    // A filter that matches nothing leaves no list to show (not an empty window).
+    if (listBox->isVisible() && listBox->getNumRows() == 0)
+        listBox->setVisible (false);
 }
 
 void KVTagsTextEditor::placeList()
@@ -195,7 +199,7 @@ void KVTagsTextEditor::beginEditing()
     containerViewport->setVisible (false);
     tagsTextEditor->setVisible (true);
     placeList();
-    if (showList)
+    if (showList && listBox->getNumRows() > 0)
         listBox->setVisible (true);
     tagsTextEditor->grabKeyboardFocus();
 }

@@ -204,6 +204,15 @@ TEST_F (TagsEditorTest, AFilterThatMatchesNothingGivesAnEmptyListAndReturnMakesC
     typeText ("Polka");
     EXPECT_EQ (editor.getSuggestionList().getNumRows(), 0);
     EXPECT_EQ (editor.getSuggestionList().getHeight(), 0);
+    EXPECT_FALSE (editor.getSuggestionList().isVisible());    // no empty window stays on screen
+
+    // A filter that matches again brings the list back.
+    editor.getTextField().setText ("Ro", true);
+    pumpFor (20);
+    EXPECT_EQ (editor.getSuggestionList().getNumRows(), 2);
+    EXPECT_TRUE (editor.getSuggestionList().isVisible());
+    editor.getTextField().setText ("Polka", true);
+    pumpFor (20);
 
     editor.textEditorReturnKeyPressed (editor.getTextField());
     EXPECT_EQ (editor.getTagsTexts(), tokens ({ "Polka" }));
