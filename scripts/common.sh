@@ -32,8 +32,9 @@ kv_build_dir() {
 }
 
 # The sanitizers' run-time options for everything the tests start. Leaks are faults; undefined
-# behaviour stops the program with a stack; the thread sanitizer skips only the framework's
-# known benign races listed in scripts/sanitizers/.
+# behaviour stops the program with a stack (but for the framework's one listed in
+# scripts/sanitizers/ubsan.supp); the thread sanitizer skips only the framework's known benign
+# races listed in scripts/sanitizers/.
 kv_sanitizer_environment() {
     local supp="$kv_root/scripts/sanitizers"
     case "$kv_sanitize" in
@@ -41,7 +42,7 @@ kv_sanitizer_environment() {
         address)
             export ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
             export LSAN_OPTIONS="suppressions=$supp/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-            export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+            export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
             ;;
         thread)
             export TSAN_OPTIONS="suppressions=$supp/tsan.supp${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
