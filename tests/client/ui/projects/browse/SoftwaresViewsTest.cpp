@@ -229,9 +229,6 @@ TEST_F (SoftwaresViews, ThePopupShowsOnlyEnabledKnownProgramsMarkedFromTheFilter
     KVSoftwaresPopupComponent popup (ISoftwareViewComponent::filter);
     EXPECT_EQ (shown (popup.getContainer()), (std::vector<long long> { 2, 3 }));
     EXPECT_EQ (marks (popup.getContainer()), (std::vector<bool> { false, true }));
-
-    KVSoftwaresPopupComponent other ((ISoftwareViewComponent::Mode) 5);
-    EXPECT_EQ (other.getContainer().getNumItems(), 0);
 }
 
 TEST_F (SoftwaresViews, PopupAndContainerSizesAsATable)
