@@ -133,7 +133,7 @@ TEST_F (RenderFixture, AWavRequestIsWrittenAsWavAndAnEmptySequencePlaysTheDefaul
     EXPECT_EQ (rate, 22050.0);
     EXPECT_EQ (audio.getNumSamples(), 22050 * 8 + 1001);
     EXPECT_GT (audio.getMagnitude (0, audio.getNumSamples()), 0.5f);
-    EXPECT_TRUE (juce::WavAudioFormat().createReaderFor (new juce::FileInputStream (output), true) != nullptr);
+    EXPECT_TRUE (std::unique_ptr<juce::AudioFormatReader> (juce::WavAudioFormat().createReaderFor (new juce::FileInputStream (output), true)) != nullptr);
 }
 
 TEST_F (RenderFixture, AFailedRenderIsAnsweredButItsOlderFileIsNotTakenForTheNewPreview)
