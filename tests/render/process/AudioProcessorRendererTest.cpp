@@ -123,7 +123,7 @@ TEST_F (RendererFixture, TheExtensionChoosesTheFormatAndTheName)
     ASSERT_EQ (renderer.render (noteUntilSample (30000), (folder / "preview.OGG").getFullPathName()), 1);
     const auto ogg = folder / "preview.ogg";
     ASSERT_TRUE (ogg.existsAsFile());
-    EXPECT_TRUE (juce::OggVorbisAudioFormat().createReaderFor (new juce::FileInputStream (ogg), true) != nullptr);
+    EXPECT_TRUE (std::unique_ptr<juce::AudioFormatReader> (juce::OggVorbisAudioFormat().createReaderFor (new juce::FileInputStream (ogg), true)) != nullptr);
 }
 
 TEST_F (RendererFixture, ASilentRenderIsWrittenSilentAndNotFiniteSamplesBecomeSilence)
