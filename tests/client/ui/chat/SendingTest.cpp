@@ -2,6 +2,7 @@
 
 #include "client/ui/chat/workers/ChatAttachmentUploaderTask.h"
 #include "client/ui/chat/workers/ChatWorkers.h"
+#include "support/client/StalledRequests.h"
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
@@ -131,17 +132,20 @@ TEST_F (Sending, AttachmentIdsGoInTheOrderOfAttaching)
 
 TEST_F (Sending, SendIsIgnoredWhileAnUploadRuns)
 {
-    session.service.on ("PUT", "/storage/chat/slow1.wav", FakeReply::withStatus (200).after (800));
+    // The upload is held by the service until the send has been tried.
+    session.service.on ("PUT", "/storage/chat/slow1.wav", FakeReply::withStatus (200));
+    kvtest::StalledRequests held (session.service, { { "PUT", "/storage/chat/slow1.wav" } });
     auto& view = roomView();
     view.filesDropped ({ writeFile ("slow1.wav").getFullPathName() }, 0, 0);
-    ASSERT_TRUE (pumpUntil ([&] { return session.service.requestsTo ("PUT", "/storage/chat/slow1.wav").size() == 1; }));
+    ASSERT_TRUE (pumpUntil ([&] { return held.haveArrived(); }));
 
     press (view, "wait for it");
     pumpFor (100);
     EXPECT_TRUE (posts (7).empty());
     EXPECT_EQ (view.getInputBar()->getTextEditor().getText(), "wait for it");   // the text stays
 
-    ASSERT_TRUE (pumpUntil ([&] { return pendingFiles (7)[0]->uploaded; }));
+    held.release();
+    ASSERT_TRUE (pumpUntil ([&] { return ! pendingFiles (7).empty() && pendingFiles (7)[0]->uploaded; }));
     view.buttonClicked (&view.getInputBar()->getButton ("sendButton"));
     ASSERT_TRUE (pumpUntil ([&] { return posts (7).size() == 1; }));
     EXPECT_EQ (formValue (posts (7)[0].body, "attachments"), "1");
