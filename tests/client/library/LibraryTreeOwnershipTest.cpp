@@ -13,17 +13,18 @@
 namespace LibraryTreeOwnershipTestFile
 {
 
-// gcc says it builds with the address sanitizer by __SANITIZE_ADDRESS__, clang by a feature.
-#if defined (__SANITIZE_ADDRESS__)
- #define KV_ADDRESS_SANITIZER 1
+// gcc says it builds with a sanitizer by __SANITIZE_ADDRESS__ or __SANITIZE_THREAD__, clang by a
+// feature. Either sanitizer's allocator keeps its own books.
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+ #define KV_SANITIZER_ALLOCATOR 1
 #elif defined (__has_feature)
- #if __has_feature (address_sanitizer)
-  #define KV_ADDRESS_SANITIZER 1
+ #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer)
+  #define KV_SANITIZER_ALLOCATOR 1
  #endif
 #endif
 
-#if defined (KV_ADDRESS_SANITIZER)
-// The address sanitizer's run-time answers this; gcc ships no header for it.
+#if defined (KV_SANITIZER_ALLOCATOR)
+// The sanitizer's run-time answers this; gcc ships no header for it.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
@@ -52,7 +53,7 @@ namespace
 
     size_t heapInUse()
     {
-       #if defined (KV_ADDRESS_SANITIZER)
+       #if defined (KV_SANITIZER_ALLOCATOR)
         // The sanitizer's allocator keeps its own books; the C library's show nothing.
         return __sanitizer_get_current_allocated_bytes();
        #else
