@@ -18,13 +18,20 @@ KVObjectTextEditorListBox::KVObjectTextEditorListBox()
     setRowHeight (rowHeightPixels);
     maxHeight = juce::jmax ((long) rowHeightPixels, 100L);
     setModel (this);
-    setSize (getWidth(), wantedHeight());
+    setListSize (getWidth(), wantedHeight());
     updateData ({});
 }
 
 KVObjectTextEditorListBox::~KVObjectTextEditorListBox()
 {
     setModel (nullptr);
+}
+
+void KVObjectTextEditorListBox::setListSize (int width, int height)
+{
+    // The list is a window of its own: a window is never smaller than a pixel, and one whose
+    // component is would be painted with an endless scale. An empty list is hidden instead.
+    setSize (juce::jmax (1, width), juce::jmax (1, height));
 }
 
 int KVObjectTextEditorListBox::wantedHeight() const
@@ -35,7 +42,7 @@ int KVObjectTextEditorListBox::wantedHeight() const
 void KVObjectTextEditorListBox::setMaxHeight (long value)
 {
     maxHeight = juce::jmax (value, (long) rowHeightPixels);
-    setSize (getWidth(), wantedHeight());
+    setListSize (getWidth(), wantedHeight());
 }
 
 void KVObjectTextEditorListBox::updateData (const juce::String& filter)
@@ -53,7 +60,7 @@ void KVObjectTextEditorListBox::updateData (const juce::String& filter)
         }
 
     listWidth = juce::jmax (listWidth, 100L);
-    setSize (autoWidth ? (int) listWidth : getWidth(), wantedHeight());
+    setListSize (autoWidth ? (int) listWidth : getWidth(), wantedHeight());
     updateContent();
     repaint();
 }
@@ -156,7 +163,7 @@ void KVObjectTextEditorListBox::resized()
     const int rowsHeight = (int) rows.size() * rowHeightPixels;
 
     if (getHeight() != maxHeight && getHeight() != rowsHeight)
-        setSize (newWidth, wantedHeight());
+        setListSize (newWidth, wantedHeight());
     else if (getWidth() != newWidth)
-        setSize (newWidth, getHeight());
+        setListSize (newWidth, getHeight());
 }

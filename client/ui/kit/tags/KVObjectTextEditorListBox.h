@@ -50,6 +50,7 @@ public:
 private:
     void choose (int row);
     int wantedHeight() const;
+    void setListSize (int width, int height);
 
     juce::Array<juce::String> totalStrings;
     juce::String filterText;

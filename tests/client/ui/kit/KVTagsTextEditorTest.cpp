@@ -203,8 +203,8 @@ TEST_F (TagsEditorTest, AFilterThatMatchesNothingGivesAnEmptyListAndReturnMakesC
     clickEditor();
     typeText ("Polka");
     EXPECT_EQ (editor.getSuggestionList().getNumRows(), 0);
-    EXPECT_EQ (editor.getSuggestionList().getHeight(), 0);
     EXPECT_FALSE (editor.getSuggestionList().isVisible());    // no empty window stays on screen
+    EXPECT_EQ (editor.getSuggestionList().getHeight(), 1);     // and none is ever sized to nothing
 
     // A filter that matches again brings the list back.
     editor.getTextField().setText ("Ro", true);
