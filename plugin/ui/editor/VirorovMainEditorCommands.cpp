@@ -80,10 +80,10 @@ namespace KVVirorov
                       [this, context] (int result) { handleWaveformOptionsResult (result, *context); },
                       22, waveformOptionsSkin.get());
         }
-        else if (lfo2SyncButtons.contains (static_cast<juce::ToggleButton*> (button)))
+        else if (lfo2SyncButtons.contains (dynamic_cast<juce::ToggleButton*> (button)))
         {
             if (preset == nullptr) return;
-            const auto i = lfo2SyncButtons.indexOf (static_cast<juce::ToggleButton*> (button));
+            const auto i = lfo2SyncButtons.indexOf (dynamic_cast<juce::ToggleButton*> (button));
             auto& pp = preset->getParams();
             pp.setParamValue<int> (Preset::lfo2SyncType, i);
             if (pp.getParamValue<bool> (Preset::syncLfo1RateModeToLfo2RateMode))

@@ -22,8 +22,9 @@ namespace
     /** Counts the editor's size changes. */
     struct ResizeCounter : juce::ComponentListener
     {
-        explicit ResizeCounter (juce::Component& c) : component (c) { component.addComponentListener (this); }
-        ~ResizeCounter() override { component.removeComponentListener (this); }
+        explicit ResizeCounter (juce::Component& c) : component (&c) { c.addComponentListener (this); }
+        // The editor may have been closed first.
+        ~ResizeCounter() override { if (component != nullptr) component->removeComponentListener (this); }
 
         void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
         {
@@ -31,7 +32,7 @@ namespace
                 ++resizes;
         }
 
-        juce::Component& component;
+        juce::Component::SafePointer<juce::Component> component;
         int resizes = 0;
     };
 

@@ -217,8 +217,10 @@ namespace kvtest
                 component.setVisible (true);
                 pumpFor (10);
             }
-            ~OnScreen()     { component.removeFromDesktop(); }
+            // The component may have gone first (a test that deletes its panel).
+            ~OnScreen()     { if (auto* c = shown.getComponent()) c->removeFromDesktop(); }
             juce::Component& component;
+            juce::Component::SafePointer<juce::Component> shown { &component };
         };
 
         LinkSession session;
