@@ -56,7 +56,7 @@ function(kv_add_test_folder folder)
     kv_unity_build(${exe})
     # A test file's fixtures live in an unnamed namespace inside the file's own namespace; in a
     # batch they are not the main file's, which the compiler would otherwise warn of.
-    target_compile_options(${exe} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+    target_compile_options(${exe} PRIVATE $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wno-subobject-linkage>)
     # The test programs of a code base share its support library's precompiled header (the
     # framework and the test framework): one compile of it instead of one a program.
     if(KV_PCH AND ARG_PCH_FROM)
