@@ -4,6 +4,7 @@
 #include <glib.h>
 
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -14,16 +15,27 @@ struct KVGLibLoop::Impl
     std::thread thread;
     std::thread::id threadId;
 
+    // The work itself waits here, under our own lock: GLib only tells the loop that there is
+    // some. The hand-over is then one the program's own locks order, in the order posted.
+    std::mutex queueLock;
+    std::deque<std::function<void()>> queue;
+
     static gboolean runWork (gpointer data)
     {
-        auto* work = static_cast<std::function<void()>*> (data);
-        (*work)();
-        return G_SOURCE_REMOVE;
-    }
+        auto& self = *static_cast<Impl*> (data);
+        std::function<void()> work;
 
-    static void freeWork (gpointer data)
-    {
-        delete static_cast<std::function<void()>*> (data);
+        {
+            const std::lock_guard<std::mutex> guard (self.queueLock);
+            if (self.queue.empty())
+                return G_SOURCE_REMOVE;
+
+            work = std::move (self.queue.front());
+            self.queue.pop_front();
+        }
+
+        work();
+        return G_SOURCE_REMOVE;
     }
 };
 
@@ -67,8 +79,13 @@ bool KVGLibLoop::isLoopThread() const
 
 void KVGLibLoop::post (std::function<void()> work)
 {
-    g_main_context_invoke_full (impl->context, G_PRIORITY_DEFAULT, &Impl::runWork,
-                                new std::function<void()> (std::move (work)), &Impl::freeWork);
+    {
+        const std::lock_guard<std::mutex> guard (impl->queueLock);
+        impl->queue.push_back (std::move (work));
+    }
+
+    // One wake-up per piece of work, each taking the oldest: the order stays the posting order.
+    g_main_context_invoke_full (impl->context, G_PRIORITY_DEFAULT, &Impl::runWork, impl.get(), nullptr);
 }
 
 void KVGLibLoop::call (std::function<void()> work)

@@ -68,6 +68,53 @@ namespace
         return ready;
     }
 
+    /** Whether the session bus has a notification service running or can start one. Asked
+        before every notice: libnotify would otherwise try to reach a service that is not
+        there each time (and the bus library keeps a little of every failed try). */
+    bool serviceOnTheBus()   // on the loop's thread
+    {
+        GDBusConnection* bus = g_bus_get_sync (G_BUS_TYPE_SESSION, nullptr, nullptr);
+        if (bus == nullptr)
+            return false;
+
+        const auto ask = [bus] (const char* method, GVariant* arguments) -> GVariant*
+        {
+            return g_dbus_connection_call_sync (bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus", method, arguments, nullptr,
+                                                G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+        };
+
+        const char* const service = "org.freedesktop.Notifications";
+        bool found = false;
+
+        if (GVariant* owned = ask ("NameHasOwner", g_variant_new ("(s)", service)))
+        {
+            gboolean has = FALSE;
+            g_variant_get (owned, "(b)", &has);
+            found = has != FALSE;
+            g_variant_unref (owned);
+        }
+
+        if (! found)
+        {
+            if (GVariant* startable = ask ("ListActivatableNames", nullptr))
+            {
+                GVariantIter* names = nullptr;
+                const gchar* name = nullptr;
+                g_variant_get (startable, "(as)", &names);
+
+                while (! found && g_variant_iter_next (names, "&s", &name))
+                    found = g_strcmp0 (name, service) == 0;
+
+                g_variant_iter_free (names);
+                g_variant_unref (startable);
+            }
+        }
+
+        g_object_unref (bus);
+        return found;
+    }
+
     bool serviceOffersActions()   // on the loop's thread
     {
         bool actions = false;
@@ -152,7 +199,7 @@ namespace
 
     void showOnLoop (const juce::String& title, const juce::String& text, juce::int64 id, const juce::Image& picture)
     {
-        if (! initialised())
+        if (! initialised() || ! serviceOnTheBus())
             return;
 
         auto* notice = notify_notification_new (title.toRawUTF8(), text.toRawUTF8(), nullptr);

@@ -65,6 +65,9 @@ namespace
 
                 case stringMarker:
                 {
+                    if (rest == 0)
+                        return juce::String();   // no bytes at all, not even the terminating zero
+
                     juce::MemoryBlock bytes ((size_t) rest);
                     in.read (bytes.getData(), rest);
                     return juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()),
@@ -73,6 +76,9 @@ namespace
 
                 case binaryMarker:
                 {
+                    if (rest == 0)
+                        return juce::MemoryBlock();
+
                     juce::MemoryBlock bytes ((size_t) rest);
                     in.read (bytes.getData(), rest);
                     return bytes;

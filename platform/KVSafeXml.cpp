@@ -384,4 +384,35 @@ namespace KVSafeXml
 
         return parse (static_cast<const char*> (data) + 8, std::min (numBytes - 8, length), error, limits);
     }
+
+    juce::String toSingleLine (const juce::XmlElement& element)
+    {
+        const auto format = juce::XmlElement::TextFormat().singleLine().withoutHeader();
+
+        if (element.isTextElement())
+        {
+            // The framework escapes the text of an element that holds only it.
+            juce::XmlElement holder ("t");
+            holder.addTextElement (element.getText());
+            return holder.toString (format).fromFirstOccurrenceOf ("<t>", false, false)
+                                           .upToLastOccurrenceOf ("</t>", false, false);
+        }
+
+        // The start tag with the attributes, as the framework writes a childless element.
+        juce::XmlElement bare (element.getTagName());
+        for (int i = 0; i < element.getNumAttributes(); ++i)
+            bare.setAttribute (element.getAttributeName (i), element.getAttributeValue (i));
+
+        const auto start = bare.toString (format);
+
+        if (element.getFirstChildElement() == nullptr)
+            return start;
+
+        juce::String text (start.upToLastOccurrenceOf ("/>", false, false) + ">");
+
+        for (auto* child = element.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+            text << toSingleLine (*child);
+
+        return text + "</" + element.getTagName() + ">";
+    }
 }

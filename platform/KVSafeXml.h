@@ -60,4 +60,10 @@ namespace KVSafeXml
     /** The checks alone (a whole parse whose tree is dropped), on UTF-8 bytes that end at
         numBytes. */
     juce::Result check (const char* utf8, size_t numBytes, const Limits& limits = {});
+
+    /** The element as one line of text without a header, as the framework's single-line form
+        writes it. The framework's own writer reaches a null line break (and crashes) on an
+        element whose text is followed by an element with children of its own; this one
+        writes every element itself and leaves the framework only elements without children. */
+    juce::String toSingleLine (const juce::XmlElement& element);
 }

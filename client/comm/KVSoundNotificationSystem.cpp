@@ -51,7 +51,7 @@ void KVSoundNotificationSystem::playSound (int soundType)
 void KVSoundNotificationSystem::setVolume (double volume)
 {
     currentVolume = volume;
-    player.getAudioTransportSource().setGain ((float) ((volume - 50.0) / 50.0 + 1.0));
+    player.setGain ((float) ((volume - 50.0) / 50.0 + 1.0));
 }
 
 bool KVSoundNotificationSystem::isPlayable() const

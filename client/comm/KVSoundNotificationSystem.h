@@ -45,7 +45,7 @@ public:
     /** The player bar's volume, 0 to 100: the gain is volume / 50 (50 is unity). */
     void setVolume (double volume);
     double getVolume() const                   { return currentVolume; }
-    float getGain()                            { return player.getAudioTransportSource().getGain(); }
+    float getGain()                            { return player.getGain(); }
 
     /** Whether an output would sound the alerts. */
     bool isPlayable() const;

@@ -135,7 +135,7 @@ void AudioPlayManager::setPosition (double seconds)
 
 void AudioPlayManager::setGain (float gain)
 {
-    player.getAudioTransportSource().setGain (gain);
+    player.setGain (gain);
 }
 
 void AudioPlayManager::playNext()

@@ -3,6 +3,7 @@
 #include "common/events/AsyncListenerList.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 #include <map>
 #include <string>
@@ -144,5 +145,17 @@ public:
     int addCounter = 0;
 
 protected:
+    /** Tells the listeners: at once on the message thread, from any other thread through the
+        message thread. The views that listen are made and deleted there, so a sync or a job
+        on its own thread never calls into one that is being deleted. */
+    template <typename Callback>
+    void tellListeners (Callback callback)
+    {
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            listeners.call (callback);
+        else
+            listeners.callAsync (callback);
+    }
+
     AsyncListenerList<Listener> listeners;
 };

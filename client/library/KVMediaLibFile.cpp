@@ -20,6 +20,14 @@ KVMediaLibFile* const KVMediaLibFile::favoritesFile = new KVMediaLibFile (true);
 
 namespace
 {
+    /** Runs a function when the scope ends, however it ends. */
+    struct ScopeExit
+    {
+        explicit ScopeExit (std::function<void()> f) : function (std::move (f)) {}
+        ~ScopeExit() { function(); }
+        std::function<void()> function;
+    };
+
     juce::String doubledQuotes (const juce::String& text)
     {
         return text.replace ("'", "''");
@@ -166,9 +174,17 @@ KVMediaLibFile::~KVMediaLibFile()
 
 void KVMediaLibFile::mapLocalFile()
 {
+    // Worked out aside and then set under the path lock: the rows and the file commands read
+    // the path on the message thread while a sync maps the nodes on its own.
+    juce::File place;
+    const ScopeExit commit ([this, &place]
+    {
+        const juce::SpinLock::ScopedLockType guard (pathLock);
+        localFile = place;
+    });
+
     // A name that is not one plain path component never names a place on disk, so nothing
     // the library writes for this node can land outside the library folder.
-    localFile = juce::File();
     serverName.clear();
 
     if (! isSinglePathComponent (name))
@@ -182,11 +198,11 @@ void KVMediaLibFile::mapLocalFile()
             return;
 
         if (name == "User")
-            localFile = childOf (location, MediaLibFoldersName::user);
+            place = childOf (location, MediaLibFoldersName::user);
         else if (name == "Factory")
-            localFile = childOf (childOf (location, MediaLibFoldersName::user), "Factory");
+            place = childOf (childOf (location, MediaLibFoldersName::user), "Factory");
         else
-            localFile = childOf (location, name);
+            place = childOf (location, name);
         return;
     }
 
@@ -195,7 +211,7 @@ void KVMediaLibFile::mapLocalFile()
         // A backed-up bundle belongs in the plug-in folder of its kind on this computer.
         const auto bundlePlace = PluginsManager::getInstance()->getFullPathForPluginFile (this);
         if (bundlePlace.startsWithChar ('/'))
-            localFile = juce::File (bundlePlace);
+            place = juce::File (bundlePlace);
         return;
     }
 
@@ -209,7 +225,7 @@ void KVMediaLibFile::mapLocalFile()
             auto* service = MediaLibManager::getInstance();
             const auto location = service != nullptr ? service->getMediaLibLocation() : juce::File();
             if (location != juce::File())
-                localFile = childOf (location, "Personal");
+                place = childOf (location, "Personal");
             return;
         }
 
@@ -226,7 +242,7 @@ void KVMediaLibFile::mapLocalFile()
         else if (name == "plugin_presets")
             name = MediaLibFoldersName::pluginPresets;
 
-        localFile = childOf (parent->localFile, name);
+        place = childOf (parent->localFile, name);
         return;
     }
 
@@ -237,21 +253,21 @@ void KVMediaLibFile::mapLocalFile()
         else if (name == "plugin_presets")
             name = MediaLibFoldersName::pluginPresets;
 
-        localFile = childOf (parent->localFile, name);
+        place = childOf (parent->localFile, name);
 
         // Every instrument lies in a folder of its own name inside "Instruments".
-        if (parent->name == "Instruments" && name.endsWith (".sound") && ! localFile.exists())
+        if (parent->name == "Instruments" && name.endsWith (".sound") && ! place.exists())
         {
             const auto ownFolder = childOf (childOf (parent->localFile, name.dropLastCharacters (6)), name);
             if (ownFolder != juce::File())
-                localFile = ownFolder;
+                place = ownFolder;
         }
 
         return;
     }
 
     // The content of a ".sound" item lies beside the item's file.
-    localFile = childOf (parent->localFile.getParentDirectory(), name);
+    place = childOf (parent->localFile.getParentDirectory(), name);
 }
 
 int KVMediaLibFile::getID() const
@@ -266,7 +282,14 @@ juce::String KVMediaLibFile::getName (bool sqlQuoted) const
 
 juce::File KVMediaLibFile::GetItemAsFile (bool sqlQuoted) const
 {
-    return sqlQuoted ? juce::File (doubledQuotes (localFile.getFullPathName())) : localFile;
+    const auto file = getLocalFile();
+    return sqlQuoted ? juce::File (doubledQuotes (file.getFullPathName())) : file;
+}
+
+juce::File KVMediaLibFile::getLocalFile() const
+{
+    const juce::SpinLock::ScopedLockType guard (pathLock);
+    return localFile;
 }
 
 std::unique_ptr<juce::Array<juce::int64>> getCommonTagsForFiles (juce::Array<KVMediaLibFile*>& items)

@@ -71,7 +71,7 @@ public:
     juce::String getName (bool sqlQuoted) const;
     /** The local file; with sqlQuoted its path has every single quote doubled. */
     juce::File GetItemAsFile (bool sqlQuoted) const;
-    juce::String getPath() const                    { return localFile.getFullPathName(); }
+    juce::String getPath() const                    { return getLocalFile().getFullPathName(); }
     juce::String getDefaultPath() const             { return defaultPath.getFullPathName(); }
 
     juce::String getType() const                    { return type; }
@@ -190,7 +190,9 @@ private:
     KVMediaLibFile* parent = nullptr;
     juce::Array<KVMediaLibFile*> content;
     juce::Array<KVMediaLibTag*> tags;
-    juce::File localFile;
+    juce::File localFile;                 // set by mapLocalFile() under pathLock
+    mutable juce::SpinLock pathLock;
+    juce::File getLocalFile() const;
     juce::String name;
     juce::String serverName;
     juce::String type;
@@ -200,7 +202,7 @@ private:
     int id = -1;
     float rating = 0.0f;
     bool faved = false;
-    bool shared = false;
+    std::atomic<bool> shared { false };   // set by the sharing job's thread, read by the rows
     bool offlineItem = false;
     int ownerId = 0;
     juce::int64 size = 0;

@@ -100,21 +100,30 @@ namespace
 
 void MediaLibManager::setRoots (const juce::Array<KVMediaLibFile*>& newRoots)
 {
-    const juce::ScopedLock guard (getLibraryLock());
+    std::vector<KVMediaLibFile*> gone;
 
-    // A merge may keep nodes of the old trees: only what the new trees no longer hold goes.
-    const auto kept = nodesOf (newRoots);
-    const auto previous = nodesOf (roots);
-    roots = newRoots;
-
-    for (auto* node : previous)
     {
-        if (kept.count (node) != 0)
-            continue;
+        const juce::ScopedLock guard (getLibraryLock());
 
-        offlineFiles.removeAllInstancesOf (node);
-        delete node;
+        // A merge may keep nodes of the old trees: only what the new trees no longer hold goes.
+        const auto kept = nodesOf (newRoots);
+        const auto previous = nodesOf (roots);
+        roots = newRoots;
+
+        for (auto* node : previous)
+        {
+            if (kept.count (node) != 0)
+                continue;
+
+            offlineFiles.removeAllInstancesOf (node);
+            gone.push_back (node);
+        }
     }
+
+    // Deleted outside the library lock: a node's listener list waits for a delivery running on
+    // another thread, and such a delivery may be waiting for the library lock.
+    for (auto* node : gone)
+        delete node;
 }
 
 void MediaLibManager::retireNode (KVMediaLibFile* node)

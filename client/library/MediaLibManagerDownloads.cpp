@@ -95,7 +95,7 @@ void MediaLibManager::downloadFileSelection (juce::Array<KVMediaLibFile*> items,
     }
 
     // The library views show the files that are on this computer now.
-    listeners.call ([] (Listener& l) { l.mediaItemsAreDownloaded(); });
+    tellListeners ([] (Listener& l) { l.mediaItemsAreDownloaded(); });
 
     task->triggerAsyncUpdate();
 }

@@ -110,7 +110,7 @@ void MediaLibManager::showSharedMessage (bool failed, bool unshared)
         broadcastPresetsForPlugins (true, nullptr);
     }
 
-    listeners.call ([] (Listener& l) { l.sharingFilesFinished(); });
+    tellListeners ([] (Listener& l) { l.sharingFilesFinished(); });
 }
 
 void MediaLibManager::markFileFav (KVMediaLibFile* item, bool broadcast)

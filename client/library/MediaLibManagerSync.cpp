@@ -86,12 +86,15 @@ MediaLibManager::~MediaLibManager()
     if (auto* plugins = PluginsManager::getInstanceWithoutCreating(); plugins != nullptr && plugins->getPlugins() != nullptr)
         plugins->setPlugins (nullptr);
 
-    const juce::ScopedLock guard (getLibraryLock());
-    auto everything = roots;
-    for (auto* node : retired)
-        everything.add (node);
-    retired.clear();
-    roots = everything;
+    {
+        const juce::ScopedLock guard (getLibraryLock());
+        auto everything = roots;
+        for (auto* node : retired)
+            everything.add (node);
+        retired.clear();
+        roots = everything;
+    }
+
     setRoots ({});
 }
 
@@ -251,7 +254,7 @@ bool MediaLibManager::runSync (bool mayWait, bool& failed)
     }
 
     updating = false;
-    listeners.call ([] (Listener& l) { l.mediaLibReady(); });
+    tellListeners ([] (Listener& l) { l.mediaLibReady(); });
 
     broadcastTagsForPlugins (true, nullptr);
     broadcastPresetsForPlugins (true, nullptr);

@@ -208,7 +208,7 @@ void MediaLibManager::createMultipleTags (juce::String const& genres, juce::Stri
     if (types.isNotEmpty())
         addTagsForType (types, "TYPE");
 
-    listeners.call ([] (Listener& l) { l.tagsAdded(); });
+    tellListeners ([] (Listener& l) { l.tagsAdded(); });
     KVNotificationCenter::displayMessage ("Added tags", "You have successfully added new tags", {}, 0);
 }
 

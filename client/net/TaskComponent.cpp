@@ -8,7 +8,7 @@ namespace
 }
 
 TaskComponent::TaskComponent (ServerTask* t)
-    : task (t), progressBar (*t->getProgress())
+    : task (t), shownProgress (ServerTask::readValue (*t->getProgress())), progressBar (shownProgress)
 {
     // Rows are made by task constructors on workers too; the children are built under the
     // message-thread lock like everything else that touches the panel. A worker that has been
@@ -34,12 +34,19 @@ TaskComponent::TaskComponent (ServerTask* t)
     addMouseListener (this, true);
 
     resized();
+    startTimer (40);
 }
 
 TaskComponent::~TaskComponent()
 {
+    stopTimer();
     cancelPendingUpdate();
     removeMouseListener (this);
+}
+
+void TaskComponent::timerCallback()
+{
+    shownProgress = ServerTask::readValue (*task->getProgress());
 }
 
 void TaskComponent::setStatusLabelText (const juce::String& text)

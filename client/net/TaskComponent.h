@@ -9,7 +9,8 @@ class ServerTask;
     "Cancel" button that shows while the pointer is over the row. The task owns the row.
 */
 class TaskComponent : public juce::Component,
-                      public juce::AsyncUpdater
+                      public juce::AsyncUpdater,
+                      private juce::Timer
 {
 public:
     explicit TaskComponent (ServerTask* task);
@@ -29,10 +30,17 @@ public:
     const juce::Label& getStatusLabel() const { return statusLabel; }
     juce::TextButton& getCancelButton() { return cancelButton; }
     const juce::ProgressBar& getProgressBar() const { return progressBar; }
+
+    /** The task's progress as the message thread last took it; what the progress bars show.
+        The task's own value moves on its transfer threads. */
+    double& getShownProgress() { return shownProgress; }
     const juce::ImageComponent& getIconView() const { return iconView; }
 
 private:
+    void timerCallback() override;
+
     ServerTask* task;
+    double shownProgress = 0.0;
     juce::ProgressBar progressBar;
     juce::Label statusLabel;
     juce::TextButton cancelButton { "Cancel" };

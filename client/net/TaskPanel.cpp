@@ -142,7 +142,7 @@ void TaskPanel::endFirstOne()
 
 double& TaskPanel::getFirstProgress() const
 {
-    return *rows.getFirst()->getTask()->getProgress();
+    return rows.getFirst()->getShownProgress();
 }
 
 int TaskPanel::calculateHeight() const

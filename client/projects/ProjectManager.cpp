@@ -59,6 +59,10 @@ void ProjectManager::deleteInstance()
 ProjectManager::ProjectManager()
     : projects (std::make_shared<const ProjectList>())
 {
+    // The framework makes a broadcaster's weak-reference anchor on first use, unguarded: made
+    // here, before any worker sends a message, it is only ever read afterwards.
+    const juce::WeakReference<juce::ActionBroadcaster> anchor (this);
+
     // Before anybody has logged in there is no database, and the wrapper works on none.
     db = std::make_unique<DBWrapper> (userDatabaseConnection());
 

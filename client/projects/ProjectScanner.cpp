@@ -89,7 +89,8 @@ void ProjectScanner::deleteInstance()
 ProjectScanner::ProjectScanner()
     : juce::Thread ("ProjectsScanner")
 {
-    progressBar = std::make_unique<juce::ProgressBar> (progress);
+    progressBar = std::make_unique<juce::ProgressBar> (shownProgress);
+    startTimer (40);
 
     DBWrapper db (userDatabaseConnection());
     for (const auto& row : db.getScanDirs())
@@ -113,6 +114,7 @@ ProjectScanner::ProjectScanner()
 
 ProjectScanner::~ProjectScanner()
 {
+    stopTimer();
     alive->store (false);
 
     // A running scan looks at the stop flag between entries; it is joined, never killed.

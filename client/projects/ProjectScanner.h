@@ -43,7 +43,8 @@ public:
     The result lists are written by the scanner's thread and read from others under the
     scanner's lock; listeners hear each scan's end on the message thread.
 */
-class ProjectScanner : private juce::Thread
+class ProjectScanner : private juce::Thread,
+                       private juce::Timer
 {
 public:
     using Finding = std::pair<int, juce::String>;
@@ -108,7 +109,7 @@ public:
 
     /** The ring the header shows while a scan runs. */
     juce::ProgressBar* getProgressBar() const   { return progressBar.get(); }
-    double getProgress() const                  { return progress; }
+    double getProgress() const                  { return progress.load(); }
 
 private:
     ProjectScanner();
@@ -128,7 +129,11 @@ private:
     void publish (const std::vector<Finding>& findings);
 
     juce::Array<juce::File> scanDirs;
-    double progress = 0;
+    // The scan moves the progress on its thread; the ring shows what the message thread last
+    // took from it (a progress bar reads its value on every tick of its own).
+    std::atomic<double> progress { 0.0 };
+    double shownProgress = 0.0;
+    void timerCallback() override   { shownProgress = progress.load(); }
     std::unique_ptr<juce::ProgressBar> progressBar;
     juce::Array<Listener*> listeners;
     std::vector<Finding> prevResults;

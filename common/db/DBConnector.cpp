@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 DBConnector* DBConnector::instance = nullptr;
 std::mutex DBConnector::instanceLock;
 
@@ -15,13 +17,23 @@ DBConnector* DBConnector::getInstance()
 
 void DBConnector::deleteInstance()
 {
-    std::lock_guard<std::mutex> guard (instanceLock);
-    delete instance;
-    instance = nullptr;
+    DBConnector* old = nullptr;
+    {
+        std::lock_guard<std::mutex> guard (instanceLock);
+        std::swap (old, instance);
+    }
+
+    delete old;
 }
 
 DBConnector::~DBConnector()
 {
+    {
+        std::lock_guard<std::mutex> guard (instanceLock);
+        if (instance == this)
+            instance = nullptr;
+    }
+
     close_all();
 }
 

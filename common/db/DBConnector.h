@@ -3,6 +3,7 @@
 #include "common/db/DBSchema.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 #include <map>
 #include <mutex>
@@ -21,7 +22,7 @@ struct sqlite3;
     connection. Every connection waits a while for the other program's locks instead of
     failing at once.
 */
-class DBConnector
+class DBConnector : private juce::DeletedAtShutdown
 {
 public:
     /** The schema version this program writes and expects. */
@@ -33,7 +34,9 @@ public:
     static DBConnector* getInstance();
     static void deleteInstance();
 
-    ~DBConnector();
+    /** Closes every connection. The cache goes at the latest with the framework's shutdown: in
+        the plug-in that is before the host unloads it, so no connection is left open behind. */
+    ~DBConnector() override;
 
     /** The open connection for the path, or null when the path is not absolute (never a file
         relative to the working folder), the file cannot be opened or is not a database; see

@@ -115,8 +115,11 @@ juce::int64 KVAudioFilePlayer::getReadySamples() const
     return readAhead != nullptr ? readAhead->getReadySamples() : 0;
 }
 
+// The output starts and stops under the source lock: the framework's transport reads whether
+// it is prepared, unguarded, while a new source is set.
 void KVAudioFilePlayer::prepareToPlay (int samplesPerBlockExpected, double sampleRate)
 {
+    const juce::ScopedLock guard (sourceLock);
     transport.prepareToPlay (samplesPerBlockExpected, sampleRate);
     outputRunning = true;
     if (wantPlaying)
@@ -125,11 +128,13 @@ void KVAudioFilePlayer::prepareToPlay (int samplesPerBlockExpected, double sampl
 
 void KVAudioFilePlayer::releaseResources()
 {
+    const juce::ScopedLock guard (sourceLock);
     outputRunning = false;
     transport.releaseResources();
 }
 
 void KVAudioFilePlayer::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
 {
+    transport.setGain (gain.load());
     transport.getNextAudioBlock (info);
 }

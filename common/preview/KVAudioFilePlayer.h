@@ -5,6 +5,7 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <atomic>
 #include <memory>
 
 /**
@@ -51,6 +52,11 @@ public:
     bool isOutputRunning() const  { return outputRunning; }
     void setPosition (double seconds, bool ignoreLoopBounds);
 
+    /** The output gain; any thread. The audio thread hands it to the transport at its next
+        block (the transport's own gain is a plain member the audio thread reads). */
+    void setGain (float newGain) noexcept                   { gain.store (newGain); }
+    float getGain() const noexcept                         { return gain.load(); }
+
     juce::AudioTransportSource& getAudioTransportSource()  { return transport; }
     bool hasStreamFinished() const                         { return transport.hasStreamFinished(); }
     bool hasSource() const;
@@ -71,6 +77,7 @@ private:
     KVSafeAudioFile formats;
     juce::TimeSliceThread readAheadThread { "KVAudioFilePlayer read-ahead" };
     juce::AudioTransportSource transport;
+    std::atomic<float> gain { 1.0f };
     std::unique_ptr<juce::AudioFormatReader> ownedReader;
     std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
     std::unique_ptr<KVReadAheadSource> readAhead;

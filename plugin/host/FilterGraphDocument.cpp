@@ -191,7 +191,7 @@ namespace
             // A plug-in this machine does not have: its slot keeps the entry as it was saved,
             // so the chain is saved with it again (and plays it where it is installed).
             auto slot = chain.getChild (slotId - 1);
-            FX::setMissingPlugin (slot, e.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+            FX::setMissingPlugin (slot, KVSafeXml::toSingleLine (e));
             juce::Logger::writeToLog ("Effect chain: the plug-in " + FX::getMissingPluginName (slot) + " is not installed here");
             return false;
         }

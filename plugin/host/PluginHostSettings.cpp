@@ -7,7 +7,7 @@
 namespace
 {
     std::mutex instanceLock;
-    std::unique_ptr<PluginHostSettings> instance;
+    PluginHostSettings* instance = nullptr;
 }
 
 PluginHostSettings* PluginHostSettings::getInstance()
@@ -15,23 +15,20 @@ PluginHostSettings* PluginHostSettings::getInstance()
     const std::lock_guard<std::mutex> sl (instanceLock);
 
     if (instance == nullptr)
-        instance.reset (new PluginHostSettings());
+        instance = new PluginHostSettings();
 
-    return instance.get();
+    return instance;
 }
 
 void PluginHostSettings::deleteInstance()
 {
-    std::unique_ptr<PluginHostSettings> old;
+    PluginHostSettings* old = nullptr;
     {
         const std::lock_guard<std::mutex> sl (instanceLock);
         std::swap (old, instance);
     }
 
-    if (old != nullptr)
-        if (auto* manager = PluginsManager::getInstanceWithoutCreating())
-            if (manager->getPropertiesFile() == old->getPropertiesFile())
-                manager->setPropertiesFile (nullptr);
+    delete old;
 }
 
 PluginHostSettings::PluginHostSettings()
@@ -41,8 +38,22 @@ PluginHostSettings::PluginHostSettings()
 
 PluginHostSettings::~PluginHostSettings()
 {
+    // Gone either through deleteInstance() or with the framework's shutdown: in both cases the
+    // manager must stop using the file, and the next getInstance() loads it again.
+    {
+        const std::lock_guard<std::mutex> sl (instanceLock);
+        if (instance == this)
+            instance = nullptr;
+    }
+
     if (properties != nullptr)
+    {
+        if (auto* manager = PluginsManager::getInstanceWithoutCreating())
+            if (manager->getPropertiesFile() == properties.get())
+                manager->setPropertiesFile (nullptr);
+
         properties->saveIfNeeded();
+    }
 }
 
 juce::PropertiesFile::Options PluginHostSettings::getOptions()

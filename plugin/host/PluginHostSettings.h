@@ -2,13 +2,14 @@
 
 // The effects-chain host's settings file, $XDG_CONFIG_HOME/Korvanthell/Korvanthell.pluginhost
 // (the framework's properties-file format). The host processor attaches it to the plug-in
-// manager, which keeps the plug-in lists and the sort order in it.
+// manager, which keeps the plug-in lists and the sort order in it. The settings go at the latest
+// with the framework's shutdown (a properties file is a timer of the framework's).
 
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
 
-class PluginHostSettings
+class PluginHostSettings : private juce::DeletedAtShutdown
 {
 public:
     /** The settings, loaded on first use. Any thread. */
@@ -18,7 +19,7 @@ public:
         getInstance() loads them again, from the settings folder of that moment. */
     static void deleteInstance();
 
-    ~PluginHostSettings();
+    ~PluginHostSettings() override;
 
     /** Opens the file when it is not open yet. */
     void load();

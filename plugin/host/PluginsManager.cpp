@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 
 PluginsManager* PluginsManager::instance = nullptr;
 std::recursive_mutex PluginsManager::instanceLock;
@@ -25,6 +26,34 @@ namespace
     {
         return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Korvanthell");
     }
+
+    /** Takes the manager with the framework when it shuts down. In a plug-in that is when the
+        host has released the last object of the library, before it unloads it: the manager's
+        link threads must not run on in code that is about to go, and what it holds (the
+        plug-in lists, the hosted formats' worlds) would otherwise be left behind unreachable
+        each time a host loads and unloads the plug-in. */
+    struct ManagerShutdown : private juce::DeletedAtShutdown
+    {
+        ~ManagerShutdown() override
+        {
+            {
+                const std::lock_guard<std::mutex> guard (lock());
+                current() = nullptr;
+            }
+
+            PluginsManager::deleteInstance();
+        }
+
+        static void arrange()
+        {
+            const std::lock_guard<std::mutex> guard (lock());
+            if (current() == nullptr)
+                current() = new ManagerShutdown();
+        }
+
+        static ManagerShutdown*& current()  { static ManagerShutdown* one = nullptr; return one; }
+        static std::mutex& lock()           { static std::mutex m; return m; }
+    };
 }
 
 //==============================================================================
@@ -74,6 +103,7 @@ PluginsManager* PluginsManager::getInstance()
     }
 
     instanceBuilt.notify_all();
+    ManagerShutdown::arrange();
     return created;
 }
 

@@ -15,13 +15,34 @@
 
 namespace kvfuzz
 {
+    inline juce::ScopedJuceInitialiser_GUI*& frameworkHolder()
+    {
+        static juce::ScopedJuceInitialiser_GUI* framework = nullptr;
+        return framework;
+    }
+
     /** The framework, set up once per process; the fuzz targets run on this (message) thread.
-        It stays up until the process ends: shut down among the static destructors, it would
-        free its own lists after they are gone. */
+        It stays up until shutdownFramework() or the end of the process: shut down among the
+        static destructors, it would free its own lists after they are gone. */
     inline void initialiseFramework()
     {
-        static const auto* framework = new juce::ScopedJuceInitialiser_GUI();
-        (void) framework;
+        if (frameworkHolder() == nullptr)
+            frameworkHolder() = new juce::ScopedJuceInitialiser_GUI();
+    }
+
+    /** Ends the framework before the program returns from main, so that its threads (the
+        timers') stop before the static objects they use are destroyed. */
+    inline void shutdownFramework()
+    {
+        if (frameworkHolder() == nullptr)
+            return;   // never started: nothing to end (and no message queue to run)
+
+        for (int i = 0; i < 100000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+        {
+        }
+
+        delete frameworkHolder();
+        frameworkHolder() = nullptr;
     }
 
     /** Runs every message waiting on the message thread's queue. */

@@ -3,6 +3,7 @@
 // A folder that does not exist is skipped; no input at all is a failure.
 
 #include "ReplayMain.h"
+#include "FuzzSupport.h"
 
 #include <algorithm>
 #include <csignal>
@@ -71,5 +72,6 @@ int main (int argc, char** argv)
     }
 
     std::printf ("%s: %d inputs\n", target->name, count);
+    kvfuzz::shutdownFramework();
     return count > 0 ? 0 : 1;
 }

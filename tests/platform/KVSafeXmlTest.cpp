@@ -250,4 +250,36 @@ TEST (KVSafeXml, BinaryStatesAreReadAsTheFrameworkWritesThem)
     EXPECT_EQ (KVSafeXml::parseBinaryState (nullptr, 0, error), nullptr);
 }
 
+TEST (KVSafeXml, SingleLineTextIsTheFrameworksAndNeverCrashesOnMixedContent)
+{
+    const auto frameworkLine = [] (const juce::XmlElement& e)
+    {
+        return e.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    };
+
+    // Elements the framework writes safely come out byte for byte as it writes them.
+    for (const char* text : { "<PLUGIN name=\"Dexed\" uid=\"12\"/>",
+                              "<PLUGIN name=\"A &amp; B\"><STATE>abc</STATE><MidiLearn><LearnParam CC=\"7\"/></MidiLearn></PLUGIN>",
+                              "<A><B><C x=\"&lt;1&gt;\"/></B></A>" })
+    {
+        SCOPED_TRACE (text);
+        juce::String error;
+        const auto e = KVSafeXml::parse (juce::String (text), error);
+        ASSERT_NE (e, nullptr) << error;
+        EXPECT_EQ (KVSafeXml::toSingleLine (*e), frameworkLine (*e));
+    }
+
+    // Text followed by an element with children of its own: the framework's writer reaches a
+    // null line break there. The safe form reads back as the same tree.
+    juce::String error;
+    const auto mixed = KVSafeXml::parse (juce::String ("<FILTER>text &amp; more<MidiLearn><LearnParam CC=\"1\"/></MidiLearn>tail</FILTER>"), error);
+    ASSERT_NE (mixed, nullptr) << error;
+
+    const auto line = KVSafeXml::toSingleLine (*mixed);
+    EXPECT_FALSE (line.containsChar ('\n'));
+    const auto back = KVSafeXml::parse (line, error);
+    ASSERT_NE (back, nullptr) << error;
+    EXPECT_TRUE (back->isEquivalentTo (mixed.get(), false)) << line;
+}
+
 } // namespace KVSafeXmlTestFile

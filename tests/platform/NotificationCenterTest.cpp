@@ -164,15 +164,34 @@ namespace
         void invoke (guint32 id, const char* key)
         {
             struct Click { FakeNotificationDaemon* daemon; guint32 id; std::string key; };
+
+            // Made and read under the daemon's lock: the hand-over through GLib is one the
+            // thread checker cannot see.
+            Click* click = nullptr;
+            {
+                std::lock_guard<std::mutex> guard (lock);
+                click = new Click { this, id, key };
+            }
+
             g_main_context_invoke_full (context, G_PRIORITY_DEFAULT, [] (gpointer data)
             {
-                auto* click = static_cast<Click*> (data);
-                g_dbus_connection_emit_signal (click->daemon->connection, nullptr, "/org/freedesktop/Notifications",
+                auto* c = static_cast<Click*> (data);
+                GDBusConnection* connection = nullptr;
+                guint32 clickedId = 0;
+                std::string clickedKey;
+                {
+                    std::lock_guard<std::mutex> guard (c->daemon->lock);
+                    connection = c->daemon->connection;
+                    clickedId = c->id;
+                    clickedKey = c->key;
+                }
+
+                g_dbus_connection_emit_signal (connection, nullptr, "/org/freedesktop/Notifications",
                                                "org.freedesktop.Notifications", "ActionInvoked",
-                                               g_variant_new ("(us)", click->id, click->key.c_str()), nullptr);
-                g_dbus_connection_flush_sync (click->daemon->connection, nullptr, nullptr);
+                                               g_variant_new ("(us)", clickedId, clickedKey.c_str()), nullptr);
+                g_dbus_connection_flush_sync (connection, nullptr, nullptr);
                 return G_SOURCE_REMOVE;
-            }, new Click { this, id, key }, [] (gpointer data) { delete static_cast<Click*> (data); });
+            }, click, [] (gpointer data) { delete static_cast<Click*> (data); });
         }
 
     private:

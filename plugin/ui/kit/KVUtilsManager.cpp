@@ -49,6 +49,12 @@ KVUtilsManager* KVUtilsManager::getInstance()
 
 int KVUtilsManager::getNumberOfHoldersBuilt() noexcept   { return built.load(); }
 
+KVUtilsManager::~KVUtilsManager()
+{
+    KVUtilsManager* self = this;
+    singletonInstance.compare_exchange_strong (self, nullptr);
+}
+
 KVUtilsManager::KVUtilsManager()
     : activeStarImage (starImage (12, 11, juce::Colour (255, 196, 0), true)),
       inactiveStarImage (starImage (20, 18, juce::Colour (216, 216, 217), false)),

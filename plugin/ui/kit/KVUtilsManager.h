@@ -1,13 +1,15 @@
 #pragma once
 
+#include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
 
 /**
     The three star images the rating displays of the preset library share: a lit star
     (12 x 11), an unlit star (20 x 18) and a grey unlit star (12 x 11). Made once, on the first
-    call from any thread, and kept for the life of the process.
+    call from any thread, and kept until the framework shuts down (in the plug-in, before the
+    host unloads it).
 */
-class KVUtilsManager
+class KVUtilsManager : private juce::DeletedAtShutdown
 {
 public:
     /** The holder; null only when asked from inside its own construction. */
@@ -19,6 +21,8 @@ public:
 
     /** How many holders were ever built (one). */
     static int getNumberOfHoldersBuilt() noexcept;
+
+    ~KVUtilsManager() override;
 
 private:
     KVUtilsManager();

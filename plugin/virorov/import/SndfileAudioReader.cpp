@@ -2,6 +2,8 @@
 
 #include <sndfile.h>
 
+#include <cstring>
+
 namespace KVVirorov
 {
     SndfileAudioReader::SndfileAudioReader (void* h)
@@ -14,8 +16,29 @@ namespace KVVirorov
         sf_close (static_cast<SNDFILE*> (handle));
     }
 
+    namespace
+    {
+        /** Whether the file starts as a WAV file does (RIFF, RF64 or BW64, then WAVE): only those
+            reach libsndfile, which would otherwise try every format it knows on the bytes (and
+            leaks memory on some broken Ogg files). */
+        bool looksLikeWav (const juce::File& file)
+        {
+            juce::FileInputStream in (file);
+            char head[12] = {};
+
+            if (! in.openedOk() || in.read (head, (int) sizeof (head)) != (int) sizeof (head))
+                return false;
+
+            const auto is = [&head] (int offset, const char* tag) { return std::memcmp (head + offset, tag, 4) == 0; };
+            return (is (0, "RIFF") || is (0, "RF64") || is (0, "BW64")) && is (8, "WAVE");
+        }
+    }
+
     std::unique_ptr<juce::AudioFormatReader> SndfileAudioReader::openFloat64Wav (const juce::File& file)
     {
+        if (! looksLikeWav (file))
+            return nullptr;
+
         SF_INFO info {};
         auto* sf = sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info);
 

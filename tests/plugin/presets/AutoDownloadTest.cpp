@@ -115,8 +115,10 @@ TEST_F (AutoDownload, ADownloadThatNeverFinishesEndsTheFreezeWithAMessage)
     expectDownloadRequest();
 
     ASSERT_TRUE (pumpUntil ([&] { return window.last() == "unfreeze"; }, 5000));
-    EXPECT_TRUE (notices.all().contains ("Pull instruments assets|The instruments could not be downloaded in time: "
-                                         "Piano.sound. Open Korvanthell ZOR to pull them."));
+
+    // The notice follows the unfreeze on the task's thread.
+    EXPECT_TRUE (pumpUntil ([&] { return notices.all().contains ("Pull instruments assets|The instruments could not be downloaded in time: "
+                                                                 "Piano.sound. Open Korvanthell ZOR to pull them."); }, 5000));
     EXPECT_FALSE (sampler.loaded.contains (42));
 }
 

@@ -18,6 +18,20 @@
 
 namespace kvtest
 {
+    /** How long the watchdog waits: sanitized builds run the client many times slower, and a
+        release by the watchdog there would be taken for the client's own doing. */
+   #if defined (__SANITIZE_THREAD__) || defined (__SANITIZE_ADDRESS__)
+    constexpr int stalledRequestsWatchdogSeconds = 40;
+   #elif defined (__has_feature)
+    #if __has_feature (thread_sanitizer) || __has_feature (address_sanitizer)
+    constexpr int stalledRequestsWatchdogSeconds = 40;
+    #else
+    constexpr int stalledRequestsWatchdogSeconds = 4;
+    #endif
+   #else
+    constexpr int stalledRequestsWatchdogSeconds = 4;
+   #endif
+
     class StalledRequests
     {
     public:
@@ -51,7 +65,7 @@ namespace kvtest
             watchdog = std::thread ([held]
             {
                 std::unique_lock<std::mutex> guard (held->lock);
-                held->changed.wait_for (guard, std::chrono::seconds (4), [&held] { return held->ended; });
+                held->changed.wait_for (guard, std::chrono::seconds (stalledRequestsWatchdogSeconds), [&held] { return held->ended; });
                 held->released = true;
                 held->changed.notify_all();
             });

@@ -571,9 +571,12 @@ namespace kvtest
 
         juce::Random random (1234);
         const auto& parameters = plugin->getParameters();
-        const auto end = juce::Time::getMillisecondCounter() + 600;
+        // At least 600 ms, and on until the audio thread has played a few blocks meanwhile
+        // (slowed-down builds, such as the sanitizers', take longer per block).
+        const auto start = juce::Time::getMillisecondCounter();
 
-        while (juce::Time::getMillisecondCounter() < end)
+        while (juce::Time::getMillisecondCounter() < start + 600
+               || (blocks.load() <= 10 && juce::Time::getMillisecondCounter() < start + 20000))
         {
             for (auto* parameter : parameters)
                 parameter->setValue (random.nextFloat());

@@ -28,7 +28,8 @@ namespace kvtest
                     response.status = 401;
                     return;
                 }
-                const auto address = storageOverride.empty() ? site() + "/storage/" + request.matches[1].str() + ".wav" : storageOverride;
+                const auto override = getStorageOverride();
+                const auto address = override.empty() ? site() + "/storage/" + request.matches[1].str() + ".wav" : override;
                 response.set_content ("{\"name\": \"tone.wav\", \"url\": \"" + address + "\"}", "application/json");
             });
 
@@ -57,8 +58,19 @@ namespace kvtest
             return noted;
         }
 
-        /** The storage address the media replies give instead of the service's own. */
-        std::string storageOverride;
+        /** The storage address the media replies give instead of the service's own. Set while
+            the service runs, so kept under its lock. */
+        void setStorageOverride (const std::string& address)
+        {
+            std::lock_guard<std::mutex> guard (lock);
+            storageOverride = address;
+        }
+
+        std::string getStorageOverride() const
+        {
+            std::lock_guard<std::mutex> guard (lock);
+            return storageOverride;
+        }
 
         /** Half a second of a 440 Hz tone at 44100 Hz, 16-bit stereo. */
         static std::string makeTone()
@@ -91,6 +103,7 @@ namespace kvtest
         int port = 0;
         std::thread thread;
         mutable std::mutex lock;
+        std::string storageOverride;
         juce::StringArray noted;
     };
 }

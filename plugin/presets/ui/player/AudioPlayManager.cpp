@@ -281,10 +281,10 @@ void AudioPlayManager::setPosition (double seconds)
 
 void AudioPlayManager::setGain (float gain)
 {
-    player.getAudioTransportSource().setGain (gain);
+    player.setGain (gain);
 }
 
 float AudioPlayManager::getGain()
 {
-    return player.getAudioTransportSource().getGain();
+    return player.getGain();
 }

@@ -101,11 +101,12 @@ TEST_F (ProgressBarPanelTest, EndingTasksCountsDownAndTheRingFollowsTheOldestTas
     for (const double done : { 0.25, 0.5, 0.75 })
         (new IdleTask())->downloadProgress = done;
 
-    EXPECT_EQ (shownProgress(), 0.25);
+    // The ring takes the oldest task's progress on the message thread, within a tick.
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return shownProgress() == 0.25; }, 2000));
 
     TaskPanel::getInstance()->endFirstOne();
     EXPECT_EQ (indicator->getCountLabel().getText(), "2");
-    EXPECT_EQ (shownProgress(), 0.5);
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return shownProgress() == 0.5; }, 2000));
     EXPECT_TRUE (indicator->isVisible());
 
     TaskPanel::getInstance()->endFirstOne();

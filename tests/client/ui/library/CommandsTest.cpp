@@ -20,6 +20,11 @@ namespace
     /** A server reply that waits until the test opens the gate. */
     struct Gate
     {
+        // Taken once more before the gate goes: the server's thread left its wait under this
+        // lock, and the reply reached the test through a socket, which orders nothing for the
+        // thread checker.
+        ~Gate() { std::lock_guard<std::mutex> guard (lock); }
+
         void open()
         {
             { std::lock_guard<std::mutex> guard (lock); opened = true; }

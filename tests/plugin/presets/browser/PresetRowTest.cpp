@@ -395,7 +395,7 @@ TEST_F (RowFixture, PlayingARowFetchesThePreviewsOfUpToElevenRowsOnEachSide)
     kvtest::ScopedEnv site ("KORVANTHELL_SITE", service.site().c_str());
     // The media requests are what counts: the storage address refuses at once, so no fetched
     // stream stays open.
-    service.storageOverride = "http://127.0.0.1:9/refused.wav";
+    service.setStorageOverride ("http://127.0.0.1:9/refused.wav");
 
     // 30 previews (item 100 + n); rows 7 and 9 have their file here and are passed over.
     std::vector<Entry> entries;

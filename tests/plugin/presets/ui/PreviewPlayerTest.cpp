@@ -175,7 +175,7 @@ TEST_F (Preview, RowsOutsideAPresetListAndUnplayableRecordsDoNothing)
 
 TEST_F (Preview, OnlyWebAddressesAreFetched)
 {
-    service.storageOverride = "file:///etc/hostname";
+    service.setStorageOverride ("file:///etc/hostname");
     auto item = record (46, library().getChildFile ("y.wav"), "");
     row.prelisten (item.get());
     ASSERT_TRUE (pumpUntil ([&] { return notices.all().contains ("Preview|Can't connect to server!"); }, 20000));
