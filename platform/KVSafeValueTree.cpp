@@ -104,7 +104,10 @@ namespace
                 const auto name = string();
                 auto property = value();
 
-                if (name.isEmpty())
+                // The framework writes each property once; a second one of the same name
+                // would be compared with the first (the framework's comparison of two empty
+                // binary values hands the C library null buffers).
+                if (name.isEmpty() || v.hasProperty (name))
                     fail();
                 else if (! failed)
                     v.setProperty (name, property, nullptr);

@@ -368,7 +368,19 @@ void ProjectPushPullTask::finishEndedTasks()
             return;
         }
 
-        // The threads were told to stop and their REST calls abandoned: they end soon.
+        // The threads were told to stop and their REST calls abandoned: they end soon. They
+        // are told again, so that a thread made since (the one that ends cancelled transfers)
+        // gives up its wait for this message thread, which is busy here.
+        {
+            const std::lock_guard<std::mutex> guard (endedLock);
+            for (auto* task : endedTasks)
+            {
+                const std::lock_guard<std::mutex> life (task->lifeLock);
+                for (auto* thread : task->runningThreads)
+                    thread->signalThreadShouldExit();
+            }
+        }
+
         juce::Thread::sleep (5);
     }
 }
@@ -445,7 +457,17 @@ void ProjectPushPullTask::abort()
         auto* stopper = new ThreadPassingAnyFunction ([this, running]
                                                       {
                                                           for (auto* transfer : running)
+                                                          {
+                                                              // The wait for the network happens here, off the
+                                                              // message thread; the transfer's messages still
+                                                              // queued there refer to it, so the object itself
+                                                              // goes under the message-thread lock (given up when
+                                                              // this thread is told to end, as at shutdown).
+                                                              transfer->signalThreadShouldExit();
+                                                              transfer->waitForThreadToExit (-1);
+                                                              const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
                                                               delete transfer;
+                                                          }
                                                           leaveTaskThread();
                                                       },
                                                       "stopTransfers", true);

@@ -3,7 +3,6 @@
 #include "common/db/DBSchema.h"
 
 #include <juce_core/juce_core.h>
-#include <juce_events/juce_events.h>
 
 #include <map>
 #include <mutex>
@@ -22,7 +21,7 @@ struct sqlite3;
     connection. Every connection waits a while for the other program's locks instead of
     failing at once.
 */
-class DBConnector : private juce::DeletedAtShutdown
+class DBConnector
 {
 public:
     /** The schema version this program writes and expects. */
@@ -34,9 +33,9 @@ public:
     static DBConnector* getInstance();
     static void deleteInstance();
 
-    /** Closes every connection. The cache goes at the latest with the framework's shutdown: in
-        the plug-in that is before the host unloads it, so no connection is left open behind. */
-    ~DBConnector() override;
+    /** Closes every connection (the plug-in deletes the cache when the host releases it, before
+        unloading it, so that no connection is left open behind). */
+    ~DBConnector();
 
     /** The open connection for the path, or null when the path is not absolute (never a file
         relative to the working folder), the file cannot be opened or is not a database; see

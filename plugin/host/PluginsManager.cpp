@@ -1,4 +1,6 @@
 #include "plugin/host/PluginsManager.h"
+#include "common/db/DBConnector.h"
+#include "plugin/ui/kit/KVUtilsManager.h"
 #include "platform/KVNotificationCenter.h"
 
 #include "plugin/host/KorvanthellPluginFormat.h"
@@ -27,7 +29,7 @@ namespace
         return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Korvanthell");
     }
 
-    /** Takes the manager with the framework when it shuts down. In a plug-in that is when the
+    /** Takes the manager (and the parts below) with the framework when it shuts down. In a plug-in that is when the
         host has released the last object of the library, before it unloads it: the manager's
         link threads must not run on in code that is about to go, and what it holds (the
         plug-in lists, the hosted formats' worlds) would otherwise be left behind unreachable
@@ -42,6 +44,10 @@ namespace
             }
 
             PluginsManager::deleteInstance();
+
+            // The plug-in's other shared parts that nothing else ends.
+            KVUtilsManager::deleteInstance();
+            DBConnector::deleteInstance();
         }
 
         static void arrange()

@@ -66,4 +66,20 @@ TEST (SafeValueTree, AValueOfNoBytesIsAnEmptyValue)
     }
 }
 
+TEST (SafeValueTree, APropertyNamedTwiceIsRefused)
+{
+    juce::MemoryOutputStream out;
+    out.writeString ("PRESETS");
+    out.writeCompressedInt (2);
+    for (int i = 0; i < 2; ++i)
+    {
+        out.writeString ("name");
+        out.writeCompressedInt (1);
+        out.writeByte (8);   // an empty binary value, twice
+    }
+    out.writeCompressedInt (0);
+
+    EXPECT_FALSE (KVSafeValueTree::readFromData (out.getData(), out.getDataSize()).isValid());
+}
+
 } // namespace KVSafeValueTreeTestFile

@@ -165,11 +165,12 @@ namespace
         {
             struct Click { FakeNotificationDaemon* daemon; guint32 id; std::string key; };
 
-            // Made and read under the daemon's lock: the hand-over through GLib is one the
-            // thread checker cannot see.
+            // Made and read under one lock of the clicks': the hand-over through GLib is one
+            // the thread checker cannot see.
+            static std::mutex clickLock;
             Click* click = nullptr;
             {
-                std::lock_guard<std::mutex> guard (lock);
+                std::lock_guard<std::mutex> guard (clickLock);
                 click = new Click { this, id, key };
             }
 
@@ -180,7 +181,7 @@ namespace
                 guint32 clickedId = 0;
                 std::string clickedKey;
                 {
-                    std::lock_guard<std::mutex> guard (c->daemon->lock);
+                    std::lock_guard<std::mutex> guard (clickLock);
                     connection = c->daemon->connection;
                     clickedId = c->id;
                     clickedKey = c->key;

@@ -245,10 +245,10 @@ TEST_F (RenderFixture, ALongLogIsCutToItsLastPartWhenTheProgramStarts)
 {
     const auto logFile = PluginsManager::getMiscFolder().getChildFile ("Preview Rendering/Log.txt");
     logFile.getParentDirectory().createDirectory();
-    juce::String text;
+    juce::MemoryOutputStream text;   // appending to one text 60000 times copies it each time
     for (int i = 0; i < 20000; ++i)
         text << "old line " << i << "\n";
-    logFile.replaceWithText (text);
+    ASSERT_TRUE (logFile.replaceWithData (text.getData(), text.getDataSize()));
 
     juce::ChildProcess child;
     ASSERT_TRUE (child.start (juce::StringArray { KV_QUIETFORGE_EXECUTABLE }, 0));

@@ -17,19 +17,49 @@ namespace juce
     bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
 
+#if defined (__SANITIZE_THREAD__)
+ #define KV_TEST_THREAD_CHECKER 1
+#elif defined (__has_feature)
+ #if __has_feature (thread_sanitizer)
+  #define KV_TEST_THREAD_CHECKER 1
+ #endif
+#endif
+
+#if KV_TEST_THREAD_CHECKER
+extern "C" void __tsan_acquire (void* address);
+extern "C" void __tsan_release (void* address);
+#endif
+
 namespace kvtest
 {
+    /** The fake services answer the client over sockets, and the client tells the test through
+        its own threads and the message loop: orderings the thread checker cannot see. The
+        services' request handlers and the waiting test meet here instead, so that what a
+        handler did before its reply is ordered before what the test does once it has waited,
+        and what the test set up before it waited is ordered before the handlers that follow.
+        Nothing at all outside the thread checker's builds. */
+    inline void meetTheFakeServices()
+    {
+       #if KV_TEST_THREAD_CHECKER
+        static char point;
+        __tsan_acquire (&point);
+        __tsan_release (&point);
+       #endif
+    }
+
     /** Runs the message loop on the calling (message) thread until the condition holds or the
         time runs out; returns whether the condition held. */
     inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+        meetTheFakeServices();
         while (! condition())
         {
             if (std::chrono::steady_clock::now() > end)
                 return false;
             if (! juce::dispatchNextMessageOnSystemQueue (true))
                 juce::Thread::sleep (1);
+            meetTheFakeServices();
         }
         return true;
     }

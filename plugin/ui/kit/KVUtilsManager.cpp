@@ -49,10 +49,10 @@ KVUtilsManager* KVUtilsManager::getInstance()
 
 int KVUtilsManager::getNumberOfHoldersBuilt() noexcept   { return built.load(); }
 
-KVUtilsManager::~KVUtilsManager()
+void KVUtilsManager::deleteInstance()
 {
-    KVUtilsManager* self = this;
-    singletonInstance.compare_exchange_strong (self, nullptr);
+    std::lock_guard<std::recursive_mutex> guard (singletonLock);
+    delete singletonInstance.exchange (nullptr, std::memory_order_acq_rel);
 }
 
 KVUtilsManager::KVUtilsManager()

@@ -1,15 +1,14 @@
 #pragma once
 
-#include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
 
 /**
     The three star images the rating displays of the preset library share: a lit star
     (12 x 11), an unlit star (20 x 18) and a grey unlit star (12 x 11). Made once, on the first
-    call from any thread, and kept until the framework shuts down (in the plug-in, before the
-    host unloads it).
+    call from any thread, and kept until deleteInstance() (the plug-in calls it when the host
+    releases it, before unloading it).
 */
-class KVUtilsManager : private juce::DeletedAtShutdown
+class KVUtilsManager
 {
 public:
     /** The holder; null only when asked from inside its own construction. */
@@ -22,7 +21,8 @@ public:
     /** How many holders were ever built (one). */
     static int getNumberOfHoldersBuilt() noexcept;
 
-    ~KVUtilsManager() override;
+    /** Deletes the holder; a later getInstance() makes another. */
+    static void deleteInstance();
 
 private:
     KVUtilsManager();

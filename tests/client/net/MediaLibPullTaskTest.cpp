@@ -117,9 +117,12 @@ namespace
             {
                 const int id = std::stoi (request.pathMatches.at (0));
                 const int n = id % 100;
-                const auto found = addresses.find (id);
-                const std::string url = found != addresses.end() ? found->second
-                                                                 : session.service.site() + "/storage/held" + std::to_string (n);
+                std::string url = session.service.site() + "/storage/held" + std::to_string (n);
+                {
+                    std::lock_guard<std::mutex> guard (addressesLock);
+                    if (const auto found = addresses.find (id); found != addresses.end())
+                        url = found->second;
+                }
                 const auto body = HeldStorage::body (n);
                 return FakeReply::json ("{\"id\":" + std::to_string (id) + ",\"name\":\"s" + std::to_string (n)
                                         + ".wav\",\"size\":" + std::to_string (body.size())
@@ -136,6 +139,11 @@ namespace
         {
             held.releaseAll();
             kvtest::pumpUntil ([] { return MediaLibManager::getInstance()->getNumTasks() == 0; }, 10000);
+            {
+                // Emptied under the lock the server's threads read it with.
+                std::lock_guard<std::mutex> guard (addressesLock);
+                addresses.clear();
+            }
             peer.disconnect();
             TaskPanel::deleteInstance();
             ProgressBarPanel::deleteInstance();
@@ -194,6 +202,14 @@ namespace
         RecordedAlerts alerts;
         PluginPeer peer;
         HeldStorage held;
+        /** The storage address the server gives for an item id instead of its held storage. */
+        void setAddress (int id, const std::string& url)
+        {
+            std::lock_guard<std::mutex> guard (addressesLock);
+            addresses[id] = url;
+        }
+
+        std::mutex addressesLock;
         std::map<int, std::string> addresses;
         juce::File location;
         std::vector<std::unique_ptr<KVMediaLibFile>> nodes;
@@ -237,7 +253,7 @@ TEST_F (LibraryDownloads, TenDownloadsRunSevenAtATimeAndTheRestStartInCreationOr
 TEST_F (LibraryDownloads, AFailedTransferEndsLikeAFinishedOneAndFreesItsPlace)
 {
     // The first of eight is answered 404 at once; the other seven wait at the storage.
-    addresses[401] = session.service.site() + "/storage/gone";
+    setAddress (401, session.service.site() + "/storage/gone");
     auto selection = items (401, 8);
     new MediaLibPullTask (selection, false, 0);
 
@@ -389,7 +405,7 @@ TEST_F (LibraryDownloads, FiveOfSevenFilesFailingEndsFailedWithProgressZeroAndNo
     };
     for (const auto& [n, reply] : failing)
     {
-        addresses[900 + n] = session.service.storageUrl ("bad" + std::to_string (n));
+        setAddress (900 + n, session.service.storageUrl ("bad" + std::to_string (n)));
         session.service.on ("GET", "/storage/bad" + std::to_string (n), reply);
     }
 
@@ -418,7 +434,7 @@ TEST_F (LibraryDownloads, ASelectionThatArrivesWholeWithoutLengthsEndsFinished)
 {
     for (int n = 1; n <= 2; ++n)
     {
-        addresses[1000 + n] = session.service.storageUrl ("plain" + std::to_string (n));
+        setAddress (1000 + n, session.service.storageUrl ("plain" + std::to_string (n)));
         session.service.on ("GET", "/storage/plain" + std::to_string (n),
                             FakeReply::text (HeldStorage::body (n), 200, "application/octet-stream").noLength());
     }

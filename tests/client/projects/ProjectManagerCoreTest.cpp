@@ -1,5 +1,6 @@
 #include "ProjectSession.h"
 
+#include <memory>
 #include <thread>
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
@@ -100,13 +101,16 @@ TEST_F (Core, TheAnswerOfAnOlderRefreshNeverReplacesANewerList)
 {
     // The first refresh's answer ("no projects") is held back until a second refresh has
     // published the full list; when it arrives late it must not empty the list again.
-    std::atomic<int> calls { 0 };
-    std::atomic<bool> release { false };
-    s.client.service.on ("GET", "/api/projects/", [&] (const FakeRequest&)
+    // Shared with the handler, which the service may still call after this test's body.
+    struct Held { std::atomic<int> calls { 0 }; std::atomic<bool> release { false }; };
+    const auto held = std::make_shared<Held>();
+    auto& calls = held->calls;
+    auto& release = held->release;
+    s.client.service.on ("GET", "/api/projects/", [held] (const FakeRequest&)
     {
-        if (++calls == 1)
+        if (++held->calls == 1)
         {
-            for (int i = 0; i < 1000 && ! release.load(); ++i)
+            for (int i = 0; i < 1000 && ! held->release.load(); ++i)
                 std::this_thread::sleep_for (std::chrono::milliseconds (10));
             return FakeReply::json ("[]");
         }

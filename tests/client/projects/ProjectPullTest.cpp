@@ -153,6 +153,11 @@ namespace
         kvtest::ProjectSession s;
         struct Counters
         {
+            // Taken once more before they go: the fake service's threads wrote them under this
+            // lock, and their replies reached the test through sockets, which order nothing
+            // for the thread checker.
+            ~Counters() { std::lock_guard<std::mutex> guard (lock); }
+
             std::atomic<int> running { 0 }, most { 0 }, delayMs { 0 };
             std::mutex lock;
             std::vector<std::string> fetched;
@@ -206,7 +211,7 @@ TEST_F (Pull, TenDownloadsRunSevenAtMostAndAllArrive)
     for (int i = 0; i < 10; ++i)
         files.emplace_back ("f" + std::to_string (i), "content " + std::to_string (i));
     serve (files);
-    c.delayMs = 150;
+    c.delayMs = 500;   // long enough that the seventh starts before the first ends, even slowed down
 
     pull (s.folder ("Many"));
     ASSERT_TRUE (s.waitFor ("RevisionJustPulled"));

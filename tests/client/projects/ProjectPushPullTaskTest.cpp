@@ -15,6 +15,11 @@ namespace
     // its transfers are handed over, and the service's messages end it.
     struct PullTask : public ::testing::Test
     {
+        // The order is taken once more before it goes: the fake service's threads wrote it under
+        // its lock, and their replies reached the test through sockets, which order nothing for
+        // the thread checker.
+        ~PullTask() override { std::lock_guard<std::mutex> guard (orderLock); }
+
         ProjectManager& service() { return *kvtest::ProjectSession::service(); }
 
         ProjectPushPullTask* pull (const juce::String& folderName, bool stems = false) { return s.pull (folderName, stems); }

@@ -1,4 +1,5 @@
 #include "support/client/FakeService.h"
+#include "support/KVTestUtils.h"
 
 #include <httplib.h>
 #include <juce_core/juce_core.h>
@@ -102,7 +103,9 @@ FakeService::FakeService (int port) : server (std::make_unique<httplib::Server>(
         for (const auto& h : in.headers)
             request.headers.emplace (h.first, h.second);
 
+        kvtest::meetTheFakeServices();
         const FakeReply reply = dispatch (request);
+        kvtest::meetTheFakeServices();
 
         if (reply.delayMs > 0)
             std::this_thread::sleep_for (std::chrono::milliseconds (reply.delayMs));

@@ -4,6 +4,8 @@
 // Basic authentication, the item's name and the storage address of its preview, and
 // "/storage/{name}" serves that preview (a short WAV tone). It notes every request.
 
+#include "support/KVTestUtils.h"
+
 #include <httplib.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -22,6 +24,7 @@ namespace kvtest
         {
             server.Get (R"(/api/media/(-?\d+))", [this] (const httplib::Request& request, httplib::Response& response)
             {
+                kvtest::meetTheFakeServices();
                 note ("media " + request.matches[1].str() + " " + request.get_header_value ("Authorization"));
                 if (request.get_header_value ("Authorization") != expectedAuth)
                 {
@@ -35,6 +38,7 @@ namespace kvtest
 
             server.Get (R"(/storage/(.+))", [this] (const httplib::Request& request, httplib::Response& response)
             {
+                kvtest::meetTheFakeServices();
                 note ("storage " + request.matches[1].str());
                 response.set_content (wav, "audio/wav");
             });

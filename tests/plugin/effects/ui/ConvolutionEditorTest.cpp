@@ -116,9 +116,10 @@ TEST_F (ConvolutionPanel, AntiVerbHidesTheMixKnob)
 
 TEST_F (ConvolutionPanel, SaveOfAPresetNeverSavedAsIrpIsRefused)
 {
-    // The save button's menu opens without blocking.
+    // The save button's menu opens without blocking (its first window can take seconds on a
+    // virtual display shared by a whole parallel test run).
     editor.getSaveButton().triggerClick();
-    EXPECT_TRUE (kvtest::pumpUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }));
+    EXPECT_TRUE (kvtest::pumpUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }, 20000));
     EXPECT_TRUE (kvtest::pumpUntil ([&] { return ! editor.getSaveButton().getToggleState(); }));
 
     editor.handleSaveMenuResult (1);

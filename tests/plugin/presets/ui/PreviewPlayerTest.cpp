@@ -138,7 +138,17 @@ TEST_F (Preview, InstrumentPlaysItsRenderedPreview)
     ASSERT_TRUE (library().getChildFile ("Instruments").createDirectory());
     ASSERT_TRUE (library().getChildFile ("Instruments/Organ.wav").replaceWithData (tone.data(), tone.size()));
     auto organ = record (51, library().getChildFile ("Instruments/Organ.sound"), "", -1, library().getChildFile ("Instruments/Organ.wav"));
-    const int before = service.requests().size();
+    // The piano's requests may still be arriving (slowed-down builds): count once they stop.
+    int before = service.requests().size();
+    for (int waited = 0; waited < 20000; waited += 500)
+    {
+        kvtest::pumpFor (500);
+        const int now = service.requests().size();
+        if (now == before)
+            break;
+        before = now;
+    }
+
     row.prelisten (organ.get());
     ASSERT_TRUE (pumpUntil ([&] { return listener.calls.contains ("goToPlay Organ.sound") && output->loudBlocks > 0; }, 20000));
     EXPECT_EQ (service.requests().size(), before);

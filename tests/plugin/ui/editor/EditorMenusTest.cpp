@@ -94,7 +94,8 @@ namespace
         auto& options = button ("Waveform options button");
         ASSERT_TRUE (options.isVisible());
         options.triggerClick();
-        EXPECT_TRUE (kvtest::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }));
+        // Its first window can take seconds on a virtual display shared by a whole parallel run.
+        EXPECT_TRUE (kvtest::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 20000));
         kvtest::pumpFor (100);
         auto& desktop = juce::Desktop::getInstance();
         for (int i = desktop.getNumComponents(); --i >= 0;)
