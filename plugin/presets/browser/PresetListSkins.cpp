@@ -66,9 +66,10 @@ CenteredPopupMenuLookAndFeel::CenteredPopupMenuLookAndFeel()
 
 CenteredPopupMenuLookAndFeel& CenteredPopupMenuLookAndFeel::getInstance()
 {
-    // Made on first use, once even when two threads ask together; it outlives every menu.
-    static CenteredPopupMenuLookAndFeel* const instance = new CenteredPopupMenuLookAndFeel();
-    return *instance;
+    // Made on first use, once even when two threads ask together; it outlives every menu and
+    // goes with the library's static objects (a plug-in's, when the host unloads it).
+    static CenteredPopupMenuLookAndFeel instance;
+    return instance;
 }
 
 //==============================================================================

@@ -9,12 +9,6 @@ namespace
     const juce::Colour COLOUR_BUTTON_HOVER = COLOUR_BUTTON_OFF.brighter (0.4f);
 }
 
-EmptyScreenLookAndFeel* EmptyScreenLookAndFeel::getInstance()
-{
-    static EmptyScreenLookAndFeel* const instance = new EmptyScreenLookAndFeel();
-    return instance;
-}
-
 void EmptyScreenLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& b, const juce::Colour&,
                                                    bool isMouseOver, bool isButtonDown)
 {
@@ -34,7 +28,7 @@ KVViewForEmptyScreenComponent::KVViewForEmptyScreenComponent()
     button.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
     button.setColour (juce::TextButton::buttonColourId, COLOUR_BUTTON_OFF);
     button.setColour (juce::TextButton::buttonOnColourId, COLOUR_BUTTON_ON);
-    button.setLookAndFeel (EmptyScreenLookAndFeel::getInstance());
+    button.setLookAndFeel (&buttonSkin.get());
     button.addListener (this);
     addAndMakeVisible (button);
 

@@ -12,13 +12,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The placeholders' button: a flat blue rounded face, lighter while hovered and darker while
-    pressed. One instance for the process. */
+    pressed. The placeholders share one instance, which goes with the last of them. */
 class EmptyScreenLookAndFeel : public juce::LookAndFeel_V2
 {
 public:
-    /** The shared instance, made on first use; it lives as long as the process. */
-    static EmptyScreenLookAndFeel* getInstance();
-
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool isMouseOver, bool isButtonDown) override;
 };
 
@@ -58,6 +55,7 @@ public:
     void buttonClicked (juce::Button*) override;
 
 private:
+    juce::SharedResourcePointer<EmptyScreenLookAndFeel> buttonSkin;
     juce::Label label { "EmptyScreenLabel", "Set text to display" };
     juce::ImageComponent icon { "EmptyScreenIcon" };
     juce::TextButton button { "EmtpyScreenButton" };
