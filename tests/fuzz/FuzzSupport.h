@@ -30,6 +30,14 @@ namespace kvfuzz
             frameworkHolder() = new juce::ScopedJuceInitialiser_GUI();
     }
 
+    /** Runs every message waiting on the message thread's queue. */
+    inline void runPendingMessages()
+    {
+        for (int i = 0; i < 100000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+        {
+        }
+    }
+
     /** Ends the framework before the program returns from main, so that its threads (the
         timers') stop before the static objects they use are destroyed. */
     inline void shutdownFramework()
@@ -37,20 +45,9 @@ namespace kvfuzz
         if (frameworkHolder() == nullptr)
             return;   // never started: nothing to end (and no message queue to run)
 
-        for (int i = 0; i < 100000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-        {
-        }
-
+        runPendingMessages();
         delete frameworkHolder();
         frameworkHolder() = nullptr;
-    }
-
-    /** Runs every message waiting on the message thread's queue. */
-    inline void runPendingMessages()
-    {
-        for (int i = 0; i < 100000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-        {
-        }
     }
 
     /** A folder of this process only, emptied when the process ends normally. */
