@@ -194,6 +194,9 @@ void KVTagsTextEditor::beginEditing()
 
     tagsTextEditor->setText (text, true);
     tagsTextEditor->setCaretPosition (text.length());
+
+    // A new edit starts with nothing chosen: a row chosen last time must not take Return or Tab.
+    listBox->deselectAllRows();
     refilter();
 
     containerViewport->setVisible (false);

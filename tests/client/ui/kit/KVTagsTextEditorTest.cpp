@@ -5,6 +5,9 @@
 #include "client/ui/kit/tags/KVTagsTextEditor.h"
 #include "support/KVTestUtils.h"
 
+#include <cstdio>
+
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
@@ -29,6 +32,19 @@ namespace
     {
         void selectedItemChanged (KVTagsTextEditor*) override { ++count; }
         int count = 0;
+    };
+
+    /** The test window; counts the times its window lost the keyboard focus to another window
+        (the framework reports that as a focus change by mouse click with nothing left focused;
+        hiding the text field moves the focus directly and is not counted). */
+    struct TestWindow : public juce::Component
+    {
+        void focusOfChildComponentChanged (FocusChangeType cause) override
+        {
+            if (cause == focusChangedByMouseClick && ! hasKeyboardFocus (true))
+                ++focusLosses;
+        }
+        int focusLosses = 0;
     };
 
     struct TagsEditorTest : public ::testing::Test
@@ -72,8 +88,42 @@ namespace
             pumpFor (20);
         }
 
+        /** Runs steps that edit in the text field, again from their start when another program on
+            the shared test display took the keyboard focus meanwhile (which ends editing, as it
+            should). What the steps found is reported from the first run that kept the focus. */
+        template <typename Steps>
+        void keepingTheFocus (Steps&& steps)
+        {
+            for (int attempt = 0;; ++attempt)
+            {
+                const auto lossesBefore = host.focusLosses;
+                ::testing::TestPartResultArray found;
+                {
+                    ::testing::ScopedFakeTestPartResultReporter reporter (
+                        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &found);
+                    steps();
+                    pumpFor (20);
+                }
+
+                if (host.focusLosses == lossesBefore || attempt == 9)
+                {
+                    for (int i = 0; i < found.size(); ++i)
+                    {
+                        const auto& r = found.GetTestPartResult (i);
+                        if (r.failed())
+                            ADD_FAILURE_AT (r.file_name() != nullptr ? r.file_name() : "?", r.line_number()) << r.message();
+                    }
+                    if (attempt == 9)
+                        ADD_FAILURE() << "the editor lost the keyboard focus on every attempt";
+                    return;
+                }
+
+                std::printf ("another window took the keyboard focus; the steps run again\n");
+            }
+        }
+
         KVAppLookAndFeel root;
-        juce::Component host;
+        TestWindow host;
         KVTagsTextEditor editor { "genresTagsTextEditor", false, false, "," };
     };
 }
@@ -134,105 +184,143 @@ TEST_F (TagsEditorTest, TheTokenAroundTheCaretAndItsReplacement)
 
 TEST_F (TagsEditorTest, EditingShowsTheJoinedTokensAndEscapeBringsTheChipsBack)
 {
-    editor.setText ("a, b,,x");
-    clickEditor();
+    keepingTheFocus ([&]
+    {
+        editor.setText ("a, b,,x");
+        clickEditor();
 
-    EXPECT_TRUE (editor.isEditing());
-    EXPECT_FALSE (editor.getChipsViewport().isVisible());
-    EXPECT_EQ (editor.getTextField().getText(), "a,b,x,");
-    EXPECT_EQ (editor.getTextField().getCaretPosition(), 6);
-    EXPECT_EQ (editor.getSuggestionList().getNumRows(), 4);
-    EXPECT_TRUE (editor.getSuggestionList().isVisible());
+        EXPECT_TRUE (editor.isEditing());
+        EXPECT_FALSE (editor.getChipsViewport().isVisible());
+        EXPECT_EQ (editor.getTextField().getText(), "a,b,x,");
+        EXPECT_EQ (editor.getTextField().getCaretPosition(), 6);
+        EXPECT_EQ (editor.getSuggestionList().getNumRows(), 4);
+        EXPECT_TRUE (editor.getSuggestionList().isVisible());
 
-    typeText ("zz");
-    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::escapeKey)));
-    pumpFor (20);
+        typeText ("zz");
+        EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::escapeKey)));
+        pumpFor (20);
 
-    EXPECT_FALSE (editor.isEditing());
-    EXPECT_FALSE (editor.getSuggestionList().isVisible());
-    EXPECT_EQ (editor.getTagsTexts(), tokens ({ "a", "b", "x" }));
-    EXPECT_EQ (editor.getChips().getNumChips(), 3);
+        EXPECT_FALSE (editor.isEditing());
+        EXPECT_FALSE (editor.getSuggestionList().isVisible());
+        EXPECT_EQ (editor.getTagsTexts(), tokens ({ "a", "b", "x" }));
+        EXPECT_EQ (editor.getChips().getNumChips(), 3);
+    });
 }
 
 TEST_F (TagsEditorTest, ChoosingASuggestionReplacesTheWholeTokenAtTheCaret)
 {
     ChoiceCounter chosen;
     editor.addListener (&chosen);
-    editor.setText ("Pop");
-    clickEditor();
-    EXPECT_EQ (editor.getTextField().getText(), "Pop,");
+    keepingTheFocus ([&]
+    {
+        chosen.count = 0;
+        editor.setText ("Pop");
+        clickEditor();
+        EXPECT_EQ (editor.getTextField().getText(), "Pop,");
 
-    typeText (" ro");
-    auto& list = editor.getSuggestionList();
-    EXPECT_EQ (list.getFilterText(), " ro");
-    ASSERT_EQ (list.getNumRows(), 1);
-    EXPECT_EQ (list.getRowText (0), "Hard rock");
+        typeText (" ro");
+        auto& list = editor.getSuggestionList();
+        EXPECT_EQ (list.getFilterText(), " ro");
+        ASSERT_EQ (list.getNumRows(), 1);
+        EXPECT_EQ (list.getRowText (0), "Hard rock");
 
-    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::downKey)));
-    EXPECT_EQ (list.getSelectedRow (0), 0);
-    editor.textEditorReturnKeyPressed (editor.getTextField());
+        EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::downKey)));
+        EXPECT_EQ (list.getSelectedRow (0), 0);
+        editor.textEditorReturnKeyPressed (editor.getTextField());
 
-    EXPECT_EQ (editor.getTextField().getText(), "Pop,Hard rock");
-    EXPECT_EQ (editor.getTagsTexts(), tokens ({ "Pop", "Hard rock" }));
-    EXPECT_FALSE (editor.isEditing());
-    EXPECT_EQ (chosen.count, 1);
+        EXPECT_EQ (editor.getTextField().getText(), "Pop,Hard rock");
+        EXPECT_EQ (editor.getTagsTexts(), tokens ({ "Pop", "Hard rock" }));
+        EXPECT_FALSE (editor.isEditing());
+        EXPECT_EQ (chosen.count, 1);
+    });
     editor.removeListener (&chosen);
 }
 
 TEST_F (TagsEditorTest, TabCompletesTheTokenAndEditingGoesOn)
 {
-    editor.setText ("");
-    clickEditor();
-    typeText ("ja");
-    EXPECT_FALSE (editor.keyPressed (juce::KeyPress (juce::KeyPress::tabKey), &editor.getTextField()));
-    EXPECT_EQ (editor.getTextField().getText(), "ja");
+    keepingTheFocus ([&]
+    {
+        editor.setText ("");
+        clickEditor();
+        typeText ("ja");
+        EXPECT_FALSE (editor.keyPressed (juce::KeyPress (juce::KeyPress::tabKey), &editor.getTextField()));
+        EXPECT_EQ (editor.getTextField().getText(), "ja");
 
-    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::downKey)));
-    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::tabKey)));
-    EXPECT_EQ (editor.getTextField().getText(), "Jazz");
-    EXPECT_TRUE (editor.isEditing());
+        EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::downKey)));
+        EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::tabKey)));
+        EXPECT_EQ (editor.getTextField().getText(), "Jazz");
+        EXPECT_TRUE (editor.isEditing());
 
-    // A second Tab without a new choice changes nothing.
-    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::tabKey)));
-    EXPECT_EQ (editor.getTextField().getText(), "Jazz");
+        // A second Tab without a new choice changes nothing.
+        EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::tabKey)));
+        EXPECT_EQ (editor.getTextField().getText(), "Jazz");
+    });
 }
 
 TEST_F (TagsEditorTest, AFilterThatMatchesNothingGivesAnEmptyListAndReturnMakesChips)
 {
-    editor.setText ("");
-    clickEditor();
-    typeText ("Polka");
-    EXPECT_EQ (editor.getSuggestionList().getNumRows(), 0);
-    EXPECT_FALSE (editor.getSuggestionList().isVisible());    // no empty window stays on screen
-    EXPECT_EQ (editor.getSuggestionList().getHeight(), 1);     // and none is ever sized to nothing
+    keepingTheFocus ([&]
+    {
+        editor.setText ("");
+        clickEditor();
+        typeText ("Polka");
+        EXPECT_EQ (editor.getSuggestionList().getNumRows(), 0);
+        EXPECT_FALSE (editor.getSuggestionList().isVisible());    // no empty window stays on screen
+        EXPECT_EQ (editor.getSuggestionList().getHeight(), 1);     // and none is ever sized to nothing
 
-    // A filter that matches again brings the list back.
-    editor.getTextField().setText ("Ro", true);
-    pumpFor (20);
-    EXPECT_EQ (editor.getSuggestionList().getNumRows(), 2);
-    EXPECT_TRUE (editor.getSuggestionList().isVisible());
-    editor.getTextField().setText ("Polka", true);
-    pumpFor (20);
+        // A filter that matches again brings the list back.
+        editor.getTextField().setText ("Ro", true);
+        pumpFor (20);
+        EXPECT_EQ (editor.getSuggestionList().getNumRows(), 2);
+        EXPECT_TRUE (editor.getSuggestionList().isVisible());
+        editor.getTextField().setText ("Polka", true);
+        pumpFor (20);
 
-    editor.textEditorReturnKeyPressed (editor.getTextField());
-    EXPECT_EQ (editor.getTagsTexts(), tokens ({ "Polka" }));
-    EXPECT_EQ (editor.getChips().getNumChips(), 1);
+        editor.textEditorReturnKeyPressed (editor.getTextField());
+        EXPECT_EQ (editor.getTagsTexts(), tokens ({ "Polka" }));
+        EXPECT_EQ (editor.getChips().getNumChips(), 1);
+    });
 }
 
 TEST_F (TagsEditorTest, ASelectedRowKeepsItsNumberWhenTheListIsFilteredAgain)
 {
-    editor.setText ("");
-    clickEditor();
-    auto& list = editor.getSuggestionList();
-    press (juce::KeyPress (juce::KeyPress::downKey));
-    press (juce::KeyPress (juce::KeyPress::downKey));
-    ASSERT_EQ (list.getSelectedRow (0), 1);
+    keepingTheFocus ([&]
+    {
+        editor.setText ("");
+        clickEditor();
+        auto& list = editor.getSuggestionList();
+        press (juce::KeyPress (juce::KeyPress::downKey));
+        press (juce::KeyPress (juce::KeyPress::downKey));
+        ASSERT_EQ (list.getSelectedRow (0), 1);
 
-    typeText ("o");   // Rock, Hard rock, Pop
-    EXPECT_EQ (list.getNumRows(), 3);
-    EXPECT_EQ (list.getSelectedRow (0), 1);
-    editor.textEditorReturnKeyPressed (editor.getTextField());
-    EXPECT_EQ (editor.getTagsTexts(), tokens ({ "Hard rock" }));
+        typeText ("o");   // Rock, Hard rock, Pop
+        EXPECT_EQ (list.getNumRows(), 3);
+        EXPECT_EQ (list.getSelectedRow (0), 1);
+        editor.textEditorReturnKeyPressed (editor.getTextField());
+        EXPECT_EQ (editor.getTagsTexts(), tokens ({ "Hard rock" }));
+    });
+}
+
+TEST_F (TagsEditorTest, ANewEditBeginsWithNoSuggestionChosen)
+{
+    keepingTheFocus ([&]
+    {
+        // One tag chosen from the list...
+        editor.setText ("");
+        clickEditor();
+        EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::downKey)));
+        editor.textEditorReturnKeyPressed (editor.getTextField());
+        EXPECT_EQ (editor.getTagsTexts(), tokens ({ "Rock" }));
+
+        // ...then a tag of one's own: Return keeps what was typed, Tab completes nothing.
+        clickEditor();
+        typeText ("o");
+        EXPECT_EQ (editor.getSuggestionList().getNumSelectedRows(), 0);
+        EXPECT_FALSE (press (juce::KeyPress (juce::KeyPress::tabKey)));
+        EXPECT_EQ (editor.getTextField().getText(), "Rock,o");
+        editor.textEditorReturnKeyPressed (editor.getTextField());
+        EXPECT_EQ (editor.getTagsTexts(), tokens ({ "Rock", "o" }));
+    });
 }
 
 TEST_F (TagsEditorTest, DeletingChipsRewritesTheTextAndAnnouncesTheLastOne)
