@@ -42,7 +42,7 @@ KVTagsTextEditor::KVTagsTextEditor (const juce::String& componentName, bool isCo
     listBox->addListener (this);
     listBox->setAutoWidth (false);
     listBox->setVisible (false);
-    listBox->addToDesktop (juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowHasDropShadow);
+    listBox->addToDesktop (listWindowFlags);
     listBox->setAlwaysOnTop (true);
 }
 
@@ -185,6 +185,17 @@ void KVTagsTextEditor::placeList()
     listBox->setBounds (screen.x, screen.y + getHeight() + 1, getWidth(), 300);
 }
 
+void KVTagsTextEditor::bringListUp()
+{
+    // Showing a window again does not raise it, and the window holding the editor may have been
+    // raised since the list's window was made: the list would open behind it. Like the
+    // framework's own pop-up menus, the list gets a new window, which starts on top.
+    if (listBox->isOnDesktop())
+        listBox->removeFromDesktop();
+    listBox->addToDesktop (listWindowFlags);
+    listBox->setVisible (true);
+}
+
 void KVTagsTextEditor::beginEditing()
 {
     auto text = tagsComponent->getText (separator);
@@ -203,7 +214,7 @@ void KVTagsTextEditor::beginEditing()
     tagsTextEditor->setVisible (true);
     placeList();
     if (showList && listBox->getNumRows() > 0)
-        listBox->setVisible (true);
+        bringListUp();
     tagsTextEditor->grabKeyboardFocus();
 }
 
@@ -233,7 +244,7 @@ void KVTagsTextEditor::textEditorTextChanged (juce::TextEditor&)
     if (! listBox->isVisible() && tagsTextEditor->isVisible())
     {
         placeList();
-        listBox->setVisible (true);
+        bringListUp();
     }
 
     refilter();

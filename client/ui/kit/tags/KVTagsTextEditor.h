@@ -69,7 +69,10 @@ public:
 private:
     void beginEditing();
     void placeList();
+    void bringListUp();
     void refilter();
+
+    static constexpr int listWindowFlags = juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowHasDropShadow;
 
     const juce::String separator;
     juce::String textBeforeEditing;

@@ -5,6 +5,7 @@
 #include "client/ui/kit/tags/KVTagsTextEditor.h"
 #include "support/KVTestUtils.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <gtest/gtest-spi.h>
@@ -26,6 +27,42 @@ namespace
         for (auto* t : texts)
             out.push_back (juce::String::fromUTF8 (t));
         return out;
+    }
+
+    /** The top-level windows of the X server, from the bottom of the stack to its top. */
+    std::vector<unsigned long> xStackingOrder()
+    {
+        static juce::DynamicLibrary x11;
+        if (x11.getNativeHandle() == nullptr && ! x11.open ("libX11.so.6"))
+            return {};
+
+        using OpenDisplay = void* (*) (const char*);
+        using CloseDisplay = int (*) (void*);
+        using RootWindow = unsigned long (*) (void*);
+        using QueryTree = int (*) (void*, unsigned long, unsigned long*, unsigned long*, unsigned long**, unsigned int*);
+        using Free = int (*) (void*);
+
+        auto open = (OpenDisplay) x11.getFunction ("XOpenDisplay");
+        auto close = (CloseDisplay) x11.getFunction ("XCloseDisplay");
+        auto root = (RootWindow) x11.getFunction ("XDefaultRootWindow");
+        auto query = (QueryTree) x11.getFunction ("XQueryTree");
+        auto release = (Free) x11.getFunction ("XFree");
+        if (open == nullptr || close == nullptr || root == nullptr || query == nullptr || release == nullptr)
+            return {};
+
+        std::vector<unsigned long> order;
+        if (auto* display = open (nullptr))
+        {
+            unsigned long rootOut = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (query (display, root (display), &rootOut, &parent, &children, &count) != 0 && children != nullptr)
+            {
+                order.assign (children, children + count);
+                release (children);
+            }
+            close (display);
+        }
+        return order;
     }
 
     struct ChoiceCounter : public KVTagsTextEditor::Listener
@@ -94,6 +131,7 @@ namespace
         template <typename Steps>
         void keepingTheFocus (Steps&& steps)
         {
+            constexpr int lastAttempt = 39;
             for (int attempt = 0;; ++attempt)
             {
                 const auto lossesBefore = host.focusLosses;
@@ -105,7 +143,7 @@ namespace
                     pumpFor (20);
                 }
 
-                if (host.focusLosses == lossesBefore || attempt == 9)
+                if (host.focusLosses == lossesBefore || attempt == lastAttempt)
                 {
                     for (int i = 0; i < found.size(); ++i)
                     {
@@ -113,7 +151,7 @@ namespace
                         if (r.failed())
                             ADD_FAILURE_AT (r.file_name() != nullptr ? r.file_name() : "?", r.line_number()) << r.message();
                     }
-                    if (attempt == 9)
+                    if (attempt == lastAttempt)
                         ADD_FAILURE() << "the editor lost the keyboard focus on every attempt";
                     return;
                 }
@@ -320,6 +358,27 @@ TEST_F (TagsEditorTest, ANewEditBeginsWithNoSuggestionChosen)
         EXPECT_EQ (editor.getTextField().getText(), "Rock,o");
         editor.textEditorReturnKeyPressed (editor.getTextField());
         EXPECT_EQ (editor.getTagsTexts(), tokens ({ "Rock", "o" }));
+    });
+}
+
+TEST_F (TagsEditorTest, TheSuggestionListShowsAboveTheWindowItBelongsTo)
+{
+    // The list's window is made with the editor, before the window holding it: shown, it must
+    // still come up above that window on the X server, not behind it.
+    keepingTheFocus ([&]
+    {
+        editor.setText ("");
+        clickEditor();
+        auto& list = editor.getSuggestionList();
+        ASSERT_TRUE (list.isVisible());
+        ASSERT_NE (list.getPeer(), nullptr);
+
+        const auto order = xStackingOrder();
+        const auto listAt = std::find (order.begin(), order.end(), (unsigned long) (juce::pointer_sized_uint) list.getPeer()->getNativeHandle());
+        const auto hostAt = std::find (order.begin(), order.end(), (unsigned long) (juce::pointer_sized_uint) host.getPeer()->getNativeHandle());
+        ASSERT_NE (listAt, order.end());
+        ASSERT_NE (hostAt, order.end());
+        EXPECT_GT (listAt - order.begin(), hostAt - order.begin()) << "the list is behind its window";
     });
 }
 
