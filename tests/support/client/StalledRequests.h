@@ -18,18 +18,19 @@
 
 namespace kvtest
 {
-    /** How long the watchdog waits: sanitized builds run the client many times slower, and a
-        release by the watchdog there would be taken for the client's own doing. */
+    /** How long the watchdog waits: a release by the watchdog would be taken for the client's
+        own doing, so it waits well past what a loaded machine needs (no test waits for it), and
+        longer still in sanitized builds, which run the client many times slower. */
    #if defined (__SANITIZE_THREAD__) || defined (__SANITIZE_ADDRESS__)
     constexpr int stalledRequestsWatchdogSeconds = 40;
    #elif defined (__has_feature)
     #if __has_feature (thread_sanitizer) || __has_feature (address_sanitizer)
     constexpr int stalledRequestsWatchdogSeconds = 40;
     #else
-    constexpr int stalledRequestsWatchdogSeconds = 4;
+    constexpr int stalledRequestsWatchdogSeconds = 20;
     #endif
    #else
-    constexpr int stalledRequestsWatchdogSeconds = 4;
+    constexpr int stalledRequestsWatchdogSeconds = 20;
    #endif
 
     class StalledRequests
