@@ -18,7 +18,7 @@ KVLocalService::KVLocalService (int port) : service (port)
         projects.addRevision (DemoProjects::revisionHash (demoProjects.filesOf (revision)), project, revision, branch);
 
     reference.setStyles (R"([{"id":1,"name":"Ambient"},{"id":2,"name":"Techno"},{"id":3,"name":"Jazz"},{"id":4,"name":"Lo-fi"}])");
-    reference.setSkills (R"([{"id":1,"name":"Producer","children":[{"id":4,"name":"Mixing"},{"id":5,"name":"Mastering"}]},{"id":2,"name":"Vocalist"},{"id":3,"name":"Guitarist"}])");
+    reference.setSkills (R"([{"id":1,"title":"Producer","children":[{"id":4,"title":"Mixing"},{"id":5,"title":"Mastering"}]},{"id":2,"title":"Vocalist"},{"id":3,"title":"Guitarist"}])");
 
     // The music programs, each with its icon ("url").
     const auto ardourIcon = demo::storePicture (service, "software-ardour", juce::Colour (0xffc0392b), juce::Colour (0xff2c3e50), 2);

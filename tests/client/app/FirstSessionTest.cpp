@@ -10,6 +10,7 @@
 #include "client/app/tabs/KVLWTabButtonsBar.h"
 #include "client/app/tabs/KVLaunchWindowTabBarButton.h"
 #include "client/app/tabs/KVLaunchWindowTabbedPanel.h"
+#include "client/model/records/KVSoftware.h"
 #include "client/net/ServerTask.h"
 #include "client/net/TaskComponent.h"
 #include "client/net/TaskPanel.h"
@@ -26,6 +27,8 @@
 #include "client/ui/projects/KVLoadProjectTab.h"
 #include "client/ui/projects/browse/KVTiledMediaBrowser.h"
 #include "client/ui/projects/browse/KVTiledMediaBrowserItem.h"
+
+#include <functional>
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
@@ -195,6 +198,28 @@ TEST_F (FirstSession, DemoLoginShowsEveryTabWithContentPullsALinkAndNeverFails)
 
     auto& content = *app->launchWindow->getInterface();
     visit (0, "New project", content.getNewProjectTab(), [] { return true; });
+
+    // The new-project wizard offers the service's genres and skills by name: the demo's lists
+    // read as the client reads the service's (a record without its name key reads as a blank).
+    ASSERT_TRUE (kvtest::pumpUntil ([] { return skills_loaded.load() && styles_loaded.load(); }, 20000));
+    std::vector<std::string> skillTitles, styleNames;
+    std::function<void (std::vector<KVSkill>&)> collect = [&] (std::vector<KVSkill>& skills)
+    {
+        for (auto& skill : skills)
+        {
+            skillTitles.push_back (skill.GetTitle());
+            collect (skill.GetChildren());
+        }
+    };
+    for (auto& [id, skill] : global_skills.snapshot())
+    {
+        skillTitles.push_back (skill->GetTitle());
+        collect (skill->GetChildren());
+    }
+    for (auto& [id, style] : global_styles.snapshot())
+        styleNames.push_back (style->GetName());
+    EXPECT_EQ (skillTitles, (std::vector<std::string> { "Producer", "Mixing", "Mastering", "Vocalist", "Guitarist" }));
+    EXPECT_EQ (styleNames, (std::vector<std::string> { "Ambient", "Techno", "Jazz", "Lo-fi" }));
     visit (0, "Load project", content.getLoadProjectTab(), [&] { return ! content.getLoadProjectTab().getEmptyScreen().isVisible()
                                                                         && IProjectManager::GetManager()->accessProjectList().size() >= 2; });
     visit (0, "Browse", content.getBrowseTab(), [&] { return tilesOf (content.getBrowseTab()) >= 3; });
