@@ -117,10 +117,17 @@ TEST_F (ConvolutionPanel, AntiVerbHidesTheMixKnob)
 TEST_F (ConvolutionPanel, SaveOfAPresetNeverSavedAsIrpIsRefused)
 {
     // The save button's menu opens without blocking (its first window can take seconds on a
-    // virtual display shared by a whole parallel test run).
-    editor.getSaveButton().triggerClick();
-    EXPECT_TRUE (kvtest::pumpUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }, 20000));
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return ! editor.getSaveButton().getToggleState(); }));
+    // virtual display shared by a whole parallel test run). The test closes it; the framework
+    // closes it too when another window on that display takes the focus. Either way its answer
+    // puts the button back.
+    auto& save = editor.getSaveButton();
+    save.triggerClick();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return save.getToggleState(); }, 20000));
+    EXPECT_TRUE (kvtest::pumpUntil ([&]
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        return ! save.getToggleState();
+    }, 20000));
 
     editor.handleSaveMenuResult (1);
     EXPECT_EQ (dialogs.shown.joinIntoString ("\n"), "Preset File Error|The preset file can not be saved.");
