@@ -30,9 +30,26 @@ kv_build
 build_dir="$(kv_build_dir)"
 cd "$build_dir"
 
-# Tests that open windows run on a virtual display; the password-store tests talk to a real
-# keyring daemon on a private session bus.
-export KV_CTEST_ARGS="--output-on-failure --timeout 600 -j $(nproc) ${ctest_args[*]:-}"
+# Tests that open windows run on virtual displays, one for each test running at a time (CTest
+# hands them out); the password-store tests talk to a real keyring daemon on a private session
+# bus.
+jobs="$(nproc)"
+previous=""
+for arg in "${ctest_args[@]:-}"; do
+    case "$arg" in
+        -j[0-9]*) jobs="${arg#-j}" ;;
+        --parallel=*) jobs="${arg#--parallel=}" ;;
+        [0-9]*) if [ "$previous" = "-j" ] || [ "$previous" = "--parallel" ]; then jobs="$arg"; fi ;;
+    esac
+    previous="$arg"
+done
+displays=""
+display_list="$build_dir/test-displays.json"
+if kv_start_displays "$jobs" "$display_list"; then
+    displays="--resource-spec-file $display_list"
+fi
+trap 'kill "${kv_display_pids[@]}" 2>/dev/null || true' EXIT
+export KV_CTEST_ARGS="--output-on-failure --timeout 600 -j $(nproc) $displays ${ctest_args[*]:-}"
 dbus-run-session -- bash -c '
     printf "x" | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
     keyring=$!

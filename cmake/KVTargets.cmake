@@ -66,5 +66,6 @@ function(kv_add_test_folder folder)
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         DISCOVERY_TIMEOUT 60
         NO_PRETTY_VALUES
-        PROPERTIES TIMEOUT 300 LABELS "${folder}")
+        # One virtual display each when the run hands them out (test.sh does); ignored otherwise.
+        PROPERTIES TIMEOUT 300 LABELS "${folder}" RESOURCE_GROUPS "display:1")
 endfunction()

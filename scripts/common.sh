@@ -54,6 +54,43 @@ kv_sanitizer_environment() {
     esac
 }
 
+# Starts COUNT virtual displays (Xvfb) and writes CTest's resource list of them to FILE, so that
+# each test program gets a display of its own (tests side by side on one display take each
+# other's keyboard focus). The servers' process ids are left in kv_display_pids; a display that
+# does not come up is left out of the list.
+kv_start_displays() {
+    local count="$1" spec="$2" number=140 ids=() pids=() started=() sep="" i
+    kv_display_pids=()
+    while [ "${#ids[@]}" -lt "$count" ] && [ "$number" -lt 400 ]; do
+        if [ ! -e "/tmp/.X${number}-lock" ] && [ ! -e "/tmp/.X11-unix/X${number}" ]; then
+            Xvfb ":$number" -screen 0 1920x1080x24 -noreset -nolisten tcp >/dev/null 2>&1 &
+            pids+=("$!")
+            ids+=("$number")
+        fi
+        number=$((number + 1))
+    done
+    for i in "${!ids[@]}"; do
+        for _ in $(seq 100); do
+            [ -S "/tmp/.X11-unix/X${ids[$i]}" ] && break
+            kill -0 "${pids[$i]}" 2>/dev/null || break
+            sleep 0.05
+        done
+        kv_display_pids+=("${pids[$i]}")
+        if [ -S "/tmp/.X11-unix/X${ids[$i]}" ] && kill -0 "${pids[$i]}" 2>/dev/null; then
+            started+=("${ids[$i]}")
+        fi
+    done
+    {
+        printf '{"version":{"major":1,"minor":0},"local":[{"display":['
+        for i in "${started[@]}"; do
+            printf '%s{"id":"%s","slots":1}' "$sep" "$i"
+            sep=","
+        done
+        printf ']}]}\n'
+    } > "$spec"
+    [ "${#started[@]}" -gt 0 ]
+}
+
 kv_build() {
     local build_dir
     build_dir="$(kv_build_dir)"

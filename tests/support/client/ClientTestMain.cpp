@@ -4,6 +4,7 @@
 #include "client/net/KVShutdown.h"
 #include "client/net/Web.h"
 
+#include "support/TestDisplay.h"
 #include "support/XvfbAtoms.h"
 
 #include <gmock/gmock.h>
@@ -28,6 +29,7 @@ int main (int argc, char** argv)
 
     // A peer that closes a socket or pipe early must give an error, not end the program.
     std::signal (SIGPIPE, SIG_IGN);
+    kvtest::useTheDisplayCTestGave();
     kvtest::createWindowManagerAtoms();
     juce::ScopedJuceInitialiser_GUI framework;
     WEB::globalInit();

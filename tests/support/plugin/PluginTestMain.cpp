@@ -2,6 +2,7 @@
 // this, the main thread, as a host's would.
 
 #include "plugin/virorov/processor/VirorovAudioProcessor.h"
+#include "support/TestDisplay.h"
 #include "support/XvfbAtoms.h"
 
 #include <gmock/gmock.h>
@@ -16,6 +17,7 @@ int main (int argc, char** argv)
 
     // A peer that closes a socket or pipe early must give an error, not end the program.
     std::signal (SIGPIPE, SIG_IGN);
+    kvtest::useTheDisplayCTestGave();
     kvtest::createWindowManagerAtoms();
     juce::ScopedJuceInitialiser_GUI framework;
 
