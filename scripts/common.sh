@@ -59,7 +59,7 @@ kv_sanitizer_environment() {
 # other's keyboard focus). The servers' process ids are left in kv_display_pids; a display that
 # does not come up is left out of the list.
 kv_start_displays() {
-    local count="$1" spec="$2" number=140 ids=() pids=() started=() sep="" i
+    local count="$1" list_file="$2" number=140 ids=() pids=() started=() sep="" i
     kv_display_pids=()
     while [ "${#ids[@]}" -lt "$count" ] && [ "$number" -lt 400 ]; do
         if [ ! -e "/tmp/.X${number}-lock" ] && [ ! -e "/tmp/.X11-unix/X${number}" ]; then
@@ -87,7 +87,7 @@ kv_start_displays() {
             sep=","
         done
         printf ']}]}\n'
-    } > "$spec"
+    } > "$list_file"
     [ "${#started[@]}" -gt 0 ]
 }
 

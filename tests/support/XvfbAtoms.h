@@ -4,19 +4,31 @@
 // "_NET_WM_WINDOW_TYPE", ...). The framework only looks those up, and a top-level window then
 // trips an X error that ends the program. A window manager would create them; the test programs
 // create them before any test runs, and note X errors the way the framework does for an
-// application instead of ending the program.
+// application instead of ending the program. Tests also read the server's window stacking here.
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
 namespace kvtest
 {
-    inline void createWindowManagerAtoms()
+    /** The X client library, opened once (the framework loads it the same way, at run time). */
+    inline juce::DynamicLibrary* x11Library()
     {
         static juce::DynamicLibrary x11;
-        static void* keptOpen = nullptr;
+        if (x11.getNativeHandle() == nullptr && ! x11.open ("libX11.so.6"))
+            return nullptr;
+        return &x11;
+    }
 
-        if (keptOpen != nullptr || ! x11.open ("libX11.so.6"))
+    inline void createWindowManagerAtoms()
+    {
+        static void* keptOpen = nullptr;
+        auto* lib = x11Library();
+
+        if (keptOpen != nullptr || lib == nullptr)
             return;
+        auto& x11 = *lib;
 
         using OpenDisplay = void* (*) (const char*);
         using InternAtom = unsigned long (*) (void*, const char*, int);
@@ -47,5 +59,41 @@ namespace kvtest
 
         if (auto setHandler = (SetErrorHandler) x11.getFunction ("XSetErrorHandler"))
             setHandler ([] (void*, void*) { return 0; });
+    }
+
+    /** The top-level windows of the X server, from the bottom of the stack to its top. */
+    inline std::vector<unsigned long> xStackingOrder()
+    {
+        auto* x11 = x11Library();
+        if (x11 == nullptr)
+            return {};
+
+        using OpenDisplay = void* (*) (const char*);
+        using CloseDisplay = int (*) (void*);
+        using RootWindow = unsigned long (*) (void*);
+        using QueryTree = int (*) (void*, unsigned long, unsigned long*, unsigned long*, unsigned long**, unsigned int*);
+        using Free = int (*) (void*);
+
+        auto open = (OpenDisplay) x11->getFunction ("XOpenDisplay");
+        auto close = (CloseDisplay) x11->getFunction ("XCloseDisplay");
+        auto root = (RootWindow) x11->getFunction ("XDefaultRootWindow");
+        auto query = (QueryTree) x11->getFunction ("XQueryTree");
+        auto release = (Free) x11->getFunction ("XFree");
+        if (open == nullptr || close == nullptr || root == nullptr || query == nullptr || release == nullptr)
+            return {};
+
+        std::vector<unsigned long> order;
+        if (auto* display = open (nullptr))
+        {
+            unsigned long rootOut = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (query (display, root (display), &rootOut, &parent, &children, &count) != 0 && children != nullptr)
+            {
+                order.assign (children, children + count);
+                release (children);
+            }
+            close (display);
+        }
+        return order;
     }
 }

@@ -4,6 +4,7 @@
 #include "client/ui/kit/KVAppLookAndFeel.h"
 #include "client/ui/kit/tags/KVTagsTextEditor.h"
 #include "support/KVTestUtils.h"
+#include "support/XvfbAtoms.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,42 +28,6 @@ namespace
         for (auto* t : texts)
             out.push_back (juce::String::fromUTF8 (t));
         return out;
-    }
-
-    /** The top-level windows of the X server, from the bottom of the stack to its top. */
-    std::vector<unsigned long> xStackingOrder()
-    {
-        static juce::DynamicLibrary x11;
-        if (x11.getNativeHandle() == nullptr && ! x11.open ("libX11.so.6"))
-            return {};
-
-        using OpenDisplay = void* (*) (const char*);
-        using CloseDisplay = int (*) (void*);
-        using RootWindow = unsigned long (*) (void*);
-        using QueryTree = int (*) (void*, unsigned long, unsigned long*, unsigned long*, unsigned long**, unsigned int*);
-        using Free = int (*) (void*);
-
-        auto open = (OpenDisplay) x11.getFunction ("XOpenDisplay");
-        auto close = (CloseDisplay) x11.getFunction ("XCloseDisplay");
-        auto root = (RootWindow) x11.getFunction ("XDefaultRootWindow");
-        auto query = (QueryTree) x11.getFunction ("XQueryTree");
-        auto release = (Free) x11.getFunction ("XFree");
-        if (open == nullptr || close == nullptr || root == nullptr || query == nullptr || release == nullptr)
-            return {};
-
-        std::vector<unsigned long> order;
-        if (auto* display = open (nullptr))
-        {
-            unsigned long rootOut = 0, parent = 0, *children = nullptr;
-            unsigned int count = 0;
-            if (query (display, root (display), &rootOut, &parent, &children, &count) != 0 && children != nullptr)
-            {
-                order.assign (children, children + count);
-                release (children);
-            }
-            close (display);
-        }
-        return order;
     }
 
     struct ChoiceCounter : public KVTagsTextEditor::Listener
@@ -373,7 +338,7 @@ TEST_F (TagsEditorTest, TheSuggestionListShowsAboveTheWindowItBelongsTo)
         ASSERT_TRUE (list.isVisible());
         ASSERT_NE (list.getPeer(), nullptr);
 
-        const auto order = xStackingOrder();
+        const auto order = kvtest::xStackingOrder();
         const auto listAt = std::find (order.begin(), order.end(), (unsigned long) (juce::pointer_sized_uint) list.getPeer()->getNativeHandle());
         const auto hostAt = std::find (order.begin(), order.end(), (unsigned long) (juce::pointer_sized_uint) host.getPeer()->getNativeHandle());
         ASSERT_NE (listAt, order.end());
