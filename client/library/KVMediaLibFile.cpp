@@ -20,14 +20,6 @@ KVMediaLibFile* const KVMediaLibFile::favoritesFile = new KVMediaLibFile (true);
 
 namespace
 {
-    /** Runs a function when the scope ends, however it ends. */
-    struct ScopeExit
-    {
-        explicit ScopeExit (std::function<void()> f) : function (std::move (f)) {}
-        ~ScopeExit() { function(); }
-        std::function<void()> function;
-    };
-
     juce::String doubledQuotes (const juce::String& text)
     {
         return text.replace ("'", "''");
@@ -177,11 +169,11 @@ void KVMediaLibFile::mapLocalFile()
     // Worked out aside and then set under the path lock: the rows and the file commands read
     // the path on the message thread while a sync maps the nodes on its own.
     juce::File place;
-    const ScopeExit commit ([this, &place]
+    const juce::ScopeGuard commit { [this, &place]
     {
         const juce::SpinLock::ScopedLockType guard (pathLock);
         localFile = place;
-    });
+    } };
 
     // A name that is not one plain path component never names a place on disk, so nothing
     // the library writes for this node can land outside the library folder.
