@@ -2,9 +2,10 @@
 // processor, prepare it, release it, delete it and unload the bundle, in a process that has
 // never opened it. Each open runs in a fresh process of this program (started with --once), so
 // the dynamic loader's work on the plug-in's libraries is part of every figure; this program
-// itself links only the framework, as a host does. Prints the median and the fastest open.
-// Given a second bundle (a build from before a change, say), opens both in turn and prints the
-// ratio of their medians.
+// itself links only the framework, as a host does. Prints the median and the fastest open, and
+// the median of its first step (loading the binary with its libraries, and the plug-in's module
+// start-up, as far as reading its description). Given a second bundle (a build from before a
+// change, say), opens both in turn and prints the ratio of their medians.
 //
 //     bench_plugin_open [runs, default 15] [bundle [other bundle]]
 
@@ -13,62 +14,73 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace
 {
-    /** One cold open in this process; milliseconds, or a negative number when it failed. */
-    double openOnce (const juce::String& bundle)
+    using Clock = std::chrono::steady_clock;
+
+    double msSince (Clock::time_point start)
+    {
+        return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
+    }
+
+    /** One cold open in this process: the whole open and its first step (loading the bundle's
+        binary, with the libraries it needs, and reading its description), in milliseconds;
+        negative when it failed. */
+    std::pair<double, double> openOnce (const juce::String& bundle)
     {
         const juce::ScopedJuceInitialiser_GUI framework;
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
+        double load = -1.0;
 
         {
             juce::VST3PluginFormat format;
             juce::OwnedArray<juce::PluginDescription> found;
             format.findAllTypesForFile (found, bundle);
+            load = msSince (start);
 
             if (found.isEmpty())
-                return -1.0;
+                return { -1.0, -1.0 };
 
             juce::String error;
             auto plugin = format.createInstanceFromDescription (*found.getFirst(), 44100.0, 512, error);
 
             if (plugin == nullptr)
-                return -1.0;
+                return { -1.0, -1.0 };
 
             plugin->setRateAndBufferSizeDetails (44100.0, 512);
             plugin->prepareToPlay (44100.0, 512);
             plugin->releaseResources();
         }
 
-        return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+        return { msSince (start), load };
     }
 
-    /** The time a fresh process of this program reports for one open. */
-    double openInFreshProcess (const juce::String& bundle)
+    /** What a fresh process of this program reports for one open. */
+    std::pair<double, double> openInFreshProcess (const juce::String& bundle)
     {
         juce::ChildProcess child;
 
         if (! child.start (juce::StringArray { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
                                                "--once", bundle }, juce::ChildProcess::wantStdOut))
-            return -1.0;
+            return { -1.0, -1.0 };
 
-        const auto output = child.readAllProcessOutput();
+        const auto output = juce::StringArray::fromTokens (child.readAllProcessOutput().trim(), " ", {});
         child.waitForProcessToFinish (60000);
-        return output.trim().isEmpty() ? -1.0 : output.trim().getDoubleValue();
+        return output.size() == 2 ? std::make_pair (output[0].getDoubleValue(), output[1].getDoubleValue())
+                                  : std::make_pair (-1.0, -1.0);
     }
 
     struct Figures
     {
         double median = 0.0, fastest = 0.0;
-        int failed = 0;
     };
 
-    Figures summarise (std::vector<double> times, int failed)
+    Figures summarise (std::vector<double> times)
     {
         Figures f;
-        f.failed = failed;
 
         if (! times.empty())
         {
@@ -100,7 +112,8 @@ int main (int argc, char** argv)
 {
     if (argc == 3 && juce::String (argv[1]) == "--once")
     {
-        std::printf ("%.3f\n", openOnce (argv[2]));
+        const auto [total, load] = openOnce (argv[2]);
+        std::printf ("%.3f %.3f\n", total, load);
         return 0;
     }
 
@@ -121,7 +134,7 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    std::vector<std::vector<double>> times (bundles.size());
+    std::vector<std::vector<double>> totals (bundles.size()), loads (bundles.size());
     std::vector<int> failed (bundles.size(), 0);
 
     // In turn, so that both meet the same state of the machine.
@@ -129,12 +142,16 @@ int main (int argc, char** argv)
     {
         for (int b = 0; b < bundles.size(); ++b)
         {
-            const auto ms = openInFreshProcess (bundles[b]);
+            const auto [total, load] = openInFreshProcess (bundles[b]);
 
-            if (ms < 0.0)
+            if (total < 0.0)
+            {
                 ++failed[(size_t) b];
-            else
-                times[(size_t) b].push_back (ms);
+                continue;
+            }
+
+            totals[(size_t) b].push_back (total);
+            loads[(size_t) b].push_back (load);
         }
     }
 
@@ -142,14 +159,16 @@ int main (int argc, char** argv)
 
     for (int b = 0; b < bundles.size(); ++b)
     {
-        figures.push_back (summarise (times[(size_t) b], failed[(size_t) b]));
+        figures.push_back (summarise (totals[(size_t) b]));
+        const auto load = summarise (loads[(size_t) b]);
         const auto binary = juce::File (bundles[b]).getChildFile ("Contents/x86_64-linux")
                                 .getChildFile (juce::File (bundles[b]).getFileNameWithoutExtension() + ".so");
-        std::printf ("%s\n  cold open (load, create, prepare, release, unload), %d runs: median %.1f ms, fastest %.1f ms%s\n"
-                     "  libraries it loads (ldd): %d\n",
-                     bundles[b].toRawUTF8(), runs, figures.back().median, figures.back().fastest,
-                     figures.back().failed > 0 ? (", " + juce::String (figures.back().failed) + " failed").toRawUTF8() : "",
-                     countLibraries (binary.getFullPathName()));
+        std::printf ("%s\n  cold open (load, create, prepare, release, unload), %d runs: median %.1f ms, fastest %.1f ms\n"
+                     "  of which loading the binary with its libraries and reading its description: median %.1f ms\n"
+                     "  libraries it loads (ldd): %d%s\n",
+                     bundles[b].toRawUTF8(), runs, figures.back().median, figures.back().fastest, load.median,
+                     countLibraries (binary.getFullPathName()),
+                     failed[(size_t) b] > 0 ? (", failed opens: " + juce::String (failed[(size_t) b])).toRawUTF8() : "");
     }
 
     if (figures.size() == 2 && figures[1].median > 0.0)
