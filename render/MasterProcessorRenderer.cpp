@@ -17,6 +17,9 @@ public:
 
     juce::ListenerList<MasterProcessorRendererListener> listeners;
 
+    /** The child process the launch started (as the system numbers it), to be waited for. */
+    std::vector<int> children;
+
 private:
     // The link's thread: only the coalescing update, so the reply and a lost link give one
     // end on the message thread.
@@ -47,7 +50,10 @@ MasterProcessorRenderer::MasterProcessorRenderer() = default;
 
 MasterProcessorRenderer::~MasterProcessorRenderer()
 {
-    running.clear();
+    while (! running.isEmpty())
+        letGo (std::unique_ptr<RenderMasterProcess> (running.removeAndReturn (running.size() - 1)));
+
+    reaper.reapAll (2000);
 }
 
 juce::File MasterProcessorRenderer::getExecutable()
@@ -72,11 +78,16 @@ bool MasterProcessorRenderer::launchChildProcessAndRender (const QuietforgeIPCMe
 
     // No stream flags: the child's output goes to /dev/null. Captured streams would fill a
     // pipe that nobody reads, and a chatty child would block on it.
-    if (! process->launchWorkerProcess (executable, QuietforgeIPCMessage::getCommandLineUniqueId(), 0, 0))
-        return false;
+    const auto before = ChildProcessReaper::childrenOfThisThread();
+    const auto launched = process->launchWorkerProcess (executable, QuietforgeIPCMessage::getCommandLineUniqueId(), 0, 0);
+    process->children = ChildProcessReaper::startedBetween (before, ChildProcessReaper::childrenOfThisThread());
 
-    if (! process->sendMessageToWorker (request.toBinary()))
+    // A child that was started but cannot be reached is waited for as well.
+    if (! launched || ! process->sendMessageToWorker (request.toBinary()))
+    {
+        letGo (std::move (process));
         return false;
+    }
 
     process->listeners.call ([] (MasterProcessorRendererListener& l) { l.renderingStarted(); });
     running.add (process.release());
@@ -85,5 +96,19 @@ bool MasterProcessorRenderer::launchChildProcessAndRender (const QuietforgeIPCMe
 
 void MasterProcessorRenderer::removeAndDelete (RenderMasterProcess* process)
 {
-    running.removeObject (process, true);
+    const auto index = running.indexOf (process);
+
+    if (index >= 0)
+        letGo (std::unique_ptr<RenderMasterProcess> (running.removeAndReturn (index)));
+}
+
+void MasterProcessorRenderer::letGo (std::unique_ptr<RenderMasterProcess> process)
+{
+    const auto children = process->children;
+
+    // Closing the link asks the child to end.
+    process.reset();
+
+    for (const auto pid : children)
+        reaper.reapWhenEnded (pid);
 }

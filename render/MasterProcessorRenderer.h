@@ -5,6 +5,7 @@
 // request's listener on the message thread when rendering has started and when it has ended
 // (the reply "finish_" or a lost link, whichever comes first, once).
 
+#include "render/ChildProcessReaper.h"
 #include "render/QuietforgeIPCMessage.h"
 
 #include <juce_events/juce_events.h>
@@ -23,7 +24,8 @@ public:
 
     MasterProcessorRenderer();
 
-    /** Ends the running render processes; their listeners hear nothing more. */
+    /** Ends the running render processes and waits for them; their listeners hear nothing
+        more. */
     ~MasterProcessorRenderer();
 
     /** Message thread. Starts the render process and sends it the request: true when both
@@ -35,6 +37,9 @@ public:
     /** The render processes still running. */
     int getNumRunning() const noexcept                  { return running.size(); }
 
+    /** Render processes let go of and not yet waited for. */
+    int getNumEnding() const noexcept                   { return reaper.getNumWaiting(); }
+
     /** The executable this launcher starts (it may not exist). */
     static juce::File getExecutable();
 
@@ -43,6 +48,11 @@ private:
 
     void removeAndDelete (RenderMasterProcess* process);
 
+    /** Deletes the process object, which closes the link, and has its child waited for. */
+    void letGo (std::unique_ptr<RenderMasterProcess> process);
+
+    // Before the running processes: it waits for their children after they have gone.
+    ChildProcessReaper reaper;
     juce::OwnedArray<RenderMasterProcess> running;
 
     JUCE_DECLARE_NON_COPYABLE (MasterProcessorRenderer)

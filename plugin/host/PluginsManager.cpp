@@ -416,6 +416,12 @@ bool PluginsManager::isClientOnline() const
     return client != nullptr && client->isOnline();
 }
 
+IpcClient* PluginsManager::getOnlineClient()
+{
+    auto* manager = getInstanceWithoutCreating();
+    return manager != nullptr && manager->isClientOnline() ? manager->getInterProcessConnection() : nullptr;
+}
+
 void PluginsManager::connectClientAsync (bool launchDesktopApp)
 {
     if (client == nullptr)

@@ -173,6 +173,10 @@ public:
     IpcClient* getInterProcessConnection() const noexcept          { return client.get(); }
     bool isClientOnline() const;
 
+    /** The link client of the process's manager while it is connected, else null: the
+        library actions (favourite, share, rating, saving to the library) act only then. */
+    static IpcClient* getOnlineClient();
+
     /** Starts the link client's connect thread when it is offline or when asked to start the
         desktop application. */
     void connectClientAsync (bool launchDesktopApp);

@@ -5,21 +5,12 @@
 #include "plugin/presets/PluginPresetManager.h"
 
 #include "plugin/presets/ContactsManager.h"
+#include "plugin/host/PluginsManager.h"
 #include "plugin/presets/IpcClient.h"
 #include "plugin/presets/PluginPresetFiles.h"
 #include "plugin/presets/PresetFileMenu.h"
 #include "plugin/presets/PresetsTracker.h"
 #include "platform/KVSafeValueTree.h"
-
-namespace
-{
-    /** Whether the desktop link is up: the bar's library actions need it. */
-    IpcClient* connectedClient()
-    {
-        auto* manager = PluginsManager::getInstanceWithoutCreating();
-        return manager != nullptr && manager->isClientOnline() ? manager->getInterProcessConnection() : nullptr;
-    }
-}
 
 void PluginPresetManager::savePreset (const juce::String& name)
 {
@@ -263,7 +254,7 @@ void PluginPresetManager::valueTreePropertyChanged (juce::ValueTree& tree, const
 //==============================================================================
 void PluginPresetManager::favouriteClicked()
 {
-    auto* client = connectedClient();
+    auto* client = PluginsManager::getOnlineClient();
 
     if (activePreset == nullptr || client == nullptr || ! activePreset->isValidID())
     {
@@ -282,7 +273,7 @@ void PluginPresetManager::shareClicked()
 {
     const auto restore = [this] { shareButton.setToggleState (activePreset != nullptr && activePreset->isShared(), juce::dontSendNotification); };
 
-    if (activePreset == nullptr || connectedClient() == nullptr || ! activePreset->isValidID())
+    if (activePreset == nullptr || PluginsManager::getOnlineClient() == nullptr || ! activePreset->isValidID())
     {
         restore();
         PluginDialogs::showError ("Error", "You cannot share non-cloud preset");

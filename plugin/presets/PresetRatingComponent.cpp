@@ -24,13 +24,6 @@ namespace
         return manager != nullptr ? manager->getInterProcessConnection() : nullptr;
     }
 
-    /** Whether the link is up: a rating is stored and sent only then. */
-    IpcClient* connectedClient()
-    {
-        auto* manager = PluginsManager::getInstanceWithoutCreating();
-        return manager != nullptr && manager->isClientOnline() ? manager->getInterProcessConnection() : nullptr;
-    }
-
     void rate (PresetFile& record, int rating, IpcClient& client)
     {
         record.updateRating (rating);
@@ -52,7 +45,7 @@ bool PresetRatingComponent::applyRating (int newRating, void*)
         if (ratingLinkClient() != nullptr)
         {
             auto* record = row->getRatedRecord();
-            auto* client = connectedClient();
+            auto* client = PluginsManager::getOnlineClient();
 
             if (record != nullptr && record->getID() > 0 && client != nullptr)
                 rate (*record, newRating, *client);
@@ -69,7 +62,7 @@ bool PresetRatingComponent::applyRating (int newRating, void*)
     if (manager != nullptr && ratingLinkClient() != nullptr)
     {
         auto* record = manager->getCurrentPreset();
-        auto* client = connectedClient();
+        auto* client = PluginsManager::getOnlineClient();
 
         if (record != nullptr && record->getID() > 0 && client != nullptr)
         {
@@ -88,7 +81,7 @@ bool PresetRatingComponent::applyRating (int newRating, void*)
             if (auto* record = sampler->getCurrentClientPresetFile())
             {
                 record->updateRating (newRating);
-                if (auto* client = connectedClient())
+                if (auto* client = PluginsManager::getOnlineClient())
                     client->setNewRatring (record->getID(), newRating);
             }
 

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <sys/wait.h>
+
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
 namespace QuietforgeProcessTestFile
@@ -45,6 +48,60 @@ namespace
         juce::File instrument;
         std::shared_ptr<rendertest::ListeningRecord> record;
     };
+
+    /** Whether this test program has any child process, running or ended and not yet waited
+        for (looked at without waiting for it). */
+    bool hasChildProcesses()
+    {
+        siginfo_t info {};
+        return ::waitid (P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0 || errno != ECHILD;
+    }
+}
+
+TEST_F (RenderFixture, EveryRenderProcessIsWaitedForAfterItsRenderAndWhenThePluginGoesFirst)
+{
+    ASSERT_FALSE (hasChildProcesses());
+    auto sampler = makeSampler();
+    auto& previews = *sampler->getPreviewRenderer();
+    previews.importMidiFiles ({ rendertest::writeMidiFile (sandbox.folder / "midi/C3.mid", 480, 0.0, 0.5) });
+
+    // Two saved previews, then one that fails (the instrument holds no preset of that name).
+    ASSERT_TRUE (sampler->renderPreview());
+    ASSERT_TRUE (waitForEnd (1));
+    ASSERT_TRUE (sampler->renderPreview());
+    ASSERT_TRUE (waitForEnd (2));
+    sampler->getActivePreset()->setName ("Renamed");
+    ASSERT_TRUE (sampler->renderPreview());
+    ASSERT_TRUE (waitForEnd (3));
+    sampler->takeNotice();
+
+    EXPECT_TRUE (kvtest::pumpUntil ([] { return ! hasChildProcesses(); }, 20000)) << "a render process was left behind";
+    EXPECT_EQ (previews.getLauncher().getNumEnding(), 0);
+
+    // The plug-in goes while its render runs: the child does not outlive it.
+    ASSERT_TRUE (sampler->renderPreview());
+    ASSERT_TRUE (hasChildProcesses());
+    sampler.reset();
+    EXPECT_FALSE (hasChildProcesses());
+}
+
+TEST_F (RenderFixture, ARenderProcessThatNeverEndsByItselfIsEndedWhenTheLauncherGoes)
+{
+    // A program that starts but never takes part in the link, nor ends.
+    const auto silent = PluginsManager::getMiscFolder().getChildFile ("Quietforge");
+    silent.deleteFile();
+    ASSERT_TRUE (silent.replaceWithText ("#!/bin/sh\nexec sleep 600\n", false, false, "\n"));
+    ASSERT_TRUE (silent.setExecutePermission (true));
+
+    {
+        MasterProcessorRenderer launcher;
+        QuietforgeIPCMessage request;
+        request.setProperties ("Lumri Virorov", {}, instrument.getSiblingFile ("x.ogg").getFullPathName(), 44100.0, instrument.getFullPathName());
+        launcher.launchChildProcessAndRender (request, record.get());
+        ASSERT_TRUE (hasChildProcesses());
+    }
+
+    EXPECT_FALSE (hasChildProcesses());
 }
 
 TEST_F (RenderFixture, ASamplerPreviewIsRenderedBesideTheInstrumentAndTheRecordHearsItsStartAndEnd)

@@ -14,14 +14,6 @@ namespace
     const juce::Identifier presetType { "PRESET" };
     const juce::Identifier presetName { "presetName" };
 
-    /** The link client while it is connected: favourite, share and rating act only then. */
-    IpcClient* connectedClient()
-    {
-        auto* manager = PluginsManager::getInstanceWithoutCreating();
-        auto* client = manager != nullptr ? manager->getInterProcessConnection() : nullptr;
-        return client != nullptr && client->isOnline() ? client : nullptr;
-    }
-
     void drawStar (juce::Graphics& g, juce::Colour colour)
     {
         juce::Path star;
@@ -183,7 +175,7 @@ void RatingButton::clicked()
         return;
 
     auto* record = owner->getGraph().getActivePreset();
-    auto* client = connectedClient();
+    auto* client = PluginsManager::getOnlineClient();
 
     if (record != nullptr && client != nullptr && (int) record->getRating() != s)
     {
@@ -376,7 +368,7 @@ void PresetManager::buttonClicked (juce::Button* button)
     else if (button == &favouriteButton)
     {
         auto* record = graph.getActivePreset();
-        auto* client = connectedClient();
+        auto* client = PluginsManager::getOnlineClient();
 
         if (record != nullptr && client != nullptr)
         {
@@ -408,7 +400,7 @@ void PresetManager::buttonClicked (juce::Button* button)
 
         shareButton.setToggleState (record->isShared(), juce::dontSendNotification);
 
-        if (connectedClient() == nullptr)
+        if (PluginsManager::getOnlineClient() == nullptr)
             return;
 
         // The record counts as shared once a share request went out, not when the menu opens.
@@ -431,7 +423,7 @@ void PresetManager::onShareMenuClicked (int result, PresetManager* bar, int medi
     if (active == nullptr || active->getID() != mediaId)
         return;
 
-    if (result != 0 && connectedClient() != nullptr)
+    if (result != 0 && PluginsManager::getOnlineClient() != nullptr)
         active->setShared (true);
 
     bar->shareButton.setToggleState (active->isShared(), juce::dontSendNotification);

@@ -1,5 +1,7 @@
 #include "plugin/virorov/analysis/AubioBufferReader.h"
 
+#include <vector>
+
 void AubioBufferReader::forEachHop (const juce::AudioBuffer<float>& buffer,
                                     const std::function<void (const fvec_t&)>& analyse)
 {
@@ -8,10 +10,10 @@ void AubioBufferReader::forEachHop (const juce::AudioBuffer<float>& buffer,
     if (channels <= 0)
         return;
 
-    const AubioVector block (new_fvec (hopSize));
-
-    if (block == nullptr)
-        return;
+    // aubio's vector is a length and a pointer; the values live here.
+    std::vector<smpl_t> values (hopSize);
+    fvec_t hop { hopSize, values.data() };
+    auto* block = &hop;
 
     const int frames = buffer.getNumSamples();
     const float scale = 1.0f / (float) channels;

@@ -43,6 +43,11 @@ AubioFileReader::AubioFileReader (const juce::File& file)
     }
 }
 
+AubioVector makeAubioVector (const AubioLibrary& aubio, uint_t length)
+{
+    return AubioVector (aubio.newVector (length), aubio.deleteVector);
+}
+
 AubioFileReader::~AubioFileReader() = default;
 
 void AubioFileReader::forEachHop (const std::function<void (const fvec_t&)>& analyse)

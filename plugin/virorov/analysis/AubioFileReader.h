@@ -8,24 +8,20 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
-#include <aubio/aubio.h>
+#include "plugin/virorov/analysis/AubioLibrary.h"
 
 #include <functional>
 #include <memory>
 
-/** Deletes an aubio object with the del_ function of its kind. */
-template <typename Object, void (*destroy) (Object*)>
-struct AubioDeleter
-{
-    void operator() (Object* object) const noexcept    { destroy (object); }
-};
-
-/** An aubio object, owned. */
-template <typename Object, void (*destroy) (Object*)>
-using AubioObject = std::unique_ptr<Object, AubioDeleter<Object, destroy>>;
+/** An aubio object, owned, deleted by the library's del_ function of its kind. */
+template <typename Object>
+using AubioObject = std::unique_ptr<Object, void (*) (Object*)>;
 
 /** The values a detector hands back for each hop. */
-using AubioVector = AubioObject<fvec_t, del_fvec>;
+using AubioVector = AubioObject<fvec_t>;
+
+/** A vector of the given length made by the library. */
+AubioVector makeAubioVector (const AubioLibrary& aubio, uint_t length);
 
 class AubioFileReader
 {
@@ -41,12 +37,12 @@ public:
     bool isOpen() const noexcept            { return audio.getNumChannels() > 0 && sampleRate > 0; }
     uint_t getSampleRate() const noexcept   { return sampleRate; }
 
-    /** A detector for the file's sample rate, made by create (which is given the rate), or
-        null when the file is not open or create gives none. */
-    template <typename Object, void (*destroy) (Object*), typename Create>
-    AubioObject<Object, destroy> createDetector (Create&& create) const
+    /** A detector for the file's sample rate, made by create (which is given the rate) and
+        deleted by destroy, or null when the file is not open or create gives none. */
+    template <typename Object, typename Create>
+    AubioObject<Object> createDetector (Create&& create, void (*destroy) (Object*)) const
     {
-        return AubioObject<Object, destroy> (isOpen() ? create (sampleRate) : nullptr);
+        return AubioObject<Object> (isOpen() ? create (sampleRate) : nullptr, destroy);
     }
 
     /** Hands every block to analyse, up to and including the first one shorter than a hop. */

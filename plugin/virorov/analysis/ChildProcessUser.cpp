@@ -1,5 +1,7 @@
 #include "plugin/virorov/analysis/ChildProcessUser.h"
 
+#include "plugin/virorov/analysis/AubioLibrary.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 const juce::StringArray& ChildProcessUser::getDependancyPaths() const
@@ -10,6 +12,10 @@ const juce::StringArray& ChildProcessUser::getDependancyPaths() const
 
 bool ChildProcessUser::isInstalled() const
 {
+    // The detectors' library is opened here at the latest, before the first analysis.
+    if (AubioLibrary::get() == nullptr)
+        return false;
+
     for (const auto& path : getDependancyPaths())
         if (! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
             return false;
@@ -19,6 +25,9 @@ bool ChildProcessUser::isInstalled() const
 
 juce::String ChildProcessUser::getMissingDependanciesMessage() const
 {
+    if (AubioLibrary::get() == nullptr)
+        return getProcessName() + ": " + AubioLibrary::getUnavailableMessage();
+
     juce::String text ("One or more of the following files are missing:");
 
     for (const auto& path : getDependancyPaths())

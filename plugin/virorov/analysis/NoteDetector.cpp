@@ -6,15 +6,21 @@
 
 bool NoteDetector::detectNotes (const juce::File& file)
 {
-    AubioFileReader reader (file);
-    const auto detector = reader.createDetector<aubio_notes_t, del_aubio_notes> ([] (uint_t rate)
-        { return new_aubio_notes ("default", 512, AubioFileReader::hopSize, rate); });
+    const auto* aubio = AubioLibrary::get();
 
-    if (detector == nullptr)
+    if (aubio == nullptr)
+        return false;
+
+    AubioFileReader reader (file);
+    const auto detector = reader.createDetector<aubio_notes_t> ([aubio] (uint_t rate)
+        { return aubio->newNotes ("default", 512, AubioFileReader::hopSize, rate); }, aubio->deleteNotes);
+
+    const auto output = makeAubioVector (*aubio, 3); // new note pitch, velocity, released note pitch
+
+    if (detector == nullptr || output == nullptr)
         return false;
 
     const uint_t rate = reader.getSampleRate();
-    const AubioVector output (new_fvec (3)); // new note pitch, velocity, released note pitch
     std::vector<NoteInfo> found;
     double framesRead = 0.0, lastStart = 0.0;
     int lastNote = 0;
@@ -24,7 +30,7 @@ bool NoteDetector::detectNotes (const juce::File& file)
         const double t = framesRead / rate;
         const double shifted = t > 0.05 ? t - 0.05 : t;
 
-        aubio_notes_do (detector.get(), &block, output.get());
+        aubio->detectNotes (detector.get(), &block, output.get());
 
         if (output->data[2] != 0)
             found.push_back ({ lastStart, shifted, lastNote });

@@ -4,23 +4,29 @@
 
 bool OnsetDetector::detectOnsets (const juce::File& file)
 {
-    AubioFileReader reader (file);
-    const auto onset = reader.createDetector<aubio_onset_t, del_aubio_onset> ([this] (uint_t rate)
-        { return new_aubio_onset (onsetMethod.toRawUTF8(), 512, AubioFileReader::hopSize, rate); });
+    const auto* aubio = AubioLibrary::get();
 
-    if (onset == nullptr)
+    if (aubio == nullptr)
         return false;
 
-    aubio_onset_set_minioi_ms (onset.get(), 400);
-    const AubioVector output (new_fvec (1));
+    AubioFileReader reader (file);
+    const auto onset = reader.createDetector<aubio_onset_t> ([this, aubio] (uint_t rate)
+        { return aubio->newOnset (onsetMethod.toRawUTF8(), 512, AubioFileReader::hopSize, rate); }, aubio->deleteOnset);
+
+    const auto output = makeAubioVector (*aubio, 1);
+
+    if (onset == nullptr || output == nullptr)
+        return false;
+
+    aubio->setOnsetMinimumInterval (onset.get(), 400);
     std::vector<uint32_t> found;
 
     reader.forEachHop ([&] (const fvec_t& block)
     {
-        aubio_onset_do (onset.get(), &block, output.get());
+        aubio->detectOnset (onset.get(), &block, output.get());
 
         if (output->data[0] != 0)
-            found.push_back ((uint32_t) aubio_onset_get_last (onset.get()));
+            found.push_back ((uint32_t) aubio->getLastOnset (onset.get()));
     });
 
     found.shrink_to_fit();

@@ -16,22 +16,24 @@ namespace
     template <typename ForEachHop>
     int detectFromHops (unsigned int sampleRate, ForEachHop&& forEachHop)
     {
-        if (sampleRate == 0)
+        const auto* aubio = AubioLibrary::get();
+
+        if (sampleRate == 0 || aubio == nullptr)
             return -1;
 
-        const AubioObject<aubio_pitch_t, del_aubio_pitch> pitch (
-            new_aubio_pitch ("default", 2048, AubioFileReader::hopSize, sampleRate));
+        const AubioObject<aubio_pitch_t> pitch (aubio->newPitch ("default", 2048, AubioFileReader::hopSize, sampleRate),
+                                                aubio->deletePitch);
+        const auto output = makeAubioVector (*aubio, 1);
 
-        if (pitch == nullptr)
+        if (pitch == nullptr || output == nullptr)
             return -1;
 
-        aubio_pitch_set_unit (pitch.get(), "midi");
-        const AubioVector output (new_fvec (1));
+        aubio->setPitchUnit (pitch.get(), "midi");
         std::vector<int> frameNotes;
 
         forEachHop ([&] (const fvec_t& block)
         {
-            aubio_pitch_do (pitch.get(), &block, output.get());
+            aubio->detectPitch (pitch.get(), &block, output.get());
             // Frames without a pitch (0) count like any other; ties round to even.
             frameNotes.push_back ((int) std::nearbyint (output->data[0]));
         });

@@ -33,9 +33,22 @@ namespace KVVirorov
         auto newSound = std::make_unique<Sound>();
         beginBuild (*newSound, sfzFile.getParentDirectory());
 
-        juce::MemoryInputStream stream (text.toRawUTF8(), text.getNumBytesAsUTF8(), false);
         std::queue<tToken> tokens;
         int lineNumber = 0;
+
+        {
+            juce::MemoryInputStream samples (text.toRawUTF8(), text.getNumBytesAsUTF8(), false);
+            bool inSampleHeader = false;
+
+            while (! samples.isExhausted())
+                for (tokenizeLine (samples.readNextLine(), ++lineNumber, tokens); ! tokens.empty(); tokens.pop())
+                    collectEmbeddedSample (tokens.front(), inSampleHeader);
+
+            finishEmbeddedSample();
+            lineNumber = 0;
+        }
+
+        juce::MemoryInputStream stream (text.toRawUTF8(), text.getNumBytesAsUTF8(), false);
 
         while (! stream.isExhausted())
         {
@@ -62,6 +75,17 @@ namespace KVVirorov
     {
         const auto lastLine = tokens.empty() ? 0 : tokens.back().line;
         beginBuild (target, sampleFolder);
+
+        {
+            auto samples = tokens;
+            bool inSampleHeader = false;
+
+            for (; ! samples.empty(); samples.pop())
+                collectEmbeddedSample (samples.front(), inSampleHeader);
+
+            finishEmbeddedSample();
+        }
+
         consume (tokens);
         endBuild (lastLine);
         preset = nullptr;
@@ -110,11 +134,9 @@ namespace KVVirorov
 
             if (token.name == "BASE64")
             {
-                if (scope == Scope::sample && collectingData)
-                {
-                    embeddedData << token.value;
+                // The embedded samples were collected before the build.
+                if (scope == Scope::sample)
                     continue;
-                }
 
                 token.name = "BADTOKEN";    // a stray word elsewhere
             }
@@ -137,7 +159,6 @@ namespace KVVirorov
     void SfzParser::endBuild (int lastLine)
     {
         finishRegion (lastLine);
-        finishEmbeddedSample();
 
         for (auto* level : { &globalOpcodes, &masterOpcodes, &groupOpcodes })
             level->clear();
@@ -156,7 +177,6 @@ namespace KVVirorov
     void SfzParser::onHeader (const tToken& token)
     {
         finishRegion (token.line);
-        finishEmbeddedSample();
         currentHeader = token.value;
         const auto& name = token.value;
 
@@ -186,9 +206,9 @@ namespace KVVirorov
         }
         else if (name == "sample")
         {
-            // A sample file held in the SFZ file itself: its name and its bytes in base 64.
+            // A sample file held in the SFZ file itself: its name and its bytes in base 64,
+            // collected before the build.
             scope = Scope::sample;
-            embeddedName = {};
         }
         else
         {
@@ -212,7 +232,7 @@ namespace KVVirorov
         switch (scope)
         {
             case Scope::control:    onControlOpcode (token); return;
-            case Scope::sample:     onEmbeddedSampleOpcode (token); return;
+            case Scope::sample:     return;     // collected before the build
             case Scope::global:     level = &globalOpcodes; break;
             case Scope::master:     level = &masterOpcodes; break;
             case Scope::group:      level = &groupOpcodes; break;

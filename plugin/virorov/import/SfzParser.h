@@ -154,6 +154,7 @@ namespace KVVirorov
         void onOpcode (const tToken&);
         void onControlOpcode (const tToken&);
         void onEmbeddedSampleOpcode (const tToken&);
+        void collectEmbeddedSample (const tToken&, bool& inSampleHeader);
         void finishEmbeddedSample();
         const Sample* loadEmbeddedSample (const juce::String& name, const juce::MemoryBlock& data, int line);
         void finishRegion (int line);

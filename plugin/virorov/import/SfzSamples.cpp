@@ -9,11 +9,43 @@ namespace KVVirorov
 {
     namespace
     {
-        /** Standard base 64: groups of four characters, "=" only as the last one or two. */
+        /** Standard base 64: groups of four characters, "=" only as the last one or two; a last
+            group left short without its padding is accepted too. */
         bool isBase64 (const juce::String& text)
         {
             const auto padding = text.endsWith ("==") ? 2 : text.endsWith ("=") ? 1 : 0;
-            return text.length() % 4 == 0 && ! text.dropLastCharacters (padding).containsChar ('=');
+            const auto length = text.length();
+            return (padding > 0 ? length % 4 == 0 : length % 4 != 1) && ! text.dropLastCharacters (padding).containsChar ('=');
+        }
+
+        /** The text with the padding its last group lacks. */
+        juce::String padded (juce::String text)
+        {
+            while (text.length() % 4 != 0)
+                text << "=";
+
+            return text;
+        }
+    }
+
+    void SfzParser::collectEmbeddedSample (const tToken& token, bool& inSampleHeader)
+    {
+        // Run over the whole file before any region is built, since a region may name a
+        // <sample> that comes after it.
+        if (token.name == "HEADER")
+        {
+            finishEmbeddedSample();
+            inSampleHeader = token.value == "sample";
+            embeddedName = {};
+        }
+        else if (inSampleHeader && token.name == "BASE64")
+        {
+            if (collectingData)
+                embeddedData << token.value;
+        }
+        else if (inSampleHeader)
+        {
+            onEmbeddedSampleOpcode (token);
         }
     }
 
@@ -46,7 +78,7 @@ namespace KVVirorov
 
         if (embeddedName.isEmpty())
             note (embeddedLine, "<sample> data without a name (skipped)");
-        else if (! isBase64 (text) || ! juce::Base64::convertFromBase64 (bytes, text))
+        else if (! isBase64 (text) || ! juce::Base64::convertFromBase64 (bytes, padded (text)))
             note (embeddedLine, "<sample> \"" + embeddedName + "\": its data is not base 64 (skipped)");
         else
             embeddedSamples[embeddedName] = bytes.getMemoryBlock();

@@ -67,10 +67,10 @@ namespace KVVirorov
     {
         const auto trimmed = lineText.trim();
 
-        // A line of base 64 alone (groups of four characters, "=" only at its end) continues an
-        // embedded sample's data, and may hold "/"; the parser takes it for a stray word
+        // A line of base 64 alone ("=" only at its end, the last one maybe unpadded) continues
+        // an embedded sample's data, and may hold "/"; the parser takes it for a stray word
         // anywhere else.
-        if (trimmed.isNotEmpty() && trimmed.length() % 4 == 0 && ! trimmed.startsWith ("//")
+        if (trimmed.isNotEmpty() && trimmed.length() % 4 != 1 && ! trimmed.startsWith ("//")
              && trimmed.containsOnly ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=")
              && ! trimmed.trimCharactersAtEnd ("=").containsChar ('='))
         {
@@ -89,14 +89,18 @@ namespace KVVirorov
             if (line[position] == '/')
                 return;     // the rest of the line is a comment
 
-            // An embedded sample's bytes: base 64, which holds "/" and "=", up to a blank.
-            if (startsWith (line, position, "data="))
+            // An embedded sample's bytes: base 64, which holds "/" and "=", up to a blank. The
+            // format names them "base64data"; "data" is read as well.
+            const auto dataStart = startsWith (line, position, "base64data=") ? position + 11
+                                 : startsWith (line, position, "data=")       ? position + 5 : Text::npos;
+
+            if (dataStart != Text::npos)
             {
-                auto end = position + 5;
+                auto end = dataStart;
                 while (end < n && ! isBlank (line[end]))
                     ++end;
 
-                tokens.push ({ lineNumber, "data", toString (line, position + 5, end) });
+                tokens.push ({ lineNumber, "data", toString (line, dataStart, end) });
                 position = end;
                 skipBlanks();
                 continue;

@@ -32,6 +32,29 @@ namespace KVVirorov
             const auto is = [&head] (int offset, const char* tag) { return std::memcmp (head + offset, tag, 4) == 0; };
             return (is (0, "RIFF") || is (0, "RF64") || is (0, "BW64")) && is (8, "WAVE");
         }
+
+        /** The root key and first loop of the sampler chunk, as the framework names them. */
+        juce::StringPairArray samplerValues (const SF_INSTRUMENT& instrument)
+        {
+            // The values the framework's WAV reader gives for a "smpl" chunk, so that a sample of
+            // 64-bit floats keeps its root key and loop as any other WAV file does. libsndfile hands
+            // out a loop's end one past the chunk's (inclusive) last frame.
+            juce::StringPairArray values;
+            values.set ("MidiUnityNote", juce::String ((int) instrument.basenote));
+
+            if (instrument.loop_count >= 1)
+            {
+                const auto& loop = instrument.loops[0];
+                const auto type = loop.mode == SF_LOOP_ALTERNATING ? 1 : loop.mode == SF_LOOP_BACKWARD ? 2 : 0;
+
+                values.set ("NumSampleLoops", juce::String (instrument.loop_count));
+                values.set ("Loop0Type", juce::String (type));
+                values.set ("Loop0Start", juce::String (loop.start));
+                values.set ("Loop0End", juce::String (loop.end > 0 ? loop.end - 1 : 0u));
+            }
+
+            return values;
+        }
     }
 
     std::unique_ptr<juce::AudioFormatReader> SndfileAudioReader::openFloat64Wav (const juce::File& file)
@@ -61,7 +84,7 @@ namespace KVVirorov
         SF_INSTRUMENT instrument {};
 
         if (sf_command (sf, SFC_GET_INSTRUMENT, &instrument, (int) sizeof (instrument)) == SF_TRUE)
-            reader->metadataValues.set ("MidiUnityNote", juce::String ((int) instrument.basenote));
+            reader->metadataValues.addArray (samplerValues (instrument));
 
         return reader;
     }

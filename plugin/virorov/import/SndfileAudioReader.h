@@ -9,7 +9,7 @@ namespace KVVirorov
     /**
         Reads through libsndfile the sample files the framework's readers refuse: WAV files of
         64-bit float values (the framework reads floats of 32 bits only). Values come out as
-        32-bit floats; the root key of the file's sampler chunk comes with them.
+        32-bit floats; the root key and first loop of the file's sampler chunk come with them.
     */
     class SndfileAudioReader : public juce::AudioFormatReader
     {

@@ -66,6 +66,11 @@ namespace KVVirorov
 
         chores = std::make_unique<MessageThreadChores> (*this);
 
+        // The built-in instrument is there from the start, so that the host parameters have a
+        // preset to live in and a state taken before the first preparation holds it: hosts
+        // snapshot new instances (undo, compare, reset) before they ever play them.
+        loadDefaultSound();
+
         if (withPreviewRenderer)
             previewRenderer = std::make_unique<VirorovPreviewRenderer> (*this);
     }

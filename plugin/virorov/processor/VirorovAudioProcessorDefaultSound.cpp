@@ -16,13 +16,17 @@ namespace KVVirorov
         constexpr double firstSynthRate = 44100.0;
         constexpr double firstSynthHz = 440.0;      // A4, the region's root key
         constexpr int firstSynthRootKey = 69;
-        constexpr int loopFrames = 44100;           // exactly 440 periods: the loop is seamless
+        // The loop is exactly 440 periods, so its turn is seamless; it begins half a second in,
+        // so that the preset's loop crossfade (0.3 s by default, longer at higher playback rates
+        // since it counts the voice's frames) has the same tone to fade in from.
+        constexpr int loopStartFrames = 22050;
+        constexpr int loopEndFrames = loopStartFrames + 44100;
 
         /** A soft tone: the fundamental with a little of the second and third harmonics. One
-            frame more than the loop, since the last frame of a sample is not played. */
+            frame more than the loop's end, since the last frame of a sample is not played. */
         juce::AudioBuffer<float> makeFirstSynthTone()
         {
-            juce::AudioBuffer<float> tone (2, loopFrames + 1);
+            juce::AudioBuffer<float> tone (2, loopEndFrames + 1);
 
             for (int i = 0; i < tone.getNumSamples(); ++i)
             {
@@ -55,9 +59,9 @@ namespace KVVirorov
             p.setParamValue<uchar> (Preset::Region::keyHigh, (uchar) 127);
             p.setParamValue<uchar> (Preset::Region::rootKey, (uchar) firstSynthRootKey);
             p.setParamValue<unsigned int> (Preset::Region::start, 0u);
-            p.setParamValue<unsigned int> (Preset::Region::end, (unsigned int) loopFrames);
-            p.setParamValue<unsigned int> (Preset::Region::loopStart, 0u);
-            p.setParamValue<unsigned int> (Preset::Region::loopEnd, (unsigned int) loopFrames);
+            p.setParamValue<unsigned int> (Preset::Region::end, (unsigned int) loopEndFrames);
+            p.setParamValue<unsigned int> (Preset::Region::loopStart, (unsigned int) loopStartFrames);
+            p.setParamValue<unsigned int> (Preset::Region::loopEnd, (unsigned int) loopEndFrames);
             region->setLoopMode (Preset::Region::Continuous);
             p.setParamValue<bool> (Preset::Region::searchZeroCrossings, false);
 

@@ -10,9 +10,6 @@ namespace KVVirorov
 {
     void VirorovAudioProcessor::prepareToPlay (double sampleRate, int blockSize)
     {
-        if (sound == nullptr)
-            loadDefaultSound();
-
         // The voices re-make their time-stretch instances for the new rate themselves; a preset
         // activated before the first preparation had no rate to make them for.
         synth.setCurrentPlaybackSampleRate (sampleRate);

@@ -97,11 +97,6 @@ namespace KVVirorov
             if (previewRenderer != nullptr)
                 previewRenderer->setState (*preview);
 
-        // Parameters need a preset to live in: a state restored before the first preparation
-        // lands on the built-in instrument, as playback would.
-        if (sound == nullptr)
-            loadDefaultSound();
-
         auto* file = pendingState->getChildByName (fileTag);
 
         if (file == nullptr)

@@ -80,14 +80,16 @@ namespace KVVirorov
 
             long newPosition = oldPosition + k;
 
-            // Crossfade into the loop's (or the next pass's) beginning.
-            const auto X = (long) std::lround (voice.voiceParams.get (Preset::crossfadeAmount) * rate);
+            // Crossfade into the loop's (or the next pass's) beginning. The faded-in material is
+            // what lies before that beginning, so the fade is never longer than that: frames
+            // before the sample's first would fade the note out into nothing at every turn.
+            const long B = repeating ? S : LS;
+            const auto X = std::min ((long) std::lround (voice.voiceParams.get (Preset::crossfadeAmount) * rate), B);
 
             if (X > 0 && (looping || repeating))
             {
                 const long L = repeating ? length : LE - LS;
                 const long F = std::max (limit - std::min (X, L), 0L);
-                const long B = repeating ? S : LS;
 
                 for (long q = std::max (F, oldPosition); q < newPosition; ++q)
                 {

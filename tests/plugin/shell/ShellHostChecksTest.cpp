@@ -75,6 +75,7 @@ TEST_F (InProcessHostChecks, RendersNotes)                         { checks->ren
 TEST_F (InProcessHostChecks, AutomateEveryParameter)               { checks->automateEveryParameter(); }
 TEST_F (InProcessHostChecks, StateRoundTrip)                       { checks->stateRoundTrip(); }
 TEST_F (InProcessHostChecks, StateRoundTripWithDefaultSound)       { checks->stateRoundTripWithDefaultSound(); }
+TEST_F (InProcessHostChecks, StateTakenBeforePreparationRestores) { checks->stateTakenBeforePreparationRestores(); }
 TEST_F (InProcessHostChecks, DefaultsAreTheValuesOfAFreshInstance) { checks->defaultsAreTheValuesOfAFreshInstance(); }
 TEST_F (InProcessHostChecks, RestoredStateKeepsItsInstrumentRecord) { checks->restoredStateKeepsItsInstrumentRecord(); }
 TEST_F (InProcessHostChecks, OpenAndCloseEditor)                   { checks->openAndCloseEditor(); }

@@ -101,12 +101,33 @@ TEST_F (Vst3BundleHostChecks, BundleIsLaidOutAsAVst3)
     EXPECT_EQ (d.numOutputChannels, 2);
 }
 
+// Every library the plug-in needs is loaded into the host with it, and into every render
+// process: the plug-in and Quietforge stay lean (the analysers' library is opened only when an
+// analysis runs).
+TEST_F (Vst3BundleHostChecks, ThePluginAndQuietforgeLoadFewLibraries)
+{
+    const auto binaries = bundle.getChildFile ("Contents/x86_64-linux");
+
+    for (const auto* name : { "Lumri Virorov.so", "Quietforge" })
+    {
+        juce::ChildProcess ldd;
+        ASSERT_TRUE (ldd.start (juce::StringArray { "ldd", binaries.getChildFile (name).getFullPathName() }));
+        const auto lines = juce::StringArray::fromLines (ldd.readAllProcessOutput().trim());
+        ASSERT_TRUE (ldd.waitForProcessToFinish (30000));
+        EXPECT_EQ (ldd.getExitCode(), 0u) << name;
+
+        EXPECT_LE (lines.size(), 60) << name << ":\n" << lines.joinIntoString ("\n");
+        EXPECT_FALSE (lines.joinIntoString ("\n").contains ("libaubio")) << name;
+    }
+}
+
 TEST_F (Vst3BundleHostChecks, CreateAndReleaseRepeatedly)          { checks().createAndReleaseRepeatedly(); }
 TEST_F (Vst3BundleHostChecks, EveryRateAndBlockSize)               { checks().prepareAtEveryRateAndBlockSize(); }
 TEST_F (Vst3BundleHostChecks, RendersNotes)                        { checks().rendersNotes(); }
 TEST_F (Vst3BundleHostChecks, AutomateEveryParameter)              { checks().automateEveryParameter(); }
 TEST_F (Vst3BundleHostChecks, StateRoundTrip)                      { checks().stateRoundTrip(); }
 TEST_F (Vst3BundleHostChecks, StateRoundTripWithDefaultSound)     { checks().stateRoundTripWithDefaultSound(); }
+TEST_F (Vst3BundleHostChecks, StateTakenBeforePreparationRestores) { checks().stateTakenBeforePreparationRestores(); }
 TEST_F (Vst3BundleHostChecks, DefaultsAreTheValuesOfAFreshInstance) { checks().defaultsAreTheValuesOfAFreshInstance(); }
 TEST_F (Vst3BundleHostChecks, RestoredStateKeepsItsInstrumentRecord) { checks().restoredStateKeepsItsInstrumentRecord(); }
 TEST_F (Vst3BundleHostChecks, OpenAndCloseEditor)                  { checks().openAndCloseEditor(); }

@@ -130,6 +130,16 @@ namespace kvtest
             return value;
         }
 
+        /** Every automatable parameter at a random value on its steps. */
+        void setRandomValues (juce::AudioPluginInstance& plugin, juce::int64 seed)
+        {
+            juce::Random random (seed);
+
+            for (auto* parameter : plugin.getParameters())
+                if (parameter->isAutomatable() && ! parameter->isMetaParameter())
+                    parameter->setValue (onStep (*parameter, random.nextFloat()));
+        }
+
         const int noteA = 60, noteB = 64, noteC = 67;
     }
 
@@ -424,12 +434,8 @@ namespace kvtest
             prepare (*original, 44100.0, 512);
             settle();
 
-            juce::Random random (seed);
+            setRandomValues (*original, seed);
             const auto& parameters = original->getParameters();
-
-            for (auto* parameter : parameters)
-                if (parameter->isAutomatable() && ! parameter->isMetaParameter())
-                    parameter->setValue (onStep (*parameter, random.nextFloat()));
 
             BlockPlayer player (*original, 512, options.isInstrument);
             player.playFor (4096, 512, false);
@@ -452,6 +458,72 @@ namespace kvtest
             pumpUntil ([&] { again = stateOf (*restored); return again == saved; }, 3000);
             EXPECT_TRUE (again == saved) << "saved:\n" << describe (componentStateOf (saved))
                                          << "\nrestored:\n" << describe (componentStateOf (again));
+        }
+    }
+
+    void HostChecks::stateTakenBeforePreparationRestores()
+    {
+        const auto valuesOf = [] (juce::AudioPluginInstance& plugin)
+        {
+            std::vector<float> values;
+
+            for (auto* parameter : plugin.getParameters())
+                values.push_back (parameter->getValue());
+
+            return values;
+        };
+
+        const auto expectRestored = [&] (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state,
+                                         const std::vector<float>& expected, const char* into)
+        {
+            SCOPED_TRACE (into);
+            plugin.setStateInformation (state.getData(), (int) state.getSize());
+            settle();
+
+            const auto& parameters = plugin.getParameters();
+            ASSERT_EQ ((size_t) parameters.size(), expected.size());
+
+            // The value itself, up to the float rounding a host's double-precision wrapper adds.
+            for (int i = 0; i < parameters.size(); ++i)
+                EXPECT_NEAR (parameters.getUnchecked (i)->getValue(), expected[(size_t) i], 1.0e-6f)
+                    << parameters.getUnchecked (i)->getName (64);
+        };
+
+        struct Case { const char* name; bool changedFirst, playedAndReleased; };
+
+        for (const auto& c : { Case { "untouched, never prepared", false, false },
+                               Case { "changed, never prepared", true, false },
+                               Case { "changed, prepared, played and released", true, true } })
+        {
+            SCOPED_TRACE (c.name);
+            auto original = factory();
+            ASSERT_NE (original, nullptr);
+
+            if (c.changedFirst)
+                setRandomValues (*original, 7);
+
+            if (c.playedAndReleased)
+            {
+                prepare (*original, 44100.0, 512);
+                settle();
+                BlockPlayer player (*original, 512, options.isInstrument);
+                player.play (512, false, noteA);
+                player.playFor (8192, 512, false);
+                original->releaseResources();
+                settle();
+            }
+
+            const auto expected = valuesOf (*original);
+            const auto saved = stateOf (*original);
+            ASSERT_GT (saved.getSize(), 0u);
+
+            setRandomValues (*original, 11);
+            expectRestored (*original, saved, expected, "the same instance");
+
+            auto second = factory();
+            ASSERT_NE (second, nullptr);
+            setRandomValues (*second, 13);
+            expectRestored (*second, saved, expected, "a second fresh instance");
         }
     }
 
@@ -602,6 +674,7 @@ namespace kvtest
         automateEveryParameter();
         stateRoundTrip();
         stateRoundTripWithDefaultSound();
+        stateTakenBeforePreparationRestores();
         defaultsAreTheValuesOfAFreshInstance();
         openAndCloseEditor();
         parameterChangesFromAnotherThread();

@@ -91,6 +91,13 @@ namespace kvtest
             gives the same parameter values and the same state. */
         void stateRoundTripWithDefaultSound();
 
+        /** A state taken of a fresh instance before it is ever prepared (untouched, and with
+            its parameters changed), then again after it was prepared, played and released:
+            with the parameters changed afterwards, the state restores every parameter's value
+            into the same instance and into a second fresh one. Hosts take such states for
+            undo, comparison and "reset". */
+        void stateTakenBeforePreparationRestores();
+
         /** Every parameter's default is its value in a fresh instance, before and after the
             instance is prepared. */
         void defaultsAreTheValuesOfAFreshInstance();

@@ -6,7 +6,7 @@
 namespace
 {
     const juce::Colour COLOUR_EMPTRY_TRACK (145, 150, 161);
-    const juce::Colour COLOUR_BUTTON_OUTLINE_OFF (87, 88, 92);
+    const juce::Colour COLOUR_SKIN_BUTTON_OUTLINE_OFF (87, 88, 92);
 }
 
 ParametricEQLookAndFeelKnob::~ParametricEQLookAndFeelKnob() = default;
@@ -61,7 +61,7 @@ void LookAndFeelButtons::drawButtonBackground (juce::Graphics& g, juce::Button& 
         g.fillPath (outline (bounds.getWidth() - 0.5f));
     }
 
-    g.setColour (on ? button.findColour (juce::TextButton::textColourOffId) : COLOUR_BUTTON_OUTLINE_OFF);
+    g.setColour (on ? button.findColour (juce::TextButton::textColourOffId) : COLOUR_SKIN_BUTTON_OUTLINE_OFF);
     g.strokePath (outline (bounds.getWidth() - 1.0f), juce::PathStrokeType (1.0f));
 }
 

@@ -1,6 +1,6 @@
 #include "plugin/presets/ui/player/PluginWeb.h"
 
-#include <curl/curl.h>
+#include "plugin/presets/ui/player/CurlLibrary.h"
 
 #include <cstdlib>
 #include <memory>
@@ -47,34 +47,39 @@ juce::String PluginWeb::GET (const std::string& url, const std::string& userName
     if (! isWebAddress (juce::String (url)))
         throw Exception { 0, "not a web address" };
 
-    std::unique_ptr<CURL, void (*) (CURL*)> curl (curl_easy_init(), curl_easy_cleanup);
+    const auto* web = CurlLibrary::get();
+    if (web == nullptr)
+        throw Exception { 0, "libcurl is not installed" };
+
+    std::unique_ptr<CURL, void (*) (CURL*)> curl (web->init(), web->cleanup);
     if (curl == nullptr)
         throw Exception { 0, "no transfer handle" };
 
     std::string reply;
     auto* handle = curl.get();
-    curl_easy_setopt (handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt (handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt (handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt (handle, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt (handle, CURLOPT_HTTPAUTH, (long) CURLAUTH_BASIC);
-    curl_easy_setopt (handle, CURLOPT_USERNAME, userName.c_str());
-    curl_easy_setopt (handle, CURLOPT_PASSWORD, password.c_str());
-    curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT, connectTimeoutSeconds);
-    curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, appendReply);
-    curl_easy_setopt (handle, CURLOPT_WRITEDATA, &reply);
-    curl_easy_setopt (handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt (handle, CURLOPT_XFERINFOFUNCTION, checkCancel);
-    curl_easy_setopt (handle, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*> (cancel));
+    const auto set = [&] (CURLoption option, auto value) { web->setOption (handle, option, value); };
+    set (CURLOPT_URL, url.c_str());
+    set (CURLOPT_PROTOCOLS_STR, "http,https");
+    set (CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    set (CURLOPT_FOLLOWLOCATION, 1L);
+    set (CURLOPT_MAXREDIRS, 5L);
+    set (CURLOPT_HTTPAUTH, (long) CURLAUTH_BASIC);
+    set (CURLOPT_USERNAME, userName.c_str());
+    set (CURLOPT_PASSWORD, password.c_str());
+    set (CURLOPT_CONNECTTIMEOUT, connectTimeoutSeconds);
+    set (CURLOPT_NOSIGNAL, 1L);
+    set (CURLOPT_WRITEFUNCTION, appendReply);
+    set (CURLOPT_WRITEDATA, &reply);
+    set (CURLOPT_NOPROGRESS, 0L);
+    set (CURLOPT_XFERINFOFUNCTION, checkCancel);
+    set (CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*> (cancel));
 
-    const auto result = curl_easy_perform (handle);
+    const auto result = web->perform (handle);
     if (result != CURLE_OK)
-        throw Exception { (long) result, curl_easy_strerror (result) };
+        throw Exception { (long) result, web->describe (result) };
 
     long status = 0;
-    curl_easy_getinfo (handle, CURLINFO_RESPONSE_CODE, &status);
+    web->getInfo (handle, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200 && status != 201)
         throw Exception { status, "status" };
 

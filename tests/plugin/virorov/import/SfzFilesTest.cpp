@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
@@ -21,14 +22,15 @@ namespace
 {
     constexpr double rate = 44100.0;
 
-    juce::MemoryBlock float64Wav (const juce::AudioBuffer<float>& audio)
+    /** A WAV file of 64-bit floats; a chunk given (with its header) follows the data. */
+    juce::MemoryBlock float64Wav (const juce::AudioBuffer<float>& audio, const juce::MemoryBlock& chunkAfter = {})
     {
         const auto channels = (juce::uint32) audio.getNumChannels();
         const auto frames = (juce::uint32) audio.getNumSamples();
         const auto dataBytes = frames * channels * 8;
         juce::MemoryOutputStream out;
         out.write ("RIFF", 4);
-        out.writeInt ((int) (4 + 8 + 16 + 8 + dataBytes));
+        out.writeInt ((int) (4 + 8 + 16 + 8 + dataBytes + chunkAfter.getSize()));
         out.write ("WAVEfmt ", 8);
         out.writeInt (16);
         out.writeShort (3);                                     // IEEE float
@@ -44,6 +46,7 @@ namespace
             for (juce::uint32 c = 0; c < channels; ++c)
                 out.writeDouble ((double) audio.getSample ((int) c, (int) i));
 
+        out << chunkAfter;
         return out.getMemoryBlock();
     }
 
@@ -139,18 +142,34 @@ TEST (SfzFiles, PitchKeycenterSampleTakesTheSamplesOwnRootKey)
     }
 }
 
-TEST (SfzFiles, AFlacSamplesRootKeyAndLoopApplyAsAWavFilesWould)
+// Samples the framework's own readers cannot read keep the root key and loop of their sampler
+// chunk as a WAV file does: FLAC (the chunk kept as flac --keep-foreign-metadata keeps it) and
+// WAV files of 64-bit floats (read through libsndfile).
+TEST (SfzFiles, FlacAnd64BitFloatSamplesKeepTheirRootKeyAndLoopAsAWavFileWould)
 {
-    SfzFolder sfz;
-    flacWithRootKey (sfz.folder.get().getChildFile ("x.flac"), 64);
-    const auto sound = sfz.load ("<region> sample=x.flac");
-    ASSERT_EQ (presetOf (sound).getNumRegions(), 1) << sfz.problems();
-    const auto& r = *presetOf (sound).getRegion (0);
+    struct Case { const char* name; std::function<void (const juce::File&)> write; };
 
-    EXPECT_EQ (param (r, Region::rootKey), 64);
-    EXPECT_EQ (r.getLoopMode(), Region::Continuous);
-    EXPECT_EQ (marker (r, Region::loopStart), 100u);
-    EXPECT_EQ (marker (r, Region::loopEnd), 5001u);
+    const Case cases[] = {
+        { "x.flac", [] (const juce::File& f) { flacWithRootKey (f, 64); } },
+        { "wide.wav", [] (const juce::File& f)
+          { writeBytes (f, float64Wav (tone::sine (441.0, rate, (int) (0.3 * rate), 1, 0.7f), samplerChunk (64, 100, 5000))); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SfzFolder sfz;
+        c.write (sfz.folder.get().getChildFile (c.name));
+        const auto sound = sfz.load (juce::String ("<region> sample=") + c.name);
+        ASSERT_EQ (presetOf (sound).getNumRegions(), 1) << sfz.problems();
+        const auto& r = *presetOf (sound).getRegion (0);
+
+        EXPECT_EQ (param (r, Region::rootKey), 64);
+        EXPECT_EQ (r.getLoopMode(), Region::Continuous);
+        EXPECT_EQ (marker (r, Region::loopStart), 100u);
+        EXPECT_EQ (marker (r, Region::loopEnd), 5001u);
+        EXPECT_NEAR (playedHz (presetOf (sound), 64), 441.0, 2.0);
+    }
 }
 
 TEST (SfzFiles, FoldersSpeltInAnotherLetterCaseAreFound)
@@ -208,6 +227,56 @@ TEST (SfzFiles, SamplesHeldInTheSfzFileInBase64Play)
         ASSERT_EQ (presetOf (sound).getNumRegions(), 2) << sfz.problems();
         EXPECT_EQ (sound->getNumSamples(), 1);
         EXPECT_NEAR (playedHz (presetOf (sound), 60), 441.0, 2.0);
+        EXPECT_TRUE (sfz.problems().isEmpty()) << sfz.problems();
+    }
+}
+
+// The format's own name for the data, "base64data", unpadded as some writers leave it, in a
+// <sample> that comes after the region playing it.
+TEST (SfzFiles, ARegionPlaysAnUnpaddedBase64SampleHeldFurtherOnInTheFile)
+{
+    // A length that base 64 pads (not a multiple of three bytes).
+    juce::MemoryBlock wav;
+
+    for (const auto seconds : { 0.3, 0.30005 })
+    {
+        kvtest::TempFolder temp;
+        ASSERT_TRUE (writeSine (temp.get().getChildFile ("s.wav"), 441.0, rate, seconds).loadFileAsData (wav));
+
+        if (wav.getSize() % 3 != 0)
+            break;
+    }
+
+    juce::AudioBuffer<float> decoded;
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (new juce::MemoryInputStream (wav, false), true));
+        ASSERT_NE (reader, nullptr);
+        decoded.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&decoded, 0, decoded.getNumSamples(), 0, true, true);
+    }
+
+    const auto base64 = juce::Base64::toBase64 (wav.getData(), wav.getSize()).trimCharactersAtEnd ("=");
+    ASSERT_NE (base64.length() % 4, 0);
+
+    juce::String lines;
+
+    for (int i = 0; i < base64.length(); i += 64)
+        lines << base64.substring (i, i + 64) << "\n";
+
+    for (const auto& data : { base64, "\n" + lines })
+    {
+        SfzFolder sfz;
+        const auto sound = sfz.load ("<region> sample=kick.wav key=36\n<sample> name=kick.wav base64data=" + data);
+        ASSERT_EQ (presetOf (sound).getNumRegions(), 1) << sfz.problems();
+        ASSERT_EQ (sound->getNumSamples(), 1);
+
+        const auto& audio = sound->getSampleAt (0)->getData();
+        ASSERT_EQ (audio.getNumChannels(), decoded.getNumChannels());
+        ASSERT_EQ (audio.getNumSamples(), decoded.getNumSamples());
+
+        for (int c = 0; c < audio.getNumChannels(); ++c)
+            EXPECT_EQ (std::memcmp (audio.getReadPointer (c), decoded.getReadPointer (c), sizeof (float) * (size_t) audio.getNumSamples()), 0) << c;
+
         EXPECT_TRUE (sfz.problems().isEmpty()) << sfz.problems();
     }
 }

@@ -55,19 +55,19 @@ namespace
     };
 }
 
-TEST (VirorovProcessor, WithoutStateItLoadsTheBuiltInInstrumentAtTheFirstPrepareAndPlaysInTune)
+TEST (VirorovProcessor, WithoutStateItHoldsTheBuiltInInstrumentFromTheStartAndPlaysInTune)
 {
     Sandbox sandbox;
     Processor processor (false);
-    EXPECT_EQ (processor.getSound(), nullptr);
-    EXPECT_EQ (processor.getActivePreset(), nullptr);
-
-    prepare (processor);
-
     ASSERT_NE (processor.getSound(), nullptr);
     ASSERT_NE (processor.getActivePreset(), nullptr);
     EXPECT_EQ (processor.getActivePreset()->getName(), "First Synth");
     EXPECT_EQ (processor.getSoundFile(), juce::File());
+
+    // The first preparation keeps it.
+    auto* built = processor.getSound();
+    prepare (processor);
+    EXPECT_EQ (processor.getSound(), built);
 
     for (const int note : { 57, 69, 76 })
     {
@@ -82,6 +82,55 @@ TEST (VirorovProcessor, WithoutStateItLoadsTheBuiltInInstrumentAtTheFirstPrepare
     auto* first = processor.getSound();
     prepare (processor, 48000.0, 256);
     EXPECT_EQ (processor.getSound(), first);
+}
+
+// A held note of the built-in instrument keeps its level through its loop turns, whatever
+// key plays it (the turns come sooner or later with the pitch) and at a playback rate whose
+// crossfade, counted in the voice's frames, is longer than the tone before the loop.
+TEST (VirorovProcessor, AHeldNoteOfTheBuiltInInstrumentHasNoHoleAtItsLoopTurns)
+{
+    Sandbox sandbox;
+
+    for (const double playbackRate : { 44100.0, 96000.0 })
+    {
+        for (const int note : { 69, 57, 81 })
+        {
+            SCOPED_TRACE ("note " + std::to_string (note) + " at " + std::to_string ((int) playbackRate) + " Hz");
+            Processor processor (false);
+            prepare (processor, playbackRate);
+
+            // The tone's frames read per frame played; its loop begins half a second in and
+            // lasts a second (44100 frames each): three turns and a little more.
+            const auto speed = std::pow (2.0, (note - 69) / 12.0) * 44100.0 / playbackRate;
+            const auto frames = (int) ((0.5 + 3.0) * 44100.0 / speed) + (int) (0.05 * playbackRate);
+
+            juce::MidiBuffer events;
+            sampler::noteOn (events, 0, note);
+            const auto out = render (processor, frames, events);
+
+            const auto window = (int) (0.01 * playbackRate);
+            const auto attack = (int) (0.2 * playbackRate);
+            const auto held = tone::rms (out, 0, attack, frames);
+            ASSERT_GT (held, 0.05);
+
+            double lowest = held;
+            int lowestAt = 0;
+
+            for (int from = attack; from + window <= frames; from += window)
+            {
+                const auto level = tone::rms (out, 0, from, from + window);
+
+                if (level < lowest)
+                {
+                    lowest = level;
+                    lowestAt = from;
+                }
+            }
+
+            EXPECT_GT (juce::Decibels::gainToDecibels (lowest / held), -3.0)
+                << "at " << (double) lowestAt / playbackRate << " s";
+        }
+    }
 }
 
 TEST (VirorovProcessor, NotesPassThePresetsEffectChainInTune)
@@ -122,11 +171,14 @@ TEST (VirorovProcessor, NotesPassThePresetsEffectChainInTune)
     EXPECT_LT (tone::rms (bypassed, 0, (int) (1.0 * rate), (int) (1.5 * rate)), 1.0e-4);
 }
 
-TEST (VirorovProcessor, WithoutAnActivePresetTheOutputIsCleared)
+// While the sound or the chain is being changed, nothing of them may be touched: whatever the
+// host left in its buffer is cleared, and no note is played.
+TEST (VirorovProcessor, WhileSuspendedTheOutputIsCleared)
 {
     Sandbox sandbox;
     Processor processor (false);
-    ASSERT_EQ (processor.getActivePreset(), nullptr);
+    prepare (processor);
+    processor.suspendProcessing (true);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;

@@ -77,11 +77,14 @@ TEST (VirorovHostParameters, HostParametersReadAndWriteTheActivePreset)
     EXPECT_EQ (params[12]->getName (100), "VoiceSpread");
     EXPECT_TRUE (params[12]->isAutomatable());
 
-    // Without a preset: the default, and writes go nowhere.
-    params[12]->setValue (0.5f);
+    // A fresh instance shows the defaults, and a write before the first preparation is kept
+    // (the built-in instrument's preset is there from the start).
     EXPECT_EQ (params[12]->getValue(), params[12]->getDefaultValue());
+    params[12]->setValue (0.25f);
+    EXPECT_FLOAT_EQ (params[12]->getValue(), 0.25f);
 
     prepare (processor);
+    EXPECT_FLOAT_EQ (params[12]->getValue(), 0.25f);
     const auto preset = processor.getActivePreset();
     params[12]->setValue (0.5f);
 

@@ -91,6 +91,64 @@ TEST (Voice, OneShotRepeatsItsPassesAndIgnoresTheKeyRelease)
     EXPECT_GT (tone::rms (out, 0, 2 * 8800 + 1000, 3 * 8800 - 1000), 0.3);
 }
 
+// The loop crossfade fades in what lies before the loop's beginning (before the start marker,
+// for the passes of One Shot): a fade longer than that is shortened to it, so that no turn
+// fades into frames before the sample's first. The sine's periods join at every loop here, so
+// a held note keeps its level through every turn.
+namespace
+{
+    struct CrossfadeCase
+    {
+        const char* what;
+        Region::tLoopMode mode;
+        uint start, loopStart;
+        bool reversed;
+    };
+
+    const CrossfadeCase crossfadeCases[] =
+    {
+        { "loop from the first frame",             Region::Continuous, 0, 0,     false },
+        { "loop start closer than the crossfade",  Region::Continuous, 0, 2000,  false },
+        { "loop start farther than the crossfade", Region::Continuous, 0, 10000, false },
+        { "reversed, loop start closer",           Region::Continuous, 0, 2000,  true },
+        { "one shot passes from the first frame",  Region::OneShot,    0, 0,     false },
+        { "one shot passes from a close start",    Region::OneShot,    1000, 0,  false },
+    };
+}
+
+TEST (Voice, TheLoopCrossfadeNeverFadesIntoFramesBeforeTheSample)
+{
+    for (const auto& c : crossfadeCases)
+    {
+        SCOPED_TRACE (c.what);
+        Instrument inst (30000);
+        auto& p = inst.regionParams();
+        inst.region().setLoopMode (c.mode);
+        p.setParamValue<bool> (Region::searchZeroCrossings, false);
+        p.setParamValue<bool> (Region::reversePlayback, c.reversed);
+        p.setParamValue<uint> (Region::start, c.start);
+        p.setParamValue<uint> (Region::end, 30000u);
+        p.setParamValue<uint> (Region::loopStart, c.loopStart);
+        p.setParamValue<uint> (Region::loopEnd, c.loopStart + 20000u);
+        p.setParamValue<uint> (Region::loopCount, 5u);
+        inst.presetParams().setParamValue<float> (Preset::crossfadeAmount, 0.1f);    // 4410 frames
+        inst.presetParams().setParamValue<float> (Preset::fadeOutAmount, 0.0f);      // a pass's own end fade
+
+        Renderer renderer (*inst.preset);
+        juce::MidiBuffer events;
+        noteOn (events, 0, 69);
+        const auto out = renderer.render ((int) (2.5 * rate), events);
+
+        // Every 10 ms window from the end of the attack on, over several turns.
+        const auto held = tone::rms (out, 0, (int) (0.05 * rate), (int) (0.4 * rate));
+        ASSERT_GT (held, 0.3);
+
+        for (int from = (int) (0.05 * rate); from + 441 <= out.getNumSamples(); from += 441)
+            ASSERT_GT (juce::Decibels::gainToDecibels (tone::rms (out, 0, from, from + 441) / held), -3.0)
+                << "at " << from / rate << " s";
+    }
+}
+
 TEST (Voice, SustainLoopsWhileHeldAndRunsToTheEndAfterRelease)
 {
     Instrument inst;

@@ -1,0 +1,26 @@
+#include "plugin/presets/ui/player/CurlLibrary.h"
+
+#include "platform/KVLazyLibrary.h"
+
+const CurlLibrary* CurlLibrary::get()
+{
+    // Opened once for the life of the process, by whichever request comes first.
+    static const std::unique_ptr<CurlLibrary> curl = []
+    {
+        std::unique_ptr<CurlLibrary> opened (new CurlLibrary());
+        return opened->open() ? std::move (opened) : nullptr;
+    }();
+
+    return curl.get();
+}
+
+bool CurlLibrary::open()
+{
+    return KVLazyLibrary::openFirst (library, { "libcurl.so.4", "libcurl.so" })
+        && KVLazyLibrary::lookUp (library, init, "curl_easy_init")
+        && KVLazyLibrary::lookUp (library, setOption, "curl_easy_setopt")
+        && KVLazyLibrary::lookUp (library, perform, "curl_easy_perform")
+        && KVLazyLibrary::lookUp (library, getInfo, "curl_easy_getinfo")
+        && KVLazyLibrary::lookUp (library, describe, "curl_easy_strerror")
+        && KVLazyLibrary::lookUp (library, cleanup, "curl_easy_cleanup");
+}
