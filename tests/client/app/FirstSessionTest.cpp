@@ -4,6 +4,7 @@
 // error box may show, no task may fail, and the service must have answered every path.
 
 #include "AppSession.h"
+#include "support/client/LocalServiceProgram.h"
 
 #include "client/app/KVLaunchWindowInterface.h"
 #include "client/app/KVLoginWindowContentComponent.h"
@@ -37,54 +38,6 @@ namespace FirstSessionTestFile
 
 namespace
 {
-    /** The local service program, as ./run.sh starts it, for as long as this lives. */
-    struct LocalServiceProgram
-    {
-        LocalServiceProgram()
-        {
-#ifdef KV_LOCAL_SERVICE_EXECUTABLE
-            if (! process.start (juce::StringArray { KV_LOCAL_SERVICE_EXECUTABLE },
-                                 juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-                return;
-
-            // Its first lines: the site address, then the demo login.
-            for (int line = 0; line < 2; ++line)
-            {
-                const auto text = readLine();
-                if (text.startsWith ("KORVANTHELL_SITE="))
-                    site = text.fromFirstOccurrenceOf ("=", false, false).trim();
-                else if (text.startsWith ("login: "))
-                {
-                    user = text.fromFirstOccurrenceOf ("login: ", false, false).upToFirstOccurrenceOf (" / ", false, false);
-                    password = text.fromFirstOccurrenceOf (" / ", false, false).trim();
-                }
-            }
-#endif
-        }
-
-        ~LocalServiceProgram() { stop(); }
-
-        /** Ends the program; returns what it wrote after its first lines. */
-        juce::String stop()
-        {
-            if (process.isRunning())
-                process.kill();
-            return process.readAllProcessOutput();
-        }
-
-        juce::String readLine()
-        {
-            juce::String text;
-            char c = 0;
-            while (process.readProcessOutput (&c, 1) == 1 && c != '\n')
-                text += juce::String::charToString ((juce::juce_wchar) (juce::uint8) c);
-            return text;
-        }
-
-        juce::ChildProcess process;
-        juce::String site, user, password;
-    };
-
     /** Notes every status of a task row that tells a failure, while the test runs. */
     struct FailedTasks : private juce::Timer
     {
@@ -107,9 +60,8 @@ namespace
     {
         void SetUp() override
         {
-#ifndef KV_LOCAL_SERVICE_EXECUTABLE
-            GTEST_SKIP() << "the local service program is not built";
-#endif
+            if (! kvtest::LocalServiceProgram::isBuilt())
+                GTEST_SKIP() << "the local service program is not built";
             if (! kvtest::AppSession::haveKeyring())
                 GTEST_SKIP() << "no session bus: run under dbus-run-session with gnome-keyring";
 
@@ -161,7 +113,7 @@ namespace
             kvtest::writeScreenshot (*app->launchWindow, "FirstSession-" + name.removeCharacters (" "));
         }
 
-        LocalServiceProgram local;
+        kvtest::LocalServiceProgram local;
         std::unique_ptr<kvtest::ScopedEnv> siteEnv;
         kvtest::TempFolder home, runtime;
         kvtest::ScopedEnv homeEnv { "HOME", home.get().getFullPathName().toRawUTF8() };
