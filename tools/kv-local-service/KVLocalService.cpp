@@ -9,8 +9,9 @@ KVLocalService::KVLocalService (const juce::File& database, int port)
     : service (port), store (database),
       files (service, database == juce::File() ? juce::File() : StoredFiles::folderBeside (database))
 {
-    // A service that runs for a whole session keeps no copy of every request it answered.
-    service.recordRequests (false);
+    // The fake service keeps every request for the tests to look at; a service that runs for
+    // whole sessions lets each go once it is answered, or every upload would stay in memory.
+    service.beforeEachReply ([this] (const FakeRequest&) { service.clearRequests(); });
 
     if (store.needsSeeding())
     {

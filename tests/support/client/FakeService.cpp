@@ -242,12 +242,6 @@ void FakeService::putStored (const std::string& name, const std::string& bytes)
     storage[name] = bytes;
 }
 
-void FakeService::recordRequests (bool keep)
-{
-    std::lock_guard<std::mutex> guard (lock);
-    keepRequests = keep;
-}
-
 std::vector<FakeRequest> FakeService::requests() const
 {
     std::lock_guard<std::mutex> guard (lock);
@@ -282,8 +276,7 @@ FakeReply FakeService::dispatch (FakeRequest& request)
     {
         std::lock_guard<std::mutex> guard (lock);
         hook = beforeReply;
-        if (keepRequests)
-            recorded.push_back (request);
+        recorded.push_back (request);
         arrived.notify_all();
 
         // The newest script wins, so a test can override a path it set up earlier.

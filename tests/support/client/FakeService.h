@@ -94,10 +94,6 @@ public:
     std::string stored (const std::string& name) const;
     void putStored (const std::string& name, const std::string& bytes);
 
-    /** Whether requests are kept for requests() (on at first); a service that runs for a
-        whole session turns it off, so that it does not hold every body it was sent. */
-    void recordRequests (bool keep);
-
     std::vector<FakeRequest> requests() const;
     std::vector<FakeRequest> requestsTo (const std::string& method, const std::string& path) const;
     void clearRequests();
@@ -126,6 +122,5 @@ private:
     std::function<void (const FakeRequest&)> beforeReply;
     std::atomic<bool> closing { false };   // ends the stalls of replies still being sent
     std::vector<FakeRequest> recorded;
-    bool keepRequests = true;
     std::map<std::string, std::string> storage;
 };
