@@ -1,6 +1,7 @@
 #include "StoredProjects.h"
 
 #include "DemoJson.h"
+#include "StoredMembers.h"
 
 #include "client/projects/RevisionFileList.h"
 
@@ -227,6 +228,13 @@ StoredProjects::StoredProjects (FakeService& service, LocalStore& localStore, St
         const auto now = LocalStore::now();
         const auto id = addProject (store, project, now, now);
         addBranch (store, 0, id, LocalStore::personId, "master");
+
+        // Those invited with the project get its invitation, as collaborators.
+        const auto message = juce::String::fromUTF8 (request.formValue ("invite_message").c_str());
+        for (const auto& field : juce::StringArray::fromTokens (juce::String::fromUTF8 (request.body.c_str()), "&", {}))
+            if (juce::URL::removeEscapeChars (field.upToFirstOccurrenceOf ("=", false, false)) == "invited_users[]")
+                if (const auto user = field.fromFirstOccurrenceOf ("=", false, false).getLargeIntValue(); user > 0)
+                    StoredMembers::addInvitation (store, 0, id, LocalStore::personId, user, message, "collaborator", now);
         return FakeReply::json ("{\"success\": true, \"id\": " + std::to_string (id) + "}");
     });
 

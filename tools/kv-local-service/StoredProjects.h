@@ -5,6 +5,7 @@
 //                                              with branches and revisions
 //     GET    /api/projects/{p}                 a project with its branches; DELETE removes it
 //     POST   /api/projects                     a new project (form) with its first branch "master"
+//                                              and the invitations of the users it names
 //     GET    /api/new-projects[?query], /api/projects/os   the public projects (paged with a query)
 //     PUT    /api/projects/{p}/rate            {"rate": "N"}
 //     GET    /api/projects/checkrevision?hash=H   [{"pr_id","rev_id","ver_id"}] or {"pr_id":0}

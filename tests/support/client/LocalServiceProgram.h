@@ -47,11 +47,12 @@ namespace kvtest
 #endif
         }
 
-        /** Ends the program; returns what it wrote after its first lines. */
+        /** Ends the program; returns what it wrote after its first lines. Killed whether or not
+            it looks alive: the framework's look (a wait without blocking) has told a running
+            program ended, and it was left behind. */
         juce::String stop()
         {
-            if (process.isRunning())
-                process.kill();
+            process.kill();
             return process.readAllProcessOutput();
         }
 

@@ -125,7 +125,13 @@ namespace
 
         // The accepted invitation's project is the person's, and the invitation is gone.
         EXPECT_NE (find (projects, "id", 40), nullptr) << "the project of the accepted invitation is not listed";
-        EXPECT_EQ (find (service.get ("/invitations"), "id", 61), nullptr);
+        const auto invitations = service.get ("/invitations");
+        EXPECT_EQ (find (invitations, "id", 61), nullptr);
+        // The invitation sent with the new project.
+        const auto* sent = find (invitations, "job_id", made.project);
+        ASSERT_NE (sent, nullptr);
+        EXPECT_EQ (sent->getProperty ("to_user", 0), juce::var (3));
+        EXPECT_EQ (sent->getProperty ("message", "").toString(), "Mix it");
 
         const auto contributors = service.get ("/projects/3/contributors");
         const auto* mira = find (contributors, "id", 2);
@@ -133,11 +139,11 @@ namespace
         EXPECT_EQ (mira->getProperty ("type", "").toString(), "viewer");
 
         const auto messages = service.get ("/rooms/71/messages?date=3000-00-00%2000:00:00&limit=20");
-        const auto* sent = find (messages, "id", made.message);
-        ASSERT_NE (sent, nullptr);
-        EXPECT_EQ (sent->getProperty ("message", "").toString(), "Kept across restarts");
+        const auto* message = find (messages, "id", made.message);
+        ASSERT_NE (message, nullptr);
+        EXPECT_EQ (message->getProperty ("message", "").toString(), "Kept across restarts");
         // Sent now, not on a day of the demo's.
-        EXPECT_NEAR ((double) sent->getProperty ("time", "").toString().getLargeIntValue(),
+        EXPECT_NEAR ((double) message->getProperty ("time", "").toString().getLargeIntValue(),
                      (double) juce::Time::currentTimeMillis() / 1000.0, 600.0);
     }
 }
@@ -156,7 +162,8 @@ TEST (LocalServiceStore, WhatASessionMakesEveryGetReturnsAlsoAfterARestart)
         ASSERT_TRUE (service.program.site.startsWith ("http://127.0.0.1:")) << "the local service did not start";
         demoProjectsBefore = juce::JSON::toString (service.get ("/new-projects")).replace (service.program.site, "SITE");
 
-        made.project = (juce::int64) service.post ("/projects", "type=2&title_job=Kept%20Song&text_job=Made%20here&software=2&tempo=90")
+        made.project = (juce::int64) service.post ("/projects", "type=2&title_job=Kept%20Song&text_job=Made%20here&software=2&tempo=90"
+                                                               "&invited_users[]=3&invite_message=Mix%20it")
                                          .getProperty ("id", 0);
         ASSERT_GT (made.project, 0);
         made.firstBranch = (juce::int64) service.get ("/projects/" + std::to_string (made.project) + "/branches")[0].getProperty ("id", 0);
