@@ -3,10 +3,11 @@
 #include "DemoAssets.h"
 #include "StoredMembers.h"
 #include "StoredProjects.h"
+#include "StoredRevisions.h"
 
 namespace
 {
-    using File = StoredProjects::File;
+    using File = StoredRevisions::File;
 
     std::string projectFile (const std::string& kind, const std::string& title, const std::string& revision)
     {
@@ -48,7 +49,7 @@ void DemoProjects::seed (LocalStore& store, StoredFiles& files)
     const auto revision = [&] (juce::int64 id, juce::int64 project, juce::int64 branch, juce::int64 software, juce::int64 user,
                                const char* title, const char* comment, int days, const std::vector<File>& content)
     {
-        StoredProjects::addRevision (store, files, id, project, branch, software, user, title, comment, store.daysAgo (days), content);
+        StoredRevisions::addRevision (store, files, id, project, branch, software, user, title, comment, store.daysAgo (days), content);
     };
 
     // Own projects: files of each revision, later ones building on earlier ones.
@@ -58,14 +59,14 @@ void DemoProjects::seed (LocalStore& store, StoredFiles& files)
     dress (files, nightDrive, juce::Colour (0xff1d2b64), juce::Colour (0xfff8cdda), 110.0);
     addOwn (nightDrive, 40, 3);
     StoredMembers::addMember (store, 3, mira, "editor");
-    StoredProjects::addBranch (store, 7, 3, demoUser, "master");
+    StoredRevisions::addBranch (store, 7, 3, demoUser, "master");
     revision (11, 3, 7, ardour, demoUser, "first mix", "Drums and bass", 20,
               { { "Night Drive.ardour", projectFile ("Session", "Night Drive", "first mix") },
                 { audio + "drums.wav", drums }, { audio + "bass.wav", bass } });
     revision (12, 3, 7, ardour, mira, "vocals in", "Mira's vocal take", 12,
               { { "Night Drive.ardour", projectFile ("Session", "Night Drive", "vocals in") },
                 { audio + "drums.wav", drums }, { audio + "bass.wav", bass }, { audio + "vocals.wav", vocals } });
-    StoredProjects::addBranch (store, 9, 3, mira, "strings");
+    StoredRevisions::addBranch (store, 9, 3, mira, "strings");
     revision (14, 3, 9, ardour, mira, "string parts", "Pull request: strings for the bridge", 4,
               { { "Night Drive.ardour", projectFile ("Session", "Night Drive", "string parts") },
                 { audio + "drums.wav", drums }, { audio + "bass.wav", bass }, { audio + "strings.wav", demo::toneWav (392.0, 1.5) } });
@@ -75,7 +76,7 @@ void DemoProjects::seed (LocalStore& store, StoredFiles& files)
     dress (files, harbour, juce::Colour (0xff0f2027), juce::Colour (0xff2c5364), 146.83);
     addOwn (harbour, 25, 2);
     StoredMembers::addMember (store, 4, tobias, "collaborator");
-    StoredProjects::addBranch (store, 8, 4, demoUser, "master");
+    StoredRevisions::addBranch (store, 8, 4, demoUser, "master");
     revision (21, 4, 8, reaper, demoUser, "sketch", "Guitar idea", 9,
               { { "Harbour Lights.rpp", projectFile ("REAPER_PROJECT", "Harbour Lights", "sketch") }, { "Media/guitar.wav", guitar } });
     revision (22, 4, 8, reaper, tobias, "arrangement", "Pad and guitar", 2,
@@ -100,7 +101,7 @@ void DemoProjects::seed (LocalStore& store, StoredFiles& files)
         if (p.id == sharedPublicProject)
             project.roomId = sharedPublicRoom;
         addOwn (project, 60 - (int) p.id % 7, 10 - (int) p.id % 7);
-        StoredProjects::addBranch (store, 100 + p.id, p.id, p.owner, "master");
+        StoredRevisions::addBranch (store, 100 + p.id, p.id, p.owner, "master");
         if (p.id == sharedPublicProject)
             StoredMembers::addMember (store, p.id, demoUser, "editor");
     }

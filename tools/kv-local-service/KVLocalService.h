@@ -14,6 +14,7 @@
 #include "StoredMembers.h"
 #include "StoredNotifications.h"
 #include "StoredProjects.h"
+#include "StoredRevisions.h"
 #include "StoredSoftware.h"
 #include "UnknownPaths.h"
 
@@ -42,6 +43,7 @@ struct KVLocalService
     FakeReferenceData reference { service };
     StoredSoftware software { service, store, files };
     StoredProjects projects { service, store, files };
+    StoredRevisions revisions { service, store, files };
     StoredMembers members { service, store, files };
     StoredChat chat { service, store, files };
     StoredLibrary library { service, store, files };
