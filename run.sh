@@ -14,7 +14,9 @@ if [ ! -x "$app" ]; then
 fi
 
 # With KORVANTHELL_SITE set the client uses that service. Otherwise the local service (the
-# tests' fake service, in memory, with a demo account) runs for as long as the client does.
+# tests' fake service with a store of its own and a demo account) runs for as long as the client
+# does; it keeps what the client makes in $XDG_DATA_HOME/korvanthell/local-service.sqlite, so the
+# next run finds it again.
 if [ -n "${KORVANTHELL_SITE:-}" ]; then
     exec "$app" "$@"
 fi
@@ -36,7 +38,7 @@ stop_service() {
 trap stop_service EXIT
 
 for _ in $(seq 100); do
-    grep -q '^login:' "$service_out" && break
+    grep -q '^data:' "$service_out" && break
     kill -0 "$service_pid" 2>/dev/null || break
     sleep 0.1
 done
@@ -48,4 +50,5 @@ fi
 
 echo "Local service: $site"
 sed -n 's/^login: /Demo login (user \/ password): /p' "$service_out"
+sed -n 's/^data: /Local service data: /p' "$service_out"
 KORVANTHELL_SITE="$site" "$app" "$@"

@@ -248,6 +248,17 @@ bool ProjectManager::postDescription (const GenericProject& revision, const juce
         // Nothing was described to the server: registering now could only fail, or worse,
         // register a revision whose files were never sent.
         WEB::Exception::handleException (e);
+
+        // The service does not have the project or the branch (any more): a retry cannot help,
+        // so the user is told at once.
+        if (e.code == 404)
+        {
+            failPush (task, "the service does not have this project");
+            KVAlertPresenter::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Project not found",
+                "The service does not have the project or branch of this folder any more, so the revision was not pushed.");
+            return false;
+        }
+
         failPush (task, "the revision could not be sent");
         return false;
     }

@@ -94,14 +94,17 @@ namespace demo
         return juce::SHA256 (bytes.data(), bytes.size()).toHexString().toStdString();
     }
 
-    std::string store (FakeService& service, const std::string& name, const std::string& bytes)
+    std::string store (StoredFiles& files, const std::string& name, const std::string& bytes)
     {
-        service.putStored ("demo/" + name, bytes);
-        return service.storageUrl ("demo/" + name);
+        files.put ("demo/" + name, bytes);
+        return "demo/" + name;
     }
 
-    std::string storePicture (FakeService& service, const std::string& name, juce::Colour from, juce::Colour to, int seed)
+    std::string storePicture (StoredFiles& files, const std::string& name, juce::Colour from, juce::Colour to, int seed)
     {
-        return store (service, "pictures/" + name + ".png", picturePng (from, to, 160, seed));
+        const auto stored = "demo/pictures/" + name + ".png";
+        if (! files.has (stored))
+            files.put (stored, picturePng (from, to, 160, seed));
+        return stored;
     }
 }

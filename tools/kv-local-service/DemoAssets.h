@@ -2,9 +2,9 @@
 
 // The bytes of the demo's files, made the same way on every run: short WAV sounds (previews
 // that play, files of revisions) and PNG pictures (avatars, project covers, notification
-// pictures), plus the storage names under which the local service serves them.
+// pictures), plus the storage names under which the local service keeps them.
 
-#include "support/client/FakeService.h"
+#include "StoredFiles.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -25,9 +25,10 @@ namespace demo
     /** The SHA-256 of the bytes as lower-case hex. */
     std::string sha256 (const std::string& bytes);
 
-    /** Stores the bytes under "demo/<name>" and returns their address. */
-    std::string store (FakeService& service, const std::string& name, const std::string& bytes);
+    /** Stores the bytes under "demo/<name>" and returns that storage name. */
+    std::string store (StoredFiles& files, const std::string& name, const std::string& bytes);
 
-    /** A picture stored under "demo/pictures/<name>.png"; returns its address. */
-    std::string storePicture (FakeService& service, const std::string& name, juce::Colour from, juce::Colour to, int seed);
+    /** The storage name of a picture, "demo/pictures/<name>.png", made and stored when the
+        storage does not have it yet. */
+    std::string storePicture (StoredFiles& files, const std::string& name, juce::Colour from, juce::Colour to, int seed);
 }

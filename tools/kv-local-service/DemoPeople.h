@@ -1,27 +1,24 @@
 #pragma once
 
 // The people of the local service's demo: the demo account with its storage figures, users
-// with pictures, contacts, invitations with their dates and pictures, notifications of
-// several kinds with the senders' pictures, and a conversation with an attachment.
-//     GET /api/users/self, /api/users/{id}, /api/users?list=   the users, with "avatar"
-//     GET /api/invitations                                       the invitations still held
-// The other paths are those of the fake service's users, members, notifications and chat.
+// with pictures and contacts (the same on every start), and, written into the store on the
+// first start, invitations, branch access, notifications of several kinds with the senders'
+// pictures, and conversations with an attachment.
 
-#include "support/client/FakeChat.h"
-#include "support/client/FakeMembers.h"
-#include "support/client/FakeReferenceData.h"
-#include "support/client/FakeService.h"
+#include "LocalStore.h"
+#include "StoredFiles.h"
+
 #include "support/client/FakeUsers.h"
 
-#include <memory>
 #include <string>
 
-class DemoPeople
+namespace DemoPeople
 {
-public:
-    DemoPeople (FakeService& service, FakeUsers& users, FakeMembers& members, FakeReferenceData& reference, FakeChat& chat,
-                const std::string& demoUser, const std::string& demoPassword);
-
     /** The id of the demo account. */
-    static constexpr long long demoId = 1;
-};
+    constexpr juce::int64 demoId = LocalStore::personId;
+
+    /** The users, the account and the contacts (the fake service's users). */
+    void addUsers (FakeUsers& users, StoredFiles& files, const std::string& demoUser, const std::string& demoPassword);
+
+    void seed (LocalStore& store, StoredFiles& files);
+}

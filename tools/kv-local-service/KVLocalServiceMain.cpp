@@ -1,5 +1,8 @@
-// kv-local-service [--port N]: runs the seeded local service until it is stopped (SIGINT or
-// SIGTERM). Prints the site address and the demo login on its first lines.
+// kv-local-service [--data FILE | --memory] [--port N]: runs the local service until it is
+// stopped (SIGINT or SIGTERM). It keeps what is made in the database FILE (by default
+// $XDG_DATA_HOME/korvanthell/local-service.sqlite, made with the demo content on the first
+// start) and the stored files in the folder beside it; --memory keeps both in memory. Prints
+// the site address and the demo login on its first lines.
 
 #include "KVLocalService.h"
 
@@ -18,9 +21,24 @@ namespace
 int main (int argc, char** argv)
 {
     int port = 0;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp (argv[i], "--port") == 0)
-            port = std::atoi (argv[i + 1]);
+    bool inMemory = false;
+    auto database = KVLocalService::defaultDatabase();
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp (argv[i], "--port") == 0 && hasValue)
+            port = std::atoi (argv[++i]);
+        else if (std::strcmp (argv[i], "--data") == 0 && hasValue)
+            database = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[++i]));
+        else if (std::strcmp (argv[i], "--memory") == 0)
+            inMemory = true;
+        else
+        {
+            std::cerr << "usage: kv-local-service [--data FILE | --memory] [--port N]" << std::endl;
+            return 2;
+        }
+    }
 
     std::signal (SIGINT, requestStop);
     std::signal (SIGTERM, requestStop);
@@ -28,9 +46,10 @@ int main (int argc, char** argv)
 
     try
     {
-        KVLocalService local (port);
+        KVLocalService local (inMemory ? juce::File() : database, port);
         std::cout << "KORVANTHELL_SITE=" << local.service.site() << "\n"
-                  << "login: " << KVLocalService::demoUser << " / " << KVLocalService::demoPassword << std::endl;
+                  << "login: " << KVLocalService::demoUser << " / " << KVLocalService::demoPassword << "\n"
+                  << "data: " << (inMemory ? std::string ("in memory") : database.getFullPathName().toStdString()) << std::endl;
 
         while (stopRequested == 0)
             ::pause();

@@ -3,7 +3,7 @@
 // launch window visited (a screenshot of each), a revision pulled from a korvan:// link. No
 // error box may show, no task may fail, and the service must have answered every path.
 
-#include "AppSession.h"
+#include "LocalServiceSession.h"
 
 #include "client/app/KVLaunchWindowInterface.h"
 #include "client/app/KVLoginWindowContentComponent.h"
@@ -37,139 +37,9 @@ namespace FirstSessionTestFile
 
 namespace
 {
-    /** The local service program, as ./run.sh starts it, for as long as this lives. */
-    struct LocalServiceProgram
+    struct FirstSession : public kvtest::LocalServiceSession
     {
-        LocalServiceProgram()
-        {
-#ifdef KV_LOCAL_SERVICE_EXECUTABLE
-            if (! process.start (juce::StringArray { KV_LOCAL_SERVICE_EXECUTABLE },
-                                 juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-                return;
-
-            // Its first lines: the site address, then the demo login.
-            for (int line = 0; line < 2; ++line)
-            {
-                const auto text = readLine();
-                if (text.startsWith ("KORVANTHELL_SITE="))
-                    site = text.fromFirstOccurrenceOf ("=", false, false).trim();
-                else if (text.startsWith ("login: "))
-                {
-                    user = text.fromFirstOccurrenceOf ("login: ", false, false).upToFirstOccurrenceOf (" / ", false, false);
-                    password = text.fromFirstOccurrenceOf (" / ", false, false).trim();
-                }
-            }
-#endif
-        }
-
-        ~LocalServiceProgram() { stop(); }
-
-        /** Ends the program; returns what it wrote after its first lines. */
-        juce::String stop()
-        {
-            if (process.isRunning())
-                process.kill();
-            return process.readAllProcessOutput();
-        }
-
-        juce::String readLine()
-        {
-            juce::String text;
-            char c = 0;
-            while (process.readProcessOutput (&c, 1) == 1 && c != '\n')
-                text += juce::String::charToString ((juce::juce_wchar) (juce::uint8) c);
-            return text;
-        }
-
-        juce::ChildProcess process;
-        juce::String site, user, password;
-    };
-
-    /** Notes every status of a task row that tells a failure, while the test runs. */
-    struct FailedTasks : private juce::Timer
-    {
-        FailedTasks() { startTimer (10); }
-        ~FailedTasks() override { stopTimer(); }
-
-        void timerCallback() override
-        {
-            if (auto* panel = TaskPanel::getInstanceWithoutCreating())
-                for (int i = 0; i < panel->getNumRows(); ++i)
-                    if (auto* row = panel->getRow (i); row != nullptr && row->getTask() != nullptr)
-                        if (const auto status = row->getTask()->getStatusText(); status.startsWithIgnoreCase ("Failed"))
-                            seen.addIfNotAlreadyThere (status);
-        }
-
-        juce::StringArray seen;
-    };
-
-    struct FirstSession : public ::testing::Test
-    {
-        void SetUp() override
-        {
-#ifndef KV_LOCAL_SERVICE_EXECUTABLE
-            GTEST_SKIP() << "the local service program is not built";
-#endif
-            if (! kvtest::AppSession::haveKeyring())
-                GTEST_SKIP() << "no session bus: run under dbus-run-session with gnome-keyring";
-
-            ASSERT_TRUE (local.site.startsWith ("http://127.0.0.1:")) << "the local service did not start";
-            siteEnv = std::make_unique<kvtest::ScopedEnv> ("KORVANTHELL_SITE", local.site.toRawUTF8());
-            kvtest::resetClientServices();
-            KVIpcServer::setListeningPort (0);
-            PasswordManager::useClientService ("KorvanthellClientTest-" + juce::Uuid().toDashedString());
-        }
-
-        void TearDown() override
-        {
-            app.reset();
-            UtilsManager::deleteInstance();
-            kvtest::pumpFor (20);
-            kvtest::resetClientServices();
-            PasswordManager::RemovePassword (PasswordManager::clientService());
-            PasswordManager::useClientService ({});
-        }
-
-        KVLaunchWindowTabbedPanel& panel() { return *app->launchWindow->getInterface()->getTabbedPanel(); }
-
-        KVLaunchWindowTabBarButton* button (long layer, const juce::String& text)
-        {
-            auto* bar = panel().getBar (layer);
-            for (int i = 0; bar != nullptr && i < bar->getNumOfButtons(); ++i)
-                if (bar->buttonByIndex ((unsigned long) i)->getButtonText() == text)
-                    return bar->buttonByIndex ((unsigned long) i);
-            return nullptr;
-        }
-
-        juce::Component* activeContent()
-        {
-            auto& area = panel().getContentArea();
-            return area.getNumChildComponents() > 0 ? area.getChildComponent (0) : nullptr;
-        }
-
-        /** Clicks the tab's button as the user does, waits until the tab shows what it is for,
-            and takes its screenshot. */
-        void visit (long layer, const juce::String& name, juce::Component& tab, const std::function<bool()>& hasContent)
-        {
-            SCOPED_TRACE (name.toStdString());
-            auto* tabButton = button (layer, name);
-            ASSERT_NE (tabButton, nullptr);
-            tabButton->triggerClick();
-            EXPECT_TRUE (kvtest::pumpUntil ([&] { return activeContent() == &tab && tab.isShowing(); }, 5000));
-            EXPECT_TRUE (kvtest::pumpUntil (hasContent, 20000)) << "the tab shows nothing";
-            kvtest::pumpFor (400);   // pictures and fades settle
-            kvtest::writeScreenshot (*app->launchWindow, "FirstSession-" + name.removeCharacters (" "));
-        }
-
-        LocalServiceProgram local;
-        std::unique_ptr<kvtest::ScopedEnv> siteEnv;
-        kvtest::TempFolder home, runtime;
-        kvtest::ScopedEnv homeEnv { "HOME", home.get().getFullPathName().toRawUTF8() };
-        kvtest::ScopedEnv runtimeEnv { "XDG_RUNTIME_DIR", runtime.get().getFullPathName().toRawUTF8() };
-        kvtest::AnsweringAlerts alerts;
-        kvtest::NoNotices notices;
-        FailedTasks failedTasks;
-        std::unique_ptr<kvtest::TestApplication> app;
+        FirstSession() : LocalServiceSession ("FirstSession") {}
     };
 
     int tilesOf (KVBrowseTab& tab)
@@ -185,16 +55,7 @@ namespace
 
 TEST_F (FirstSession, DemoLoginShowsEveryTabWithContentPullsALinkAndNeverFails)
 {
-    // The login window, as on a fresh machine: no stored login.
-    app = std::make_unique<kvtest::TestApplication>();
-    app->initialise ({});
-    ASSERT_NE (app->loginWindow, nullptr);
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return app->loginWindow->isShowing(); }));
-    auto& form = app->loginWindow->getForm();
-    form.getUserNameEditor().setText (local.user);
-    form.getPasswordEditor().setText (local.password);
-    form.getSubmitButton().triggerClick();
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return app->isLoggedIn() && app->launchWindow != nullptr && app->launchWindow->isShowing(); }, 30000));
+    logIn();
 
     auto& content = *app->launchWindow->getInterface();
     visit (0, "New project", content.getNewProjectTab(), [] { return true; });

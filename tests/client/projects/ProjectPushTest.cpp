@@ -321,6 +321,21 @@ TEST_F (Push, OtherRefusalIsShownAndFails)
     EXPECT_EQ (kvtest::ProjectSession::firstStatus(), "Failed");
 }
 
+TEST_F (Push, ABranchTheServiceDoesNotHaveIsToldAndRegistersNothing)
+{
+    const auto song = s.folder ("Gone");
+    s.write (song.getChildFile ("a.wav"), "a");
+    s.client.service.on ("POST", R"(/api/projects/(\d+)/branches/(\d+))", FakeReply::json (R"({"success": false, "error": "Not found"})", 404));
+
+    push (song);
+    ASSERT_TRUE (s.waitFor ("Failed to push revision"));
+    EXPECT_TRUE (kvtest::pumpUntil ([this] { return s.alerts.getShown().size() == 1; }));
+    EXPECT_TRUE (s.alerts.getShown()[0].startsWith ("Project not found: The service does not have the project or branch of this folder"))
+        << s.alerts.getShown().joinIntoString (" / ");
+    EXPECT_EQ (kvtest::ProjectSession::firstStatus(), "Failed: the service does not have this project");
+    EXPECT_TRUE (s.projects.registrations().empty());
+}
+
 TEST_F (Push, CancelWhileUploadingEndsTheTaskWithoutRegistering)
 {
     const auto song = makeSong();

@@ -95,6 +95,17 @@ void KVNewProjectProjectsTableList::handleStatusMenuResult (int row, int id)
 
     if (r.isTracked)
     {
+        // A folder tracked as a revision the service's list no longer holds (the service lost
+        // it) can be neither pushed nor backed up as that revision: the user is told, and how
+        // to make a new cloud project of it instead.
+        if ((id == 2 || id == 3) && r.project.getID() == 0)
+        {
+            KVAlertPresenter::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Revision not found",
+                "The service no longer has the revision this folder is tracked as. Choose \"OFF\", then \"Track\" or "
+                "\"Backup\", to push the folder as a new cloud project.");
+            return;
+        }
+
         if (id == 3)
             service->backUpRevision (r.project, true);
         else if (id == 2)

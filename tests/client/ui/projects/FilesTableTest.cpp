@@ -230,6 +230,28 @@ TEST_F (FilesTable, StatusMenusAndTheirActions)
     EXPECT_TRUE (s.projects.creationForms().empty());
 }
 
+TEST_F (FilesTable, TrackOrBackupOfAFolderWhoseRevisionTheServiceLostSaysSo)
+{
+    // Tracked as revision 799 of branch 70: the branch is in the service's list, the revision
+    // is not (the service lost it).
+    loadProjects();
+    project ("Lost", "lost.als");
+    exec ("INSERT INTO TRACKEDBRANCHES VALUES (70, 2, '" + path ("Lost") + "', 'h9', 799, '', 0);");
+    open();
+    ASSERT_TRUE (scan (1));
+    ASSERT_EQ (statuses(), (juce::StringArray { "Tracked" }));
+
+    for (const int choice : { 3, 2 })
+    {
+        table().handleStatusMenuResult (0, choice);
+        ASSERT_EQ (s.alerts.getShown().size(), choice == 3 ? 1 : 2);
+        EXPECT_TRUE (s.alerts.getShown()[choice == 3 ? 0 : 1].startsWith (
+            "Revision not found: The service no longer has the revision this folder is tracked as."));
+    }
+    EXPECT_EQ (rows ("SELECT autopush FROM TRACKEDBRANCHES WHERE revision_id=799"), (kvtest::RawDb::Rows { { "0" } }));
+    EXPECT_EQ (statuses(), (juce::StringArray { "Tracked" }));
+}
+
 TEST_F (FilesTable, AScanEndingUnderTheStatusMenuLeavesTheChoiceWithItsFolder)
 {
     loadProjects();
