@@ -1,0 +1,48 @@
+#pragma once
+
+/*
+    The decoders behind KVSafeImage, in C: libpng, libjpeg and giflib report a broken file by
+    calling an error handler that must not return, and ours jumps back with longjmp. A jump
+    over C++ frames would skip their destructors, so every frame between the jump and its
+    target is one of these C functions, holding nothing but plain pointers that the target
+    frees.
+
+    Each function checks the width and height its format's header gives against the limits
+    before a pixel buffer exists, and answers 1 with the picture, or 0 with the reason in
+    error and no buffer.
+*/
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct KVPictureLimits
+{
+    uint32_t maxSide;
+    uint64_t maxPixels;
+} KVPictureLimits;
+
+typedef struct KVDecodedPicture
+{
+    /* width x height pixels of red, green, blue and alpha (not premultiplied), row after row;
+       released by kvReleasePicture. */
+    unsigned char* rgba;
+    uint32_t width, height;
+    /* Whether the file gave the picture any transparency (an alpha channel, a transparent
+       colour or a transparent palette index). */
+    int hasAlpha;
+    char error[200];
+} KVDecodedPicture;
+
+int kvDecodePng (const unsigned char* data, size_t size, const KVPictureLimits* limits, KVDecodedPicture* picture);
+int kvDecodeJpeg (const unsigned char* data, size_t size, const KVPictureLimits* limits, KVDecodedPicture* picture);
+int kvDecodeGif (const unsigned char* data, size_t size, const KVPictureLimits* limits, KVDecodedPicture* picture);
+
+void kvReleasePicture (KVDecodedPicture* picture);
+
+#ifdef __cplusplus
+}
+#endif
