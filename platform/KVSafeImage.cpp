@@ -1,6 +1,8 @@
 #include "platform/KVSafeImage.h"
 
-#include "platform/KVSafeImageDecoders.h"
+#include "platform/KVSafeImageGif.h"
+#include "platform/KVSafeImageJpeg.h"
+#include "platform/KVSafeImagePng.h"
 
 #include <cstring>
 

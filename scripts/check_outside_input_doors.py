@@ -35,7 +35,7 @@ XML_HOME = ("platform/KVSafeXml.",)
 # The sample reader, and the libsndfile reader it falls back on for what the framework refuses.
 AUDIO_HOME = ("platform/", "plugin/virorov/import/SampleFileReader.", "plugin/virorov/import/SndfileAudioReader.")
 
-IMAGE_HOME = ("platform/KVSafeImage.", "platform/KVSafeImageDecoders.")
+IMAGE_HOME = ("platform/KVSafeImage",)
 
 VALUE_TREE = re.compile(r"(?<![\w])(?:juce::)?ValueTree::readFrom(?:Stream|Data|GZIPData)\b")
 XML = re.compile(r"(?<![\w])(?:juce::)?(?:XmlDocument\b|parseXML(?:IfTagMatches)?\s*\(|(?:AudioProcessor::)?getXmlFromBinary\s*\()")
@@ -218,7 +218,7 @@ def self_test():
     if not violations_in("platform/KVSafeXml.cpp", refused[0]):
         print("value tree read in the XML door not caught")
         ok = False
-    if violations_in("platform/KVSafeImageDecoders.c", "jpeg_create_decompress (&decoder);"):
+    if violations_in("platform/KVSafeImageJpeg.c", "jpeg_create_decompress (&decoder);"):
         print("the picture door's own decoder wrongly caught")
         ok = False
     if not violations_in("platform/KVNotificationCenter.cpp", "auto p = juce::ImageFileFormat::loadFrom (b, n);"):
