@@ -12,7 +12,8 @@
     its GIF decoder takes table sizes from the file, and all three allocate the pixels the
     header claims before a row is read. So outside bytes never reach them: PNG is read by
     libpng, JPEG by libjpeg and GIF by giflib through their own interfaces, with error
-    handlers that jump back into a C frame of ours (KVSafeImageDecoders). Refused, with the
+    handlers that jump back into a C frame of ours (KVSafeImagePng, KVSafeImageJpeg and
+    KVSafeImageGif, with what they share in KVSafeImageDecoders). Refused, with the
     reason:
     - more than maxBytes bytes;
     - anything but a PNG, JPEG or GIF file (told by its first bytes, never by its name);
