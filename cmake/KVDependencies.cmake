@@ -17,6 +17,9 @@ pkg_check_modules(KV_MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 # XML from outside the program is read by expat (fuzzed and hardened upstream), never by the
 # framework's own XML reader (platform/KVSafeXml).
 pkg_check_modules(KV_EXPAT REQUIRED IMPORTED_TARGET expat)
+# Pictures from outside the program are decoded by these libraries' own interfaces, never by
+# the framework's decoders (platform/KVSafeImage).
+pkg_check_modules(KV_PICTURES REQUIRED IMPORTED_TARGET libpng libjpeg libgif)
 pkg_check_modules(KV_WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.0 gtk+-x11-3.0)
 pkg_check_modules(KV_SECRET IMPORTED_TARGET libsecret-1)
 pkg_check_modules(KV_NOTIFY IMPORTED_TARGET libnotify)

@@ -1,6 +1,7 @@
 #include "platform/KVNotificationCenter.h"
 
 #include "platform/KVGLibLoop.h"
+#include "platform/KVSafeImage.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -168,7 +169,7 @@ namespace
         if (bytes.getSize() > (size_t) maxPictureBytes)
             return {};
 
-        auto picture = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+        auto picture = KVSafeImage::decode (bytes.getData(), bytes.getSize());
         if (picture.isValid() && juce::jmax (picture.getWidth(), picture.getHeight()) > maxPictureSide)
         {
             const double scale = (double) maxPictureSide / juce::jmax (picture.getWidth(), picture.getHeight());

@@ -11,6 +11,11 @@ from it; everywhere else the framework's readers must not be called:
   reader (AudioFormatManager::createReaderFor, AudioFormat::createReaderFor,
   createMemoryMappedReader), and never aubio's or libsndfile's own decoders (new_aubio_source,
   sf_open) outside the sample reader.
+- pictures: platform/KVSafeImage (ImageFileFormat::loadFrom, ImageCache::getFromMemory and
+  getFromFile, Drawable::createFromImageData and createFromImageFile, any image format's
+  decodeImage, the framework's GIFImageFormat, which only reads, and the decoders of libpng,
+  libjpeg and giflib), but for the program's own embedded pictures: a call whose arguments
+  name BinaryData:: (bytes compiled in) is accepted.
 The doors' own audio calls always pass the text that receives the reason for a refusal, so a
 createReaderFor call with one argument, or with a second that is a literal true or false, is
 the framework's. Comments and string literals are not read. Every call found is printed with
@@ -30,10 +35,17 @@ XML_HOME = ("platform/KVSafeXml.",)
 # The sample reader, and the libsndfile reader it falls back on for what the framework refuses.
 AUDIO_HOME = ("platform/", "plugin/virorov/import/SampleFileReader.", "plugin/virorov/import/SndfileAudioReader.")
 
+IMAGE_HOME = ("platform/KVSafeImage",)
+
 VALUE_TREE = re.compile(r"(?<![\w])(?:juce::)?ValueTree::readFrom(?:Stream|Data|GZIPData)\b")
 XML = re.compile(r"(?<![\w])(?:juce::)?(?:XmlDocument\b|parseXML(?:IfTagMatches)?\s*\(|(?:AudioProcessor::)?getXmlFromBinary\s*\()")
 READER_CALL = re.compile(r"\bcreateReaderFor\s*\(")
 MAPPED_READER = re.compile(r"\bcreateMemoryMappedReader\s*\(")
+PICTURE_CALL = re.compile(r"(?<![\w])(?:juce::)?(?:ImageFileFormat::loadFrom|ImageCache::getFrom(?:Memory|File)"
+                          r"|Drawable::createFromImage(?:Data|File)|[\w:]*\bdecodeImage)\s*\(")
+PICTURE_TYPE = re.compile(r"(?<![\w])(?:juce::)?GIFImageFormat\b")
+PICTURE_LIBRARY = re.compile(r"\b(?:png_create_read_struct\w*|png_image_begin_read_from_\w+|jpeg_create_decompress"
+                             r"|jpeg_read_header|DGifOpen\w*|DGifSlurp)\s*\(")
 OTHER_DECODER = re.compile(r"\b(?:new_aubio_source|sf_open(?:_fd|_virtual)?)\s*\(")
 
 
@@ -122,6 +134,14 @@ def violations_in(relative_path, text):
             found.append((line_of(m.start()), "audio reader made outside platform/KVSafeAudioFile: createMemoryMappedReader"))
         for m in OTHER_DECODER.finditer(code):
             found.append((line_of(m.start()), "audio decoded outside platform/KVSafeAudioFile: " + m.group(0).rstrip("( ")))
+    if outside(IMAGE_HOME):
+        for m in PICTURE_CALL.finditer(code):
+            if not any("BinaryData::" in a for a in arguments(code, m.end() - 1)):
+                found.append((line_of(m.start()), "picture decoded outside platform/KVSafeImage: " + m.group(0).rstrip("( ")))
+        for m in PICTURE_TYPE.finditer(code):
+            found.append((line_of(m.start()), "picture decoded outside platform/KVSafeImage: " + m.group(0)))
+        for m in PICTURE_LIBRARY.finditer(code):
+            found.append((line_of(m.start()), "picture decoded outside platform/KVSafeImage: " + m.group(0).rstrip("( ")))
     return found
 
 
@@ -130,7 +150,7 @@ def check(root):
     for top in ROOTS:
         for base, _, files in os.walk(os.path.join(root, top)):
             for name in sorted(files):
-                if not name.endswith((".h", ".cpp")):
+                if not name.endswith((".h", ".cpp", ".c")):
                     continue
                 path = os.path.join(base, name)
                 relative = os.path.relpath(path, root).replace(os.sep, "/")
@@ -159,6 +179,18 @@ def self_test():
         "auto r = wav.createMemoryMappedReader (file);",
         "source = new_aubio_source (path, 0, 256);",
         "SNDFILE* f = sf_open (path, SFM_READ, &info);",
+        "auto p = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());",
+        "auto p = ImageFileFormat::loadFrom (file);",
+        "auto p = juce::ImageCache::getFromMemory (data, size);",
+        "auto p = juce::ImageCache::getFromFile (file);",
+        "auto d = juce::Drawable::createFromImageData (data, size);",
+        "auto p = juce::PNGImageFormat().decodeImage (in);",
+        "auto p = jpeg.decodeImage (stream);",
+        "if (auto* f = juce::ImageFileFormat::findImageFormatForStream (in)) p = f->decodeImage (in);",
+        "juce::GIFImageFormat gif;",
+        "png_structp png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);",
+        "jpeg_create_decompress (&info);",
+        "GifFileType* g = DGifOpen (&in, readBytes, &error);",
     ]
     accepted = [
         "auto t = KVSafeValueTree::readFromData (d, n);",
@@ -167,6 +199,12 @@ def self_test():
         "auto r = door.createReaderFor (std::move (stream), \".wav\", error, limits);",
         "// juce::ValueTree::readFromStream (in) would trust the counts",
         "const char* s = \"XmlDocument\";",
+        "auto p = KVSafeImage::decode (bytes.getData(), bytes.getSize());",
+        "auto p = KVSafeImage::decodeFile (file, error);",
+        "auto p = juce::ImageCache::getFromMemory (BinaryData::logo_png, BinaryData::logo_pngSize);",
+        "auto p = juce::ImageCache::getFromHashCode (key);",
+        "juce::PNGImageFormat png; png.writeImageToStream (image, out);",
+        "juce::JPEGImageFormat().writeImageToStream (image, out);",
     ]
     ok = True
     for snippet in refused:
@@ -179,6 +217,12 @@ def self_test():
             ok = False
     if not violations_in("platform/KVSafeXml.cpp", refused[0]):
         print("value tree read in the XML door not caught")
+        ok = False
+    if violations_in("platform/KVSafeImageJpeg.c", "jpeg_create_decompress (&decoder);"):
+        print("the picture door's own decoder wrongly caught")
+        ok = False
+    if not violations_in("platform/KVNotificationCenter.cpp", "auto p = juce::ImageFileFormat::loadFrom (b, n);"):
+        print("picture decoded beside the picture door not caught")
         ok = False
     print("self-test " + ("passed" if ok else "failed"))
     return 0 if ok else 1

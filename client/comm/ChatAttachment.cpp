@@ -4,6 +4,7 @@
 #include "client/net/Web.h"
 #include "client/projects/IProjectManager.h"
 #include "platform/KVBroadcastBus.h"
+#include "platform/KVSafeImage.h"
 
 namespace
 {
@@ -162,11 +163,32 @@ void ChatAttachment::chooseImages()
     else if (! isPictureName (extension))
         tiles (Tile::file);
     else if (attachment.getId() == -1)
-        mainImage = secondImage = juce::ImageFileFormat::loadFrom (juce::File (juce::String::fromUTF8 (attachment.getNiceName().c_str())));
+    {
+        // A file being sent is shown at its own size; one the door refuses, as refused.
+        const auto picture = KVSafeImage::decodeFile (juce::File (juce::String::fromUTF8 (attachment.getNiceName().c_str())));
+
+        if (picture.isValid())
+            mainImage = secondImage = picture;
+        else
+            showPicture (picture);
+    }
     else
     {
         loader = std::make_unique<ImageDownloaderThread> (*this);
         loader->startThread();
+    }
+}
+
+void ChatAttachment::showPicture (const juce::Image& picture)
+{
+    if (picture.isValid())
+    {
+        mainImage = secondImage = picture.rescaled (64, 64, juce::Graphics::mediumResamplingQuality);
+    }
+    else
+    {
+        mainImage = makeTile (Tile::prohibited, false);
+        secondImage = makeTile (Tile::file, true);
     }
 }
 
@@ -201,23 +223,15 @@ void ImageDownloaderThread::run()
     juce::MemoryBlock bytes;
     stream->readIntoMemoryBlock (bytes, maxPictureBytes + 1);
 
+    // Other people's files: decoded here, off the message thread, and only by the door.
     juce::Image picture;
     if (bytes.getSize() <= (size_t) maxPictureBytes)
-        picture = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+        picture = KVSafeImage::decode (bytes.getData(), bytes.getSize());
 
     const juce::MessageManagerLock lock (this);
     if (! lock.lockWasGained())
         return;
 
-    if (picture.isValid())
-    {
-        attachment.mainImage = attachment.secondImage = picture.rescaled (64, 64, juce::Graphics::mediumResamplingQuality);
-    }
-    else
-    {
-        attachment.mainImage = ChatAttachment::makeTile (ChatAttachment::Tile::prohibited, false);
-        attachment.secondImage = ChatAttachment::makeTile (ChatAttachment::Tile::file, true);
-    }
-
+    attachment.showPicture (picture);
     KVBroadcastBus::getInstance().broadcastMessage ("REPAINT_ITEM_PICTURE_IS_LOAD " + juce::String (attachment.displayId));
 }

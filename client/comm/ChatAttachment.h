@@ -59,6 +59,9 @@ public:
 private:
     friend class ImageDownloaderThread;
 
+    /** The picture's tiles; a picture that could not be read shows the refused tile. */
+    void showPicture (const juce::Image& picture);
+
     KVAttachment attachment;
     juce::int64 displayId;
     std::unique_ptr<ImageDownloaderThread> loader;

@@ -4,6 +4,7 @@
 #include "client/model/db/UserDatabase.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/net/Web.h"
+#include "platform/KVSafeImage.h"
 
 #include <algorithm>
 #include <limits>
@@ -92,7 +93,8 @@ juce::Image ImageCacherThread::download (juce::MemoryBlock& bytes)
     if (shouldExit() || bytes.getSize() == 0)
         return {};
 
-    return juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+    // A picture the door refuses is no picture: the records keep their default.
+    return KVSafeImage::decode (bytes.getData(), bytes.getSize());
 }
 
 juce::ThreadPoolJob::JobStatus ImageCacherThread::runJob()
@@ -284,7 +286,17 @@ juce::Image ImageCacher::getImageFromBinaryData (const void* data, juce::uint64 
     if (data == nullptr || size == 0 || size > (juce::uint64) std::numeric_limits<int>::max())
         return {};
 
-    auto image = juce::ImageCache::getFromMemory (data, (int) size);
+    // Decoded once a run, kept by the address of the compiled-in bytes.
+    const auto key = (juce::int64) reinterpret_cast<juce::pointer_sized_int> (data);
+    auto image = juce::ImageCache::getFromHashCode (key);
+
+    if (! image.isValid())
+    {
+        image = KVSafeImage::decode (data, (size_t) size);
+        if (image.isValid())
+            juce::ImageCache::addImageToCache (image, key);
+    }
+
     if (image.isValid() && width != 0 && height != 0)
         image = image.rescaled ((int) width, (int) height, juce::Graphics::mediumResamplingQuality);
     return image;

@@ -7,6 +7,7 @@
 #include "client/model/records/KVUser.h"
 #include "client/model/MissingFolders.h"
 #include "platform/KVPathNames.h"
+#include "platform/KVSafeImage.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -73,7 +74,8 @@ juce::Image DBWrapper::getImageWithURL (juce::String const& url, juce::File& fil
             return {};
 
         file = juce::File (path);
-        auto image = juce::ImageCache::getFromFile (file);
+        // The images folder and its index are shared with the plug-in: read as outside input.
+        auto image = KVSafeImage::decodeFile (file);
         run ("UPDATE IMAGES SET lastused=CURRENT_TIMESTAMP WHERE url =?1;", { url });
         return image;
     }
@@ -102,7 +104,12 @@ std::map<std::string, juce::Image> DBWrapper::getAllImages()
             continue;
 
         const auto url = textOf (row, "url");
-        images[url.toStdString()] = juce::ImageCache::getFromFile (juce::File (path));
+        // A copy the door refuses is left out, so that the address is fetched again.
+        auto image = KVSafeImage::decodeFile (juce::File (path));
+        if (! image.isValid())
+            continue;
+
+        images[url.toStdString()] = image;
         run ("UPDATE IMAGES SET lastused=CURRENT_TIMESTAMP WHERE url =?1;", { url });
     }
 

@@ -13,7 +13,10 @@
 #include "client/app/tabs/KVLWTabButtonsBar.h"
 #include "client/app/tabs/KVLaunchWindowTabBarButton.h"
 #include "client/app/tabs/KVLaunchWindowTabbedPanel.h"
+#include "client/comm/ChatAttachment.h"
 #include "client/comm/ChatManager.h"
+#include "client/model/IUserDataManager.h"
+#include "client/model/records/KVUser.h"
 #include "common/link/IpcCommon.h"
 #include "client/comm/KVIpcServer.h"
 #include "client/comm/KVNotificationsListComponent.h"
@@ -366,6 +369,74 @@ TEST_F (ReachableViews, ThePlugInsOpenCommandBringsUpTheHiddenLaunchWindow)
     ASSERT_TRUE (plugIn.sendMessage (command));
 
     ASSERT_TRUE (kvtest::pumpUntil ([&window] { return window.isVisible(); }, 10000));
+}
+
+// A picture cut short (a JPEG that ended the client when the framework decoded it) served as the
+// user's avatar, as the other contributor's avatar and as a chat attachment: the header and the
+// conversation show their default pictures, and the client goes on talking to the service.
+TEST_F (ReachableViews, ABrokenPictureAsAvatarAndAsAttachmentShowsTheDefaultsAndTheClientGoesOn)
+{
+    auto& service = s.session.service;
+    juce::MemoryBlock cut;
+    ASSERT_TRUE (juce::File (KV_TEST_FIXTURES).getChildFile ("fuzz/pictures/jpeg_truncated.jpg").loadFileAsData (cut));
+    service.putStored ("pictures/cut.jpg", std::string (static_cast<const char*> (cut.getData()), cut.getSize()));
+    const auto cutAddress = juce::String (service.storageUrl ("pictures/cut.jpg"));
+
+    s.session.users.addAccount (kvtest::AppSession::nick, kvtest::AppSession::password,
+                                withKey (FakeUsers::userJson (1, kvtest::AppSession::nick, "Demo", "User"), "avatar", cutAddress));
+    s.session.users.addUser (7, withKey (FakeUsers::userJson (7, "ola", "Ola", "North"), "avatar", cutAddress));
+    browseProjects (chat, projects);
+    chat.addMessage (77, "the cover", R"([{"id": 6, "file_name": "cover.jpg", "nice_name": "cover.jpg", "url": ")"
+                                          + cutAddress.toStdString() + R"(", "uploader_id": 7, "date": 1700000000}])", 7);
+
+    auto access = start();
+
+    // The header: the avatar was fetched and refused; the default picture in its circle.
+    auto& userInfo = access.content().getHeaderBar()->getUserInfo();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! service.requestsTo ("GET", "/storage/pictures/cut.jpg").empty()
+                                                  && ImageCacher::getInstance()->getNumRunningJobs() == 0; }, 10000));
+    kvtest::pumpFor (200);
+    EXPECT_FALSE (IUserDataManager::getManager()->GetSelf()->getLoadedThumbnail().isValid());
+
+    const int h = userInfo.getHeight();
+    juce::Image expected (juce::Image::ARGB, h, h, true);
+    {
+        juce::Graphics g (expected);
+        g.fillAll (pixelOf (userInfo, { 0, 0 }));
+        g.drawImage (IUserDataManager::getManager()->getDefaulfUserImage().rescaled (h, h), juce::Rectangle<float> (0.0f, 0.0f, (float) h, (float) h));
+    }
+    EXPECT_TRUE (near (pixelOf (userInfo, { h / 2, h / 2 }), expected.getPixelAt (h / 2, h / 2)))
+        << pixelOf (userInfo, { h / 2, h / 2 }).toDisplayString (true);
+
+    // The conversation: the attachment's row shows the tile of a picture that could not be read.
+    auto* opened = openDuskConversation (access);
+    ASSERT_NE (opened, nullptr);
+    auto& view = *opened;
+    auto rowSaying = [&view] (const juce::String& text) -> ChatTreeViewItem*
+    {
+        auto* root = view.getRootItem();
+        for (int i = 0; root != nullptr && i < root->getNumSubItems(); ++i)
+            if (auto* row = dynamic_cast<ChatTreeViewItem*> (root->getSubItem (i)); row != nullptr && row->message.GetText() == text)
+                return row;
+        return nullptr;
+    };
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return rowSaying ("the cover") != nullptr && rowSaying ("the cover")->records.size() == 1; }, 10000));
+    auto* shown = rowSaying ("the cover")->records[0].displayed;
+    ASSERT_NE (shown, nullptr);
+    ASSERT_TRUE (kvtest::pumpUntil ([shown] { return ! shown->isLoading() && shown->mainImage.isValid(); }, 10000));
+
+    const auto refused = ChatAttachment::makeTile (ChatAttachment::Tile::prohibited, false);
+    ASSERT_EQ (shown->mainImage.getBounds(), refused.getBounds());
+    for (const auto at : { juce::Point<int> (128, 128), juce::Point<int> (60, 128), juce::Point<int> (128, 30) })
+        EXPECT_EQ (shown->mainImage.getPixelAt (at.x, at.y), refused.getPixelAt (at.x, at.y));
+    ASSERT_NE (rowSaying ("the cover")->component, nullptr);
+    EXPECT_TRUE (rowSaying ("the cover")->component->isShowing());
+
+    // The client goes on: a new message of the other contributor shows up.
+    chat.addMessage (77, "still there?", "[]", 7);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return rowSaying ("still there?") != nullptr; }, 10000));
+    kvtest::pumpFor (600);
+    kvtest::writeScreenshot (*s.app->launchWindow, "LaunchWindowWithBrokenPictures");
 }
 
 } // namespace ReachableViewsTestFile

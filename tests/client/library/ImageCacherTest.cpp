@@ -259,6 +259,50 @@ TEST_F (ImageCacherTest, TheNextRunFindsThePicturesOnDiskWithoutTheNetwork)
     EXPECT_EQ (session.service.requestsTo ("GET", "/pics/cover.jpg").size(), 1u);
 }
 
+// A picture cut short (one that ended the client when the framework decoded it) is no picture:
+// the record keeps its default, nothing is written to the images folder, and a disk copy that
+// was damaged since is passed over and fetched again.
+TEST_F (ImageCacherTest, APictureTheDoorRefusesIsNeitherShownNorKept)
+{
+    juce::MemoryBlock cut;
+    ASSERT_TRUE (juce::File (KV_TEST_FIXTURES).getChildFile ("fuzz/pictures/jpeg_truncated.jpg").loadFileAsData (cut));
+    const std::string cutBytes (static_cast<const char*> (cut.getData()), cut.getSize());
+    session.service.on ("GET", "/pics/cut.jpg", FakeReply::text (cutBytes, 200, "image/jpeg"));
+
+    {
+        PictureRecord record (address ("/pics/cut.jpg"));
+        record.getThumbnail();
+        ASSERT_TRUE (pumpUntil ([&] { return ! session.service.requestsTo ("GET", "/pics/cut.jpg").empty() && allJobsEnded(); }, 10000));
+        pumpFor (50);
+        EXPECT_FALSE (record.isThumbnailLoaded());
+        EXPECT_FALSE (record.getLoadedThumbnail().isValid());
+    }
+    EXPECT_FALSE (cacher().getCachedImage (address ("/pics/cut.jpg")).isValid());
+    EXPECT_TRUE (rows ("SELECT * FROM IMAGES").empty());
+    EXPECT_EQ (imagesFolder.getNumberOfChildFiles (juce::File::findFiles, "*"), 0);
+
+    // A good picture kept on disk, then damaged there before the next run.
+    session.service.on ("GET", "/pics/cover.png", FakeReply::text (pngBytes (40, 20, juce::Colours::purple), 200, "image/png"));
+    {
+        PictureRecord record (address ("/pics/cover.png"));
+        record.getThumbnail();
+        ASSERT_TRUE (pumpUntil ([&] { return record.isThumbnailLoaded() && allJobsEnded(); }, 10000));
+    }
+    const auto stored = rows ("SELECT path FROM IMAGES");
+    ASSERT_EQ (stored.size(), 1u);
+    ASSERT_TRUE (juce::File (stored[0][0]).replaceWithData (cut.getData(), cut.getSize()));
+    ImageCacher::deleteInstance();
+
+    cacher().loadImagesFromDB();
+    EXPECT_FALSE (cacher().getCachedImage (address ("/pics/cover.png")).isValid());
+
+    PictureRecord again (address ("/pics/cover.png"));
+    again.getThumbnail();
+    ASSERT_TRUE (pumpUntil ([&] { return again.isThumbnailLoaded() && allJobsEnded(); }, 10000));
+    EXPECT_EQ (again.getLoadedThumbnail().getWidth(), 40);
+    EXPECT_EQ (session.service.requestsTo ("GET", "/pics/cover.png").size(), 2u);
+}
+
 TEST_F (ImageCacherTest, ARecordDeletedWhileItsDownloadRunsIsNeverTold)
 {
     session.service.on ("GET", "/pics/slow.png", FakeReply::text (pngBytes (10, 10, juce::Colours::white), 200, "image/png").after (200));

@@ -5,6 +5,8 @@
 
 #include "seeds/SeedWriter.h"
 
+#include "client/comm/ChatAttachment.h"
+#include "client/ui/chat/KVChatImages.h"
 #include "common/link/IpcCommon.h"
 
 #include <cstring>
@@ -103,10 +105,61 @@ namespace
                      kvfuzz::byte (0));
     }
 
+    juce::MemoryBlock encoded (juce::ImageFileFormat& format, const juce::Image& picture)
+    {
+        juce::MemoryOutputStream out;
+        format.writeImageToStream (picture, out);
+        return out.getMemoryBlock();
+    }
+
+    /** The client's own pictures (its chat icons and attachment tiles) and a picture like the
+        local service's demo avatars and covers, written by the framework's PNG and JPEG
+        writers, and the good pictures of every kind the tests decode. */
+    void writePictureSeeds (SeedWriter& seeds)
+    {
+        juce::Array<std::pair<juce::String, juce::Image>> pictures;
+
+        for (int kind = 0; kind <= (int) KVChatImages::Kind::emptyInvites; ++kind)
+            pictures.add ({ "chat-icon-" + juce::String (kind), KVChatImages::get ((KVChatImages::Kind) kind) });
+
+        for (int tile = 0; tile <= (int) ChatAttachment::Tile::prohibited; ++tile)
+            pictures.add ({ "tile-" + juce::String (tile), ChatAttachment::makeTile ((ChatAttachment::Tile) tile, tile % 2 == 1) });
+
+        juce::Image demo (juce::Image::RGB, 160, 160, true);
+        {
+            juce::Graphics g (demo);
+            g.setGradientFill (juce::ColourGradient (juce::Colours::darkorange, 0.0f, 0.0f, juce::Colours::purple, 160.0f, 160.0f, false));
+            g.fillAll();
+            g.setColour (juce::Colours::white.withAlpha (0.3f));
+            g.fillEllipse (30.0f, 40.0f, 70.0f, 70.0f);
+        }
+        pictures.add ({ "demo-picture", demo });
+
+        juce::PNGImageFormat png;
+        juce::JPEGImageFormat jpeg;
+
+        for (const auto& [name, picture] : pictures)
+        {
+            if (! picture.isValid())
+                continue;
+
+            seeds.write ("pictures", name + ".png", encoded (png, picture));
+            seeds.write ("pictures", name + ".jpg", encoded (jpeg, picture));
+        }
+
+        for (const auto& file : juce::File (KV_TEST_FIXTURES).getChildFile ("pictures").findChildFiles (juce::File::findFiles, false))
+        {
+            juce::MemoryBlock bytes;
+            if (file.loadFileAsData (bytes))
+                seeds.write ("pictures", file.getFileName(), bytes);
+        }
+    }
+
     void writeSeeds (SeedWriter& seeds)
     {
         writeJsonSeeds (seeds);
         writeLinkSeeds (seeds);
+        writePictureSeeds (seeds);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "client/net/TaskPanel.h"
 #include "client/net/Web.h"
 #include "client/ui/chat/workers/ChatWorkers.h"
+#include "platform/KVSafeImage.h"
 
 FileUploadingThread::FileUploadingThread (ChatAttachmentUploaderTask& owner, KVChatAttachmentFile& uploaded,
                                           std::shared_ptr<double> value)
@@ -60,7 +61,7 @@ juce::Image ChatAttachmentUploaderTask::iconFor (const juce::File& source)
     if (extension == ".arr")  return ChatAttachment::makeTile (Tile::arrangement, false);
     if (extension == ".cwb")  return ChatAttachment::makeTile (Tile::cubase, false);
     if (juce::StringArray { ".jpg", ".jpeg", ".png", ".tiff", ".bmp", ".gif", ".tga" }.contains (extension))
-        if (auto picture = juce::ImageFileFormat::loadFrom (source); picture.isValid())
+        if (auto picture = KVSafeImage::decodeFile (source); picture.isValid())
             return picture;
     return ChatAttachment::makeTile (Tile::file, false);
 }

@@ -120,6 +120,21 @@ TEST_F (ChatSession, LocalPictureNotYetSentNeedsNoDownload)
     EXPECT_NE (chat().getChatAttachment (KVAttachment (file.getFullPathName())), shown);   // local ones are never shared
 }
 
+// The user's own picture that cannot be read (here a JPEG cut short) shows the refused tile
+// while it waits to be sent, as a downloaded one does.
+TEST_F (ChatSession, LocalPictureThatCannotBeReadShowsTheRefusedTile)
+{
+    const auto file = session.home().getChildFile ("cut.jpg");
+    ASSERT_TRUE (juce::File (KV_TEST_FIXTURES).getChildFile ("fuzz/pictures/jpeg_truncated.jpg").copyFileTo (file));
+
+    auto* shown = chat().getChatAttachment (KVAttachment (file.getFullPathName()));
+    const auto refused = ChatAttachment::makeTile (ChatAttachment::Tile::prohibited, false);
+    ASSERT_EQ (shown->mainImage.getBounds(), refused.getBounds());
+    EXPECT_EQ (shown->mainImage.getPixelAt (128, 128), refused.getPixelAt (128, 128));
+    EXPECT_EQ (shown->secondImage.getWidth(), 32);
+    EXPECT_FALSE (shown->isLoading());
+}
+
 TEST_F (ChatSession, FinishedDownloadEndsItsTaskAndTellsItsRow)
 {
     session.service.putStored ("song.wav", std::string (300000, 'x'));

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+/**
+    The one way in for pictures from outside the program: avatars, project covers, program
+    icons and notification pictures from the service, other people's chat attachments, and
+    the copies of them kept in the images folder.
+
+    The framework's picture decoders believe their input: its PNG and JPEG error handlers
+    return where libpng and libjpeg require them not to (any damaged file ends the process),
+    its GIF decoder takes table sizes from the file, and all three allocate the pixels the
+    header claims before a row is read. So outside bytes never reach them: PNG is read by
+    libpng, JPEG by libjpeg and GIF by giflib through their own interfaces, with error
+    handlers that jump back into a C frame of ours (KVSafeImagePng, KVSafeImageJpeg and
+    KVSafeImageGif, with what they share in KVSafeImageDecoders). Refused, with the
+    reason:
+    - more than maxBytes bytes;
+    - anything but a PNG, JPEG or GIF file (told by its first bytes, never by its name);
+    - a header that gives a width or height of 0 or above maxSide, or more than maxPixels
+      pixels (checked before any pixel is allocated);
+    - anything the library finds damaged, a file cut short included (a JPEG that libjpeg
+      would fill with grey is refused too).
+    A GIF gives its first frame. The picture comes back as an ARGB image of the framework,
+    with the pixels the framework's own decoders would give for a sound file.
+
+    Keeps no state: safe to call from any thread.
+*/
+namespace KVSafeImage
+{
+    struct Limits
+    {
+        juce::int64 maxBytes = (juce::int64) 32 << 20;
+        int maxSide = 8192;
+        juce::int64 maxPixels = (juce::int64) 32 << 20;
+    };
+
+    /** Decodes a picture held in memory: the picture, or a null image with the reason in
+        error. */
+    juce::Image decode (const void* data, size_t numBytes, juce::String& error, const Limits& limits = {});
+
+    /** Reads a file (refused before reading when it is larger than maxBytes) and decodes it. */
+    juce::Image decodeFile (const juce::File& file, juce::String& error, const Limits& limits = {});
+
+    /** The same, for callers whose fallback needs no reason. */
+    juce::Image decode (const void* data, size_t numBytes);
+    juce::Image decodeFile (const juce::File& file);
+}

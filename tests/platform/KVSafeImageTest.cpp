@@ -1,0 +1,248 @@
+#include "platform/KVSafeImage.h"
+#include "support/KVBoundedRun.h"
+#include "support/KVTestUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace KVSafeImageTestFile
+{
+
+namespace
+{
+    juce::File fixture (const juce::String& relativePath)
+    {
+        return juce::File (KV_TEST_FIXTURES).getChildFile (relativePath);
+    }
+
+    juce::MemoryBlock bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    }
+
+    juce::MemoryBlock bytesOf (const std::string& text)
+    {
+        return { text.data(), text.size() };
+    }
+
+    /** The start of a PNG file: its signature and a header chunk of that size (the rest is
+        never reached). */
+    std::string pngHeader (juce::uint32 width, juce::uint32 height)
+    {
+        std::string bytes ("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+        for (const auto value : { width, height })
+            for (int shift = 24; shift >= 0; shift -= 8)
+                bytes += (char) ((value >> shift) & 0xff);
+        bytes += std::string ("\x08\x02\0\0\0", 5);
+        return bytes + std::string (4, '\0');
+    }
+
+    /** A GIF's header and logical screen of that size, with nothing after it. */
+    std::string gifHeader (int width, int height)
+    {
+        std::string bytes ("GIF89a");
+        for (const auto value : { width, height })
+        {
+            bytes += (char) (value & 0xff);
+            bytes += (char) ((value >> 8) & 0xff);
+        }
+        return bytes + std::string ("\x00\x00\x00", 3);
+    }
+
+    const char* const goodPictures[] = {
+        "rgba.png", "grey.png", "palette.png", "rgb16_interlaced.png", "grey_alpha16.png",
+        "baseline.jpg", "progressive.jpg", "grey.jpg", "interlaced_transparent.gif",
+    };
+}
+
+//==============================================================================
+// The pictures that ended the client when the framework decoded them: each is refused with its
+// reason, within 100 ms and 50 MB, in a child that a crash or a runaway allocation would end.
+TEST (KVSafeImageDeathTest, EachPictureThatEndedTheClientIsRefusedQuicklyWithItsReason)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    struct Case { const char* file; const char* reason; };
+    const Case cases[] = {
+        { "jpeg_truncated.jpg", "Premature end of JPEG file" },
+        { "jpeg_segv_consume_input.jpg", "not a readable JPEG picture" },
+        { "jpeg_segv_master_decompress.jpg", "not a readable JPEG picture" },
+        { "jpeg_sigbus_derived_tbl.jpg", "not a readable JPEG picture" },
+        { "jpeg_deadly_signal.jpg", "not a readable JPEG picture" },
+        { "png_garbage_idat.png", "not a readable PNG picture" },
+        { "png_1x1_bad_crc.png", "CRC error" },
+        { "png_1x1_truncated.png", "the file ends early" },
+        { "png_1e6_square.png", "1000000 x 1000000 pixels, more than 8192 x 8192" },
+        { "png_20000_square.png", "20000 x 20000 pixels, more than 8192 x 8192" },
+        { "jpeg_65500_square.jpg", "65500 x 65500 pixels, more than 8192 x 8192" },
+        { "gif_65535.gif", "65535 x 65535 pixels, more than 8192 x 8192" },
+        { "gif_codesize14.gif", "not a readable GIF picture" },
+        { "gif_prefix_cycle.gif", "not a readable GIF picture" },
+        { "gif_palette_index.gif", "not a readable GIF picture" },
+    };
+
+    // Every finding of the folder is in the table.
+    EXPECT_EQ (fixture ("fuzz/pictures").getNumberOfChildFiles (juce::File::findFiles), (int) std::size (cases));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        const auto bytes = bytesOf (fixture (juce::String ("fuzz/pictures/") + c.file));
+        ASSERT_GT (bytes.getSize(), 0u);
+
+        EXPECT_EXIT (kvtest::runBounded ([&]
+        {
+            const auto started = juce::Time::getMillisecondCounterHiRes();
+            juce::String error;
+            const auto image = KVSafeImage::decode (bytes.getData(), bytes.getSize(), error);
+            const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
+
+            std::fprintf (stderr, "valid %d, %.1f ms, reason: %s\n", (int) image.isValid(), elapsed, error.toRawUTF8());
+            return ! image.isValid() && error.contains (c.reason) && elapsed < 100.0;
+        }, 50), ::testing::ExitedWithCode (0), "");
+    }
+}
+
+// Sound pictures of every kind the service sends decode to the pixels the framework's own
+// decoders give for them, as an image with alpha.
+TEST (KVSafeImage, GoodPicturesDecodeToTheFrameworksPixels)
+{
+    for (const auto* name : goodPictures)
+    {
+        SCOPED_TRACE (name);
+        const auto file = fixture (juce::String ("pictures/") + name);
+        const auto bytes = bytesOf (file);
+
+        juce::String error ("unset");
+        const auto ours = KVSafeImage::decode (bytes.getData(), bytes.getSize(), error);
+        const auto theirs = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+
+        ASSERT_TRUE (theirs.isValid());
+        ASSERT_TRUE (ours.isValid()) << error;
+        EXPECT_TRUE (error.isEmpty());
+        EXPECT_EQ (ours.getFormat(), juce::Image::ARGB);
+        ASSERT_EQ (ours.getBounds(), theirs.getBounds());
+
+        int differing = 0;
+        for (int y = 0; y < ours.getHeight(); ++y)
+            for (int x = 0; x < ours.getWidth(); ++x)
+                if (ours.getPixelAt (x, y) != theirs.getPixelAt (x, y) && ++differing == 1)
+                    ADD_FAILURE() << "first difference at " << x << "," << y << ": "
+                                  << ours.getPixelAt (x, y).toDisplayString (true) << " against "
+                                  << theirs.getPixelAt (x, y).toDisplayString (true);
+        EXPECT_EQ (differing, 0);
+
+        // The same from the file.
+        const auto fromFile = KVSafeImage::decodeFile (file);
+        ASSERT_TRUE (fromFile.isValid());
+        EXPECT_EQ (fromFile.getPixelAt (5, 7), ours.getPixelAt (5, 7));
+    }
+}
+
+// What is refused before any decoding: size in bytes, the kind, and the header's width, height
+// and pixel count.
+TEST (KVSafeImage, LimitsAndKindsAreCheckedBeforeDecoding)
+{
+    struct Case { const char* what; juce::MemoryBlock bytes; const char* reason; };
+    const Case cases[] = {
+        { "empty", {}, "not a PNG, JPEG or GIF picture" },
+        { "text", bytesOf (std::string ("<html>gone</html>")), "not a PNG, JPEG or GIF picture" },
+        { "bitmap", bytesOf (std::string ("BM\x36\0\0\0\0\0\0\0\x36\0\0\0", 14)), "not a PNG, JPEG or GIF picture" },
+        { "PNG one pixel too wide", bytesOf (pngHeader (8193, 1)), "8193 x 1 pixels, more than 8192 x 8192" },
+        { "PNG one pixel too high", bytesOf (pngHeader (1, 8193)), "1 x 8193 pixels, more than 8192 x 8192" },
+        { "PNG above 32 megapixels", bytesOf (pngHeader (8192, 4097)), "more than 33554432 pixels" },
+        { "PNG of no width", bytesOf (pngHeader (0, 10)), "0 x 10 pixels" },
+        { "GIF screen too wide", bytesOf (gifHeader (9000, 2)), "9000 x 2 pixels, more than 8192 x 8192" },
+        { "GIF screen above 32 megapixels", bytesOf (gifHeader (8192, 8192)), "more than 33554432 pixels" },
+        { "GIF without a frame", bytesOf (gifHeader (4, 4)), "not a readable GIF picture" },
+        { "JPEG start only", bytesOf (std::string ("\xff\xd8\xff\xe0", 4)), "not a readable JPEG picture" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::String error;
+        EXPECT_FALSE (KVSafeImage::decode (c.bytes.getData(), c.bytes.getSize(), error).isValid());
+        EXPECT_TRUE (error.contains (c.reason)) << error;
+    }
+
+    // Lower limits hold as well: a good picture above them is refused.
+    const auto good = bytesOf (fixture ("pictures/rgba.png"));
+    KVSafeImage::Limits small;
+    small.maxBytes = 100;
+    juce::String error;
+    EXPECT_FALSE (KVSafeImage::decode (good.getData(), good.getSize(), error, small).isValid());
+    EXPECT_EQ (error, "it is larger than 100 bytes");
+
+    KVSafeImage::Limits narrow;
+    narrow.maxSide = 36;
+    EXPECT_FALSE (KVSafeImage::decode (good.getData(), good.getSize(), error, narrow).isValid());
+    EXPECT_TRUE (error.contains ("37 x 23 pixels, more than 36 x 36")) << error;
+}
+
+TEST (KVSafeImage, FilesAreRefusedBeforeReadingWhenTooLargeOrMissing)
+{
+    const kvtest::TempFolder folder;
+    juce::String error;
+
+    EXPECT_FALSE (KVSafeImage::decodeFile (folder.get().getChildFile ("none.png"), error).isValid());
+    EXPECT_EQ (error, "the file does not exist");
+
+    const auto large = folder.get().getChildFile ("large.png");
+    const auto good = bytesOf (fixture ("pictures/rgba.png"));
+    ASSERT_TRUE (large.replaceWithData (good.getData(), good.getSize()));
+    KVSafeImage::Limits small;
+    small.maxBytes = (juce::int64) good.getSize() - 1;
+    EXPECT_FALSE (KVSafeImage::decodeFile (large, error, small).isValid());
+    EXPECT_EQ (error, "it is larger than " + juce::String (small.maxBytes) + " bytes");
+
+    // Told by its bytes, not its name.
+    const auto misnamed = folder.get().getChildFile ("picture.gif");
+    ASSERT_TRUE (misnamed.replaceWithData (good.getData(), good.getSize()));
+    EXPECT_EQ (KVSafeImage::decodeFile (misnamed, error).getWidth(), 37);
+    EXPECT_TRUE (error.isEmpty());
+}
+
+// Pictures are decoded on download threads side by side: the same answers on every thread.
+TEST (KVSafeImage, ThreadsDecodingAtOnceGetTheSameAnswers)
+{
+    std::vector<juce::MemoryBlock> inputs;
+    for (const auto* name : goodPictures)
+        inputs.push_back (bytesOf (fixture (juce::String ("pictures/") + name)));
+    for (const auto& file : fixture ("fuzz/pictures").findChildFiles (juce::File::findFiles, false))
+        inputs.push_back (bytesOf (file));
+
+    std::vector<juce::Colour> expected;
+    for (const auto& bytes : inputs)
+    {
+        const auto image = KVSafeImage::decode (bytes.getData(), bytes.getSize());
+        expected.push_back (image.isValid() ? image.getPixelAt (3, 2) : juce::Colour());
+    }
+
+    std::atomic<int> mismatches { 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back ([&]
+        {
+            for (int round = 0; round < 10; ++round)
+                for (size_t i = 0; i < inputs.size(); ++i)
+                {
+                    const auto image = KVSafeImage::decode (inputs[i].getData(), inputs[i].getSize());
+                    if ((image.isValid() ? image.getPixelAt (3, 2) : juce::Colour()) != expected[i])
+                        ++mismatches;
+                }
+        });
+    for (auto& thread : threads)
+        thread.join();
+
+    EXPECT_EQ (mismatches, 0);
+}
+
+}
