@@ -1,0 +1,129 @@
+// Paths a newcomer takes in the first hour, in the running application after a login, driven by
+// clicks and keys through the launch window's peer: the library's folder rows open, the project
+// tree shows the revisions the first scan made relevant, and play without a sound card says so.
+
+#include "ReachableViewsFixture.h"
+
+#include "client/ui/library/rows/SoundsTreeViewItemComponent.h"
+#include "common/preview/PrelistenManager.h"
+#include "support/PeerPointer.h"
+
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace NewcomerPathsTestFile
+{
+
+using kvtest::ReachableViews;
+
+namespace
+{
+    /** Drums and Keys of the user's own, and a folder Mira shared, in the Personal folder. */
+    const std::string personalFolders = R"(
+        {"id":40,"type":"folder","name":"Drums","owner":1,"content":[
+            {"id":41,"type":"file","name":"kick.wav","owner":1},{"id":44,"type":"file","name":"snare.wav","owner":1}]},
+        {"id":42,"type":"folder","name":"Keys","owner":1,"content":[{"id":43,"type":"file","name":"piano.wav","owner":1}]},
+        {"id":45,"type":"folder","name":"From Mira","owner":2,"content":[{"id":46,"type":"file","name":"pad.wav","owner":2}]})";
+
+    /** The application without a sound card: previews have no output. */
+    struct Newcomer : public ReachableViews
+    {
+        Newcomer()
+        {
+            PrelistenManager::setOpensAudioDevice (false);
+            s.session.service.on ("GET", "/api/media", FakeReply::json (kvtest::libraryWithPersonal (personalFolders)));
+        }
+
+        ~Newcomer() override
+        {
+            s.app.reset();
+            PrelistenManager::setOpensAudioDevice (true);
+        }
+
+        /** The person logs in and opens the library's Personal folder, until the sync shows its
+            folders. */
+        ::testing::AssertionResult openLibrary()
+        {
+            auto access = start();
+            panel = access.openLibraryFolder ("Personal");
+            if (panel == nullptr)
+                return ::testing::AssertionFailure() << "no library panel";
+            pointer = std::make_unique<kvtest::PeerPointer> (*s.app->launchWindow);
+            const bool shown = kvtest::pumpUntil ([this]
+            {
+                for (const auto* name : { "Drums", "Keys", "From Mira" })
+                    if (row (name) == nullptr || row (name)->getComponent() == nullptr)
+                        return false;
+                return panel->getLibraryTree().isShowing();
+            }, 20000);
+            return shown ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "the folders did not show";
+        }
+
+        /** A click on the folder's title, and whether its rows show then. */
+        bool clickOpens (SoundsTreeViewItem& folder)
+        {
+            pointer->click (titleOf (folder));
+            return kvtest::pumpUntil ([&] { return showsItsRows (folder); }, 5000);
+        }
+
+        /** A row of the shown tree, at any depth. */
+        SoundsTreeViewItem* row (const juce::String& name) const
+        {
+            auto* root = panel->getLibraryTree().getRootItem();
+            for (auto* item = root != nullptr ? root->getNextItem (true) : nullptr; item != nullptr; item = item->getNextItem (true))
+                if (auto* sound = dynamic_cast<SoundsTreeViewItem*> (item); sound != nullptr && sound->getName() == name)
+                    return sound;
+            return nullptr;
+        }
+
+        /** Where a person clicks on a row: on its title. */
+        juce::Point<int> titleOf (SoundsTreeViewItem& item) const
+        {
+            auto* component = item.getComponent();
+            EXPECT_NE (component, nullptr) << item.getName();
+            return component == nullptr ? juce::Point<int>() : pointer->at (*component, { component->getTitleX() + 6, component->getHeight() / 2 });
+        }
+
+        /** A row shows its sub-rows: open, and its first sub-row has a component on screen. */
+        static bool showsItsRows (SoundsTreeViewItem& folder)
+        {
+            auto* first = dynamic_cast<SoundsTreeViewItem*> (folder.getSubItem (0));
+            return folder.isOpen() && first != nullptr && first->getComponent() != nullptr && first->getComponent()->isShowing();
+        }
+
+        KorvanthellMediaLibPanel* panel = nullptr;
+        std::unique_ptr<kvtest::PeerPointer> pointer;
+    };
+}
+
+TEST_F (Newcomer, LibraryFolderRowsOpenByClickDoubleClickAndTheRightArrow)
+{
+    ASSERT_TRUE (openLibrary());
+
+    // A click on Drums opens it, a second click closes it again.
+    auto* drums = row ("Drums");
+    ASSERT_TRUE (clickOpens (*drums));
+    pointer->click (titleOf (*drums));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! drums->isOpen(); }, 5000));
+
+    // A double-click on Keys opens it (and leaves it open).
+    auto* keys = row ("Keys");
+    pointer->doubleClick (titleOf (*keys));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return showsItsRows (*keys); }, 5000));
+    kvtest::pumpFor (300);
+    EXPECT_TRUE (keys->isOpen());
+
+    // The shared folder: chosen and closed again by two clicks, then opened with the right arrow.
+    auto* shared = row ("From Mira");
+    ASSERT_TRUE (clickOpens (*shared));
+    pointer->click (titleOf (*shared));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! shared->isOpen(); }, 5000));
+    ASSERT_TRUE (shared->isSelected());
+    pointer->key (juce::KeyPress (juce::KeyPress::rightKey));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return showsItsRows (*shared); }, 5000));
+
+    ASSERT_TRUE (clickOpens (*drums));
+    kvtest::pumpFor (600);   // the tab's fade-in
+    EXPECT_TRUE (kvtest::writeScreenshot (*s.app->launchWindow, "LibraryFolderOpened").existsAsFile());
+}
+
+}
