@@ -4,6 +4,7 @@
 
 #include "ReachableViewsFixture.h"
 
+#include "client/library/AudioPlayManager.h"
 #include "client/ui/library/rows/SoundsTreeViewItemComponent.h"
 #include "common/preview/PrelistenManager.h"
 #include "support/PeerPointer.h"
@@ -124,6 +125,26 @@ TEST_F (Newcomer, LibraryFolderRowsOpenByClickDoubleClickAndTheRightArrow)
     ASSERT_TRUE (clickOpens (*drums));
     kvtest::pumpFor (600);   // the tab's fade-in
     EXPECT_TRUE (kvtest::writeScreenshot (*s.app->launchWindow, "LibraryFolderOpened").existsAsFile());
+}
+
+TEST_F (Newcomer, PlayWithoutAnAudioOutputSaysSoOnce)
+{
+    ASSERT_TRUE (openLibrary());
+    ASSERT_TRUE (clickOpens (*row ("Drums")));
+
+    // Play on two sounds, one after the other: one plain message, not one per press.
+    for (const auto* name : { "kick.wav", "snare.wav", "kick.wav" })
+    {
+        auto* sound = row (name);
+        ASSERT_NE (sound, nullptr) << name;
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return sound->getComponent() != nullptr && sound->getComponent()->getPlayButton().isShowing(); }, 5000)) << name;
+        auto& play = sound->getComponent()->getPlayButton();
+        pointer->click (pointer->at (play, play.getLocalBounds().getCentre()));
+        kvtest::pumpFor (200);
+    }
+
+    EXPECT_EQ (s.alerts.shown.size(), 1) << s.alerts.shown.joinIntoString ("\n");
+    EXPECT_TRUE (s.alerts.shown[0].startsWith ("No audio output|There is no audio output, so nothing can be played.")) << s.alerts.shown[0];
 }
 
 }
