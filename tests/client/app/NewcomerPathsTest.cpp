@@ -5,7 +5,11 @@
 #include "ReachableViewsFixture.h"
 
 #include "client/library/AudioPlayManager.h"
+#include "client/projects/ProjectScanner.h"
 #include "client/ui/library/rows/SoundsTreeViewItemComponent.h"
+#include "client/ui/projects/KVNewProjectTab.h"
+#include "client/ui/projects/local/KVNewProjectMainView.h"
+#include "client/ui/projects/tree/ProjectTreeViewItem.h"
 #include "common/preview/PrelistenManager.h"
 #include "support/PeerPointer.h"
 
@@ -145,6 +149,63 @@ TEST_F (Newcomer, PlayWithoutAnAudioOutputSaysSoOnce)
 
     EXPECT_EQ (s.alerts.shown.size(), 1) << s.alerts.shown.joinIntoString ("\n");
     EXPECT_TRUE (s.alerts.shown[0].startsWith ("No audio output|There is no audio output, so nothing can be played.")) << s.alerts.shown[0];
+}
+
+TEST_F (Newcomer, TheProjectTreeShowsTheRevisionsOnceTheFirstScanHasMarkedTheProgramsUsed)
+{
+    // Night Drive is an Ardour project, and this computer has an Ardour session where Ardour
+    // keeps them.
+    s.session.home().getChildFile ("Ardour/Night Drive/Night Drive.ardour").create();
+    projects.setProjectList (R"([{"id": 9, "title": "Night Drive", "user_id": 1, "type": 2, "date_mod": 200, "branches": [
+        {"id": 90, "project_id": 9, "version_name": "master", "user_id": 1, "revisions": [
+            {"id": 900, "software_id": 2, "version_id": 90, "commit_date": "10", "title": "first mix"}]}]}])");
+
+    auto access = start();
+    auto* tree = access.openProjectTree();
+    ASSERT_NE (tree, nullptr);
+
+    auto branch = [tree] () -> ProjectTreeViewItem*
+    {
+        auto* project = kvtest::topRowNamed<ProjectTreeViewItem> (*tree, "Night Drive", [] (ProjectTreeViewItem& r) { return r.name; });
+        return project != nullptr ? dynamic_cast<ProjectTreeViewItem*> (project->getSubItem (0)) : nullptr;
+    };
+    auto firstRowUnder = [&branch] () -> juce::String
+    {
+        auto* b = branch();
+        auto* first = b != nullptr ? dynamic_cast<ProjectTreeViewItem*> (b->getSubItem (0)) : nullptr;
+        return first != nullptr ? first->name : juce::String();
+    };
+
+    // Before any scan no music program counts as used here: nothing to show under the branch.
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return branch() != nullptr; }, 20000));
+    EXPECT_EQ (firstRowUnder(), "[ Add some files to this project... ]");
+
+    // The person lets the application look for projects, on the first tab.
+    access.open ("New project");
+    auto& start = access.content().getNewProjectTab().getMainView().getPlaceholder().getButton();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return start.isShowing(); }, 10000));
+    pointer = std::make_unique<kvtest::PeerPointer> (*s.app->launchWindow);
+    pointer->click (pointer->at (start, start.getLocalBounds().getCentre()));
+    ASSERT_TRUE (kvtest::pumpUntil ([] { auto* scanner = ProjectScanner::getInstanceWithoutCreating();
+                                        return scanner != nullptr && scanner->getScanRequests() > 0 && ! scanner->isScanning(); }, 20000));
+
+    // Back in the project tree, with no menu and no restart: the branch shows its revision.
+    tree = access.openProjectTree();
+    ASSERT_NE (tree, nullptr);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return firstRowUnder() == "first mix"; }, 10000)) << firstRowUnder();
+
+    // The person opens the project and its branch.
+    auto* project = kvtest::topRowNamed<ProjectTreeViewItem> (*tree, "Night Drive", [] (ProjectTreeViewItem& r) { return r.name; });
+    ASSERT_NE (project, nullptr);
+    for (auto* item : { project, branch() })
+    {
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return item->getItemComponent() != nullptr && item->getItemComponent()->isShowing(); }, 5000));
+        auto* component = item->getItemComponent();
+        pointer->click (pointer->at (*component, { component->getWidth() / 3, component->getHeight() / 2 }));
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return item->isOpen(); }, 5000)) << item->name;
+    }
+    kvtest::pumpFor (600);
+    EXPECT_TRUE (kvtest::writeScreenshot (*s.app->launchWindow, "ProjectTreeOnFirstLogin").existsAsFile());
 }
 
 }
