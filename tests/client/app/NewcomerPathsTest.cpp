@@ -5,13 +5,20 @@
 #include "ReachableViewsFixture.h"
 
 #include "client/library/AudioPlayManager.h"
+#include "client/net/ServerTask.h"
+#include "client/net/TaskComponent.h"
+#include "client/net/TaskPanel.h"
 #include "client/projects/ProjectScanner.h"
+#include "client/ui/chat/KVInvitesTab.h"
 #include "client/ui/library/rows/SoundsTreeViewItemComponent.h"
 #include "client/ui/projects/KVNewProjectTab.h"
+#include "client/projects/ProjectManager.h"
 #include "client/ui/projects/local/KVNewProjectMainView.h"
+#include "client/ui/projects/tree/KVSentReceivedRowComponent.h"
 #include "client/ui/projects/tree/ProjectTreeViewItem.h"
 #include "common/preview/PrelistenManager.h"
 #include "support/PeerPointer.h"
+#include "support/client/StalledRequests.h"
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
@@ -95,6 +102,63 @@ namespace
             return folder.isOpen() && first != nullptr && first->getComponent() != nullptr && first->getComponent()->isShowing();
         }
 
+        /** Night Drive, an Ardour project of the user's in the cloud, and an Ardour session on
+            this computer where Ardour keeps them; then the login. */
+        TestApplicationAccess startWithAnArdourProject()
+        {
+            s.session.home().getChildFile ("Ardour/Night Drive/Night Drive.ardour").create();
+            projects.setProjectList (R"([{"id": 9, "title": "Night Drive", "user_id": 1, "type": 2, "date_mod": 200, "branches": [
+                {"id": 90, "project_id": 9, "version_name": "master", "user_id": 1, "revisions": [
+                    {"id": 900, "software_id": 2, "version_id": 90, "commit_date": "10", "title": "first mix"}]}]}])");
+            auto access = start();
+            pointer = std::make_unique<kvtest::PeerPointer> (*s.app->launchWindow);
+            return access;
+        }
+
+        /** The person lets the application look for projects, on the first tab, and the scan ends. */
+        ::testing::AssertionResult letTheFirstScanRun (TestApplicationAccess& access)
+        {
+            access.open ("New project");
+            auto& button = access.content().getNewProjectTab().getMainView().getPlaceholder().getButton();
+            if (! kvtest::pumpUntil ([&] { return button.isShowing(); }, 10000))
+                return ::testing::AssertionFailure() << "no \"Start tracking\"";
+            pointer->click (pointer->at (button, button.getLocalBounds().getCentre()));
+            const bool ended = kvtest::pumpUntil ([]
+            {
+                auto* scanner = ProjectScanner::getInstanceWithoutCreating();
+                return scanner != nullptr && scanner->getScanRequests() > 0 && ! scanner->isScanning();
+            }, 20000);
+            return ended ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "the scan did not end";
+        }
+
+        static ProjectTreeViewItem* projectOf (juce::TreeView& tree)
+        {
+            return kvtest::topRowNamed<ProjectTreeViewItem> (tree, "Night Drive", [] (ProjectTreeViewItem& r) { return r.name; });
+        }
+
+        static ProjectTreeViewItem* branchOf (juce::TreeView& tree)
+        {
+            auto* project = projectOf (tree);
+            return project != nullptr ? dynamic_cast<ProjectTreeViewItem*> (project->getSubItem (0)) : nullptr;
+        }
+
+        static juce::String firstRowUnder (juce::TreeView& tree)
+        {
+            auto* branch = branchOf (tree);
+            auto* first = branch != nullptr ? dynamic_cast<ProjectTreeViewItem*> (branch->getSubItem (0)) : nullptr;
+            return first != nullptr ? first->name : juce::String();
+        }
+
+        /** A click on a project row, and whether it is open then. */
+        bool clickOpens (ProjectTreeViewItem& item)
+        {
+            if (! kvtest::pumpUntil ([&] { return item.getItemComponent() != nullptr && item.getItemComponent()->isShowing(); }, 5000))
+                return false;
+            auto* component = item.getItemComponent();
+            pointer->click (pointer->at (*component, { component->getWidth() / 3, component->getHeight() / 2 }));
+            return kvtest::pumpUntil ([&] { return item.isOpen(); }, 5000);
+        }
+
         KorvanthellMediaLibPanel* panel = nullptr;
         std::unique_ptr<kvtest::PeerPointer> pointer;
     };
@@ -153,59 +217,120 @@ TEST_F (Newcomer, PlayWithoutAnAudioOutputSaysSoOnce)
 
 TEST_F (Newcomer, TheProjectTreeShowsTheRevisionsOnceTheFirstScanHasMarkedTheProgramsUsed)
 {
-    // Night Drive is an Ardour project, and this computer has an Ardour session where Ardour
-    // keeps them.
-    s.session.home().getChildFile ("Ardour/Night Drive/Night Drive.ardour").create();
-    projects.setProjectList (R"([{"id": 9, "title": "Night Drive", "user_id": 1, "type": 2, "date_mod": 200, "branches": [
-        {"id": 90, "project_id": 9, "version_name": "master", "user_id": 1, "revisions": [
-            {"id": 900, "software_id": 2, "version_id": 90, "commit_date": "10", "title": "first mix"}]}]}])");
-
-    auto access = start();
+    auto access = startWithAnArdourProject();
     auto* tree = access.openProjectTree();
     ASSERT_NE (tree, nullptr);
 
-    auto branch = [tree] () -> ProjectTreeViewItem*
-    {
-        auto* project = kvtest::topRowNamed<ProjectTreeViewItem> (*tree, "Night Drive", [] (ProjectTreeViewItem& r) { return r.name; });
-        return project != nullptr ? dynamic_cast<ProjectTreeViewItem*> (project->getSubItem (0)) : nullptr;
-    };
-    auto firstRowUnder = [&branch] () -> juce::String
-    {
-        auto* b = branch();
-        auto* first = b != nullptr ? dynamic_cast<ProjectTreeViewItem*> (b->getSubItem (0)) : nullptr;
-        return first != nullptr ? first->name : juce::String();
-    };
-
     // Before any scan no music program counts as used here: nothing to show under the branch.
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return branch() != nullptr; }, 20000));
-    EXPECT_EQ (firstRowUnder(), "[ Add some files to this project... ]");
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return branchOf (*tree) != nullptr; }, 20000));
+    EXPECT_EQ (firstRowUnder (*tree), "[ Add some files to this project... ]");
 
-    // The person lets the application look for projects, on the first tab.
-    access.open ("New project");
-    auto& start = access.content().getNewProjectTab().getMainView().getPlaceholder().getButton();
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return start.isShowing(); }, 10000));
-    pointer = std::make_unique<kvtest::PeerPointer> (*s.app->launchWindow);
-    pointer->click (pointer->at (start, start.getLocalBounds().getCentre()));
-    ASSERT_TRUE (kvtest::pumpUntil ([] { auto* scanner = ProjectScanner::getInstanceWithoutCreating();
-                                        return scanner != nullptr && scanner->getScanRequests() > 0 && ! scanner->isScanning(); }, 20000));
+    ASSERT_TRUE (letTheFirstScanRun (access));
 
     // Back in the project tree, with no menu and no restart: the branch shows its revision.
     tree = access.openProjectTree();
     ASSERT_NE (tree, nullptr);
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return firstRowUnder() == "first mix"; }, 10000)) << firstRowUnder();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return firstRowUnder (*tree) == "first mix"; }, 10000)) << firstRowUnder (*tree);
 
     // The person opens the project and its branch.
-    auto* project = kvtest::topRowNamed<ProjectTreeViewItem> (*tree, "Night Drive", [] (ProjectTreeViewItem& r) { return r.name; });
-    ASSERT_NE (project, nullptr);
-    for (auto* item : { project, branch() })
-    {
-        ASSERT_TRUE (kvtest::pumpUntil ([&] { return item->getItemComponent() != nullptr && item->getItemComponent()->isShowing(); }, 5000));
-        auto* component = item->getItemComponent();
-        pointer->click (pointer->at (*component, { component->getWidth() / 3, component->getHeight() / 2 }));
-        ASSERT_TRUE (kvtest::pumpUntil ([&] { return item->isOpen(); }, 5000)) << item->name;
-    }
+    ASSERT_TRUE (clickOpens (*projectOf (*tree)));
+    ASSERT_TRUE (clickOpens (*branchOf (*tree)));
     kvtest::pumpFor (600);
     EXPECT_TRUE (kvtest::writeScreenshot (*s.app->launchWindow, "ProjectTreeOnFirstLogin").existsAsFile());
+}
+
+TEST_F (Newcomer, APullIntoAFolderThatCannotBeWrittenFailsAtOnceNamingTheFolder)
+{
+    auto access = startWithAnArdourProject();
+    ASSERT_TRUE (letTheFirstScanRun (access));
+    auto* tree = access.openProjectTree();
+    ASSERT_NE (tree, nullptr);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return firstRowUnder (*tree) == "first mix"; }, 10000));
+    ASSERT_TRUE (clickOpens (*projectOf (*tree)));
+    ASSERT_TRUE (clickOpens (*branchOf (*tree)));
+
+    // The user's pull folder is a place nobody may write into (a link into /proc/sys); the
+    // person presses the revision's "Pull".
+    const auto pullRoot = ProjectManager::getInstance()->getDefaultPullDirectory();
+    ASSERT_TRUE (pullRoot.isAChildOf (s.session.home()));
+    pullRoot.deleteRecursively();
+    ASSERT_TRUE (pullRoot.getParentDirectory().createDirectory());
+    ASSERT_TRUE (juce::File ("/proc/sys").createSymbolicLink (pullRoot, true));
+    const auto unwritable = pullRoot.getChildFile ("Night Drive/master/Ardour");
+
+    auto* revision = dynamic_cast<ProjectTreeViewItem*> (branchOf (*tree)->getSubItem (0));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return revision->getItemComponent() != nullptr && revision->getItemComponent()->isShowing(); }, 5000));
+    juce::TextButton* pull = nullptr;
+    std::function<void (juce::Component&)> findPull = [&] (juce::Component& c)
+    {
+        if (auto* b = dynamic_cast<juce::TextButton*> (&c); b != nullptr && b->getButtonText() == "Pull")
+            pull = b;
+        for (auto* child : c.getChildren())
+            findPull (*child);
+    };
+    findPull (*revision->getItemComponent());
+    ASSERT_NE (pull, nullptr);
+    pointer->click (pointer->at (*pull, pull->getLocalBounds().getCentre()));
+
+    // The task ends as failed at once, and the message names the folder.
+    const auto failure = "Failed: cannot write into " + unwritable.getFullPathName();
+    auto failedRow = [&]
+    {
+        auto* panel = TaskPanel::getInstanceWithoutCreating();
+        for (int i = 0; panel != nullptr && i < panel->getNumRows(); ++i)
+            if (auto* row = panel->getRow (i); row != nullptr && row->getTask() != nullptr && row->getTask()->getStatusText() == failure)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE (kvtest::pumpUntil (failedRow, 5000));
+    EXPECT_TRUE (s.alerts.shown.contains ("Pull failed|The revision cannot be pulled: the folder " + unwritable.getFullPathName()
+                                          + " cannot be written.")) << s.alerts.shown.joinIntoString ("\n");
+    EXPECT_FALSE (unwritable.exists());
+    pullRoot.deleteFile();
+}
+
+TEST_F (Newcomer, AnInvitationRowPutsTheTitleBesideThePictureAlsoOnceThePictureArrives)
+{
+    // Ola invites the user to her project; its picture comes late. (Invitations are fetched
+    // while the user has projects of his own.)
+    projects.setProjectList (R"([{"id": 9, "title": "Night Drive", "user_id": 1, "type": 2, "date_mod": 200, "branches": []}])");
+    auto& service = s.session.service;
+    service.on ("GET", "/pictures/harbour.png", FakeReply::text (kvtest::pngOf (juce::Colour (30, 170, 60)), 200, "image/png"));
+    service.on ("GET", "/api/invitations", FakeReply::json (
+        R"([{"id": "41", "job_id": 9, "from_user": 7, "to_user": 1, "status": 0, "message": "join us", "name": "Harbour Lights",
+            "thumbnail": ")" + service.site() + R"(/pictures/harbour.png"}])"));
+    kvtest::StalledRequests late (service, { { "GET", "/pictures/harbour\\.png" } });
+
+    auto access = start();
+    access.open ("Invites");
+    KVSentReceivedRowComponent* row = nullptr;
+    auto findRow = [&]
+    {
+        row = nullptr;
+        std::function<void (juce::Component&)> walk = [&] (juce::Component& c)
+        {
+            if (auto* r = dynamic_cast<KVSentReceivedRowComponent*> (&c); r != nullptr && r->getTitleText().startsWith ("Harbour Lights"))
+                row = r;
+            for (auto* child : c.getChildren())
+                walk (*child);
+        };
+        walk (access.content().getInvitesTab());
+        return row != nullptr && row->isShowing() && row->getWidth() > 0;
+    };
+
+    // Laid out before the picture: the texts start at the left.
+    ASSERT_TRUE (kvtest::pumpUntil (findRow, 20000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return late.haveArrived(); }, 20000));
+    EXPECT_EQ (row->getTitleLabel().getX(), 20);
+
+    // The picture arrives: drawn at the left, the title beside it, not under it.
+    late.release();
+    // The first picture of the row that shows it has the title beside it already.
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { findRow(); return row != nullptr && kvtest::near (kvtest::pixelOf (*row, { 32, 32 }), juce::Colour (30, 170, 60)); }, 20000));
+    EXPECT_EQ (row->getTitleLabel().getX(), 64);
+    EXPECT_GE (row->getDateLabel().getX(), 52);
+    kvtest::pumpFor (600);
+    EXPECT_TRUE (kvtest::writeScreenshot (*s.app->launchWindow, "InvitationRowWithPicture").existsAsFile());
 }
 
 }
