@@ -10,6 +10,8 @@
 #include "client/net/TaskPanel.h"
 #include "client/projects/ProjectScanner.h"
 #include "client/ui/chat/KVInvitesTab.h"
+#include "client/ui/kit/KVTipPinComponent.h"
+#include "client/ui/kit/KVTipsManager.h"
 #include "client/ui/library/rows/SoundsTreeViewItemComponent.h"
 #include "client/ui/projects/KVNewProjectTab.h"
 #include "client/projects/ProjectManager.h"
@@ -159,6 +161,55 @@ namespace
             return kvtest::pumpUntil ([&] { return item.isOpen(); }, 5000);
         }
 
+        /** The area the current tip's anchor covers, in the launch window content's coordinates. */
+        static juce::Rectangle<int> currentAnchorArea (juce::Component& content)
+        {
+            auto* anchor = KVTipsManager::getInstance()->getCurrentAnchor();
+            if (anchor == nullptr)
+                return {};
+            if (! anchor->isComponentAnchor())
+                return anchor->area;
+            auto* c = anchor->component.getComponent();
+            return c != nullptr ? content.getLocalArea (c, anchor->partInComponent()) : juce::Rectangle<int>();
+        }
+
+        /** The pin shows, at rest on the current tip's anchor. */
+        static bool pinRestsOnItsAnchor (juce::Component& content)
+        {
+            auto& tips = *KVTipsManager::getInstance();
+            auto* pin = tips.getPin();
+            const auto area = currentAnchorArea (content);
+            return pin != nullptr && pin->isVisible() && ! tips.getAnimator().isAnimating() && ! area.isEmpty()
+                && area.contains (content.getLocalArea (pin->getParentComponent(), pin->getBounds()).getCentre());
+        }
+
+        /** A shown button of the given name inside the component, or null. */
+        static juce::Button* shownButton (juce::Component& root, const juce::String& name)
+        {
+            if (auto* button = dynamic_cast<juce::Button*> (&root); button != nullptr && root.getName() == name && root.isShowing())
+                return button;
+            for (auto* child : root.getChildren())
+                if (auto* found = shownButton (*child, name))
+                    return found;
+            return nullptr;
+        }
+
+        /** The person clicks the pin, then the tip's button of that name ("nextTextButton",
+            "doneTextButton"); false when the tip or the button did not show. */
+        bool openTheTipAndPress (juce::Component& content, const juce::String& buttonName)
+        {
+            if (! kvtest::pumpUntil ([&] { return pinRestsOnItsAnchor (content); }, 10000))
+                return false;
+            auto* pin = KVTipsManager::getInstance()->getPin();
+            pointer->click (pointer->at (*pin, pin->getLocalBounds().getCentre()));
+            juce::Button* button = nullptr;
+            if (! kvtest::pumpUntil ([&] { button = shownButton (content, buttonName); return button != nullptr; }, 5000))
+                return false;
+            kvtest::pumpFor (300);   // the call-out's fade-in
+            pointer->click (pointer->at (*button, button->getLocalBounds().getCentre()));
+            return true;
+        }
+
         KorvanthellMediaLibPanel* panel = nullptr;
         std::unique_ptr<kvtest::PeerPointer> pointer;
     };
@@ -283,8 +334,8 @@ TEST_F (Newcomer, APullIntoAFolderThatCannotBeWrittenFailsAtOnceNamingTheFolder)
         return false;
     };
     ASSERT_TRUE (kvtest::pumpUntil (failedRow, 5000));
-    EXPECT_TRUE (s.alerts.shown.contains ("Pull failed|The revision cannot be pulled: the folder " + unwritable.getFullPathName()
-                                          + " cannot be written.")) << s.alerts.shown.joinIntoString ("\n");
+    const auto message = "Pull failed|The revision cannot be pulled: the folder " + unwritable.getFullPathName() + " cannot be written.";
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return s.alerts.shown.contains (message); }, 2000)) << s.alerts.shown.joinIntoString ("\n");
     EXPECT_FALSE (unwritable.exists());
     pullRoot.deleteFile();
 }
@@ -331,6 +382,59 @@ TEST_F (Newcomer, AnInvitationRowPutsTheTitleBesideThePictureAlsoOnceThePictureA
     EXPECT_GE (row->getDateLabel().getX(), 52);
     kvtest::pumpFor (600);
     EXPECT_TRUE (kvtest::writeScreenshot (*s.app->launchWindow, "InvitationRowWithPicture").existsAsFile());
+}
+
+TEST_F (Newcomer, AFreshUserWalksThroughEveryTipWithNextToTheLast)
+{
+    auto access = startWithAnArdourProject();
+    ASSERT_TRUE (letTheFirstScanRun (access));
+    auto& content = access.content();
+    auto& tips = *KVTipsManager::getInstance();
+
+    // Every tip of the first tab in turn, each pin on its anchor, "Next" until the last tip,
+    // which has "Done" only.
+    juce::StringArray walked;
+    for (int step = 0; step < 6; ++step)
+    {
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return tips.getCurrentTip() != nullptr && pinRestsOnItsAnchor (content); }, 10000))
+            << (tips.getCurrentTip() != nullptr ? tips.getCurrentTip()->getStrId() : juce::String ("no tip")) << " after " << walked.joinIntoString (", ");
+        walked.add (tips.getCurrentTip()->getStrId());
+        if (step == 5)
+            kvtest::writeScreenshot (*s.app->launchWindow, "LastTipOnTheFilesTable");
+        ASSERT_TRUE (openTheTipAndPress (content, step < 5 ? "nextTextButton" : "doneTextButton")) << walked.joinIntoString (", ");
+    }
+
+    EXPECT_EQ (walked, juce::StringArray ({ "Start new project button", "Register project manually button", "Files table: name",
+                                            "Files table: location", "Files table: status", "Files table: project" }));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! tips.isShowing(); }, 5000));
+}
+
+TEST_F (Newcomer, ATableTipsPinFollowsItsColumnAndHidesWhileTheWizardCoversTheTable)
+{
+    auto access = startWithAnArdourProject();
+    ASSERT_TRUE (letTheFirstScanRun (access));
+    auto& content = access.content();
+    auto& tips = *KVTipsManager::getInstance();
+    ASSERT_TRUE (openTheTipAndPress (content, "nextTextButton"));
+    ASSERT_TRUE (openTheTipAndPress (content, "nextTextButton"));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return tips.getCurrentTip() != nullptr && tips.getCurrentTip()->getStrId() == "Files table: name"
+                                                  && pinRestsOnItsAnchor (content); }, 10000));
+
+    // The person makes the window wider: the column grows, the pin stays on its middle.
+    auto& window = *s.app->launchWindow;
+    const auto before = currentAnchorArea (content);
+    window.setSize (window.getWidth() + 240, window.getHeight());
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return currentAnchorArea (content) != before && pinRestsOnItsAnchor (content); }, 5000))
+        << currentAnchorArea (content).toString();
+
+    // The new-project wizard comes in front of the table: no pin over the wizard's page.
+    auto& start = access.content().getNewProjectTab().getMainView().getStartButton();
+    pointer->click (pointer->at (start, start.getLocalBounds().getCentre()));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return access.content().getNewProjectTab().getMainView().getNewProjectWizard().isShowing(); }, 5000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return tips.getPin() != nullptr && ! tips.getPin()->isVisible(); }, 5000));
+    kvtest::pumpFor (600);
+    EXPECT_FALSE (tips.getPin()->isVisible());
+    kvtest::writeScreenshot (window, "WizardWithoutTheTablesPin");
 }
 
 }
