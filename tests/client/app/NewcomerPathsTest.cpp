@@ -11,6 +11,7 @@
 #include "client/projects/ProjectScanner.h"
 #include "client/ui/chat/KVInvitesTab.h"
 #include "client/ui/kit/KVTipPinComponent.h"
+#include "client/ui/kit/containers/KVMultilinedLabel.h"
 #include "client/ui/kit/KVTipsManager.h"
 #include "client/ui/library/rows/SoundsTreeViewItemComponent.h"
 #include "client/ui/projects/KVNewProjectTab.h"
@@ -206,8 +207,28 @@ namespace
             if (! kvtest::pumpUntil ([&] { button = shownButton (content, buttonName); return button != nullptr; }, 5000))
                 return false;
             kvtest::pumpFor (300);   // the call-out's fade-in
+            EXPECT_TRUE (tipTextIsWhole (content)) << KVTipsManager::getInstance()->getCurrentTip()->getStrId();
             pointer->click (pointer->at (*button, button->getLocalBounds().getCentre()));
             return true;
+        }
+
+        /** The open tip's text shows all of its lines: its label is as high as the lines it
+            draws, and the view around it as high as the label. */
+        static bool tipTextIsWhole (juce::Component& root)
+        {
+            std::function<juce::Component* (juce::Component&, const juce::String&)> named = [&named] (juce::Component& c, const juce::String& name) -> juce::Component*
+            {
+                if (c.getName() == name && c.isShowing())
+                    return &c;
+                for (auto* child : c.getChildren())
+                    if (auto* found = named (*child, name))
+                        return found;
+                return nullptr;
+            };
+            auto* text = dynamic_cast<KVMultilinedLabel*> (named (root, "tipTextMultilinedLabel"));
+            auto* view = named (root, "tipTextViewport");
+            return text != nullptr && view != nullptr && text->getHeight() >= (int) text->calculateHeight()
+                && view->getHeight() >= text->getHeight();
         }
 
         KorvanthellMediaLibPanel* panel = nullptr;
