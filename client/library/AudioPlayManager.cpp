@@ -1,6 +1,7 @@
 #include "client/library/AudioPlayManager.h"
 
 #include "client/library/AudioPlayThread.h"
+#include "client/net/KVAlertPresenter.h"
 #include "common/preview/PrelistenManager.h"
 
 JUCE_IMPLEMENT_SINGLETON (AudioPlayManager)
@@ -79,11 +80,21 @@ void AudioPlayManager::play (KVPrelistenEntity& entry)
     listeners.call ([] (Listener& l) { l.stopped(); });
     output.getAudioSourcePlayer().setSource (nullptr);
 
-    // Without an output nothing would sound: the preview is not playable here.
-    if (! entry.checkEntity() || ! output.isPlayable())
+    // Without an output nothing would sound: the preview is not playable here, and the user
+    // hears of it once rather than pressing play again and again.
+    const bool valid = entry.checkEntity();
+    if (! valid || ! output.isPlayable())
     {
         currentUrl = {};
         currentFile = juce::File();
+        if (valid && ! toldNoOutput)
+        {
+            toldNoOutput = true;
+            const auto reason = output.getDeviceError().trim();
+            KVAlertPresenter::get().showMessage (juce::MessageBoxIconType::WarningIcon, "No audio output",
+                                                 "There is no audio output, so nothing can be played."
+                                                     + (reason.isNotEmpty() ? "\n\n" + reason : juce::String()));
+        }
         return;
     }
 

@@ -95,6 +95,7 @@ private:
     juce::TreeView* currentProjectView = nullptr;
     int currentIndex = -1;
     Stepper* currentStepper = nullptr;
+    bool toldNoOutput = false;
 
     JUCE_DECLARE_NON_COPYABLE (AudioPlayManager)
 };

@@ -239,14 +239,21 @@ void MediaLibManager::restorePluginBundle (KVMediaLibFile* item)
 
     // The archive was checked against the server's hash on its way in; its entries are
     // unpacked only inside the staging folder, and an installed bundle is never replaced.
+    // A VST's library is stored as it is: the download itself is what gets installed.
     if (archive.existsAsFile() && target != juce::File() && ! target.exists())
     {
-        const auto unpacked = staging.getChildFile ("bundle");
-        juce::ZipFile zip (archive);
-        bool ok = zip.getNumEntries() > 0 && unpacked.createDirectory().wasOk();
+        auto unpacked = archive;
+        bool ok = true;
 
-        for (int i = 0; ok && i < zip.getNumEntries(); ++i)
-            ok = zip.uncompressEntry (i, unpacked, juce::ZipFile::OverwriteFiles::no, juce::ZipFile::FollowSymlinks::no).wasOk();
+        if (! PluginsManager::isSingleFilePlugin (item))
+        {
+            unpacked = staging.getChildFile ("bundle");
+            juce::ZipFile zip (archive);
+            ok = zip.getNumEntries() > 0 && unpacked.createDirectory().wasOk();
+
+            for (int i = 0; ok && i < zip.getNumEntries(); ++i)
+                ok = zip.uncompressEntry (i, unpacked, juce::ZipFile::OverwriteFiles::no, juce::ZipFile::FollowSymlinks::no).wasOk();
+        }
 
         if (ok)
         {

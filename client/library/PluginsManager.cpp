@@ -9,7 +9,8 @@
 PluginsManager* PluginsManager::instance = nullptr;
 std::mutex PluginsManager::singletonLock;
 
-const juce::StringArray PluginsManager::pluginExtensions { ".vst", ".vst3", ".component", ".aax" };
+const juce::StringArray PluginsManager::pluginExtensions { ".vst", ".vst3", ".component", ".aax", ".lv2", ".so" };
+const juce::StringArray PluginsManager::backupExtensions { ".vst3", ".lv2", ".so" };
 
 PluginsManager* PluginsManager::getInstance()
 {
@@ -82,9 +83,38 @@ juce::FileSearchPath PluginsManager::getLADSPAPDefaultLocationsToSearch()
     return path;
 }
 
+juce::FileSearchPath PluginsManager::getLV2DefaultLocationsToSearch()
+{
+    return pathOf ({ home().getChildFile (".lv2"), juce::File ("/usr/lib/lv2"), juce::File ("/usr/local/lib/lv2") });
+}
+
 juce::File PluginsManager::getGeneralPluginFolder()
 {
     return home().getChildFile (".lv2");
+}
+
+juce::FileSearchPath PluginsManager::getLocationsFor (const juce::String& extension)
+{
+    if (extension == ".vst3") return getVST3DefaultLocationsToSearch();
+    if (extension == ".lv2")  return getLV2DefaultLocationsToSearch();
+    if (extension == ".so")   return getVSTDefaultLocationsToSearch();
+    return {};
+}
+
+juce::StringArray PluginsManager::findInstalled (const juce::String& extension)
+{
+    // A VST is one library file, the other kinds are bundle folders; only the folders of the
+    // kind are searched, so that LADSPA libraries never pass for VSTs.
+    const bool bundles = extension != ".so";
+    juce::StringArray found;
+    const auto folders = getLocationsFor (extension);
+    for (int i = 0; i < folders.getNumPaths(); ++i)
+        for (const auto& entry : juce::RangedDirectoryIterator (folders[i], false, "*" + extension,
+                                                                bundles ? juce::File::findDirectories : juce::File::findFiles))
+            if (entry.getFile().getFileExtension() == extension)
+                found.addIfNotAlreadyThere (entry.getFile().getFullPathName());
+    found.sort (false);
+    return found;
 }
 
 juce::FileSearchPath PluginsManager::getDefaultLocationsToSearch()
@@ -144,7 +174,22 @@ int PluginsManager::getPluginsDirId()
 
 bool PluginsManager::isPlugin (KVMediaLibFile* item)
 {
-    return item != nullptr && pluginExtensions.contains (item->GetItemAsFile (false).getFileExtension());
+    if (item == nullptr)
+        return false;
+
+    const auto extension = item->GetItemAsFile (false).getFileExtension();
+    if (extension != ".so")
+        return pluginExtensions.contains (extension);
+
+    // A library file is a plug-in only as a backup in the "Plugins" folder.
+    auto* folder = getInstanceWithoutCreating() != nullptr ? getInstanceWithoutCreating()->getPlugins() : nullptr;
+    const juce::ScopedLock lock (MediaLibManager::getLibraryLock());
+    return folder != nullptr && item->getParent() == folder;
+}
+
+bool PluginsManager::isSingleFilePlugin (KVMediaLibFile* item)
+{
+    return isPlugin (item) && item->GetItemAsFile (false).getFileExtension() == ".so";
 }
 
 juce::String PluginsManager::getFullPathForPluginFile (KVMediaLibFile* item)
@@ -163,7 +208,7 @@ juce::String PluginsManager::getFullPathForPluginFile (KVMediaLibFile* item)
 
     if (pluginExtensions.contains (extension))
     {
-        if (extension.equalsIgnoreCase (".vst"))
+        if (extension.equalsIgnoreCase (".vst") || extension == ".so")
             folder = getVSTDefaultLocationsToSearch()[0].getFullPathName();
         else if (extension.equalsIgnoreCase (".vst3"))
             folder = getVST3DefaultLocationsToSearch()[0].getFullPathName();

@@ -22,8 +22,12 @@ public:
     static PluginsManager* getInstanceWithoutCreating();
     static void deleteInstance();
 
-    /** The bundle extensions, in this order: ".vst", ".vst3", ".component", ".aax". */
+    /** The extensions of backed-up plug-ins, in this order: ".vst", ".vst3", ".component",
+        ".aax" (bundles, also of other systems), ".lv2" (bundles) and ".so" (a VST's library,
+        a plug-in only inside the "Plugins" folder). */
     static const juce::StringArray pluginExtensions;
+    /** The kinds this computer has, as the backup offers them: VST3, LV2 and VST. */
+    static const juce::StringArray backupExtensions;
 
     /** The plug-in folders of this computer searched for bundles, kind by kind. */
     static juce::FileSearchPath getDefaultLocationsToSearch();
@@ -31,11 +35,17 @@ public:
     static juce::FileSearchPath getVST3DefaultLocationsToSearch();
     static juce::FileSearchPath getComponentDefaultLocationsToSearch();
     static juce::FileSearchPath getLADSPAPDefaultLocationsToSearch();
+    static juce::FileSearchPath getLV2DefaultLocationsToSearch();
     /** Where bundles of other kinds go. */
     static juce::File getGeneralPluginFolder();
 
-    /** Backs up the bundles of the extensions (all four for an empty list) found in the plug-in
-        folders: one add task into the library's "Plugins" folder. */
+    /** The folders of one kind of the backup (".vst3", ".lv2", ".so"); none for other kinds. */
+    static juce::FileSearchPath getLocationsFor (const juce::String& extension);
+    /** The installed plug-ins of one kind of the backup, directly in its folders, sorted. */
+    static juce::StringArray findInstalled (const juce::String& extension);
+
+    /** Backs up the installed plug-ins of the kinds (every kind of backupExtensions for an
+        empty list): one add task into the library's "Plugins" folder. */
     void scanPlugins (const juce::StringArray& extensions);
 
     /** Packs the bundle folder into a zip file of the bundle's name, entries relative to the
@@ -46,8 +56,11 @@ public:
     /** The id of the library's folder "Plugins" under "User", registered when missing. */
     int getPluginsDirId();
 
-    /** Whether the item's file has one of the bundle extensions (exact comparison). */
+    /** Whether the item is a backed-up plug-in: its file has one of the extensions (exact
+        comparison), a ".so" only in the "Plugins" folder. */
     static bool isPlugin (KVMediaLibFile* item);
+    /** Whether the item is a backed-up VST library: stored as the file itself, not packed. */
+    static bool isSingleFilePlugin (KVMediaLibFile* item);
 
     /** The full path where the item's bundle belongs: the first folder of its kind. */
     juce::String getFullPathForPluginFile (KVMediaLibFile* item);

@@ -8,18 +8,10 @@
 
 void PluginsManager::scanPlugins (const juce::StringArray& extensions)
 {
-    juce::String pattern;
-    for (const auto& extension : pluginExtensions)
-        if (extensions.isEmpty() || extensions.contains (extension))
-            pattern << "*" << extension << ";,";
-
     juce::StringArray found;
-    const auto folders = getDefaultLocationsToSearch();
-
-    for (int i = 0; i < folders.getNumPaths(); ++i)
-        for (const auto& entry : juce::RangedDirectoryIterator (folders[i], false, pattern,
-                                                                juce::File::findFilesAndDirectories))
-            found.add (entry.getFile().getFullPathName());
+    for (const auto& extension : backupExtensions)
+        if (extensions.isEmpty() || extensions.contains (extension))
+            found.addArray (findInstalled (extension));
 
     auto* folder = getPlugins();
     if (found.isEmpty() || folder == nullptr)

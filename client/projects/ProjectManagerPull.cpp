@@ -18,6 +18,9 @@
 
 #include <atomic>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace
 {
     constexpr int maxDownloadsAtOnce = 7;
@@ -70,6 +73,35 @@ namespace
     bool succeeded (const juce::String& replyText)
     {
         return replyText.contains ("success") && replyText.contains ("true");
+    }
+
+    /** Whether the pull can write into the folder: it is made when missing, and a file is
+        made in it and removed again. The permission bits alone do not tell (/proc refuses new
+        files even to root, a read-only mount to everybody). */
+    bool takesNewFiles (const juce::File& folder)
+    {
+        if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
+            return false;
+
+        const auto probe = folder.getChildFile (".korvanthell-write-check-" + juce::Uuid().toString());
+        const int fd = ::open (probe.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        ::close (fd);
+        ::unlink (probe.getFullPathName().toRawUTF8());
+        return true;
+    }
+
+    /** Ends the task as failed, at once and saying so, when the folder cannot be written. */
+    bool refusedAsUnwritable (const juce::String& folder, ProjectPushPullTask* task)
+    {
+        if (! juce::File::isAbsolutePath (folder) || takesNewFiles (juce::File (folder)))
+            return false;
+
+        task->setMessage ("Failed: cannot write into " + folder);
+        KVAlertPresenter::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Pull failed",
+                                             "The revision cannot be pulled: the folder " + folder + " cannot be written.");
+        return true;
     }
 
     /** Hands the downloads to the task and starts the first ones. */
@@ -130,6 +162,8 @@ void ProjectManager::pullRevision (GenericProject& revision, juce::String& targe
 
     if (stems)
     {
+        if (refusedAsUnwritable (targetFolder, task))
+            return;
         pullStems (revision, targetFolder, task);
         return;
     }
@@ -180,6 +214,9 @@ void ProjectManager::pullRevision (GenericProject& revision, juce::String& targe
     const juce::File target (targetFolder);
     task->setRevision (GenericProject (target));
     task->setFolder (targetFolder);
+
+    if (refusedAsUnwritable (targetFolder, task))
+        return;
 
     const auto localFiles = hashDirectoryVar (targetFolder, revision.getSoftwareID(), task);
     if (stopAsked (task) || ! doesTaskNeedAbortion (task))

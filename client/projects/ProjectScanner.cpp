@@ -5,6 +5,7 @@
 #include "client/net/KVShutdown.h"
 #include "client/projects/RevisionFileList.h"
 #include "platform/KVSafeXml.h"
+#include "platform/KVUserFolders.h"
 
 #include <algorithm>
 
@@ -101,15 +102,34 @@ ProjectScanner::ProjectScanner()
     }
 
     if (scanDirs.isEmpty())
+        scanDirs = defaultScanDirs();
+}
+
+juce::Array<juce::File> ProjectScanner::defaultScanDirs()
+{
+    // The desktop's own folders, then where the Linux music programs keep their projects
+    // unless told otherwise.
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto documents = KVUserFolders::get ("DOCUMENTS");
+    const juce::Array<juce::File> places {
+        KVUserFolders::get ("MUSIC"), documents, KVUserFolders::get ("DESKTOP"),
+        home.getChildFile ("Ardour"),
+        documents.getChildFile ("REAPER Media"), home.getChildFile ("Documents").getChildFile ("REAPER Media"),
+        home.getChildFile ("Bitwig Studio").getChildFile ("Projects"),
+        home.getChildFile ("lmms").getChildFile ("projects"),
+    };
+
+    // A place inside another one is walked with it already.
+    juce::Array<juce::File> roots;
+    for (const auto& place : places)
     {
-        const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-        scanDirs.add (juce::File::getSpecialLocation (juce::File::userDesktopDirectory));
-        scanDirs.add (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
-        scanDirs.add (home.getChildFile ("Dropbox"));
-        scanDirs.add (home.getChildFile ("Music").getChildFile ("GarageBand"));
-        scanDirs.add (home.getChildFile ("Music").getChildFile ("Logic"));
-        scanDirs.add (home.getChildFile ("Music").getChildFile ("Projects"));
+        bool covered = false;
+        for (const auto& other : places)
+            covered = covered || (place.isAChildOf (other) && other != place);
+        if (! covered)
+            roots.addIfNotAlreadyThere (place);
     }
+    return roots;
 }
 
 ProjectScanner::~ProjectScanner()
@@ -362,8 +382,8 @@ void ProjectScanner::run()
 
         // Second pass: the project folders.
         const int audioSoftware = KVSoftware::getIdByWildCard ("*.wav");
-        const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
-        const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+        const auto desktop = KVUserFolders::get ("DESKTOP");
+        const auto documents = KVUserFolders::get ("DOCUMENTS");
 
         pass (usedPatterns, [&] (const juce::File& file)
         {

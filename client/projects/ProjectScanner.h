@@ -90,6 +90,9 @@ public:
     int getScanRequests() const    { return scanRequests; }
 
     juce::Array<juce::File> getScanDirs() const;
+    /** The scan folders while the user has chosen none: the desktop's Music, Documents and
+        Desktop folders and the project folders of the Linux music programs, none inside another. */
+    static juce::Array<juce::File> defaultScanDirs();
     /** Replaces the scan folders (also in the local database) and starts a scan. */
     void syncScanDirs (const juce::FileSearchPath& folders);
 

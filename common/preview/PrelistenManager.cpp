@@ -15,9 +15,9 @@ PrelistenManager::PrelistenManager()
 
     if (opensDevice)
     {
-        // Without a usable device the error text is dropped: the previews then report that
-        // they cannot play.
-        deviceManager.initialise (64, 64, nullptr, true, {}, nullptr);
+        // Without a usable device nothing plays; the error text is kept for the message that
+        // tells the user so.
+        deviceError = deviceManager.initialise (64, 64, nullptr, true, {}, nullptr);
     }
 
     deviceManager.addAudioCallback (&mixer);

@@ -31,6 +31,10 @@ public:
     /** Whether an output pulls samples: a device is open and running. */
     bool isPlayable() const                             { return mixer.running.load(); }
 
+    /** Why no output device could be opened, as the system said it; empty when one opened or
+        none was tried. */
+    juce::String getDeviceError() const                 { return deviceError; }
+
     /** What the device calls. Tests without a sound card drive it with a device of their own. */
     juce::AudioIODeviceCallback& getOutputCallback()    { return mixer; }
 
@@ -56,6 +60,7 @@ private:
     juce::AudioDeviceManager deviceManager;
     juce::AudioSourcePlayer sourcePlayer;
     Mixer mixer;
+    juce::String deviceError;
 
     static std::atomic<bool> opensDevice;
 

@@ -4,8 +4,9 @@
 #include "client/ui/kit/KVAppColours.h"
 #include "client/ui/kit/skins/KVDialogLookAndFeels.h"
 
-const juce::StringArray KVPluginsBackupDialogContent::formats { "VST", "VST3", "AU", "AAX" };
-const juce::StringArray KVPluginsBackupDialogContent::extensions { ".vst", ".vst3", ".component", ".aax" };
+// The kinds of plug-ins a Linux computer has; Audio Units and AAX exist only elsewhere.
+const juce::StringArray KVPluginsBackupDialogContent::formats { "VST3", "LV2", "VST" };
+const juce::StringArray KVPluginsBackupDialogContent::extensions { ".vst3", ".lv2", ".so" };   // the backup's kinds
 
 KVPluginsBackupDialogContent::KVPluginsBackupDialogContent()
 {
@@ -22,7 +23,7 @@ KVPluginsBackupDialogContent::KVPluginsBackupDialogContent()
         addAndMakeVisible (toggle);
 
         // What a backup of this kind would take, found the way the backup service finds it.
-        const auto found = findInstalledBundles (extensions[i]);
+        const auto found = PluginsManager::findInstalled (extensions[i]);
         auto* label = foundLabels.add (new juce::Label (formats[i] + "FoundLabel",
                                                         found.size() == 1 ? juce::String ("1 bundle installed")
                                                                           : juce::String (found.size()) + " bundles installed"));
@@ -48,19 +49,6 @@ KVPluginsBackupDialogContent::~KVPluginsBackupDialogContent()
 {
     okButton.removeListener (this);
     cancelButton.removeListener (this);
-}
-
-juce::StringArray KVPluginsBackupDialogContent::findInstalledBundles (const juce::String& extension)
-{
-    juce::StringArray found;
-    const auto folders = PluginsManager::getDefaultLocationsToSearch();
-    for (int i = 0; i < folders.getNumPaths(); ++i)
-        for (const auto& entry : juce::RangedDirectoryIterator (folders[i], false, "*" + extension,
-                                                                juce::File::findFilesAndDirectories))
-            if (entry.getFile().getFileExtension() == extension)
-                found.addIfNotAlreadyThere (entry.getFile().getFullPathName());
-    found.sort (false);
-    return found;
 }
 
 juce::StringArray KVPluginsBackupDialogContent::getChosenExtensions() const

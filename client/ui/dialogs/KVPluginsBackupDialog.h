@@ -21,9 +21,6 @@ public:
     /** The extensions of the ticked formats, in the formats' order. */
     juce::StringArray getChosenExtensions() const;
 
-    /** The installed bundles of one extension in the backup service's plug-in folders. */
-    static juce::StringArray findInstalledBundles (const juce::String& extension);
-
     void resized() override;
     void buttonClicked (juce::Button*) override;
 

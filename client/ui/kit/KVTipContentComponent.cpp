@@ -62,19 +62,27 @@ void KVTipContentComponent::resized()
     textViewport.setBounds (margin, titleLabel.getBottom() + margin, juce::jmax (0, w - 2 * margin), viewportHeight);
 
     int labelWidth = textViewport.getWidth();
-    int labelHeight = (int) text.calculateHeight (labelWidth);
+    int labelHeight = laidOutTextHeight (labelWidth);
     if (labelHeight > textViewport.getHeight())
     {
         labelWidth = juce::jmax (0, labelWidth - textViewport.getScrollBarThickness());
-        labelHeight = (int) text.calculateHeight (labelWidth);
+        labelHeight = laidOutTextHeight (labelWidth);
     }
     text.setSize (labelWidth, labelHeight);
+}
+
+int KVTipContentComponent::laidOutTextHeight (int width)
+{
+    // The label draws its lines balanced, which can take a line more than a plain wrap of the
+    // same width: the height is the one of the lines it will draw.
+    text.setSize (width, juce::jmax (1, text.getHeight()));
+    return (int) text.calculateHeight() + 1;   // the layout's height, truncated
 }
 
 void KVTipContentComponent::updateHeight()
 {
     const int titleHeight = (int) titleLabel.getFont().getHeight();
-    const int textHeight = (int) text.calculateHeight (juce::jmax (0, getWidth() - 2 * margin));
+    const int textHeight = laidOutTextHeight (juce::jmax (0, getWidth() - 2 * margin));
     setSize (getWidth(), titleHeight + buttonHeight + textHeight + 52);
 }
 

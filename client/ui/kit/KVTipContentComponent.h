@@ -27,6 +27,8 @@ public:
 
 private:
     void dismissPopup();
+    /** The height of the text's lines as the label lays them out at that width. */
+    int laidOutTextHeight (int width);
 
     KVTipsManager& manager;
     juce::Label titleLabel { "titleLabel" };

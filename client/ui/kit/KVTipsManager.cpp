@@ -46,21 +46,42 @@ KVTippableComponent::KVTippableComponent (juce::Component* anchorComponent)
 {
 }
 
+KVTippableComponent::KVTippableComponent (juce::Component* anchorComponent, std::function<juce::Rectangle<int>()> partOfComponent,
+                                          const juce::String& id)
+    : area (anchorComponent != nullptr ? anchorComponent->getBounds() : juce::Rectangle<int>()),
+      component (anchorComponent),
+      strId (id),
+      part (std::move (partOfComponent)),
+      isComponent (true)
+{
+}
+
+juce::Rectangle<int> KVTippableComponent::partInComponent() const
+{
+    if (part)
+        return part();
+    return component != nullptr ? component->getLocalBounds() : juce::Rectangle<int>();
+}
+
 //==============================================================================
 /** Follows the current anchor's component: moved, resized, shown or hidden, and the end of
-    each animation of the pin. */
+    each animation of the pin. Views that come in front of the anchor (a wizard over a table)
+    tell nobody, so it also looks again a few times a second. */
 class KVTipsManager::CTipComposVisibiliryManager : public juce::ComponentMovementWatcher,
-                                                   public juce::ChangeListener
+                                                   public juce::ChangeListener,
+                                                   private juce::Timer
 {
 public:
     CTipComposVisibiliryManager (KVTipsManager& m, juce::Component* c)
         : juce::ComponentMovementWatcher (c), manager (m), watched (c)
     {
         manager.animator.addChangeListener (this);
+        startTimer (250);
     }
 
     ~CTipComposVisibiliryManager() override
     {
+        stopTimer();
         manager.animator.removeChangeListener (this);
     }
 
@@ -77,14 +98,18 @@ public:
     }
 
 private:
+    void timerCallback() override   { refresh(); }
+
     void refresh()
     {
         auto* c = watched.getComponent();
-        if (c == nullptr)
+        auto* anchor = manager.currentAnchor;
+        if (c == nullptr || anchor == nullptr)
             return;
 
-        manager.showPinAndOverlay (c->isShowing());
-        if (c->isShowing() && ! manager.animator.isAnimating())
+        const bool seen = manager.isOnScreen (*anchor);
+        manager.showPinAndOverlay (seen);
+        if (seen && ! manager.animator.isAnimating())
             manager.updatePinPosition (false);
     }
 
@@ -353,9 +378,8 @@ void KVTipsManager::updatePinPosition (bool animate)
         return;
     }
 
-    if (watcher != nullptr)
-        if (auto* watched = watcher->getWatched())
-            showPinAndOverlay (watched->isShowing());
+    if (watcher != nullptr && watcher->getWatched() != nullptr && currentAnchor != nullptr)
+        showPinAndOverlay (isOnScreen (*currentAnchor));
 
     // A tip whose anchor is not there (yet) shows no pin: it would point at another tab's place.
     if (currentAnchor == nullptr)
@@ -368,9 +392,9 @@ void KVTipsManager::updatePinPosition (bool animate)
     if (currentAnchor->isComponentAnchor())
     {
         auto* c = currentAnchor->component.getComponent();
-        if (c == nullptr || ! c->isShowing())
+        if (c == nullptr || ! isOnScreen (*currentAnchor))
             return;
-        area = parent->getLocalArea (c, c->getLocalBounds());
+        area = parent->getLocalArea (c, currentAnchor->partInComponent());
     }
     else
     {
@@ -393,6 +417,36 @@ void KVTipsManager::updatePinPosition (bool animate)
     }
 
     overlay->setBounds (area);
+}
+
+bool KVTipsManager::isOnScreen (const KVTippableComponent& anchor) const
+{
+    if (! anchor.isComponentAnchor())
+        return true;
+
+    auto* c = anchor.component.getComponent();
+    auto* parent = getHost();
+    if (c == nullptr || parent == nullptr || ! c->isShowing())
+        return false;
+
+    // From the anchor up to the launch window's content: the point stays inside every view on
+    // the way (a viewport scrolls it away, a view clips it), and no shown sibling lies over it.
+    auto point = anchor.partInComponent().getCentre();
+    for (auto* level = c; level != parent; level = level->getParentComponent())
+    {
+        auto* above = level->getParentComponent();
+        if (above == nullptr || ! level->getLocalBounds().contains (point))
+            return false;
+
+        point += level->getPosition();
+        for (int i = above->getIndexOfChildComponent (level) + 1; i < above->getNumChildComponents(); ++i)
+        {
+            auto* sibling = above->getChildComponent (i);
+            if (sibling != pin.get() && sibling != overlay.get() && sibling->isVisible() && sibling->getBounds().contains (point))
+                return false;
+        }
+    }
+    return true;
 }
 
 void KVTipsManager::openCurrentTip()

@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,11 +23,19 @@ public:
     /** A component anchor; its id is the component's component id. */
     explicit KVTippableComponent (juce::Component* component);
 
+    /** A part of a component (a column of a table's header) that follows the component: the
+        function gives the part in the component's coordinates whenever the pin is placed. */
+    KVTippableComponent (juce::Component* component, std::function<juce::Rectangle<int>()> partOfComponent,
+                         const juce::String& strId);
+
     juce::Rectangle<int> area;
     juce::Component::SafePointer<juce::Component> component;   // null for an area anchor
     juce::String strId;
+    std::function<juce::Rectangle<int>()> part;                 // of a component anchor; empty: all of it
 
     bool isComponentAnchor() const { return isComponent; }
+    /** The part of the component the pin points at, in the component's coordinates. */
+    juce::Rectangle<int> partInComponent() const;
 
 private:
     bool isComponent = false;
@@ -68,6 +77,11 @@ public:
 
     KVTippableComponent* findTippableComponent() const;
     void updatePinPosition (bool animate);
+
+    /** Whether a person sees the anchor now: an area anchor always; a component anchor when
+        its component is showing and the centre of its part is neither scrolled or clipped
+        away nor covered by another view in front of it (the pin and its overlay aside). */
+    bool isOnScreen (const KVTippableComponent& anchor) const;
 
     /** The index last given to activeTabChanged (the tab type less one). */
     int getActiveTab() const  { return activeTab - 1; }

@@ -225,4 +225,49 @@ TEST_F (PluginBundleBackup, AnArchiveThatFailsItsHashOrEscapesItsFolderInstallsN
     EXPECT_FALSE (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("escaped.txt").exists());
 }
 
+TEST_F (PluginBundleBackup, AVstLibraryIsRestoredAsItIsIntoDotVstOnlyWhenTheUserAgrees)
+{
+    // The library's Plugins folder also holds a VST: its library file, stored as it is.
+    auto library = libraryJson();
+    const std::string echoJson = R"({"id":50,"type":"file","name":"Echo.vst3","owner":1})";
+    const auto at = library.find (echoJson);
+    ASSERT_NE (at, std::string::npos);
+    library.insert (at + echoJson.size(), R"(,{"id":51,"type":"file","name":"libDelay.so","owner":1})");
+    session.service.on ("GET", "/api/media", FakeReply::json (library));
+    service()->syncMediaLibWithServer();
+
+    KVMediaLibFile* delay = nullptr;
+    for (auto* item : echo->getParent()->getItemContent())
+        if (item->getName (false) == "libDelay.so")
+            delay = item;
+    ASSERT_NE (delay, nullptr);
+    EXPECT_TRUE (PluginsManager::isSingleFilePlugin (delay));
+
+    const std::string bytes = "ELF library bytes";
+    session.service.putStored ("delay", bytes);
+    session.service.on ("GET", "/api/media/51",
+                        FakeReply::json (R"({"id":51,"name":"libDelay.so","size":)" + std::to_string (bytes.size())
+                                         + R"(,"hash":")" + juce::SHA256 (bytes.data(), bytes.size()).toHexString().toStdString()
+                                         + R"(","url":")" + session.service.storageUrl ("delay") + "\"}"));
+    const auto installedVst = session.home().getChildFile (".vst").getChildFile ("libDelay.so");
+    const int stagingBefore = stagingFolders();
+    auto restoreDelay = [&]
+    {
+        juce::Array<KVMediaLibFile*> selection { delay };
+        service()->startDownloadTask (selection, false, 0);
+        return kvtest::pumpUntil ([] { return service()->getNumTasks() == 0; }, 20000);
+    };
+
+    alerts.presetAnswer = 1;
+    ASSERT_TRUE (restoreDelay());
+    EXPECT_TRUE (alerts.lastQuestion().startsWith ("Restore plug-in|Install libDelay.so into "
+                                                   + session.home().getChildFile (".vst").getFullPathName() + "?"));
+    EXPECT_FALSE (installedVst.exists());
+
+    alerts.presetAnswer = 0;
+    ASSERT_TRUE (restoreDelay());
+    EXPECT_EQ (installedVst.loadFileAsString(), juce::String (bytes));
+    EXPECT_EQ (stagingFolders(), stagingBefore);
+}
+
 } // namespace PluginBundleBackupTestFile

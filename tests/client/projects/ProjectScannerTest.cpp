@@ -110,6 +110,33 @@ TEST_F (Scan, FindsProjectFoldersUnderTheDefaultRootsAndRecentDocuments)
     EXPECT_TRUE (scanner().getResultWithIndex (-1).isEmpty());
 }
 
+TEST_F (Scan, TheDefaultRootsAreTheDesktopsFoldersAndTheLinuxMusicProgramsFolders)
+{
+    // The desktop has moved Music; the programs keep their projects where they do on Linux.
+    const kvtest::ScopedEnv config ("XDG_CONFIG_HOME", at ("cfg").toRawUTF8());
+    s.write (s.client.home().getChildFile ("cfg/user-dirs.dirs"), "XDG_MUSIC_DIR=\"$HOME/Musik\"\n");
+    file ("Musik/Loops/loop.als");
+    file ("Ardour/Night Drive/night.als");
+    file ("Documents/REAPER Media/Harbour/harbour.flp");
+    file ("Dropbox/Old/old.als");              // a macOS habit, not searched
+    file ("Music/Stale/stale.als");            // the desktop's Music is Musik now
+
+    ProjectScanner::deleteInstance();
+    const juce::Array<juce::File> expectedRoots {
+        s.client.home().getChildFile ("Musik"), s.client.home().getChildFile ("Documents"),
+        s.client.home().getChildFile ("Desktop"), s.client.home().getChildFile ("Ardour"),
+        s.client.home().getChildFile ("Bitwig Studio/Projects"), s.client.home().getChildFile ("lmms/projects"),
+    };
+    EXPECT_EQ (scanner().getScanDirs(), expectedRoots);
+
+    scanner().addListener (&heard);
+    ASSERT_TRUE (scanOnce());
+    const std::vector<ProjectScanner::Finding> expected {
+        { 2, at ("Ardour/Night Drive") }, { 2, at ("Musik/Loops") }, { 3, at ("Documents/REAPER Media/Harbour") },
+    };
+    EXPECT_EQ (sorted (scanner().getPrevResults()), expected);
+}
+
 TEST_F (Scan, ScanFoldersFromTheDatabaseReplaceTheDefaults)
 {
     file ("Desktop/Beat/beat.als");

@@ -10,6 +10,7 @@
 #include "plugin/host/ui/canvas/GraphEditorPanel.h"
 #include "plugin/host/ui/canvas/PinComponent.h"
 #include "HostTestSupport.h"
+#include "support/PeerPointer.h"
 
 #include <gtest/gtest.h>
 
@@ -99,79 +100,5 @@ namespace canvastest
     };
 
     /** Mouse and wheel events through a top-level component's peer. */
-    class Pointer
-    {
-    public:
-        explicit Pointer (juce::Component& topLevel) : window (topLevel) {}
-
-        void press (juce::Point<int> at, juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier)
-        {
-            held = buttons;
-            send (at, buttons);
-        }
-
-        /** Moves with the button held, in a few steps. */
-        void dragTo (juce::Point<int> to)
-        {
-            const auto from = last;
-            for (int step = 1; step <= 4; ++step)
-                send (from + (to - from) * step / 4, held);
-        }
-
-        void release()
-        {
-            send (last, {});
-            time += 1000;   // the next press starts a new click, never a double-click
-        }
-
-        void click (juce::Point<int> at, juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier)
-        {
-            press (at, buttons);
-            release();
-        }
-
-        /** Two presses at the same place within the double-click time. */
-        void doubleClick (juce::Point<int> at)
-        {
-            press (at);
-            send (last, {});
-            press (at);
-            release();
-        }
-
-        void wheel (juce::Point<int> at, float deltaY, float deltaX = 0.0f)
-        {
-            juce::MouseWheelDetails details;
-            details.deltaX = deltaX;
-            details.deltaY = deltaY;
-            details.isReversed = false;
-            details.isSmooth = false;
-            details.isInertial = false;
-            time += 10;
-            last = at;
-            peer().handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), time, details);
-        }
-
-    private:
-        juce::ComponentPeer& peer() const
-        {
-            auto* p = window.getPeer();
-            jassert (p != nullptr);
-            return *p;
-        }
-
-        void send (juce::Point<int> at, juce::ModifierKeys buttons)
-        {
-            time += 10;
-            last = at;
-            juce::ModifierKeys::currentModifiers = buttons;
-            peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), buttons,
-                                     juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
-        }
-
-        juce::Component& window;
-        juce::ModifierKeys held;
-        juce::Point<int> last;
-        juce::int64 time = juce::Time::currentTimeMillis();
-    };
+    using Pointer = kvtest::PeerPointer;
 }

@@ -531,6 +531,15 @@ bool KorvanthellMediaLibPanel::keyPressed (const juce::KeyPress& key, juce::Comp
     {
         if (libraryTree->getNumSelectedItems() == 0)
             return false;
+
+        // Right on a closed folder opens it; the next Right goes into it.
+        if (auto* selected = libraryTree->getSelectedItem (0);
+                code == juce::KeyPress::rightKey && selected != nullptr && selected->mightContainSubItems()
+                && ! selected->isOpen() && ! libraryTree->isFlatMode())
+        {
+            selected->setOpen (true);
+            return true;
+        }
         auto* landed = dynamic_cast<SoundsTreeViewItem*> (libraryTree->moveSelectedRow (code == juce::KeyPress::leftKey ? -1 : 1));
         if (landed == nullptr || landed->getComponent() == nullptr)
             return false;

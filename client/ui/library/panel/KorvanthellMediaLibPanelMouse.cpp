@@ -368,7 +368,9 @@ void KorvanthellMediaLibPanel::mouseUp (const juce::MouseEvent& e)
             {
                 if (toggleOpenPending)
                 {
-                    if (alive->mightContainSubItems())
+                    // The second click of a double-click leaves the folder as the first one
+                    // made it, so a double-click opens a closed folder.
+                    if (alive->mightContainSubItems() && e.getNumberOfClicks() < 2)
                         alive->setOpen (! alive->isOpen());
                     toggleOpenPending = false;
                 }

@@ -169,7 +169,9 @@ int SoundsTreeViewItem::SoundsTreeViewItemComponent::getTitleRightX()
         font.setHeight (16.0f);
     else if (text.length() <= 8)
         font.setHeight (14.0f);
-    return titleLabel.getX() + (int) (font.getStringWidthFloat (text) + 0.5f);
+    // From the laid-out title position: the label itself is placed only when the row paints,
+    // and a click may come first.
+    return titleX + (int) (font.getStringWidthFloat (text) + 0.5f);
 }
 
 bool SoundsTreeViewItem::SoundsTreeViewItemComponent::testMouseEvent (const juce::MouseEvent& e)
@@ -248,6 +250,7 @@ void SoundsTreeViewItem::SoundsTreeViewItemComponent::resized()
     }
 
     syncSpinner.setTopLeftPosition (tickBox.getX() - 8 - syncIcon.getWidth(), (h - syncIcon.getHeight()) / 2);
+    titleLabel.setBounds (titleX, 0, juce::jmax (0, w - titleX), h);
 }
 
 void SoundsTreeViewItem::SoundsTreeViewItemComponent::updatePlayerButtonState()

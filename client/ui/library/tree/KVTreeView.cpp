@@ -3,7 +3,7 @@
 //==============================================================================
 /** Holds one component per shown row inside the visible area and lays the tree out when
     the view marked itself for it. Clicks on rows (and on their components) select the row
-    alone; a double click runs the item's own double-click. */
+    alone; the item's own click and double-click run only for clicks beside its component. */
 class KVTreeView::ContentComponent : public juce::Component,
                                      public juce::TooltipClient,
                                      public juce::AsyncUpdater
@@ -61,13 +61,17 @@ public:
             return;
 
         item->setSelected (true, true);
-        item->itemClicked (local);
+
+        // As in the framework, a row's own component takes its clicks: whoever made it decides
+        // what a click on it does (the library panel opens folders on the release).
+        if (e.eventComponent == this)
+            item->itemClicked (local);
     }
 
     void mouseDoubleClick (const juce::MouseEvent& e) override
     {
         const auto local = e.getEventRelativeTo (this);
-        if (auto* item = findItemAt (local.y))
+        if (auto* item = findItemAt (local.y); item != nullptr && e.eventComponent == this)
             item->itemDoubleClicked (local);
     }
 

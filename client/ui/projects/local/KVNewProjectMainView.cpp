@@ -86,6 +86,12 @@ void KVNewProjectMainView::updateEmptyScreen()
 
     placeholder.setText (searchingText);
     placeholder.setButtonText (currentButtonText);
+
+    // The table may have told its state before this view listened to it (its first fill, a
+    // project list that arrived early): without a scan running the placeholder would promise
+    // a search that never comes.
+    if (table != nullptr)
+        KVNewProjectProjectsTableListChanged (table.get());
 }
 
 void KVNewProjectMainView::visibilityChanged()

@@ -81,6 +81,7 @@ KVNewProjectProjectsTableList::KVNewProjectProjectsTableList()
     setHeaderHeight (headerHeight);
     setRowHeight (33);
     header.setStretchToFitActive (true);
+    registerTipAnchors();
 }
 
 KVNewProjectProjectsTableList::~KVNewProjectProjectsTableList()
@@ -529,7 +530,6 @@ void KVNewProjectProjectsTableList::paintOverChildren (juce::Graphics& g)
 
 void KVNewProjectProjectsTableList::resized()
 {
-    registerTipAnchors();
     juce::TableListBox::resized();
     auto& header = getHeader();
     searchEditor.setBounds (header.getLocalBounds());
@@ -538,24 +538,24 @@ void KVNewProjectProjectsTableList::resized()
 
 void KVNewProjectProjectsTableList::registerTipAnchors()
 {
-    // Once per run, the first time the table is laid out on screen: the tips of the four
-    // columns point at their headers, given in the coordinates of the launch window's content
-    // where the tips' pin lives.
-    static bool registered = false;
+    // The tips of the four columns point at their headers, wherever the columns are when the
+    // pin is placed; the pin shows only while the header is on screen.
     auto* tips = KVTipsManager::getInstance();
-    auto* host = tips->getHost();
-    if (registered || ! isShowing() || getX() == 0 || getY() == 0 || host == nullptr)
+    if (tips == nullptr)
         return;
 
-    registered = true;
-    auto& header = getHeader();
+    auto* header = &getHeader();
     const std::pair<int, const char*> columns[] = { { 1, "Files table: name" }, { 2, "Files table: location" },
                                                     { 3, "Files table: status" }, { 5, "Files table: project" } };
     for (const auto& [columnId, tipId] : columns)
     {
-        const auto index = header.getIndexOfColumnId (columnId, true);
-        if (index >= 0)
-            tips->addComponent (new KVTippableComponent (host->getLocalArea (&header, header.getColumnPosition (index)), tipId));
+        const juce::Component::SafePointer<juce::TableHeaderComponent> safeHeader (header);
+        tips->addComponent (new KVTippableComponent (header, [safeHeader, id = columnId]
+        {
+            auto* h = safeHeader.getComponent();
+            const int index = h != nullptr ? h->getIndexOfColumnId (id, true) : -1;
+            return index >= 0 ? h->getColumnPosition (index) : juce::Rectangle<int>();
+        }, tipId));
     }
 }
 

@@ -116,7 +116,7 @@ public:
     static bool isGoneForGood (const juce::File& folder);
 
 private:
-    /** The tip anchors of the column headers, registered once per run. */
+    /** The tip anchors of the column headers, registered with the table. */
     void registerTipAnchors();
     void timerCallback() override;
     void notify();

@@ -95,12 +95,16 @@ KVProjectList::KVProjectList (int id) : projectId (id)
     IUtilsManager::getManager()->addActionListener (this);
     UserInfoManager::getInstance()->addActionListener (this);
     ImageCacher::getInstance()->addActionListener (this);
+    if (auto* scanner = ProjectScanner::getInstance())
+        scanner->addListener (&scanEnd);
 }
 
 KVProjectList::~KVProjectList()
 {
     updateThread.reset();
 
+    if (auto* scanner = ProjectScanner::getInstanceWithoutCreating())
+        scanner->removeListener (&scanEnd);
     if (auto* images = ImageCacher::getInstanceWithoutCreating())
         images->removeActionListener (this);
     if (auto* service = IProjectManager::GetManagerIfExists())

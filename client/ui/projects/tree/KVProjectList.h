@@ -76,6 +76,15 @@ public:
 private:
     class UpdateThread;
 
+    /** The end of each project scan: the scan marks the music programs used on this computer,
+        and those decide which revisions the tree shows, so the tree is built again. */
+    struct ScanEnd : public ProjectScanner::Listener
+    {
+        explicit ScanEnd (KVProjectList& owner) : list (owner) {}
+        void broadCastFoundPaths (const juce::StringArray&) override   { list.ReloadProjects(); }
+        KVProjectList& list;
+    };
+
     void refreshShownRows();
     void updateBadge();
     /** Tells the launch window's header how many projects the user has. */
@@ -88,6 +97,7 @@ private:
     std::unique_ptr<UpdateThread> updateThread;
     std::unique_ptr<DBWrapper> database;
     bool dragStarted = false;
+    ScanEnd scanEnd { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVProjectList)
 };

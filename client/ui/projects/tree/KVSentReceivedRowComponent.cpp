@@ -133,6 +133,11 @@ void KVSentReceivedRowComponent::paint (juce::Graphics& g)
         a = 64;
     }
 
+    // The picture arrived after the row was laid out: the texts move beside it before they
+    // are drawn, rather than under the picture until something else lays the row out.
+    if (titleLabel.getX() != a)
+        resized();
+
     if (invite->GetIsSent() && statusIcon.isValid())
         g.drawImage (statusIcon, juce::Rectangle<float> ((float) (w - 45), 12.0f, 35.0f, 21.0f));
 

@@ -30,6 +30,15 @@ namespace
     {
         KVAlertPresenter::get().showMessage (juce::MessageBoxIconType::WarningIcon, title, text);
     }
+
+    /** The client's skin paints a disabled button like an enabled one: a button that cannot
+        act is dimmed, and its tooltip says what it waits for. */
+    void enableShowingWhy (juce::TextButton& button, bool enabled, const juce::String& waitsFor)
+    {
+        button.setEnabled (enabled);
+        button.setAlpha (enabled ? 1.0f : 0.4f);
+        button.setTooltip (enabled ? juce::String() : waitsFor);
+    }
 }
 
 KVCreateOrSelectProjectBranchComponent::CBranchesComboBox::~CBranchesComboBox() = default;
@@ -105,7 +114,6 @@ KVCreateOrSelectProjectBranchComponent::KVCreateOrSelectProjectBranchComponent (
         button->addListener (this);
         addAndMakeVisible (*button);
     }
-    doneButton.setEnabled (false);
     secondButton.setButtonText ("Create new");
 
     switch (form)
@@ -141,6 +149,8 @@ KVCreateOrSelectProjectBranchComponent::KVCreateOrSelectProjectBranchComponent (
             setSize (222, 231);
             break;
     }
+
+    UpdateDoneButtonEnableState();
 
     if (form == Form::attach || form == Form::pushToBranch)
         FillProjectsCombo();
@@ -186,12 +196,14 @@ void KVCreateOrSelectProjectBranchComponent::UpdateDoneButtonEnableState()
 {
     if (flag)
     {
-        doneButton.setEnabled (form == Form::push && titleEditor.getText().isNotEmpty());
+        enableShowingWhy (doneButton, form == Form::push && titleEditor.getText().isNotEmpty(),
+                          form == Form::push ? "Enter a title for the revision first" : juce::String());
         return;
     }
 
-    doneButton.setEnabled (projectCombo.getSelectedId() != 0
-                           && (branchCombo.getSelectedId() != 0 || newBranchEditor.getText().isNotEmpty()));
+    enableShowingWhy (doneButton, projectCombo.getSelectedId() != 0
+                                      && (branchCombo.getSelectedId() != 0 || newBranchEditor.getText().isNotEmpty()),
+                      projectCombo.getSelectedId() == 0 ? "Select a project first" : "Select a branch or name a new one first");
 }
 
 void KVCreateOrSelectProjectBranchComponent::dismissPopup()

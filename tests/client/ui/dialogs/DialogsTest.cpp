@@ -166,9 +166,12 @@ TEST_F (Dialogs, ScanFoldersStoresTheEditedList)
 
 TEST_F (Dialogs, BackupListsTheInstalledBundlesAndHandsOnTheTickedKinds)
 {
-    for (const auto* name : { ".vst3/Alpha.vst3", ".vst3/Beta.vst3", ".vst/Gamma.vst" })
+    // The kinds a Linux computer has: VST3 and LV2 bundles, VST libraries; LADSPA libraries
+    // and bundles of other systems are none of them.
+    for (const auto* name : { ".vst3/Alpha.vst3", ".vst3/Beta.vst3", ".lv2/Delta.lv2", ".vst/Old.vst" })
         session.home().getChildFile (name).createDirectory();
-    session.home().getChildFile (".vst3/notes.txt").create();
+    for (const auto* name : { ".vst3/notes.txt", ".vst/libGamma.so", ".ladspa/libamp.so", ".lv2/libstray.so" })
+        session.home().getChildFile (name).create();
 
     KVPluginsBackupDialog dialog;
     EXPECT_EQ (dialog.getName(), "Plugins Backup...");
@@ -179,20 +182,29 @@ TEST_F (Dialogs, BackupListsTheInstalledBundlesAndHandsOnTheTickedKinds)
     EXPECT_EQ (content.getMessageLabel().getText(),
                "You are about to backup your audio plugins,\n please select the types you want backup:");
     EXPECT_EQ (content.getOkButton().getY(), 223);
-    EXPECT_EQ (content.getChosenExtensions(), juce::StringArray ({ ".vst", ".vst3", ".component", ".aax" }));
+    EXPECT_EQ (KVPluginsBackupDialogContent::formats, juce::StringArray ({ "VST3", "LV2", "VST" }));
+    EXPECT_EQ (content.getToggle ("AU"), nullptr);
+    EXPECT_EQ (content.getToggle ("AAX"), nullptr);
+    EXPECT_EQ (content.getChosenExtensions(), juce::StringArray ({ ".vst3", ".lv2", ".so" }));
 
     EXPECT_EQ (content.getFoundLabel ("VST3")->getText(), "2 bundles installed");
+    // The system's own LV2 bundles count too (the test machine has some in /usr/lib/lv2).
+    const auto lv2 = PluginsManager::findInstalled (".lv2");
+    EXPECT_TRUE (lv2.contains (session.home().getChildFile (".lv2/Delta.lv2").getFullPathName()));
+    EXPECT_FALSE (lv2.contains (session.home().getChildFile (".lv2/libstray.so").getFullPathName()));
+    EXPECT_EQ (content.getFoundLabel ("LV2")->getText(), lv2.size() == 1 ? juce::String ("1 bundle installed")
+                                                                         : juce::String (lv2.size()) + " bundles installed");
     EXPECT_EQ (content.getFoundLabel ("VST")->getText(), "1 bundle installed");
-    EXPECT_EQ (content.getFoundLabel ("AU")->getText(), "0 bundles installed");
-    const auto bundles = KVPluginsBackupDialogContent::findInstalledBundles (".vst3");
+    const auto bundles = PluginsManager::findInstalled (".vst3");
     juce::StringArray expected;
     expected.add (session.home().getChildFile (".vst3/Alpha.vst3").getFullPathName());
     expected.add (session.home().getChildFile (".vst3/Beta.vst3").getFullPathName());
     EXPECT_EQ (bundles, expected);
+    EXPECT_EQ (PluginsManager::findInstalled (".so"), juce::StringArray (session.home().getChildFile (".vst/libGamma.so").getFullPathName()));
 
     struct Case { std::vector<const char*> unticked; juce::StringArray expected; };
-    for (const auto& c : { Case { { "VST", "VST3", "AAX" }, { ".component" } },
-                           Case { { "VST", "VST3", "AU", "AAX" }, {} } })
+    for (const auto& c : { Case { { "VST3", "VST" }, { ".lv2" } },
+                           Case { { "VST3", "LV2", "VST" }, {} } })
     {
         for (const auto& format : KVPluginsBackupDialogContent::formats)
             content.getToggle (format)->setToggleState (true, juce::dontSendNotification);

@@ -340,7 +340,9 @@ TEST_F (FilesTable, PlaceholderTextsFollowTheWatchingSetting)
 {
     open();
     EXPECT_EQ (table().getNumRows(), 0);
-    EXPECT_EQ (view->getPlaceholder().getText(), "Looking for projects files");
+    // No scan runs: the placeholder asks for one at once instead of promising a search.
+    EXPECT_EQ (view->getPlaceholder().getText(), "Allow the app to find DAW projects on your desktop");
+    EXPECT_TRUE (view->getPlaceholder().getButton().isVisible());
     EXPECT_EQ (view->getPlaceholder().getButton().getButtonText(), "Start tracking");
 
     view->KVNewProjectProjectsTableListChanged (&table());

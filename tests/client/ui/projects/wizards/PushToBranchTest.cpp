@@ -147,6 +147,33 @@ TEST_F (PushToBranch, TheThreeFormsAsATable)
     }
 }
 
+TEST_F (PushToBranch, NextWithoutATitleLooksDisabledAndSaysWhatItWaitsFor)
+{
+    auto revision = registered();
+    auto& component = launch (revision.getDirectory(), revision, true);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return component.isShowing(); }));
+    kvtest::pumpFor (50);
+
+    // Empty title: "Next" is dimmed and its tooltip says why.
+    auto& next = component.getDoneButton();
+    EXPECT_FALSE (next.isEnabled());
+    EXPECT_LT (next.getAlpha(), 0.5f);
+    EXPECT_EQ (next.getTooltip(), "Enter a title for the revision first");
+    const auto dimmed = component.createComponentSnapshot (next.getBounds()).getPixelAt (next.getWidth() / 2, 3);
+    kvtest::writeScreenshot (component, "PushPopupNextWithoutTitle");
+
+    // The person types a title: "Next" looks and acts enabled.
+    type (component, component.getTitleEditor(), "mx");
+    ASSERT_TRUE (next.isEnabled());
+    EXPECT_EQ (next.getAlpha(), 1.0f);
+    EXPECT_TRUE (next.getTooltip().isEmpty());
+    const auto enabled = component.createComponentSnapshot (next.getBounds()).getPixelAt (next.getWidth() / 2, 3);
+    EXPECT_NE (dimmed, enabled);
+
+    dynamic_cast<KVPopupDialog&> (*shown).dismiss();
+    ASSERT_TRUE (kvtest::pumpUntil ([this] { return ! popupOpen(); }));
+}
+
 TEST_F (PushToBranch, TheDoneRuleAsATable)
 {
     const auto found = unregistered();
