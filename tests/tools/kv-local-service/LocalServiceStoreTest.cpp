@@ -2,11 +2,13 @@
 // temporary folder, driven over HTTP with the client's own REST calls (a project created, a
 // revision pushed into its first branch, a second branch with a revision of its own, an
 // invitation accepted, a member's rights changed, a chat message sent); every GET returns
-// each, and again after the program was killed and started on the same file.
+// each, and again after the program was killed and started on the same file. A picture the
+// client's own uploader sends goes with the chat message it is attached to.
 
 #include "support/KVTestUtils.h"
 #include "support/client/LocalServiceProgram.h"
 
+#include "client/net/KVFileUploader.h"
 #include "client/net/Web.h"
 #include "client/projects/RevisionFileList.h"
 
@@ -200,6 +202,51 @@ TEST (LocalServiceStore, WhatASessionMakesEveryGetReturnsAlsoAfterARestart)
     EXPECT_EQ (juce::JSON::toString (again.get ("/new-projects")).replace (again.program.site, "SITE"), demoProjectsBefore);
     // The stored files lie beside the database.
     EXPECT_TRUE (database.getSiblingFile ("local-service-files").getChildFile ("files").getChildFile (sha256 (firstBytes)).existsAsFile());
+}
+
+TEST (LocalServiceStore, AChatAttachmentTheClientUploadsTravelsWithItsMessage)
+{
+    if (! kvtest::LocalServiceProgram::isBuilt())
+        GTEST_SKIP() << "the local service program is not built";
+
+    kvtest::TempFolder folder;
+    Service service (folder / "local-service.sqlite");
+    ASSERT_TRUE (service.program.site.startsWith ("http://127.0.0.1:")) << "the local service did not start";
+    const kvtest::ScopedEnv site { "KORVANTHELL_SITE", service.program.site.toRawUTF8() };
+    // The client's REST calls sign in as the demo person, and no longer once the test ends.
+    struct SignedIn
+    {
+        SignedIn (const std::string& user, const std::string& password) { Api::set_username (user); Api::set_password (password); }
+        ~SignedIn() { Api::set_username (""); Api::set_password (""); }
+    } signedIn (service.user(), service.password());
+
+    // A good one-pixel PNG, as the attach button picks one.
+    static const char png[] = "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x06\x00\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0d\x49\x44\x41\x54\x78\xda\x63\xfc\xcf\xc0\x50\x0f\x00\x04\x85\x01\x80\x84\xa9\x8c\x21\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+    const auto bytes = std::string (png, sizeof (png) - 1);
+    const auto file = folder / "picture.png";
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+
+    // What the attachment's upload task and the send worker do with it.
+    KVFileUploader uploader (nullptr);
+    EXPECT_TRUE (uploader.upload_file (file.getFullPathName().toStdString(), {}));
+    const auto id = uploader.commit (nullptr);
+    EXPECT_GT (id, 0);
+
+    const auto sent = service.post ("/rooms/71/messages", "message=&attachments=" + std::to_string (id));
+    ASSERT_EQ (sent["attachments"].size(), 1) << juce::JSON::toString (sent);
+    const auto attachment = sent["attachments"][0];
+    EXPECT_EQ (attachment.getProperty ("file_name", "").toString(), "picture.png");
+    EXPECT_EQ (attachment.getProperty ("mime_type", "").toString(), "image/png");
+    EXPECT_TRUE (attachment.getProperty ("url", "").toString().endsWith ("/storage/uploads/" + juce::String (id)));
+    juce::MemoryBlock stored;
+    folder.get().getChildFile ("local-service-files/uploads/" + juce::String (id)).loadFileAsData (stored);
+    EXPECT_EQ (std::string ((const char*) stored.getData(), stored.getSize()), bytes);
+
+    // The chat's polling finds it with its attachment too.
+    const auto polledMessages = service.get ("/rooms/71/messages?after=yes");
+    const auto* polled = find (polledMessages, "id", sent.getProperty ("id", 0));
+    ASSERT_NE (polled, nullptr);
+    EXPECT_EQ (polled->getProperty ("attachments", {}).size(), 1);
 }
 
 TEST (LocalServiceStore, RequestsForWhatItDoesNotHaveOrCannotReadGetClearReplies)
