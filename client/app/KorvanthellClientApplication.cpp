@@ -300,10 +300,12 @@ KorvanthellClientApplication::~KorvanthellClientApplication()
     singleInstance.reset();
 
     // Workers first: each is told to exit and joined, so none touches a service deleted below:
-    // what the views and dialogs started in the background, the notifications poller, the project tasks, the library's sync and transfers (their
+    // what the views and dialogs started in the background, the plug-in link's connections
+    // (their requests reach the library), the notifications poller, the project tasks, the library's sync and transfers (their
     // REST calls are abandoned), the chat's polling and attachment downloads, the pictures'
     // downloads.
     WorkerLauncher::stopAll();
+    KVIpcServer::stopConnections();
     notificationsThread.reset();
     if (auto* projects = ProjectManager::getInstanceWithoutCreating())
         projects->stopTasks();
