@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <stdlib.h>
 #include <functional>
 #include <optional>
@@ -107,7 +108,14 @@ namespace kvtest
             }
         }
 
-        ~TempFolder() { owner.deleteRecursively(); }
+        // Everything goes, sockets that tests listened on too (the framework's deletion leaves
+        // those, and with them the folder).
+        ~TempFolder()
+        {
+            std::error_code ignored;
+            if (owner != juce::File())
+                std::filesystem::remove_all (owner.getFullPathName().toStdString(), ignored);
+        }
 
         const juce::File& get() const { return folder; }
         juce::File operator/ (const juce::String& name) const { return folder.getChildFile (name); }
