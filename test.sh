@@ -48,8 +48,13 @@ display_list="$build_dir/test-displays.json"
 if kv_start_displays "$jobs" "$display_list"; then
     displays="--resource-spec-file $display_list"
 fi
-trap 'kill "${kv_display_pids[@]}" 2>/dev/null || true' EXIT
+# The run's own temporary folder: each test removes what it made there, failed or not, and the
+# run checks at its end that nothing is left.
+run_tmp="$(mktemp -d "${TMPDIR:-/tmp}/kv-test-run-XXXXXX")"
+trap 'kill "${kv_display_pids[@]}" 2>/dev/null || true; rm -rf "$run_tmp"' EXIT
+export TMPDIR="$run_tmp"
 export KV_CTEST_ARGS="--output-on-failure --timeout 600 -j $(nproc) $displays ${ctest_args[*]:-}"
+status=0
 dbus-run-session -- bash -c '
     printf "x" | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
     keyring=$!
@@ -58,4 +63,12 @@ dbus-run-session -- bash -c '
     xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest $KV_CTEST_ARGS || status=$?
     kill $keyring 2>/dev/null || true
     exit $status
-'
+' || status=$?
+
+left="$(find "$run_tmp" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)"
+if [ -n "$left" ]; then
+    echo "The tests left these in the run's temporary folder ($run_tmp):" >&2
+    echo "$left" >&2
+    [ "$status" -ne 0 ] || status=1
+fi
+exit $status

@@ -145,20 +145,53 @@ def violations_in(relative_path, text):
     return found
 
 
-def check(root):
-    failures = 0
-    for top in ROOTS:
+def sources(root, tops):
+    """(path relative to the root, text) of every .h and .cpp file under the folders."""
+    for top in tops:
         for base, _, files in os.walk(os.path.join(root, top)):
             for name in sorted(files):
                 if not name.endswith((".h", ".cpp", ".c")):
                     continue
                 path = os.path.join(base, name)
-                relative = os.path.relpath(path, root).replace(os.sep, "/")
                 with open(path, encoding="utf-8", errors="replace") as f:
-                    text = f.read()
-                for line, what in violations_in(relative, text):
-                    print("%s:%d: %s" % (relative, line, what))
-                    failures += 1
+                    yield os.path.relpath(path, root).replace(os.sep, "/"), f.read()
+
+
+def print_violations(root, tops, violations_in):
+    """Prints every violation found with its place; returns how many."""
+    failures = 0
+    for relative, text in sources(root, tops):
+        for line, what in violations_in(relative, text):
+            print("%s:%d: %s" % (relative, line, what))
+            failures += 1
+    return failures
+
+
+def cases_hold(violations_in, path, refused, accepted):
+    """Whether each refused snippet is caught at the path and no accepted one is."""
+    ok = True
+    for snippet in refused:
+        if not violations_in(path, snippet):
+            print("not caught: " + snippet)
+            ok = False
+    for snippet in accepted:
+        if violations_in(path, snippet):
+            print("wrongly caught: " + snippet)
+            ok = False
+    return ok
+
+
+def main(doc, check, self_test):
+    if len(sys.argv) == 2 and sys.argv[1] == "--self-test":
+        sys.exit(self_test())
+    if len(sys.argv) != 2:
+        print(doc)
+        sys.exit(2)
+    sys.exit(check(sys.argv[1]))
+
+
+def check(root):
+    failures = print_violations(root, ROOTS, violations_in)
     if failures:
         print("%d read(s) of outside input bypass their door" % failures)
         return 1
@@ -206,15 +239,7 @@ def self_test():
         "juce::PNGImageFormat png; png.writeImageToStream (image, out);",
         "juce::JPEGImageFormat().writeImageToStream (image, out);",
     ]
-    ok = True
-    for snippet in refused:
-        if not violations_in("plugin/x/Y.cpp", snippet):
-            print("not caught: " + snippet)
-            ok = False
-    for snippet in accepted:
-        if violations_in("plugin/x/Y.cpp", snippet):
-            print("wrongly caught: " + snippet)
-            ok = False
+    ok = cases_hold(violations_in, "plugin/x/Y.cpp", refused, accepted)
     if not violations_in("platform/KVSafeXml.cpp", refused[0]):
         print("value tree read in the XML door not caught")
         ok = False
@@ -229,9 +254,4 @@ def self_test():
 
 
 if __name__ == "__main__":
-    if len(sys.argv) == 2 and sys.argv[1] == "--self-test":
-        sys.exit(self_test())
-    if len(sys.argv) != 2:
-        print(__doc__)
-        sys.exit(2)
-    sys.exit(check(sys.argv[1]))
+    main(__doc__, check, self_test)

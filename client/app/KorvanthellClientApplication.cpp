@@ -30,6 +30,7 @@
 #include "client/net/ProjectPushPullTask.h"
 #include "client/net/TaskPanel.h"
 #include "client/net/ThreadsManager.h"
+#include "client/net/WorkerLauncher.h"
 #include "client/projects/FileSystemWatcher.h"
 #include "client/projects/ProjectManager.h"
 #include "client/projects/ProjectScanner.h"
@@ -68,6 +69,7 @@ KorvanthellClientApplication::KorvanthellClientApplication()
 {
     // A new run (tests make several in one process): services may be made again.
     KVShutdown::clear();
+    WorkerLauncher::open();
 
     commandDispatcher = std::make_unique<ApplicationCommandDispatcher> (*this);
     KVBarsNotificationComponent::setTaskPanelSource ([] (bool create) -> juce::Component*
@@ -298,9 +300,12 @@ KorvanthellClientApplication::~KorvanthellClientApplication()
     singleInstance.reset();
 
     // Workers first: each is told to exit and joined, so none touches a service deleted below:
-    // the notifications poller, the project tasks, the library's sync and transfers (their
+    // what the views and dialogs started in the background, the plug-in link's connections
+    // (their requests reach the library), the notifications poller, the project tasks, the library's sync and transfers (their
     // REST calls are abandoned), the chat's polling and attachment downloads, the pictures'
     // downloads.
+    WorkerLauncher::stopAll();
+    KVIpcServer::stopConnections();
     notificationsThread.reset();
     if (auto* projects = ProjectManager::getInstanceWithoutCreating())
         projects->stopTasks();

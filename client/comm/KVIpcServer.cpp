@@ -78,6 +78,20 @@ void KVIpcServer::deleteInstance()
     delete doomed;
 }
 
+void KVIpcServer::stopConnections()
+{
+    KVIpcServer* server = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> guard (singletonLock);
+        server = instance;
+    }
+
+    // Outside the lock: a connection's thread may be waiting for it. Only this thread deletes
+    // the server.
+    if (server != nullptr)
+        server->closeAll();
+}
+
 void KVIpcServer::setListeningPort (int port)
 {
     listeningPort = port;
@@ -100,6 +114,11 @@ KVIpcServer::KVIpcServer (int port)
 }
 
 KVIpcServer::~KVIpcServer()
+{
+    closeAll();
+}
+
+void KVIpcServer::closeAll()
 {
     signalThreadShouldExit();
     listener->close();

@@ -26,6 +26,11 @@ public:
     static KVIpcServer* getInstance();
     static void deleteInstance();
 
+    /** Stops listening, then stops and joins every connection's thread and closes it: the
+        quit's first steps, before the services the plug-ins' requests use go. The server
+        itself stays (with no connection) until deleteInstance(). Message thread. */
+    static void stopConnections();
+
     /** The port the next server listens on; 0 picks a free one (tests). */
     static void setListeningPort (int port);
 
@@ -98,6 +103,8 @@ private:
     void sendSequenceToPeers (std::initializer_list<const juce::MemoryBlock*> messages, bool loginFirst) const;
 
     explicit KVIpcServer (int port);
+
+    void closeAll();
 
     void run() override;
     /** Sends the same bytes to every connection, in connection order. */

@@ -18,6 +18,10 @@
 #include "platform/KVNotificationCenter.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 namespace
 {
@@ -43,6 +47,58 @@ namespace
 
         juce::Thread::sleep (milliseconds);
         return true;
+    }
+
+    /** Runs the step on the message thread, where the library's rows read the nodes, and waits
+        for it; at once when called there. False, and the step never runs, when the calling
+        thread is told to stop before the message thread took the step up (the message thread
+        may be waiting for it to end). */
+    bool onMessageThread (const std::function<void()>& step)
+    {
+        if (juce::MessageManager::existsAndIsCurrentThread())
+        {
+            step();
+            return true;
+        }
+
+        struct Handover
+        {
+            std::mutex lock;
+            std::condition_variable changed;
+            enum { waiting, taken, done, dropped } state = waiting;
+        };
+        auto handover = std::make_shared<Handover>();
+
+        juce::MessageManager::callAsync ([handover, &step]
+        {
+            {
+                const std::lock_guard<std::mutex> guard (handover->lock);
+                if (handover->state == Handover::dropped)
+                    return;   // its caller has gone on without it
+                handover->state = Handover::taken;
+            }
+
+            step();
+
+            const std::lock_guard<std::mutex> guard (handover->lock);
+            handover->state = Handover::done;
+            handover->changed.notify_all();
+        });
+
+        auto* self = juce::Thread::getCurrentThread();
+        std::unique_lock<std::mutex> guard (handover->lock);
+        for (;;)
+        {
+            if (handover->changed.wait_for (guard, std::chrono::milliseconds (20), [&handover] { return handover->state == Handover::done; }))
+                return true;
+
+            // A step the message thread runs already is waited for: it ends without this thread.
+            if (self != nullptr && self->threadShouldExit() && handover->state == Handover::waiting)
+            {
+                handover->state = Handover::dropped;
+                return false;
+            }
+        }
     }
 }
 
@@ -226,23 +282,34 @@ bool MediaLibManager::runSync (bool mayWait, bool& failed)
 
     tagsThread.waitForThreadToExit (-1);
 
-    if (failed)
+    // Whatever ends the sync early, the library keeps what it had.
+    const auto giveUp = [this]
     {
-        // The library keeps what it had.
         updating = false;
         listeners.callAsync ([] (Listener& l) { l.updateFinished(); });
         syncLock.exit();
         return false;
-    }
+    };
 
-    KVMediaLibFile::PendingCalls pending;
+    if (failed)
+        return giveUp();
+
+    // The server's tree goes into the nodes on the message thread in one step, so the rows
+    // there never read a node while it changes; the listeners hear of it right after.
+    const bool merged = onMessageThread ([this, &reply]
     {
-        const juce::ScopedLock guard (getLibraryLock());
-        mergeRoots (reply, pending);
-    }
+        KVMediaLibFile::PendingCalls pending;
+        {
+            const juce::ScopedLock guard (getLibraryLock());
+            mergeRoots (reply, pending);
+        }
 
-    for (auto& call : pending)
-        call();
+        for (auto& call : pending)
+            call();
+    });
+
+    if (! merged)
+        return giveUp();
 
     if (PluginsManager::getInstance()->getPlugins() == nullptr)
     {

@@ -319,7 +319,8 @@ std::vector<ProjectPushPullTask*> ProjectPushPullTask::idleEndedTasks (bool& wor
     for (auto* task : endedTasks)
     {
         const std::lock_guard<std::mutex> life (task->lifeLock);
-        if (task->runningThreads.isEmpty())
+        // One listed ahead of its release is still on its way there.
+        if (task->runningThreads.isEmpty() && task->released)
             idle.push_back (task);
         else
             working = true;
@@ -385,6 +386,13 @@ void ProjectPushPullTask::finishEndedTasks()
     }
 }
 
+void ProjectPushPullTask::markEnded()
+{
+    const std::lock_guard<std::mutex> guard (endedLock);
+    if (std::find (endedTasks.begin(), endedTasks.end(), this) == endedTasks.end())
+        endedTasks.push_back (this);
+}
+
 void ProjectPushPullTask::release()
 {
     // The framework delivers broadcasts on the message thread by looking the listener up
@@ -395,10 +403,7 @@ void ProjectPushPullTask::release()
         if (auto* service = IProjectManager::GetManagerIfExists())
             service->removeActionListener (this);
 
-    {
-        const std::lock_guard<std::mutex> guard (endedLock);
-        endedTasks.push_back (this);
-    }
+    markEnded();
 
     bool deleteNow = false;
     {

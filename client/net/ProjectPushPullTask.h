@@ -95,6 +95,11 @@ public:
         no thread of it runs any more. */
     void release();
 
+    /** Lists the task among the ended ones ahead of its release(), which must follow: the
+        service takes it out of its own list next, and a task is always in one of the two
+        lists until its threads have ended, so the service's end never misses it. */
+    void markEnded();
+
     /** Waits until no thread of an ended task runs any more, then deletes the ended tasks
         still waiting for the message thread; on the message thread, at the service's end. */
     static void finishEndedTasks();

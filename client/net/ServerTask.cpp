@@ -33,6 +33,12 @@ ServerTask::~ServerTask()
         // The row must leave the panel before it goes, whichever thread ends the task, so the
         // lock is waited for even when this thread has been asked to stop.
         const juce::MessageManagerLock lock;
+        // The row's last word is the one the work handed over last (often why it ended), shown
+        // before the row goes.
+        showNews();
+        *self = nullptr;
+        if (row != nullptr)
+            row->handleUpdateNowIfNeeded();
 
         if (auto* panel = TaskPanel::getInstanceWithoutCreating(); panel != nullptr && row != nullptr)
             panel->taskEnded (row);
@@ -82,22 +88,46 @@ void ServerTask::start()
         return;
 
     worker->startThread();
-
-    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
-    if (! lock.lockWasGained())
-        return;
-
-    statusText = "Starting...";
-    if (row != nullptr)
-        row->setStatusLabelText (statusText);
+    setMessage ("Starting...");
 }
 
 void ServerTask::setMessage (juce::String text)
 {
-    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
-    if (! lock.lockWasGained())
+    // A worker only hands the news over: it never waits for the message thread, which may be
+    // waiting for it.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        {
+            const std::lock_guard<std::mutex> guard (newsLock);
+            news = std::move (text);
+        }
+        juce::MessageManager::callAsync ([task = self]
+        {
+            if (auto* alive = *task)
+                alive->showNews();
+        });
         return;
+    }
 
+    // A text a worker handed over meanwhile still follows, when the message thread is next free
+    // (as a worker that waited for the message thread's lock would have set it).
+    showMessage (text);
+}
+
+void ServerTask::showNews()
+{
+    std::optional<juce::String> latest;
+    {
+        const std::lock_guard<std::mutex> guard (newsLock);
+        latest.swap (news);
+    }
+
+    if (latest.has_value())
+        showMessage (*latest);
+}
+
+void ServerTask::showMessage (const juce::String& text)
+{
     statusText = text;
     if (row != nullptr)
         row->setStatusLabelText (statusText);

@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
 
 class ChatTreeViewItem;
 class TaskComponent;
@@ -59,14 +62,14 @@ public:
     /** Starts the worker unless there is none or it runs already; called by the panel only. */
     void start();
 
-    /** Sets the status text shown in the row; callable from any thread. A thread that has been
-        asked to stop cannot get the message-thread lock, and then nothing changes. */
+    /** Sets the status text shown in the row; callable from any thread. From another thread
+        the text is handed to the message thread, and is dropped if the task has gone by then. */
     void setMessage (juce::String text);
 
     /** The value the row's bar shows; valid while the task exists. */
     double* getProgress() const { return progress; }
 
-    /** The status text; read it on the message thread or with the message-thread lock held. */
+    /** The status text; read it on the message thread. */
     const juce::String& getStatusText() const { return statusText; }
 
     juce::uint32 getTaskNumber() const { return taskNumber; }
@@ -110,5 +113,16 @@ protected:
     int attachmentId = -1;
 
 private:
+    void showMessage (const juce::String& text);
+    /** Shows the last text a worker handed over, if any. On the message thread, or with its
+        lock held. */
+    void showNews();
+
+    // What the texts handed to the message thread find of the task: null once it has gone
+    // (written with the message-thread lock held, read on the message thread).
+    std::shared_ptr<ServerTask*> self = std::make_shared<ServerTask*> (this);
+    std::mutex newsLock;
+    std::optional<juce::String> news;   // guarded by newsLock
+
     JUCE_DECLARE_NON_COPYABLE (ServerTask)
 };

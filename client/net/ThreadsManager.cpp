@@ -41,6 +41,12 @@ juce::String ThreadsManager::endAnnouncement (juce::Thread* thread)
     return "ThreadEndMsg " + juce::String ((juce::int64) reinterpret_cast<intptr_t> (thread));
 }
 
+void ThreadsManager::withdraw (juce::Thread* thread)
+{
+    std::lock_guard<std::mutex> guard (announcedLock);
+    announced.erase (thread);
+}
+
 void ThreadsManager::actionListenerCallback (const juce::String& message)
 {
     const auto pieces = split (message.toStdString(), ' ');

@@ -23,6 +23,10 @@ public:
     /** The announcement text for a thread object: "ThreadEndMsg " and its address in decimal. */
     static juce::String endAnnouncement (juce::Thread* thread);
 
+    /** Forgets a thread's announcement: its owner deletes it itself (a joined thread whose
+        announcement has not been delivered yet), so the reaper never touches it again. */
+    static void withdraw (juce::Thread* thread);
+
     void actionListenerCallback (const juce::String& message) override;
 
 private:

@@ -352,6 +352,10 @@ void ProjectManager::abortTask (ProjectPushPullTask* task)
         }
     }
 
+    // Among the ended tasks before it leaves the running ones: the service's end waits for the
+    // task's threads in either list, and this thread may be one of them.
+    task->markEnded();
+
     {
         std::lock_guard<std::mutex> guard (tasksLock);
         task->aborted = true;

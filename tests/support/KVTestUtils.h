@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <stdlib.h>
 #include <functional>
 #include <optional>
@@ -25,6 +26,14 @@ namespace juce
  #endif
 #endif
 
+#if KV_TEST_THREAD_CHECKER || defined (__SANITIZE_ADDRESS__)
+ #define KV_TEST_SANITIZED 1
+#elif defined (__has_feature)
+ #if __has_feature (address_sanitizer)
+  #define KV_TEST_SANITIZED 1
+ #endif
+#endif
+
 #if KV_TEST_THREAD_CHECKER
 extern "C" void __tsan_acquire (void* address);
 extern "C" void __tsan_release (void* address);
@@ -32,6 +41,14 @@ extern "C" void __tsan_release (void* address);
 
 namespace kvtest
 {
+    /** How many times longer a timed step may take: the sanitized builds run the code many
+        times slower, the plain build holds the limits as they are written. */
+   #if KV_TEST_SANITIZED
+    constexpr int sanitizedSlowdown = 4;
+   #else
+    constexpr int sanitizedSlowdown = 1;
+   #endif
+
     /** The fake services answer the client over sockets, and the client tells the test through
         its own threads and the message loop: orderings the thread checker cannot see. The
         services' request handlers and the waiting test meet here instead, so that what a
@@ -91,7 +108,14 @@ namespace kvtest
             }
         }
 
-        ~TempFolder() { owner.deleteRecursively(); }
+        // Everything goes, sockets that tests listened on too (the framework's deletion leaves
+        // those, and with them the folder).
+        ~TempFolder()
+        {
+            std::error_code ignored;
+            if (owner != juce::File())
+                std::filesystem::remove_all (owner.getFullPathName().toStdString(), ignored);
+        }
 
         const juce::File& get() const { return folder; }
         juce::File operator/ (const juce::String& name) const { return folder.getChildFile (name); }

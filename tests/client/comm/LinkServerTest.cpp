@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -96,6 +97,37 @@ TEST_F (LinkServer, APeerThatReadsNothingIsHungUpOnAfterTheStallTimeOut)
 
     ASSERT_TRUE (reading.sendFrame (sendLoginAgain));
     EXPECT_EQ (countLoginRecords (reading, 65536, 500), 2);
+}
+
+TEST_F (LinkServer, StoppingTheConnectionsJoinsTheirThreadsAndServesNoNewPeer)
+{
+    // A peer whose connection thread is busy with its requests when the quit stops it.
+    kvtest::RawLinkSocket peer;
+    ASSERT_TRUE (peer.connect ("127.0.0.1", serverPort()));
+    ASSERT_TRUE (kvtest::pumpUntil ([] { return KVIpcServer::getInstance()->getNumConnections() == 1; }));
+    const int port = serverPort();
+
+    std::atomic<bool> stop { false };
+    std::thread asking ([&]
+    {
+        while (! stop && peer.sendFrame (sendLoginAgain))
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    });
+    EXPECT_GE (countLoginRecords (peer, 65536, 50), 1);
+
+    KVIpcServer::stopConnections();
+    EXPECT_EQ (KVIpcServer::getInstance()->getNumConnections(), 0);
+
+    stop = true;
+    asking.join();
+
+    // The peer's end is closed: whatever was under way still arrives, then nothing more.
+    countLoginRecords (peer, 65536, 200);
+    EXPECT_FALSE (peer.readFrame (65536, 200).has_value());
+
+    kvtest::RawLinkSocket late;
+    EXPECT_FALSE (late.connect ("127.0.0.1", port)) << "still listening";
+    EXPECT_EQ (KVIpcServer::getInstance()->getNumConnections(), 0);
 }
 
 TEST_F (LinkServer, APluginOnAnIPv6SocketOfTheSameUserIsServed)

@@ -3,6 +3,7 @@
 
 #include "client/net/KVShutdown.h"
 #include "client/net/Web.h"
+#include "client/net/WorkerLauncher.h"
 
 #include "support/TestDisplay.h"
 #include "support/XvfbAtoms.h"
@@ -19,7 +20,11 @@ namespace
         process leaves its mark behind, and the services could not be made again. */
     struct LiveProgramForEachTest : public testing::EmptyTestEventListener
     {
-        void OnTestStart (const testing::TestInfo&) override { KVShutdown::clear(); }
+        void OnTestStart (const testing::TestInfo&) override
+        {
+            KVShutdown::clear();
+            WorkerLauncher::open();
+        }
     };
 }
 

@@ -4,6 +4,7 @@
 // the test releases them. A watchdog releases them after a while, so that a client that waits
 // for the server fails its test instead of hanging it.
 
+#include "support/KVTestUtils.h"
 #include "support/client/FakeService.h"
 
 #include <chrono>
@@ -21,17 +22,7 @@ namespace kvtest
     /** How long the watchdog waits: a release by the watchdog would be taken for the client's
         own doing, so it waits well past what a loaded machine needs (no test waits for it), and
         longer still in sanitized builds, which run the client many times slower. */
-   #if defined (__SANITIZE_THREAD__) || defined (__SANITIZE_ADDRESS__)
-    constexpr int stalledRequestsWatchdogSeconds = 40;
-   #elif defined (__has_feature)
-    #if __has_feature (thread_sanitizer) || __has_feature (address_sanitizer)
-    constexpr int stalledRequestsWatchdogSeconds = 40;
-    #else
-    constexpr int stalledRequestsWatchdogSeconds = 20;
-    #endif
-   #else
-    constexpr int stalledRequestsWatchdogSeconds = 20;
-   #endif
+    constexpr int stalledRequestsWatchdogSeconds = 20 * (sanitizedSlowdown > 1 ? 2 : 1);
 
     class StalledRequests
     {

@@ -3,7 +3,7 @@
 #include "client/library/ImageCacher.h"
 #include "client/model/UserInfoManager.h"
 #include "client/model/records/KVUser.h"
-#include "client/net/ThreadPassingAnyFunction.h"
+#include "client/net/WorkerLauncher.h"
 #include "client/ui/kit/KVPopupDialog.h"
 #include "client/ui/projects/tree/KVProjectRowImages.h"
 #include "platform/KVBroadcastBus.h"
@@ -170,7 +170,7 @@ void KVProjectManagementComponent::startUpdate()
     auto branchCopy = branch;
     juce::Component::SafePointer<KVProjectManagementComponent> self (this);
 
-    (new ThreadPassingAnyFunction ([self, generation, projectCopy, branchCopy]() mutable
+    WorkerLauncher::start ("KVProjectManagementUpdateThread", [self, generation, projectCopy, branchCopy]() mutable
     {
         std::optional<KorvanthellProject::Contributors> contributors;
         std::optional<std::vector<ProjectManager::RigthsStruct>> rights;
@@ -201,7 +201,7 @@ void KVProjectManagementComponent::startUpdate()
             if (auto* dialog = self.getComponent())
                 dialog->applyUpdate (generation, contributors, rights);
         });
-    }, "KVProjectManagementUpdateThread", true))->startThread();
+    });
 }
 
 void KVProjectManagementComponent::applyUpdate (int generation, std::optional<KorvanthellProject::Contributors> contributors,
@@ -243,11 +243,12 @@ void KVProjectManagementComponent::chooseRight (int rowIndex, const juce::String
                 change.userHasAccess = true;
     }
 
-    (new ThreadPassingAnyFunction ([change]
+    WorkerLauncher::start ("KVProjectManagementOperationThread", [change]
     {
         setRight (change);
-        KVBroadcastBus::getInstance().broadcastMessage (doneOperationMessage);
-    }, "KVProjectManagementOperationThread", true))->startThread();
+        if (! WorkerLauncher::stopRequested())
+            KVBroadcastBus::getInstance().broadcastMessage (doneOperationMessage);
+    });
 
     update ("?", true);
 }

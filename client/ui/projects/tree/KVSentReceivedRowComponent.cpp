@@ -3,7 +3,7 @@
 #include "client/model/UserInfoManager.h"
 #include "client/model/records/KVInvite.h"
 #include "client/model/records/KVUser.h"
-#include "client/net/ThreadPassingAnyFunction.h"
+#include "client/net/WorkerLauncher.h"
 #include "client/net/Web.h"
 #include "client/projects/ProjectManager.h"
 #include "client/ui/kit/KVAppColours.h"
@@ -184,7 +184,7 @@ void KVSentReceivedRowComponent::answer (bool accept)
 
     // The worker has the id and finds the service's record itself: the row or the list may be
     // gone by the time the server answers.
-    (new ThreadPassingAnyFunction ([inviteId, accept, list]
+    WorkerLauncher::start (accept ? "Accept invitation" : "Decline invitation", [inviteId, accept, list]
     {
         auto* service = ProjectManager::getInstance();
         InvitePtr record;
@@ -196,7 +196,7 @@ void KVSentReceivedRowComponent::answer (bool accept)
             return;
 
         const bool answered = accept ? service->acceptInvite (record) : service->rejectInvite (record);
-        if (answered)
+        if (answered || WorkerLauncher::stopRequested())
             return;
 
         juce::MessageManager::callAsync ([list, record]
@@ -205,7 +205,7 @@ void KVSentReceivedRowComponent::answer (bool accept)
                 if (listHooks().restore)
                     listHooks().restore (*box, record);
         });
-    }, accept ? "Accept invitation" : "Decline invitation", true))->startThread();
+    });
 
     if (auto* box = ownerList.getComponent())
         if (listHooks().remove)

@@ -10,7 +10,7 @@
 #include "client/model/records/KVUser.h"
 #include "client/net/KVAlertPresenter.h"
 #include "client/net/TaskPanel.h"
-#include "client/net/ThreadPassingAnyFunction.h"
+#include "client/net/WorkerLauncher.h"
 #include "client/net/Web.h"
 #include "client/projects/FileSystemWatcher.h"
 #include "client/projects/ProjectManager.h"
@@ -449,11 +449,13 @@ void ProjectTreeViewItem::deleteProject()
     // The row stays until the project service announces the deletion ("ProjectDeleted"), on
     // which the list rebuilds; a deletion the server refused is told to the user.
     const bool tasksShown = TaskPanel::getInstance()->getNumRows() > 0;
-    (new ThreadPassingAnyFunction ([projectId, tasksShown, title]
+    WorkerLauncher::start ("Delete project", [projectId, tasksShown, title]
     {
-        if (! ProjectManager::getInstance()->deleteProject ((juce::uint64) projectId, tasksShown))
+        // A call abandoned by the quit is no refusal of the server's.
+        if (! ProjectManager::getInstance()->deleteProject ((juce::uint64) projectId, tasksShown)
+            && ! WorkerLauncher::stopRequested())
             warn ("Delete project", "The project \"" + title + "\" could not be deleted.");
-    }, "Delete project", true))->startThread();
+    });
 }
 
 void ProjectTreeViewItem::openManagmentRights()

@@ -3,20 +3,20 @@
 #include "client/model/records/KVSoftware.h"
 #include "client/net/KVAlertPresenter.h"
 #include "client/net/ProjectPushPullTask.h"
-#include "client/net/ThreadPassingAnyFunction.h"
+#include "client/net/WorkerLauncher.h"
 #include "client/projects/IProjectManager.h"
 
 namespace KVBranchCreation
 {
     void start (const juce::String& name, juce::int64 projectId, std::function<void (int branchId)> done)
     {
-        // The reaper joins and deletes the thread once it announced its end.
-        auto* worker = new ThreadPassingAnyFunction ([name, projectId, done]
+        WorkerLauncher::start ("Create branch", [name, projectId, done]
         {
             const int branchId = IProjectManager::GetManager()->createBranch (name, projectId);
+            if (WorkerLauncher::stopRequested())
+                return;   // the program is ending: no branch, and nobody to tell
             juce::MessageManager::callAsync ([done, branchId] { done (branchId); });
-        }, "Create branch", true);
-        worker->startThread();
+        });
     }
 
     void tellNoBranch()

@@ -21,7 +21,7 @@ namespace
         return flag ? Form::none : Form::attach;
     }
 
-    int textWidth (const juce::Label& label)
+    int labelTextWidth (const juce::Label& label)
     {
         return (int) std::ceil (label.getFont().getStringWidthFloat (label.getText()));
     }
@@ -300,7 +300,7 @@ void KVCreateOrSelectProjectBranchComponent::resized()
     const int fieldWidth = w - 27;
     const auto centred = [w] (juce::Label& label, int y, int extra)
     {
-        const int width = textWidth (label) + extra;
+        const int width = labelTextWidth (label) + extra;
         label.setBounds ((w - width) / 2, y, width, (int) std::ceil (label.getFont().getHeight()));
     };
 

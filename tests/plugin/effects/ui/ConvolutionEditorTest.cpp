@@ -122,12 +122,12 @@ TEST_F (ConvolutionPanel, SaveOfAPresetNeverSavedAsIrpIsRefused)
     // puts the button back.
     auto& save = editor.getSaveButton();
     save.triggerClick();
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return save.getToggleState(); }, 20000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return save.getToggleState(); }, 20000 * kvtest::sanitizedSlowdown));
     EXPECT_TRUE (kvtest::pumpUntil ([&]
     {
         juce::PopupMenu::dismissAllActiveMenus();
         return ! save.getToggleState();
-    }, 20000));
+    }, 20000 * kvtest::sanitizedSlowdown));
 
     editor.handleSaveMenuResult (1);
     EXPECT_EQ (dialogs.shown.joinIntoString ("\n"), "Preset File Error|The preset file can not be saved.");

@@ -23,8 +23,9 @@ using KVVirorov::SfzPreprocessor;
 
 namespace
 {
-    /** Generous: each of these used to take minutes, never end or exhaust memory. */
-    constexpr double atOnceSeconds = 5.0;
+    /** Generous: each of these used to take minutes, never end or exhaust memory (longer in
+        the sanitized builds, which run the parser many times slower). */
+    constexpr double atOnceSeconds = 5.0 * kvtest::sanitizedSlowdown;
 
     juce::File fuzzInput (const char* name)
     {
