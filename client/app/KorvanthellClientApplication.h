@@ -25,7 +25,8 @@ class StatusItem;
     worker thread is told to exit and joined before the services it uses are deleted.
 
     One instance runs per user: a second start hands its command line to the first over a
-    Unix-domain socket and ends.
+    Unix-domain socket and ends; the first brings its window to the front and pulls a link the
+    command line holds.
 */
 class KorvanthellClientApplication : public juce::JUCEApplication,
                                      public KVLoginProtocol
@@ -43,6 +44,9 @@ public:
     /** Hands the command line to a running instance (and ends) before the framework's own
         start-up, whose instance handling passes nothing on Linux. */
     bool initialiseApp() override;
+    /** Becomes the one running instance, or hands the command line to the running one (which
+        then comes to the front) and answers false: this start ends. */
+    bool becomeTheRunningInstance (const juce::String& commandLine);
     void initialise (const juce::String& commandLine) override;
     void shutdown() override {}
     void anotherInstanceStarted (const juce::String& commandLine) override;
@@ -86,6 +90,10 @@ public:
 
 private:
     void createLaunchWindow();
+    /** The launch window, or before the login the login window, shown and in front. */
+    void bringWindowToFront();
+    /** "-h" followed by exactly "true". */
+    static bool asksToStartHidden (const juce::String& commandLine);
 
     std::unique_ptr<KVSingleInstance> singleInstance;
     bool loggedIn = false;
