@@ -53,6 +53,23 @@ bool KVSystemTray::isAvailable()
     return managerWindow() != 0;
 }
 
+void KVSystemTray::prepareIconWindow (unsigned long iconWindow)
+{
+    Connection x;
+    if (x.display == nullptr || iconWindow == 0)
+        return;
+
+    XSetWindowAttributes attributes {};
+    attributes.override_redirect = True;
+    XChangeWindowAttributes (x.display, iconWindow, CWOverrideRedirect, &attributes);
+
+    const Atom info = XInternAtom (x.display, "_XEMBED_INFO", False);
+    const long versionAndFlags[] = { 0, 1 /* XEMBED_MAPPED */ };
+    XChangeProperty (x.display, iconWindow, info, info, 32, PropModeReplace,
+                     reinterpret_cast<const unsigned char*> (versionAndFlags), 2);
+    XSync (x.display, False);
+}
+
 bool KVSystemTray::isDocked (unsigned long iconWindow)
 {
     Connection x;

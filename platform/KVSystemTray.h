@@ -13,6 +13,11 @@ namespace KVSystemTray
 
     bool isAvailable();
 
+    /** Readies a window, not yet shown, to be taken in by a tray: the window manager is to
+        leave it alone (it would frame it as a window of its own, and the tray would lose it),
+        and the tray is told that the icon wants to be shown once embedded (_XEMBED_INFO). */
+    void prepareIconWindow (unsigned long iconWindow);
+
     /** Whether the icon window is docked: embedded in another window (its parent is not the
         root window), mapped and viewable, and larger than 1 x 1. */
     bool isDocked (unsigned long iconWindow);

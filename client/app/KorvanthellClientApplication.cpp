@@ -103,6 +103,7 @@ bool KorvanthellClientApplication::becomeTheRunningInstance (const juce::String&
         });
     });
 
+    isTheRunningInstance = outcome == KVSingleInstance::Outcome::primary;
     return outcome != KVSingleInstance::Outcome::handedOver;
 }
 

@@ -39,7 +39,10 @@ public:
 
     const juce::String getApplicationName() override     { return "Korvanthell ZOR"; }
     const juce::String getApplicationVersion() override  { return "0.5.0"; }
-    bool moreThanOneInstanceAllowed() override            { return false; }
+    /** One instance per user is kept by the client's own socket; the framework's lock is one
+        file per machine (under /var/tmp), which would keep every other user's client from
+        starting, so it is asked only where the socket could not be had. */
+    bool moreThanOneInstanceAllowed() override            { return isTheRunningInstance; }
 
     /** Hands the command line to a running instance (and ends) before the framework's own
         start-up, whose instance handling passes nothing on Linux. */
@@ -96,6 +99,7 @@ private:
     static bool asksToStartHidden (const juce::String& commandLine);
 
     std::unique_ptr<KVSingleInstance> singleInstance;
+    bool isTheRunningInstance = false;
     bool loggedIn = false;
 
     JUCE_DECLARE_NON_COPYABLE (KorvanthellClientApplication)

@@ -20,6 +20,9 @@ namespace
 
 StatusItem::StatusItem() : popup (std::make_unique<KVBarsNotificationComponent> (*this))
 {
+    // It paints all of itself; an opaque window also has the plain visual that trays embed
+    // (a tray cannot take in a window of a 32-bit visual it does not share).
+    setOpaque (true);
     TaskPanel::setUpToDateReporter ([this] (bool state) { setUpToDate (state); });
 }
 
@@ -111,6 +114,8 @@ void StatusItem::checkTray()
             // A tray came, or another took over: a fresh window asks it to embed the icon.
             if (isOnDesktop())
                 removeFromDesktop();
+            addToDesktop (0);
+            KVSystemTray::prepareIconWindow ((unsigned long) (juce::pointer_sized_uint) getWindowHandle());
             setIconImage (icon, icon);
             dockRequestedAt = manager;
             dockRequestTime = now;

@@ -175,9 +175,17 @@ TEST_F (StatusArea, WithNeitherWatcherNorTrayTheHeaderOpensThePopupAndClosingQui
     EXPECT_EQ (popup().getStateLine(), "Working on your files");
     ASSERT_NE (push.getRow(), nullptr);
     EXPECT_TRUE (push.getRow()->isShowing());
+    EXPECT_EQ (popup().getDownloadsView().getHeight(), TaskPanel::rowHeight) << "the row has its place in the popup";
     EXPECT_EQ (push.getRow()->getStatusLabel().getText(), "Failed: 1 file could not be uploaded");
     kvtest::pumpFor (350);   // the fade-in, for the picture
     EXPECT_TRUE (kvtest::writeScreenshot (popup(), "StatusPopup-FromTheHeaderButton").existsAsFile());
+
+    // A second task arriving while the popup is open gets its row there at once.
+    {
+        HeldTask download;
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return download.getRow()->isShowing()
+                                                       && popup().getDownloadsView().getHeight() == 2 * TaskPanel::rowHeight; }, 3000));
+    }
 
     button.triggerClick();
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! popup().isShowing(); }, 3000));
@@ -258,7 +266,7 @@ TEST_F (StatusArea, ASecondStartBringsTheWindowBackAndStillPullsItsLink)
     EXPECT_FALSE (app->launchWindow->isVisible());
 }
 
-TEST_F (StatusArea, ARealTrayEmbedsTheIconWithItsSizeOrTheClientDoesNotCountOnIt)
+TEST_F (StatusArea, ARealTrayEmbedsTheIconAtItsSizeAndItsEndBringsTheWindowBack)
 {
     juce::ChildProcess tray;
     ASSERT_TRUE (tray.start (juce::StringArray { "trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
@@ -266,28 +274,26 @@ TEST_F (StatusArea, ARealTrayEmbedsTheIconWithItsSizeOrTheClientDoesNotCountOnIt
         << "trayer is in scripts/packages.txt";
     ASSERT_TRUE (kvtest::pumpUntil ([] { return KVSystemTray::managerWindow() != 0; }, 10000));
 
+    // No status-notifier watcher: the icon goes to the tray, and counts once it is in.
     start();
-    kvtest::pumpUntil ([&] { return item().isInTray(); }, 6000);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return item().isInTray(); }, 6000));
+    EXPECT_FALSE (item().isShownByAHost());
+    EXPECT_TRUE (KVSystemTray::isDocked ((unsigned long) (juce::pointer_sized_uint) item().getWindowHandle()))
+        << "embedded, mapped and larger than 1 x 1";
+    EXPECT_FALSE (header().getStatusPopupButton().isVisible());
 
-    if (item().isInTray())
-    {
-        // Docked: embedded in the tray, mapped, at the size the tray gave it.
-        EXPECT_TRUE (KVSystemTray::isDocked ((unsigned long) (juce::pointer_sized_uint) item().getWindowHandle()));
-        EXPECT_GT (item().getWidth(), 1);
-        EXPECT_GT (item().getHeight(), 1);
-        EXPECT_FALSE (header().getStatusPopupButton().isVisible());
-        close();
-        EXPECT_FALSE (app->launchWindow->isVisible());
-        EXPECT_EQ (app->quitRequests, 0);
-    }
-    else
-    {
-        EXPECT_TRUE (header().getStatusPopupButton().isShowing());
-        close();
-        EXPECT_EQ (app->quitRequests, 1);
-    }
+    close();
+    EXPECT_FALSE (app->launchWindow->isVisible());
+    EXPECT_EQ (app->quitRequests, 0);
 
+    // The tray ends: nothing shows the icon any more, and the hidden window comes back with
+    // the header's button.
     tray.kill();
+    tray.waitForProcessToFinish (5000);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! item().isInTray(); }, 5000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return app->launchWindow->isVisible(); }, 3000));
+    EXPECT_TRUE (header().getStatusPopupButton().isShowing());
+    EXPECT_FALSE (item().isOnDesktop()) << "no stray window left behind by the tray";
 }
 
 } // namespace StatusAreaTestFile
