@@ -16,6 +16,8 @@ namespace
     constexpr juce::uint32 dockGraceMs = 3000;
     /** The tray icon's window, the size trays ask of icons. */
     constexpr int traySide = 22;
+    /** A click this soon after the popup hid is the click whose press hid it. */
+    constexpr juce::uint32 closingClickMs = 400;
 }
 
 StatusItem::StatusItem() : popup (std::make_unique<KVBarsNotificationComponent> (*this))
@@ -141,6 +143,8 @@ void StatusItem::checkTray()
 
 void StatusItem::hide()
 {
+    if (popup->isShowing())
+        lastHidden = juce::Time::getMillisecondCounter();
     popup->hide();
     highlight (false);
 }
@@ -191,6 +195,16 @@ void StatusItem::togglePopup()
 
 void StatusItem::togglePopupUnder (juce::Rectangle<int> place)
 {
+    // Pressing the button takes the focus from an open popup, which hides it: the click that
+    // follows is the one that closed it.
+    if (! popup->isShowing() && juce::Time::getMillisecondCounter() - lastHidden < closingClickMs)
+        return;
+
+    togglePopupAt (place);
+}
+
+void StatusItem::togglePopupAt (juce::Rectangle<int> place)
+{
     if (popup->isShowing())
     {
         hide();
@@ -199,8 +213,21 @@ void StatusItem::togglePopupUnder (juce::Rectangle<int> place)
 
     popup->updateBounds();
     auto bounds = popup->getBounds().withPosition (popupPosition (place, popup->getWidth(), place.getPosition()));
+
     if (auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint (place.getCentre()))
-        bounds = bounds.constrainedWithin (display->totalArea);
+    {
+        const auto screen = display->totalArea;
+        bounds = bounds.constrainedWithin (screen);
+
+        // On a low screen the popup, pushed up, would cover what opened it: it goes beside it.
+        if (bounds.intersects (place))
+        {
+            const int right = place.getRight() + 2;
+            bounds.setX (right + bounds.getWidth() <= screen.getRight() ? right : place.getX() - 2 - bounds.getWidth());
+            bounds = bounds.constrainedWithin (screen);
+        }
+    }
+
     openPopupAt (bounds.getPosition());
 }
 
@@ -208,7 +235,7 @@ void StatusItem::activateAt (juce::Point<int> point)
 {
     // The point is where the host's icon was clicked: the popup hangs from it, on the screen
     // even when the panel is at the bottom or the side.
-    togglePopupUnder ({ point.x, point.y, 1, 1 });
+    togglePopupAt ({ point.x, point.y, 1, 1 });
 }
 
 void StatusItem::mouseUp (const juce::MouseEvent&)

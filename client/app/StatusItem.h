@@ -74,7 +74,9 @@ public:
 
     /** Opens or closes the popup, as a click on the icon does. */
     void togglePopup();
-    /** Opens or closes the popup centred under a place on the screen (a button's bounds). */
+    /** Opens or closes the popup centred under a place on the screen (a button's bounds),
+        beside it where the screen is too low. A click that comes right after the popup hid
+        (its press took the popup's focus) only leaves it closed. */
     void togglePopupUnder (juce::Rectangle<int> placeOnScreen);
     /** What the desktop's Activate does: opens or closes the popup at that point, kept on the
         screen. */
@@ -101,6 +103,7 @@ private:
     void handleUpToDate();
     void highlight (bool shouldHighlight);
     void openPopupAt (juce::Point<int> topLeft);
+    void togglePopupAt (juce::Rectangle<int> placeOnScreen);
     void timerCallback() override;
     void checkTray();
     bool xembedDocked();
@@ -113,6 +116,7 @@ private:
     juce::Image icon;
     unsigned long dockRequestedAt = 0;   // the tray manager asked last; 0 for none
     juce::uint32 dockRequestTime = 0;
+    juce::uint32 lastHidden = 0;
     bool inTray = false;
     bool highlighted = false;
 

@@ -172,6 +172,7 @@ TEST_F (StatusArea, WithNeitherWatcherNorTrayTheHeaderOpensThePopupAndClosingQui
     const auto under = button.getScreenBounds();
     EXPECT_EQ (popup().getY(), under.getBottom() + 1);
     EXPECT_NEAR (popup().getScreenBounds().getCentreX(), under.getCentreX(), 1);
+    EXPECT_FALSE (popup().getScreenBounds().intersects (under)) << "the button stays in reach, to close it again";
     EXPECT_EQ (popup().getStateLine(), "Working on your files");
     ASSERT_NE (push.getRow(), nullptr);
     EXPECT_TRUE (push.getRow()->isShowing());
