@@ -190,7 +190,12 @@ void StatusItem::togglePopup()
     const auto place = isOnDesktop() ? getScreenBounds() : juce::Rectangle<int>();
     const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
     const bool known = ! place.isEmpty() && place.getPosition() != juce::Point<int>();
-    openPopupAt (popupPosition (known ? place : juce::Rectangle<int>(), popup->getWidth(), mouse));
+
+    // A tray at the bottom of the screen: the popup stays on the screen, beside the icon.
+    if (known)
+        togglePopupAt (place);
+    else
+        openPopupAt (popupPosition ({}, popup->getWidth(), mouse));
 }
 
 void StatusItem::togglePopupUnder (juce::Rectangle<int> place)
