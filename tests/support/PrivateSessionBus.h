@@ -8,7 +8,11 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstring>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace kvtest
 {
@@ -27,8 +31,27 @@ namespace kvtest
                 "<allow own=\"*\"/></policy></busconfig>\n");
 
             started = daemon.start (juce::StringArray { "dbus-daemon", "--nofork", "--config-file=" + config.getFullPathName() }, 0);
-            started = started && pumpUntil ([this] { return socket.exists(); }, 10000);
+            // The socket file appears before the daemon accepts connections on it.
+            started = started && pumpUntil ([this] { return accepts(); }, 10000);
             address = "unix:path=" + socket.getFullPathName().toStdString();
+        }
+
+        /** Whether the daemon accepts a connection on its socket now. */
+        bool accepts() const
+        {
+            sockaddr_un where {};
+            const auto path = socket.getFullPathName().toStdString();
+            if (path.size() >= sizeof (where.sun_path))
+                return false;
+            where.sun_family = AF_UNIX;
+            std::memcpy (where.sun_path, path.c_str(), path.size());
+
+            const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd < 0)
+                return false;
+            const bool connected = ::connect (fd, reinterpret_cast<sockaddr*> (&where), sizeof (where)) == 0;
+            ::close (fd);
+            return connected;
         }
 
         ~PrivateSessionBus()
