@@ -16,6 +16,8 @@ namespace
     constexpr juce::uint32 dockGraceMs = 3000;
     /** The tray icon's window, the size trays ask of icons. */
     constexpr int traySide = 22;
+    /** How often a tray that does not embed the icon is asked. */
+    constexpr int maxDockAttempts = 3;
     /** A click this soon after the popup hid is the click whose press hid it. */
     constexpr juce::uint32 closingClickMs = 400;
 }
@@ -96,7 +98,7 @@ void StatusItem::checkTray()
         // The host shows the icon: a tray icon beside it would show it twice.
         if (isOnDesktop())
             removeFromDesktop();
-        dockRequestedAt = 0;
+        trayManager = 0;
         shown = true;
     }
     else if (notifierItem != nullptr && notifierItem->isSettled())
@@ -109,23 +111,29 @@ void StatusItem::checkTray()
             // A tray that goes hands its icons back to the desktop as stray windows.
             if (isOnDesktop())
                 removeFromDesktop();
-            dockRequestedAt = 0;
+            trayManager = 0;
         }
-        else if (manager != dockRequestedAt)
+        else if (manager != trayManager || (! isOnDesktop() && dockAttempts < maxDockAttempts))
         {
-            // A tray came, or another took over: a fresh window asks it to embed the icon.
+            // A tray came, another took over, or a tray that was still starting may take the
+            // icon now: a fresh window asks it to embed the icon.
+            if (manager != trayManager)
+                dockAttempts = 0;
+            trayManager = manager;
+            ++dockAttempts;
+
             if (isOnDesktop())
                 removeFromDesktop();
             addToDesktop (0);
             KVSystemTray::prepareIconWindow ((unsigned long) (juce::pointer_sized_uint) getWindowHandle());
             setIconImage (icon, icon);
-            dockRequestedAt = manager;
             dockRequestTime = now;
         }
 
         shown = xembedDocked();
 
-        // A tray that owns the selection and does not embed the icon leaves it nowhere useful.
+        // A tray that owns the selection and does not embed the icon leaves it nowhere useful
+        // (it is asked a few times, then left alone until another tray comes).
         if (! shown && isOnDesktop() && now - dockRequestTime > dockGraceMs)
             removeFromDesktop();
     }

@@ -114,7 +114,8 @@ private:
     std::unique_ptr<KVStatusNotifierItem> notifierItem;
     juce::ListenerList<Listener> listeners;
     juce::Image icon;
-    unsigned long dockRequestedAt = 0;   // the tray manager asked last; 0 for none
+    unsigned long trayManager = 0;   // the tray asked to embed the icon; 0 for none
+    int dockAttempts = 0;            // how often that tray was asked
     juce::uint32 dockRequestTime = 0;
     juce::uint32 lastHidden = 0;
     bool inTray = false;

@@ -277,7 +277,7 @@ TEST_F (StatusArea, ARealTrayEmbedsTheIconAtItsSizeAndItsEndBringsTheWindowBack)
 
     // No status-notifier watcher: the icon goes to the tray, and counts once it is in.
     start();
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return item().isInTray(); }, 6000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return item().isInTray(); }, 12000));
     EXPECT_FALSE (item().isShownByAHost());
     EXPECT_TRUE (KVSystemTray::isDocked ((unsigned long) (juce::pointer_sized_uint) item().getWindowHandle()))
         << "embedded, mapped and larger than 1 x 1";
