@@ -23,6 +23,8 @@ pkg_check_modules(KV_PICTURES REQUIRED IMPORTED_TARGET libpng libjpeg libgif)
 pkg_check_modules(KV_WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.0 gtk+-x11-3.0)
 pkg_check_modules(KV_SECRET IMPORTED_TARGET libsecret-1)
 pkg_check_modules(KV_NOTIFY IMPORTED_TARGET libnotify)
+# The status-bar item talks D-Bus through GIO (the GLib that the web view already brings).
+pkg_check_modules(KV_GIO REQUIRED IMPORTED_TARGET gio-2.0)
 pkg_check_modules(KV_AUBIO IMPORTED_TARGET aubio)
 pkg_check_modules(KV_RUBBERBAND IMPORTED_TARGET rubberband)
 pkg_check_modules(KV_FFTW IMPORTED_TARGET fftw3f)

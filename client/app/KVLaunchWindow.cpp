@@ -71,8 +71,8 @@ KVLaunchWindowInterface* KVLaunchWindow::getInterface() const
 
 void KVLaunchWindow::closeButtonPressed()
 {
-    // Without a tray icon nothing could bring a hidden window back: closing quits, after
-    // asking while tasks still run.
+    // Without an icon on the desktop nothing could bring a hidden window back: closing quits,
+    // after asking while tasks still run.
     const auto* statusItem = StatusItem::getInstanceWithoutCreating();
     if (statusItem == nullptr || ! statusItem->isInTray())
     {

@@ -9,10 +9,11 @@ class MainMenuModel;
 
 /**
     The desktop client's main window ("Korvanthell ZOR"). The application creates it after the
-    first successful login and keeps it for the rest of the run. With the icon in the system
-    tray, closing it only hides it (and the dock icon); the plug-in link and the status-bar
-    popup bring it back with setVisibleWithDock(true), from any thread. Without a tray, closing
-    it quits the client (asking first while tasks run).
+    first successful login and keeps it for the rest of the run. While the client's icon is
+    shown (StatusItem::isInTray), closing it only hides it (and the dock icon); the plug-in
+    link, the status-bar popup and a second start bring it back with setVisibleWithDock(true),
+    from any thread. While the icon is not shown, closing it quits the client (asking first
+    while tasks run).
 */
 class KVLaunchWindow : public juce::DocumentWindow
 {

@@ -87,20 +87,26 @@ KorvanthellClientApplication::KorvanthellClientApplication()
 
 bool KorvanthellClientApplication::initialiseApp()
 {
-    singleInstance = std::make_unique<KVSingleInstance> ("instance");
-    const auto outcome = singleInstance->start (getCommandLineParameters(), [] (const juce::String& commandLine)
-    {
-        juce::MessageManager::callAsync ([commandLine]
-        {
-            if (auto* app = getApp())
-                app->anotherInstanceStarted (commandLine);
-        });
-    });
-
-    if (outcome == KVSingleInstance::Outcome::handedOver)
+    if (! becomeTheRunningInstance (getCommandLineParameters()))
         return false;
 
     return juce::JUCEApplicationBase::initialiseApp();
+}
+
+bool KorvanthellClientApplication::becomeTheRunningInstance (const juce::String& commandLine)
+{
+    singleInstance = std::make_unique<KVSingleInstance> ("instance");
+    const auto outcome = singleInstance->start (commandLine, [] (const juce::String& laterCommandLine)
+    {
+        juce::MessageManager::callAsync ([laterCommandLine]
+        {
+            if (auto* app = getApp())
+                app->anotherInstanceStarted (laterCommandLine);
+        });
+    });
+
+    isTheRunningInstance = outcome == KVSingleInstance::Outcome::primary;
+    return outcome != KVSingleInstance::Outcome::handedOver;
 }
 
 void KorvanthellClientApplication::initialise (const juce::String& commandLine)
@@ -127,7 +133,7 @@ void KorvanthellClientApplication::initialise (const juce::String& commandLine)
     ApplicationUpdater::Init();
 
     const auto arguments = juce::StringArray::fromTokens (commandLine, true);
-    if (const int h = arguments.indexOf ("-h"); h >= 0 && h + 1 < arguments.size() && arguments[h + 1] == "true")
+    if (asksToStartHidden (commandLine))
         startHidden = true;
 
     juce::String account, password;
@@ -217,6 +223,11 @@ void KorvanthellClientApplication::createLaunchWindow()
 
 void KorvanthellClientApplication::anotherInstanceStarted (const juce::String& commandLine)
 {
+    // A person starting the client again wants to see it, wherever its window went; a start
+    // that asks to stay hidden (the plug-in's) does not.
+    if (! asksToStartHidden (commandLine))
+        bringWindowToFront();
+
     if (! KVPullLink::isLink (commandLine))
         return;
 
@@ -226,6 +237,29 @@ void KorvanthellClientApplication::anotherInstanceStarted (const juce::String& c
         return;
 
     pullRev();
+}
+
+void KorvanthellClientApplication::bringWindowToFront()
+{
+    if (launchWindow != nullptr)
+    {
+        launchWindow->setVisibleWithDock (true);
+        return;
+    }
+
+    if (loginWindow != nullptr)
+    {
+        loginWindow->setMinimised (false);
+        loginWindow->setVisible (true);
+        loginWindow->toFront (true);
+    }
+}
+
+bool KorvanthellClientApplication::asksToStartHidden (const juce::String& commandLine)
+{
+    const auto arguments = juce::StringArray::fromTokens (commandLine, true);
+    const int h = arguments.indexOf ("-h");
+    return h >= 0 && h + 1 < arguments.size() && arguments[h + 1] == "true";
 }
 
 void KorvanthellClientApplication::pullRev()

@@ -25,7 +25,8 @@ class StatusItem;
     worker thread is told to exit and joined before the services it uses are deleted.
 
     One instance runs per user: a second start hands its command line to the first over a
-    Unix-domain socket and ends.
+    Unix-domain socket and ends; the first brings its window to the front and pulls a link the
+    command line holds.
 */
 class KorvanthellClientApplication : public juce::JUCEApplication,
                                      public KVLoginProtocol
@@ -38,11 +39,17 @@ public:
 
     const juce::String getApplicationName() override     { return "Korvanthell ZOR"; }
     const juce::String getApplicationVersion() override  { return "0.5.0"; }
-    bool moreThanOneInstanceAllowed() override            { return false; }
+    /** One instance per user is kept by the client's own socket; the framework's lock is one
+        file per machine (under /var/tmp), which would keep every other user's client from
+        starting, so it is asked only where the socket could not be had. */
+    bool moreThanOneInstanceAllowed() override            { return isTheRunningInstance; }
 
     /** Hands the command line to a running instance (and ends) before the framework's own
         start-up, whose instance handling passes nothing on Linux. */
     bool initialiseApp() override;
+    /** Becomes the one running instance, or hands the command line to the running one (which
+        then comes to the front) and answers false: this start ends. */
+    bool becomeTheRunningInstance (const juce::String& commandLine);
     void initialise (const juce::String& commandLine) override;
     void shutdown() override {}
     void anotherInstanceStarted (const juce::String& commandLine) override;
@@ -86,8 +93,13 @@ public:
 
 private:
     void createLaunchWindow();
+    /** The launch window, or before the login the login window, shown and in front. */
+    void bringWindowToFront();
+    /** "-h" followed by exactly "true". */
+    static bool asksToStartHidden (const juce::String& commandLine);
 
     std::unique_ptr<KVSingleInstance> singleInstance;
+    bool isTheRunningInstance = false;
     bool loggedIn = false;
 
     JUCE_DECLARE_NON_COPYABLE (KorvanthellClientApplication)

@@ -1,19 +1,40 @@
 #include "client/app/StatusItem.h"
 
+#include "client/app/KVMainWindows.h"
 #include "client/comm/KVBarsNotificationComponent.h"
 #include "client/net/TaskPanel.h"
+#include "platform/KVStatusNotifierItem.h"
 #include "platform/KVSystemTray.h"
 
 JUCE_IMPLEMENT_SINGLETON (StatusItem)
 
+namespace
+{
+    /** How often the tray is looked at: trays announce themselves only to their icons. */
+    constexpr int trayCheckMs = 500;
+    /** How long a tray has to embed the icon before it counts as one that will not. */
+    constexpr juce::uint32 dockGraceMs = 3000;
+    /** The tray icon's window, the size trays ask of icons. */
+    constexpr int traySide = 22;
+    /** How often a tray that does not embed the icon is asked. */
+    constexpr int maxDockAttempts = 3;
+    /** A click this soon after the popup hid is the click whose press hid it. */
+    constexpr juce::uint32 closingClickMs = 400;
+}
+
 StatusItem::StatusItem() : popup (std::make_unique<KVBarsNotificationComponent> (*this))
 {
+    // It paints all of itself; an opaque window also has the plain visual that trays embed
+    // (a tray cannot take in a window of a 32-bit visual it does not share).
+    setOpaque (true);
     TaskPanel::setUpToDateReporter ([this] (bool state) { setUpToDate (state); });
 }
 
 StatusItem::~StatusItem()
 {
+    stopTimer();
     TaskPanel::setUpToDateReporter ({});
+    notifierItem.reset();
     popup.reset();
     clearSingletonInstance();
 }
@@ -35,16 +56,103 @@ void StatusItem::handleUpToDate()
         popup->setUpToDate (upToDate.load());
 }
 
-bool StatusItem::showIcon (const juce::Image& icon)
+void StatusItem::showIcon (const juce::Image& image)
 {
-    inTray = KVSystemTray::isAvailable();
-    if (inTray)
-        setIconImage (icon, icon);
-    return inTray;
+    icon = image;
+    setSize (traySide, traySide);
+
+    KVStatusNotifierItem::Handlers handlers;
+    handlers.activated = [this] (juce::Point<int> point) { activateAt (point); };
+    handlers.changed = [this] { checkTray(); };
+    notifierItem = std::make_unique<KVStatusNotifierItem> ("Korvanthell ZOR", icon, std::move (handlers));
+
+    startTimer (trayCheckMs);
+}
+
+bool StatusItem::isShownByAHost() const
+{
+    return notifierItem != nullptr && notifierItem->isShown();
+}
+
+juce::String StatusItem::getBusName() const
+{
+    return notifierItem != nullptr ? notifierItem->getBusName() : juce::String();
+}
+
+void StatusItem::timerCallback()
+{
+    checkTray();
+}
+
+bool StatusItem::xembedDocked()
+{
+    return isOnDesktop() && KVSystemTray::isDocked ((unsigned long) (juce::pointer_sized_uint) getWindowHandle());
+}
+
+void StatusItem::checkTray()
+{
+    bool shown = false;
+
+    if (isShownByAHost())
+    {
+        // The host shows the icon: a tray icon beside it would show it twice.
+        if (isOnDesktop())
+            removeFromDesktop();
+        trayManager = 0;
+        shown = true;
+    }
+    else if (notifierItem != nullptr && notifierItem->isSettled())
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+        const auto manager = KVSystemTray::managerWindow();
+
+        if (manager == 0)
+        {
+            // A tray that goes hands its icons back to the desktop as stray windows.
+            if (isOnDesktop())
+                removeFromDesktop();
+            trayManager = 0;
+        }
+        else if (manager != trayManager || (! isOnDesktop() && dockAttempts < maxDockAttempts))
+        {
+            // A tray came, another took over, or a tray that was still starting may take the
+            // icon now: a fresh window asks it to embed the icon.
+            if (manager != trayManager)
+                dockAttempts = 0;
+            trayManager = manager;
+            ++dockAttempts;
+
+            if (isOnDesktop())
+                removeFromDesktop();
+            addToDesktop (0);
+            KVSystemTray::prepareIconWindow ((unsigned long) (juce::pointer_sized_uint) getWindowHandle());
+            setIconImage (icon, icon);
+            dockRequestTime = now;
+        }
+
+        shown = xembedDocked();
+
+        // A tray that owns the selection and does not embed the icon leaves it nowhere useful
+        // (it is asked a few times, then left alone until another tray comes).
+        if (! shown && isOnDesktop() && now - dockRequestTime > dockGraceMs)
+            removeFromDesktop();
+    }
+
+    if (shown == inTray)
+        return;
+
+    inTray = shown;
+    listeners.call ([this] (Listener& l) { l.trayStateChanged (inTray); });
+
+    // Nothing else would bring a hidden window back.
+    if (! inTray && launchWindow != nullptr && ! launchWindow->isVisible())
+        KVMainWindows::setLaunchWindowVisibleWithDock (true);
 }
 
 void StatusItem::hide()
 {
+    if (popup->isShowing())
+        lastHidden = juce::Time::getMillisecondCounter();
     popup->hide();
     highlight (false);
 }
@@ -63,14 +171,8 @@ juce::Point<int> StatusItem::popupPosition (juce::Rectangle<int> icon, int popup
     return { icon.getX() + (int) ((icon.getWidth() - popupWidth) * 0.5), icon.getBottom() + 1 };
 }
 
-void StatusItem::togglePopup()
+void StatusItem::openPopupAt (juce::Point<int> topLeft)
 {
-    if (popup->isShowing())
-    {
-        hide();
-        return;
-    }
-
     juce::Process::makeForegroundProcess();
     highlight (true);
 
@@ -79,14 +181,74 @@ void StatusItem::togglePopup()
         launchWindow->grabKeyboardFocus();
 
     popup->updateBounds();
+    popup->setTopLeftPosition (topLeft);
+    popup->show();
+}
+
+void StatusItem::togglePopup()
+{
+    if (popup->isShowing())
+    {
+        hide();
+        return;
+    }
 
     // An icon docked in a tray knows its place only when the tray has told the window
     // system; otherwise the pointer, which just clicked it, stands in for it.
-    const auto icon = isOnDesktop() ? getScreenBounds() : juce::Rectangle<int>();
+    const auto place = isOnDesktop() ? getScreenBounds() : juce::Rectangle<int>();
     const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
-    const bool known = ! icon.isEmpty() && icon.getPosition() != juce::Point<int>();
-    popup->setTopLeftPosition (popupPosition (known ? icon : juce::Rectangle<int>(), popup->getWidth(), mouse));
-    popup->show();
+    const bool known = ! place.isEmpty() && place.getPosition() != juce::Point<int>();
+
+    // A tray at the bottom of the screen: the popup stays on the screen, beside the icon.
+    if (known)
+        togglePopupAt (place);
+    else
+        openPopupAt (popupPosition ({}, popup->getWidth(), mouse));
+}
+
+void StatusItem::togglePopupUnder (juce::Rectangle<int> place)
+{
+    // Pressing the button takes the focus from an open popup, which hides it: the click that
+    // follows is the one that closed it.
+    if (! popup->isShowing() && juce::Time::getMillisecondCounter() - lastHidden < closingClickMs)
+        return;
+
+    togglePopupAt (place);
+}
+
+void StatusItem::togglePopupAt (juce::Rectangle<int> place)
+{
+    if (popup->isShowing())
+    {
+        hide();
+        return;
+    }
+
+    popup->updateBounds();
+    auto bounds = popup->getBounds().withPosition (popupPosition (place, popup->getWidth(), place.getPosition()));
+
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint (place.getCentre()))
+    {
+        const auto screen = display->totalArea;
+        bounds = bounds.constrainedWithin (screen);
+
+        // On a low screen the popup, pushed up, would cover what opened it: it goes beside it.
+        if (bounds.intersects (place))
+        {
+            const int right = place.getRight() + 2;
+            bounds.setX (right + bounds.getWidth() <= screen.getRight() ? right : place.getX() - 2 - bounds.getWidth());
+            bounds = bounds.constrainedWithin (screen);
+        }
+    }
+
+    openPopupAt (bounds.getPosition());
+}
+
+void StatusItem::activateAt (juce::Point<int> point)
+{
+    // The point is where the host's icon was clicked: the popup hangs from it, on the screen
+    // even when the panel is at the bottom or the side.
+    togglePopupAt ({ point.x, point.y, 1, 1 });
 }
 
 void StatusItem::mouseUp (const juce::MouseEvent&)

@@ -8,14 +8,22 @@
 #include <atomic>
 #include <memory>
 
+class KVStatusNotifierItem;
 
 /**
-    The client's icon in the system tray. A click opens or closes the status-bar popup under
-    the icon (or at the pointer, where the tray does not tell the icon's place). It tells the
-    popup whether the client is up to date ("Ready to roll") or working on server tasks
-    ("Working on your files"), and keeps the launch window's tab interface for the popup's rows.
+    The client's icon in the desktop's status area. A click on it opens or closes the
+    status-bar popup under the icon (or at the pointer, where the tray does not tell the icon's
+    place). It tells the popup whether the client is up to date ("Ready to roll") or working on
+    server tasks ("Working on your files"), and keeps the launch window's tab interface for the
+    popup's rows.
 
-    Where the desktop has no tray the icon is not shown and the client runs on without it.
+    On Linux the icon is a StatusNotifierItem on the session bus where a watcher with a host
+    shows it; its Activate opens the popup at the point the desktop gives. Only where no
+    watcher shows it, the icon asks an X11 system tray to embed it, and counts as shown only
+    once it has really docked. "In tray" means that one of the two is shown now; it is asked
+    again while the client runs, as watchers and trays come and go. Where neither is shown,
+    the launch window's header offers a button that opens the same popup, and an icon that
+    goes away while the launch window is hidden brings the window back.
 
     The application deletes it at shutdown (deleteInstance()). Being a window of the framework,
     it must go while the framework still runs: whatever its owner forgets, the framework's own
@@ -23,6 +31,7 @@
 */
 class StatusItem : public juce::SystemTrayIconComponent,
                    public KVBarsNotificationComponent::Owner,
+                   private juce::Timer,
                    private juce::DeletedAtShutdown
 {
 public:
@@ -36,9 +45,25 @@ public:
     void setUpToDate (bool upToDate);
     bool isUpToDate() const { return upToDate.load(); }
 
-    /** Shows the icon in the tray; false (and nothing shown) when the desktop has no tray. */
-    bool showIcon (const juce::Image& icon);
+    /** Offers the icon to the desktop; whether it is shown is known a little later
+        (isInTray, and the listeners hear of it). */
+    void showIcon (const juce::Image& icon);
+
+    /** Whether the icon is shown now, by a status-notifier host or docked in a tray. */
     bool isInTray() const { return inTray; }
+    /** Whether a status-notifier host shows the icon. */
+    bool isShownByAHost() const;
+    /** The icon's name on the session bus; empty while it has none. */
+    juce::String getBusName() const;
+
+    /** Hears when the icon comes to be shown or stops being shown; on the message thread. */
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        virtual void trayStateChanged (bool inTray) = 0;
+    };
+    void addListener (Listener* listener)     { listeners.add (listener); }
+    void removeListener (Listener* listener)  { listeners.remove (listener); }
 
     /** Whether the icon is highlighted (while the popup is open). */
     bool isHighlighted() const { return highlighted; }
@@ -49,6 +74,13 @@ public:
 
     /** Opens or closes the popup, as a click on the icon does. */
     void togglePopup();
+    /** Opens or closes the popup centred under a place on the screen (a button's bounds),
+        beside it where the screen is too low. A click that comes right after the popup hid
+        (its press took the popup's focus) only leaves it closed. */
+    void togglePopupUnder (juce::Rectangle<int> placeOnScreen);
+    /** What the desktop's Activate does: opens or closes the popup at that point, kept on the
+        screen. */
+    void activateAt (juce::Point<int> point);
 
     KVBarsNotificationComponent& getPopup() { return *popup; }
 
@@ -70,10 +102,22 @@ public:
 private:
     void handleUpToDate();
     void highlight (bool shouldHighlight);
+    void openPopupAt (juce::Point<int> topLeft);
+    void togglePopupAt (juce::Rectangle<int> placeOnScreen);
+    void timerCallback() override;
+    void checkTray();
+    bool xembedDocked();
 
     // Kept here so that the popup shows the right state line whenever it opens.
     std::atomic<bool> upToDate { true };
     std::unique_ptr<KVBarsNotificationComponent> popup;
+    std::unique_ptr<KVStatusNotifierItem> notifierItem;
+    juce::ListenerList<Listener> listeners;
+    juce::Image icon;
+    unsigned long trayManager = 0;   // the tray asked to embed the icon; 0 for none
+    int dockAttempts = 0;            // how often that tray was asked
+    juce::uint32 dockRequestTime = 0;
+    juce::uint32 lastHidden = 0;
     bool inTray = false;
     bool highlighted = false;
 

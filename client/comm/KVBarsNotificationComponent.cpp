@@ -211,6 +211,8 @@ KVBarsNotificationComponent::KVBarsNotificationComponent (Owner& item)
 KVBarsNotificationComponent::~KVBarsNotificationComponent()
 {
     juce::Desktop::getInstance().removeFocusChangeListener (this);
+    if (auto* tasks = dynamic_cast<juce::ChangeBroadcaster*> (listenedTaskPanel.getComponent()))
+        tasks->removeChangeListener (this);
     // A fade still running holds a picture of the popup on the desktop: it goes with the popup.
     juce::Desktop::getInstance().getAnimator().cancelAllAnimations (false);
     folderButton.removeListener (this);
@@ -280,7 +282,15 @@ void KVBarsNotificationComponent::show()
     juce::Desktop::getInstance().getAnimator().fadeIn (this, 300);
     setBounds (bounds);
 
-    getTaskPanel (true);
+    // The rows come and go while the popup is closed, and while it is open.
+    auto* panel = getTaskPanel (true);
+    if (panel != listenedTaskPanel.getComponent())
+    {
+        if (auto* tasks = dynamic_cast<juce::ChangeBroadcaster*> (panel))
+            tasks->addChangeListener (this);
+        listenedTaskPanel = panel;
+    }
+    resized();
     downloadsView.resized();
     notificationsView->update();
     setAlwaysOnTop (true);
@@ -302,6 +312,14 @@ void KVBarsNotificationComponent::hide()
 bool KVBarsNotificationComponent::isShowing() const
 {
     return isOnDesktop() && isVisible();
+}
+
+void KVBarsNotificationComponent::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    if (! isOnDesktop())
+        return;
+    updateBounds();
+    resized();
 }
 
 void KVBarsNotificationComponent::hideThroughOwner()

@@ -58,7 +58,8 @@ private:
 class KVBarsNotificationComponent : public juce::Component,
                                     public juce::Button::Listener,
                                     public juce::FocusChangeListener,
-                                    public KVSoundLibraryHeaderBarPopup
+                                    public KVSoundLibraryHeaderBarPopup,
+                                    private juce::ChangeListener
 {
 public:
     static constexpr int popupWidth = 363;
@@ -128,6 +129,8 @@ public:
     Owner& getOwner() const                        { return owner; }
 
 private:
+    /** The task panel's rows changed: the task view takes their height. */
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void hideThroughOwner();
     bool mouseIsOverPopup() const;
     int numTaskRows() const;
@@ -151,6 +154,7 @@ private:
     std::unique_ptr<KVBNMediaLibraryView> mediaLibraryView;
     LoadingAnimating busyIndicator;
     std::unique_ptr<KVTextIconButton> moreButton;
+    juce::Component::SafePointer<juce::Component> listenedTaskPanel;
 
     JUCE_DECLARE_NON_COPYABLE (KVBarsNotificationComponent)
 };

@@ -94,6 +94,7 @@ void TaskPanel::addTask (TaskComponent* row)
 
     // The popup lays the panel out when it changes size; a new row is placed at once as well.
     resized();
+    sendChangeMessage();
 }
 
 void TaskPanel::taskEnded (TaskComponent* row)
@@ -125,6 +126,7 @@ void TaskPanel::taskEnded (TaskComponent* row)
     ProgressBarPanel::getInstance()->endOne (*this);
 
     resized();
+    sendChangeMessage();
 
     // The storage figures follow the server's tasks: their listeners hear of every ended row.
     // Without a project service nobody listens, and a task ending at shutdown must not bring

@@ -18,10 +18,13 @@ class TaskComponent;
     The lists and the children are touched only with the message-thread lock held, since tasks
     are added and ended from workers as well as from the message thread.
 
-    The header's task indicator learns of each change with the panel itself as its task list.
+    The header's task indicator learns of each change with the panel itself as its task list;
+    whoever shows the panel (the status-bar popup) hears of each added or ended row as a change
+    message, to give the panel the height of its rows.
 */
 class TaskPanel : public juce::Component,
-                  public ProgressBarPanel::TaskList
+                  public ProgressBarPanel::TaskList,
+                  public juce::ChangeBroadcaster
 {
 public:
     TaskPanel();

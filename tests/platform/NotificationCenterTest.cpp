@@ -4,6 +4,7 @@
 #include "platform/KVNotificationCenter.h"
 
 #include "support/KVTestUtils.h"
+#include "support/PrivateSessionBus.h"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -19,38 +20,15 @@ namespace NotificationCenterTestFile
 
 namespace
 {
-    /** A session bus for this test program only, started on first use. */
-    struct PrivateBus
+    /** The test program's private bus, started on first use and named the session bus of
+        the whole program. */
+    struct PrivateBus : public kvtest::PrivateSessionBus
     {
         PrivateBus()
         {
-            const auto config = folder.get().getChildFile ("bus.conf");
-            socket = folder.get().getChildFile ("bus");
-            config.replaceWithText (
-                "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                "<busconfig><type>session</type><listen>unix:path=" + socket.getFullPathName() + "</listen>"
-                "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                "<allow own=\"*\"/></policy></busconfig>\n");
-
-            started = daemon.start (juce::StringArray { "dbus-daemon", "--nofork", "--config-file=" + config.getFullPathName() }, 0);
-            started = started && kvtest::pumpUntil ([this] { return socket.exists(); }, 10000);
-            address = "unix:path=" + socket.getFullPathName().toStdString();
             if (started)
                 setenv ("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
         }
-
-        ~PrivateBus()
-        {
-            if (daemon.isRunning())
-                daemon.kill();
-        }
-
-        kvtest::TempFolder folder;
-        juce::File socket;
-        juce::ChildProcess daemon;
-        bool started = false;
-        std::string address;
     };
 
     PrivateBus& bus()

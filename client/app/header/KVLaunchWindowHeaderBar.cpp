@@ -56,6 +56,21 @@ namespace
         return image;
     }
 
+    /** The status popup's button: a small speech bubble with three rows, 20 x 20. */
+    juce::Image statusPopupImage()
+    {
+        juce::Image image (juce::Image::ARGB, 20, 20, true);
+        juce::Graphics g (image);
+        juce::Path bubble;
+        bubble.addBubble ({ 2.0f, 5.0f, 16.0f, 13.0f }, { 2.0f, 1.0f, 16.0f, 17.0f }, { 10.0f, 1.0f }, 2.5f, 6.0f);
+        g.setColour (KVBarsNotificationComponent::COLOUR_TOP_HEADER_BG);
+        g.fillPath (bubble);
+        g.setColour (juce::Colours::white);
+        for (int row = 0; row < 3; ++row)
+            g.fillRect (5, 8 + row * 3, 10, 1);
+        return image;
+    }
+
     juce::Font lookFont (juce::Component& c)
     {
         if (auto* look = dynamic_cast<KVAppLookAndFeel*> (&c.getLookAndFeel()))
@@ -455,6 +470,21 @@ KVLaunchWindowHeaderBar::KVLaunchWindowHeaderBar()
     stopButton.setSize (16, 16);
     stopButton.addListener (this);
 
+    const auto bubble = statusPopupImage();
+    statusPopupButton.setImages (false, true, true,
+                                 bubble, 1.0f, {},
+                                 bubble, 0.7f, {},
+                                 bubble, 1.0f, juce::Colours::white.withAlpha (0.4f));
+    statusPopupButton.setTooltip ("Tasks, sounds and notifications");
+    statusPopupButton.setSize (20, 20);
+    statusPopupButton.addListener (this);
+    addChildComponent (statusPopupButton);
+
+    statusItem = StatusItem::getInstanceWithoutCreating();
+    if (statusItem != nullptr)
+        statusItem->addListener (this);
+    trayStateChanged (statusItem != nullptr && statusItem->isInTray());
+
     auto* indicator = ProgressBarPanel::getInstance();
     addChildComponent (indicator);
     indicator->toFront (false);
@@ -472,6 +502,9 @@ KVLaunchWindowHeaderBar::~KVLaunchWindowHeaderBar()
     if (auto* projectService = IProjectManager::GetManagerIfExists())
         projectService->removeActionListener (this);
     stopButton.removeListener (this);
+    statusPopupButton.removeListener (this);
+    if (statusItem != nullptr)
+        statusItem->removeListener (this);
 
     // The task indicator is the task panel's; it only stood in the header.
     if (auto* indicator = ProgressBarPanel::getInstanceWithoutCreating())
@@ -518,6 +551,14 @@ void KVLaunchWindowHeaderBar::buttonClicked (juce::Button* button)
 {
     if (button == &stopButton)
         ProjectScanner::getInstance()->stopScanning();
+    else if (button == &statusPopupButton)
+        if (auto* item = StatusItem::getInstance())
+            item->togglePopupUnder (statusPopupButton.getScreenBounds());
+}
+
+void KVLaunchWindowHeaderBar::trayStateChanged (bool inTray)
+{
+    statusPopupButton.setVisible (! inTray);
 }
 
 void KVLaunchWindowHeaderBar::paint (juce::Graphics& g)
@@ -553,6 +594,8 @@ void KVLaunchWindowHeaderBar::layOut()
             indicator->show();
         }
     }
+
+    statusPopupButton.setTopLeftPosition (projects.getX() - 36, (height - statusPopupButton.getHeight()) / 2);
 
     if (scannerRing != nullptr)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/app/StatusItem.h"
 #include "client/model/records/KVSoftware.h"
 #include "client/projects/ProjectScanner.h"
 #include "client/ui/kit/skins/KVHeaderBarLookAndFeel.h"
@@ -115,11 +116,16 @@ private:
     The 60-pixel strip across the top of the launch window: the logged-in user, the task
     indicator of the task panel, the project scanner's ring with its stop button while a scan
     runs, the number of cloud projects, the music programs and the cloud storage.
+
+    While the client's icon is shown nowhere on the desktop (no status-notifier host, no tray
+    that embedded it), a small button beside the task indicator opens the status-bar popup
+    under it: the tasks, the reduced sound library and the notifications stay in reach.
 */
 class KVLaunchWindowHeaderBar : public juce::Component,
                                 public juce::ActionListener,
                                 public juce::Button::Listener,
-                                public ProjectScanner::ProgressDisplay
+                                public ProjectScanner::ProgressDisplay,
+                                private StatusItem::Listener
 {
 public:
     static constexpr int height = 60;
@@ -138,6 +144,8 @@ public:
     KVHeaderBarProjectsComponent* getProjectsComponent()  { return &projects; }
     KVLaunchWindowHeaderBarUserInfo& getUserInfo()        { return userInfo; }
     KVLaunchWindowHeaderBarCloudInfo& getCloudInfo()      { return cloudInfo; }
+    /** The button that opens the status-bar popup where the icon is shown nowhere. */
+    juce::Button& getStatusPopupButton()                  { return statusPopupButton; }
     KVHeaderSoftwaresComponent& getSoftwares()            { return softwaresPart; }
 
     /** The user's nick, and " (offline)" when the client works offline. */
@@ -152,6 +160,7 @@ public:
 
 private:
     void layOut();
+    void trayStateChanged (bool inTray) override;
 
     KVHeaderBarLookAndFeel look;
     KVLaunchWindowHeaderBarUserInfo userInfo;
@@ -159,7 +168,9 @@ private:
     KVHeaderBarProjectsComponent projects;
     KVHeaderSoftwaresComponent softwaresPart { KVHeaderSoftwaresComponent::usedSoftwares };
     juce::ImageButton stopButton { "scanning" };
+    juce::ImageButton statusPopupButton { "statusPopupButton" };
     juce::Component::SafePointer<juce::ProgressBar> scannerRing;   // the scanner's
+    juce::Component::SafePointer<StatusItem> statusItem;            // listened to while it lives
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVLaunchWindowHeaderBar)
 };

@@ -6,6 +6,8 @@
 #include "client/projects/FileSystemWatcher.h"
 #include "client/ui/chat/invites/KVITSentReceivedView.h"
 #include "support/client/RawDb.h"
+#include "support/FakeStatusWatcher.h"
+#include "support/PrivateSessionBus.h"
 #include "support/Screenshots.h"
 #include "support/XvfbTray.h"
 
@@ -264,17 +266,20 @@ TEST_F (LaunchWindow, EmptyProjectListButtonWatchesScansAndShowsNewProject)
     EXPECT_EQ (activeContent(), &content->getNewProjectTab());
 }
 
-TEST_F (LaunchWindow, WithATrayClosingHidesAndSetVisibleWithDockBringsItBack)
+TEST_F (LaunchWindow, WithTheIconShownClosingHidesAndSetVisibleWithDockBringsItBack)
 {
     kvtest::TrayTestLock serial;
-    kvtest::FakeTray tray;
-    ASSERT_NE (tray.display, nullptr);
+    kvtest::PrivateSessionBus bus;
+    kvtest::FakeStatusWatcher watcher (bus.address);
+    kvtest::ScopedEnv busEnv ("DBUS_SESSION_BUS_ADDRESS", bus.address.c_str());
     open();
     EXPECT_EQ (window->getName(), "Korvanthell ZOR");
     EXPECT_TRUE (window->isUsingNativeTitleBar());
 
     juce::Image icon (juce::Image::ARGB, 40, 43, true);
-    ASSERT_TRUE (StatusItem::getInstance()->showIcon (icon));
+    auto* item = StatusItem::getInstance();
+    item->showIcon (icon);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return item->isInTray(); }, 5000));
     window->closeButtonPressed();
     EXPECT_FALSE (window->isVisible());
 

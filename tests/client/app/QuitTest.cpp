@@ -1,6 +1,6 @@
 // Quitting as users of Linux desktops expect: "Quit" with Ctrl+Q in the File menu, and the
-// launch window's close button, which quits when there is no tray icon to bring the window
-// back (asking first while tasks run) and only hides the window when there is one.
+// launch window's close button, which quits when no icon is shown to bring the window back
+// (asking first while tasks run) and only hides the window when one is.
 
 #include "AppSession.h"
 
@@ -9,6 +9,8 @@
 #include "client/net/ServerTask.h"
 #include "client/net/TaskComponent.h"
 #include "client/net/TaskPanel.h"
+#include "support/FakeStatusWatcher.h"
+#include "support/PrivateSessionBus.h"
 #include "support/XvfbTray.h"
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
@@ -109,13 +111,17 @@ TEST_F (Quit, WithoutATrayTheCloseButtonQuitsAskingWhileTasksRun)
     }
 }
 
-TEST_F (Quit, WithATrayTheCloseButtonHidesTheWindow)
+TEST_F (Quit, WithTheIconShownTheCloseButtonHidesTheWindow)
 {
-    kvtest::FakeTray tray;
-    ASSERT_NE (tray.display, nullptr);
+    // A status-notifier host shows the icon, on a bus of the test's own (the keyring stays on
+    // the run's bus, which its library has joined when the login was stored).
+    kvtest::PrivateSessionBus bus;
+    kvtest::FakeStatusWatcher watcher (bus.address);
+    s.storeLogin (kvtest::AppSession::nick, kvtest::AppSession::password);
+    kvtest::ScopedEnv busEnv ("DBUS_SESSION_BUS_ADDRESS", bus.address.c_str());
     start();
     ASSERT_NE (app->statusItem, nullptr);
-    ASSERT_TRUE (app->statusItem->isInTray());
+    ASSERT_TRUE (kvtest::pumpUntil ([this] { return app->statusItem->isInTray(); }, 5000));
 
     app->launchWindow->closeButtonPressed();
     EXPECT_FALSE (app->launchWindow->isVisible());

@@ -1,9 +1,10 @@
-// The status item with and without an X11 system tray (the test plays the tray by owning its
-// selection), and where its popup goes.
+// The status item with and without an X11 system tray (the test plays a tray that owns its
+// selection and never embeds an icon), and where its popup goes.
 
 #include "client/app/StatusItem.h"
 #include "client/comm/KVBarsNotificationComponent.h"
 #include "support/KVTestUtils.h"
+#include "support/PrivateSessionBus.h"
 #include "support/XvfbTray.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,13 @@ namespace
     using kvtest::FakeTray;
     using kvtest::TrayTestLock;
 
+    /** A session bus of the test's own with no status-notifier watcher on it. */
+    struct NobodyOnTheBus
+    {
+        kvtest::PrivateSessionBus bus;
+        kvtest::ScopedEnv env { "DBUS_SESSION_BUS_ADDRESS", bus.address.c_str() };
+    };
+
     juce::Image icon()
     {
         juce::Image image (juce::Image::ARGB, 40, 43, true);
@@ -29,9 +37,12 @@ namespace
 TEST (StatusItemTray, WithoutATrayNothingIsShownAndTheClientRunsOn)
 {
     TrayTestLock serial;
+    NobodyOnTheBus bus;
     auto* item = StatusItem::getInstance();
-    EXPECT_FALSE (item->showIcon (icon()));
-    EXPECT_FALSE (item->isVisible());
+    item->showIcon (icon());
+    kvtest::pumpFor (800);
+    EXPECT_FALSE (item->isInTray());
+    EXPECT_FALSE (item->isOnDesktop());
 
     item->setUpToDate (false);
     kvtest::pumpFor (20);
@@ -39,15 +50,28 @@ TEST (StatusItemTray, WithoutATrayNothingIsShownAndTheClientRunsOn)
     StatusItem::deleteInstance();
 }
 
-TEST (StatusItemTray, WithATrayTheIconDocksAndClicksToggleThePopup)
+TEST (StatusItemTray, ATrayThatNeverEmbedsTheIconDoesNotCountAndLeavesNoStrayWindow)
 {
     TrayTestLock serial;
+    NobodyOnTheBus bus;
     FakeTray tray;
     ASSERT_NE (tray.display, nullptr);
 
+    // The icon asks the tray to embed it; this tray owns the selection and never does.
     auto* item = StatusItem::getInstance();
-    ASSERT_TRUE (item->showIcon (icon()));
-    EXPECT_TRUE (item->isOnDesktop());
+    item->showIcon (icon());
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return item->isOnDesktop(); }, 3000));
+    EXPECT_FALSE (item->isInTray());
+
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! item->isOnDesktop(); }, 6000));
+    EXPECT_FALSE (item->isInTray());
+    StatusItem::deleteInstance();
+}
+
+TEST (StatusItemTray, ClicksToggleThePopup)
+{
+    TrayTestLock serial;
+    auto* item = StatusItem::getInstance();
 
     item->togglePopup();
     EXPECT_TRUE (item->getPopup().isShowing());

@@ -1,0 +1,311 @@
+// The client's icon on a Linux desktop, through the running application: a status-notifier
+// watcher and host of the test's own on a session bus of the test's own, no watcher and no
+// tray (the launch window's header then opens the popup, and closing quits), a real X11 tray
+// program, and a second start of the built program.
+
+#include "AppSession.h"
+
+#include "client/app/KVLaunchWindowInterface.h"
+#include "client/app/StatusItem.h"
+#include "client/app/header/KVLaunchWindowHeaderBar.h"
+#include "client/comm/KVBarsNotificationComponent.h"
+#include "client/model/records/GenericProject.h"
+#include "client/net/ServerTask.h"
+#include "client/net/TaskComponent.h"
+#include "client/net/TaskPanel.h"
+#include "client/ui/kit/ProgressBarPanel.h"
+#include "platform/KVStatusNotifierItem.h"
+#include "platform/KVSystemTray.h"
+#include "support/FakeStatusWatcher.h"
+#include "support/PrivateSessionBus.h"
+#include "support/XvfbTray.h"
+
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace StatusAreaTestFile
+{
+
+namespace
+{
+    /** A task row in the task panel, with no work behind it, for as long as it lives. */
+    struct HeldTask : public ServerTask
+    {
+        HeldTask() : ServerTask ("held", uploadProgress, nullptr, {}, -1)
+        {
+            row = new TaskComponent (this);
+            TaskPanel::getInstance()->addTask (row);
+        }
+        void abort() override {}
+        using ServerTask::setMessage;
+    };
+
+    juce::MouseEvent clickOn (juce::Component& c)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &c, &c, now, {}, now, 1, false);
+    }
+
+    struct StatusArea : public ::testing::Test
+    {
+        void SetUp() override
+        {
+            if (! kvtest::AppSession::haveKeyring())
+                GTEST_SKIP() << "no session bus: run under dbus-run-session with gnome-keyring";
+            ASSERT_TRUE (bus.started);
+        }
+
+        void TearDown() override
+        {
+            if (auto* item = StatusItem::getInstanceWithoutCreating())
+                item->hide();
+            if (realDecoder != nullptr)
+                KorvanthellClientApplication::shareTokenDecoder = realDecoder;
+        }
+
+        /** Starts the client with the stored login; the client meets the test's bus only (the
+            keyring stays on the run's bus, which its library has already joined). */
+        void start()
+        {
+            s.storeLogin (kvtest::AppSession::nick, kvtest::AppSession::password);
+            busEnv = std::make_unique<kvtest::ScopedEnv> ("DBUS_SESSION_BUS_ADDRESS", bus.address.c_str());
+            app = &s.start();
+            ASSERT_NE (app->launchWindow, nullptr);
+            ASSERT_NE (app->statusItem, nullptr);
+            kvtest::pumpFor (30);
+        }
+
+        StatusItem& item()                    { return *app->statusItem; }
+        KVBarsNotificationComponent& popup()  { return item().getPopup(); }
+        KVLaunchWindowHeaderBar& header()     { return *app->launchWindow->getInterface()->getHeaderBar(); }
+
+        /** The window's close button, as the window manager passes it on. */
+        void close()
+        {
+            app->launchWindow->closeButtonPressed();
+            kvtest::pumpFor (20);
+        }
+
+        kvtest::TrayTestLock serial;
+        kvtest::PrivateSessionBus bus;
+        kvtest::AppSession s;
+        std::unique_ptr<kvtest::ScopedEnv> busEnv;
+        kvtest::TestApplication* app = nullptr;
+        KVPullLink::TokenDecoder realDecoder;
+    };
+}
+
+TEST_F (StatusArea, WithAWatcherTheItemRegistersAndActivateOpensThePopupThere)
+{
+    kvtest::FakeStatusWatcher watcher (bus.address);
+    ASSERT_TRUE (watcher.isOwner());
+    start();
+
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return item().isInTray(); }, 5000));
+    ASSERT_EQ (watcher.items().size(), 1u);
+    const auto name = watcher.items()[0];
+    EXPECT_EQ (name, item().getBusName().toStdString());
+    EXPECT_EQ (watcher.text (name, "Title"), "Korvanthell ZOR");
+    EXPECT_EQ (watcher.text (name, "Status"), "Active");
+
+    // The icon travels as pixels, 32-bit ARGB with alpha first: the black "K" on clear ground.
+    const auto icons = watcher.pixmaps (name);
+    ASSERT_EQ (icons.size(), 1u);
+    EXPECT_EQ (icons[0].width, 40);
+    EXPECT_EQ (icons[0].height, 43);
+    ASSERT_EQ (icons[0].argb.size(), (size_t) (40 * 43 * 4));
+    EXPECT_EQ (icons[0].argb[0], 0) << "a corner is clear";
+    bool opaqueBlack = false;
+    for (size_t i = 0; i < icons[0].argb.size(); i += 4)
+        opaqueBlack = opaqueBlack || (icons[0].argb[i] == 255 && icons[0].argb[i + 1] == 0 && icons[0].argb[i + 3] == 0);
+    EXPECT_TRUE (opaqueBlack);
+
+    // Shown by the host: no tray icon beside it, and no header button.
+    EXPECT_FALSE (item().isOnDesktop());
+    EXPECT_FALSE (header().getStatusPopupButton().isVisible());
+
+    // The host's click opens the popup hanging from that point.
+    ASSERT_TRUE (watcher.activate (name, 700, 30));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return popup().isShowing(); }, 3000));
+    EXPECT_NEAR (popup().getScreenBounds().getCentreX(), 700, 1);
+    EXPECT_EQ (popup().getY(), 32);
+    ASSERT_TRUE (watcher.activate (name, 700, 30));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! popup().isShowing(); }, 3000));
+
+    // In the tray, closing only hides the window; the popup's title brings it back.
+    close();
+    EXPECT_FALSE (app->launchWindow->isVisible());
+    EXPECT_EQ (app->quitRequests, 0);
+
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    ASSERT_TRUE (watcher.activate (name, screen.getRight() - 40, screen.getBottom() - 20, "ContextMenu"));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return popup().isShowing(); }, 3000));
+    EXPECT_TRUE (screen.contains (popup().getScreenBounds())) << "a panel at the bottom keeps the popup on the screen";
+    ASSERT_EQ (popup().getTitleLabel().findColour (juce::Label::textColourId), juce::Colours::skyblue);
+    popup().mouseUp (clickOn (popup().getTitleLabel()));   // the popup hears its title's clicks
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return app->launchWindow->isVisible(); }, 3000));
+    EXPECT_FALSE (popup().isShowing());
+}
+
+TEST_F (StatusArea, WithNeitherWatcherNorTrayTheHeaderOpensThePopupAndClosingQuits)
+{
+    start();
+    // The first answer (nobody on the bus, no tray on the screen) comes, and leaves the icon nowhere.
+    kvtest::pumpFor (800);
+    EXPECT_FALSE (item().isInTray());
+    EXPECT_FALSE (item().isOnDesktop()) << "no stray window where no tray embeds it";
+
+    auto& button = header().getStatusPopupButton();
+    ASSERT_TRUE (button.isShowing());
+
+    // A push runs: its ring is in the header, and its row, with the text it ends with, in the popup.
+    HeldTask push;
+    push.setMessage ("Failed: 1 file could not be uploaded");
+    kvtest::pumpFor (50);
+    auto* ring = ProgressBarPanel::getInstanceWithoutCreating();
+    ASSERT_NE (ring, nullptr);
+    EXPECT_TRUE (ring->isShowing());
+    EXPECT_EQ (ring->getCountLabel().getText(), "1");
+
+    button.triggerClick();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return popup().isShowing(); }, 3000));
+    const auto under = button.getScreenBounds();
+    EXPECT_EQ (popup().getY(), under.getBottom() + 1);
+    EXPECT_NEAR (popup().getScreenBounds().getCentreX(), under.getCentreX(), 1);
+    EXPECT_FALSE (popup().getScreenBounds().intersects (under)) << "the button stays in reach, to close it again";
+    EXPECT_EQ (popup().getStateLine(), "Working on your files");
+    ASSERT_NE (push.getRow(), nullptr);
+    EXPECT_TRUE (push.getRow()->isShowing());
+    EXPECT_EQ (popup().getDownloadsView().getHeight(), TaskPanel::rowHeight) << "the row has its place in the popup";
+    EXPECT_EQ (push.getRow()->getStatusLabel().getText(), "Failed: 1 file could not be uploaded");
+    kvtest::pumpFor (350);   // the fade-in, for the picture
+    EXPECT_TRUE (kvtest::writeScreenshot (popup(), "StatusPopup-FromTheHeaderButton").existsAsFile());
+
+    // A second task arriving while the popup is open gets its row there at once.
+    {
+        HeldTask download;
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return download.getRow()->isShowing()
+                                                       && popup().getDownloadsView().getHeight() == 2 * TaskPanel::rowHeight; }, 3000));
+    }
+
+    button.triggerClick();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! popup().isShowing(); }, 3000));
+
+    // Nothing would bring a hidden window back: closing quits, asking first while the push runs.
+    s.alerts.answer = 0;   // "Quit"
+    close();
+    ASSERT_EQ (s.alerts.asked.size(), 1);
+    EXPECT_TRUE (s.alerts.asked[0].startsWith ("Quit Korvanthell ZOR|"));
+    EXPECT_EQ (app->quitRequests, 1);
+}
+
+TEST_F (StatusArea, TheWatcherComingAndGoingIsFollowed)
+{
+    start();
+    kvtest::pumpFor (500);
+    ASSERT_FALSE (item().isInTray());
+    ASSERT_TRUE (header().getStatusPopupButton().isShowing());
+
+    auto watcher = std::make_unique<kvtest::FakeStatusWatcher> (bus.address);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return item().isInTray(); }, 5000));
+    EXPECT_FALSE (header().getStatusPopupButton().isVisible());
+
+    // A host that leaves takes the icon with it.
+    watcher->setHost (false);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! item().isInTray(); }, 5000));
+    watcher->setHost (true);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return item().isInTray(); }, 5000));
+
+    close();
+    ASSERT_FALSE (app->launchWindow->isVisible());
+
+    // The watcher ends while the window is hidden: the window comes back, with the button.
+    watcher.reset();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! item().isInTray(); }, 5000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return app->launchWindow->isVisible(); }, 3000));
+    EXPECT_TRUE (header().getStatusPopupButton().isShowing());
+    EXPECT_EQ (app->quitRequests, 0);
+}
+
+TEST_F (StatusArea, ASecondStartBringsTheWindowBackAndStillPullsItsLink)
+{
+    realDecoder = KorvanthellClientApplication::shareTokenDecoder;
+    KorvanthellClientApplication::shareTokenDecoder = [] (const juce::String& token) -> juce::int64 { return token == "goodToken" ? 5 : -1; };
+    kvtest::FakeStatusWatcher watcher (bus.address);
+    start();
+    ASSERT_TRUE (app->becomeTheRunningInstance ({}));
+    std::vector<int> pulled;
+    app->startPull = [&] (GenericProject& revision, const juce::File&) { pulled.push_back (revision.getID()); };
+
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return item().isInTray(); }, 5000));
+    close();
+    ASSERT_FALSE (app->launchWindow->isVisible());
+
+    // The program, started again as a person starts it, hands over and ends.
+    const auto startAgain = [] (const juce::StringArray& arguments)
+    {
+        juce::ChildProcess second;
+        juce::StringArray command { KV_CLIENT_EXECUTABLE };
+        command.addArray (arguments);
+        if (! second.start (command, 0))
+            return -1;
+        return kvtest::pumpUntil ([&] { return ! second.isRunning(); }, 20000) ? (int) second.getExitCode() : -2;
+    };
+
+    EXPECT_EQ (startAgain ({}), 0);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return app->launchWindow->isVisible(); }, 5000));
+    EXPECT_FALSE (app->launchWindow->isMinimised());
+    EXPECT_TRUE (pulled.empty());
+
+    // A start that asks to stay hidden (the plug-in's) leaves the window where it is; its link
+    // is pulled all the same.
+    close();
+    ASSERT_FALSE (app->launchWindow->isVisible());
+    EXPECT_EQ (startAgain ({ "-h", "true", "korvan://pull?t=goodToken&b=7&r=14&s=2&f=Songs&n=take" }), 0);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! pulled.empty(); }, 5000));
+    EXPECT_EQ (pulled, std::vector<int> { 14 });
+    EXPECT_FALSE (app->launchWindow->isVisible());
+}
+
+TEST_F (StatusArea, ARealTrayEmbedsTheIconAtItsSizeOrTheClientDoesNotCountOnIt)
+{
+    juce::ChildProcess tray;
+    ASSERT_TRUE (tray.start (juce::StringArray { "trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
+                                                 "--width", "120", "--height", "28", "--SetDockType", "true" }, 0))
+        << "trayer is in scripts/packages.txt";
+    ASSERT_TRUE (kvtest::pumpUntil ([] { return KVSystemTray::managerWindow() != 0; }, 10000));
+
+    // No status-notifier watcher: the icon goes to the tray, and counts only once it is in.
+    start();
+    kvtest::pumpUntil ([&] { return item().isInTray(); }, 12000);
+    EXPECT_FALSE (item().isShownByAHost());
+
+    if (! item().isInTray())
+    {
+        // Not embedded: the client does not count on the tray.
+        EXPECT_FALSE (KVSystemTray::isDocked ((unsigned long) (juce::pointer_sized_uint) item().getWindowHandle()));
+        EXPECT_TRUE (header().getStatusPopupButton().isShowing());
+        close();
+        EXPECT_EQ (app->quitRequests, 1);
+        return;
+    }
+
+    EXPECT_TRUE (KVSystemTray::isDocked ((unsigned long) (juce::pointer_sized_uint) item().getWindowHandle()))
+        << "embedded, mapped and larger than 1 x 1";
+    EXPECT_FALSE (header().getStatusPopupButton().isVisible());
+
+    close();
+    EXPECT_FALSE (app->launchWindow->isVisible());
+    EXPECT_EQ (app->quitRequests, 0);
+
+    // The tray ends: nothing shows the icon any more, and the hidden window comes back with
+    // the header's button.
+    tray.kill();
+    tray.waitForProcessToFinish (5000);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! item().isInTray(); }, 5000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return app->launchWindow->isVisible(); }, 3000));
+    EXPECT_TRUE (header().getStatusPopupButton().isShowing());
+    EXPECT_FALSE (item().isOnDesktop()) << "no stray window left behind by the tray";
+}
+
+} // namespace StatusAreaTestFile
