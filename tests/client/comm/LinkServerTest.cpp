@@ -113,7 +113,10 @@ TEST_F (LinkServer, StoppingTheConnectionsJoinsTheirThreadsAndServesNoNewPeer)
         while (! stop && peer.sendFrame (sendLoginAgain))
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
     });
-    EXPECT_GE (countLoginRecords (peer, 65536, 50), 1);
+    // One answer shows the connection's thread at work; counting until the answers pause would
+    // never end while the peer keeps asking.
+    const auto answer = peer.readFrame (65536, 5000);
+    EXPECT_TRUE (answer.has_value() && answer->size() == IpcCommon::loginRecordSize);
 
     KVIpcServer::stopConnections();
     EXPECT_EQ (KVIpcServer::getInstance()->getNumConnections(), 0);

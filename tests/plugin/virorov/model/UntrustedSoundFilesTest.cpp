@@ -36,7 +36,10 @@ namespace
 
     juce::File deeplyNestedInstrument (int depth)
     {
-        const auto file = juce::File::createTempFile (".sound");
+        // One name for every process: each death test's child runs the test body again and
+        // writes this file before it exits, so a name of its own would be left behind each time.
+        const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                              .getChildFile ("deeply-nested-" + juce::String (depth) + ".sound");
         file.replaceWithText ("<KVVirorovSound>" + juce::String::repeatedString ("<a>", depth)
                               + juce::String::repeatedString ("</a>", depth) + "</KVVirorovSound>");
         return file;
