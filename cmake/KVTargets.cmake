@@ -30,12 +30,14 @@ function(kv_unity_build target)
 endfunction()
 
 # With KV_PCH (what a CI run builds), the framework's widget header is compiled once per target
-# and put in front of every C++ source: it is the largest part of each unit's compile time.
+# and put in front of every C++ source: it is the largest part of each unit's compile time. The
+# header's closing bracket is spelled as a generator expression, or it would end the language
+# condition early and leave a stray ">" in front of the C sources.
 function(kv_precompile_framework target)
     cmake_parse_arguments(ARG "" "" "EXTRA" ${ARGN})
     if(KV_PCH)
         target_precompile_headers(${target} PRIVATE
-            "$<$<COMPILE_LANGUAGE:CXX>:<juce_gui_basics/juce_gui_basics.h>>" ${ARG_EXTRA})
+            "$<$<COMPILE_LANGUAGE:CXX>:<juce_gui_basics/juce_gui_basics.h$<ANGLE-R>>" ${ARG_EXTRA})
     endif()
 endfunction()
 
