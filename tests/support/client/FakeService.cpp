@@ -92,6 +92,12 @@ FakeReply FakeReply::file (const std::string& path, const std::string& type)
 
 FakeService::FakeService (int port) : server (std::make_unique<httplib::Server>())
 {
+    // Each kept-alive connection holds one of the server's threads, and the client opens one
+    // for every thread of its own that talks to the service (polls, syncs, transfers). The
+    // library's pool of eight let a few held requests and the polls queue the next request for
+    // seconds on a loaded machine, as if the client had never sent it.
+    server->new_task_queue = [] { return new httplib::ThreadPool (64); };
+
     auto handle = [this] (const httplib::Request& in, httplib::Response& out)
     {
         FakeRequest request;
