@@ -64,10 +64,16 @@ function(kv_add_test_folder folder)
     if(KV_PCH AND ARG_PCH_FROM)
         target_precompile_headers(${exe} REUSE_FROM ${ARG_PCH_FROM})
     endif()
+    # A test's own limit; the sanitizers run its code five to fifteen times slower, and the
+    # windowed effect tests then need more than the plain limit without hanging.
+    set(test_timeout 300)
+    if(NOT KV_SANITIZE STREQUAL "")
+        set(test_timeout 1200)
+    endif()
     gtest_discover_tests(${exe}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         DISCOVERY_TIMEOUT 60
         NO_PRETTY_VALUES
         # One virtual display each when the run hands them out (test.sh does); ignored otherwise.
-        PROPERTIES TIMEOUT 300 LABELS "${folder}" RESOURCE_GROUPS "display:1")
+        PROPERTIES TIMEOUT ${test_timeout} LABELS "${folder}" RESOURCE_GROUPS "display:1")
 endfunction()
