@@ -379,6 +379,10 @@ void KVBNNotificationsView::updateKeptRows()
     if (popup == nullptr)
         return;
 
+    // The rows shown already tell their age anew, as the notifications' rows do.
+    for (auto* row : keptRows)
+        row->updateView();
+
     for (const auto& notice : popup->getOwner().getKeptNotices().getNotices())
     {
         if (notice.number <= lastKeptNumber)

@@ -45,7 +45,9 @@ public:
     explicit KVBNKeptNoticeItem (const KVKeptNotices::Notice& notice);
 
     std::unique_ptr<juce::Component> createItemComponent() override;
-    int getNumber() const { return number; }
+    int getNumber() const               { return number; }
+    const juce::String& getTitle() const { return title; }
+    const juce::String& getText() const  { return text; }
 
 private:
     int number;
