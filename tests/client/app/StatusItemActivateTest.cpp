@@ -94,7 +94,9 @@ TEST_F (StatusItemActivate, TheHostsClickTogglesThePopupAlsoWhenItsPressTookTheF
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! popup.isShowing(); }, 3000));
     kvtest::pumpFor (500);
     ASSERT_TRUE (watcher.activate (name, 700, 28));
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return popup.isShowing(); }, 3000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return popup.isShowing(); }, 3000));
+    kvtest::pumpFor (350);   // the fade-in, for the picture
+    kvtest::writeScreenshot (popup, "StatusPopup-FromTheHostsClick");
 }
 
 } // namespace StatusItemActivateTestFile

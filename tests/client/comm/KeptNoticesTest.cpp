@@ -8,6 +8,7 @@
 #include "client/model/UtilsManager.h"
 #include "client/ui/kit/KVAppLookAndFeel.h"
 #include "support/KVTestUtils.h"
+#include "support/Screenshots.h"
 #include "support/client/ClientSession.h"
 #include "support/client/FakeReferenceData.h"
 
@@ -91,6 +92,7 @@ TEST_F (KeptNotices, TheNewestTwentyAreRowsAmongTheNotificationsAndTellTheirAgeA
     EXPECT_EQ (shown[19], "Oops! failure 2");
     EXPECT_EQ (shown[20], "-") << "the service's notification, older than the failures";
     EXPECT_FALSE (shown.contains ("Success! Revision pulled")) << "the oldest notice went";
+    kvtest::writeScreenshot (popup, "StatusPopup-KeptNotices");
 
     // A notice that comes while the list is open is seen at once.
     kept.add ("Success!", "New revision is registered");
