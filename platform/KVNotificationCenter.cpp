@@ -22,6 +22,18 @@ namespace
 
     std::mutex handlerLock;
     std::function<void (juce::int64)> backupHandler;
+    std::function<void (const juce::String&, const juce::String&)> unshownHandler;
+
+    void reportUnshown (const juce::String& title, const juce::String& text)
+    {
+        std::function<void (const juce::String&, const juce::String&)> handler;
+        {
+            std::lock_guard<std::mutex> guard (handlerLock);
+            handler = unshownHandler;
+        }
+        if (handler)
+            handler (title, text);
+    }
 
     const char* bookmarkName = "Korvanthell";
 
@@ -198,14 +210,23 @@ namespace
         return g_variant_new ("(iiibii@ay)", width, height, width * 4, TRUE, 8, 4, bytes);
     }
 
-    void showOnLoop (const juce::String& title, const juce::String& text, juce::int64 id, const juce::Image& picture)
+    void showOnLoop (const juce::String& title, const juce::String& text, juce::int64 id, const juce::Image& picture,
+                     bool reportIfUnshown)
     {
+        const auto unshown = [&] { if (reportIfUnshown) reportUnshown (title, text); };
+
         if (! initialised() || ! serviceOnTheBus())
+        {
+            unshown();
             return;
+        }
 
         auto* notice = notify_notification_new (title.toRawUTF8(), text.toRawUTF8(), nullptr);
         if (notice == nullptr)
+        {
+            unshown();
             return;
+        }
 
         if (picture.isValid())
             notify_notification_set_hint (notice, "image-data", imageData (picture));
@@ -223,6 +244,8 @@ namespace
         const bool shown = notify_notification_show (notice, &error);
         if (error != nullptr)
             g_error_free (error);
+        if (! shown)
+            unshown();
 
         if (! withAction || ! shown)
             g_object_unref (G_OBJECT (notice));
@@ -253,8 +276,14 @@ void KVNotificationCenter::setBackupHandler (std::function<void (juce::int64)> h
     backupHandler = std::move (handler);
 }
 
+void KVNotificationCenter::setUnshownHandler (std::function<void (const juce::String&, const juce::String&)> handler)
+{
+    std::lock_guard<std::mutex> guard (handlerLock);
+    unshownHandler = std::move (handler);
+}
+
 void KVNotificationCenter::displayMessage (const juce::String& title, const juce::String& text,
-                                          const juce::String& imageUrl, juce::int64 id)
+                                          const juce::String& imageUrl, juce::int64 id, bool reportIfUnshown)
 {
     if (auto* presenter = installed.load())
     {
@@ -264,12 +293,18 @@ void KVNotificationCenter::displayMessage (const juce::String& title, const juce
 
    #if KV_HAS_LIBNOTIFY
     if (! sessionBusKnown())
+    {
+        if (reportIfUnshown)
+            reportUnshown (title, text);
         return;
+    }
 
     const auto picture = imageUrl.isNotEmpty() ? loadPicture (imageUrl) : juce::Image();
-    noticeLoop().post ([title, text, id, picture] { showOnLoop (title, text, id, picture); });
+    noticeLoop().post ([title, text, id, picture, reportIfUnshown] { showOnLoop (title, text, id, picture, reportIfUnshown); });
    #else
-    juce::ignoreUnused (title, text, imageUrl, id);
+    juce::ignoreUnused (imageUrl, id);
+    if (reportIfUnshown)
+        reportUnshown (title, text);
    #endif
 }
 

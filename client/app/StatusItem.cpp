@@ -2,6 +2,7 @@
 
 #include "client/app/KVMainWindows.h"
 #include "client/comm/KVBarsNotificationComponent.h"
+#include "client/comm/KVNotificationCenter.h"
 #include "client/net/TaskPanel.h"
 #include "platform/KVStatusNotifierItem.h"
 #include "platform/KVSystemTray.h"
@@ -28,11 +29,22 @@ StatusItem::StatusItem() : popup (std::make_unique<KVBarsNotificationComponent> 
     // (a tray cannot take in a window of a 32-bit visual it does not share).
     setOpaque (true);
     TaskPanel::setUpToDateReporter ([this] (bool state) { setUpToDate (state); });
+
+    // Where the desktop shows no notices, the end of a push or a pull would show nowhere.
+    KVNotificationCenter::setUnshownHandler ([] (const juce::String& title, const juce::String& text)
+    {
+        juce::MessageManager::callAsync ([title, text]
+        {
+            if (auto* item = StatusItem::getInstanceWithoutCreating())
+                item->keptNotices.add (title, text);
+        });
+    });
 }
 
 StatusItem::~StatusItem()
 {
     stopTimer();
+    KVNotificationCenter::setUnshownHandler ({});
     TaskPanel::setUpToDateReporter ({});
     notifierItem.reset();
     popup.reset();
@@ -151,8 +163,15 @@ void StatusItem::checkTray()
 
 void StatusItem::hide()
 {
+    // The popup hides itself this way when it loses the focus: the click that took the focus
+    // may be on its way to toggle it.
     if (popup->isShowing())
         lastHidden = juce::Time::getMillisecondCounter();
+    closePopup();
+}
+
+void StatusItem::closePopup()
+{
     popup->hide();
     highlight (false);
 }
@@ -189,7 +208,7 @@ void StatusItem::togglePopup()
 {
     if (popup->isShowing())
     {
-        hide();
+        closePopup();
         return;
     }
 
@@ -206,11 +225,16 @@ void StatusItem::togglePopup()
         openPopupAt (popupPosition ({}, popup->getWidth(), mouse));
 }
 
+bool StatusItem::justHidByThisClick() const
+{
+    return ! popup->isShowing() && juce::Time::getMillisecondCounter() - lastHidden < closingClickMs;
+}
+
 void StatusItem::togglePopupUnder (juce::Rectangle<int> place)
 {
     // Pressing the button takes the focus from an open popup, which hides it: the click that
     // follows is the one that closed it.
-    if (! popup->isShowing() && juce::Time::getMillisecondCounter() - lastHidden < closingClickMs)
+    if (justHidByThisClick())
         return;
 
     togglePopupAt (place);
@@ -220,7 +244,7 @@ void StatusItem::togglePopupAt (juce::Rectangle<int> place)
 {
     if (popup->isShowing())
     {
-        hide();
+        closePopup();
         return;
     }
 
@@ -246,6 +270,11 @@ void StatusItem::togglePopupAt (juce::Rectangle<int> place)
 
 void StatusItem::activateAt (juce::Point<int> point)
 {
+    // The press on the host's icon takes the focus from an open popup, which hides it; the
+    // Activate that follows is that same click.
+    if (justHidByThisClick())
+        return;
+
     // The point is where the host's icon was clicked: the popup hangs from it, on the screen
     // even when the panel is at the bottom or the side.
     togglePopupAt ({ point.x, point.y, 1, 1 });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/comm/KVBarsNotificationComponent.h"
+#include "client/comm/KVKeptNotices.h"
 #include "client/net/KVShutdown.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -24,6 +25,9 @@ class KVStatusNotifierItem;
     again while the client runs, as watchers and trays come and go. Where neither is shown,
     the launch window's header offers a button that opens the same popup, and an icon that
     goes away while the launch window is hidden brings the window back.
+
+    The system notices that the desktop cannot show (no notification service runs) are kept
+    for the popup's notification list while the item lives.
 
     The application deletes it at shutdown (deleteInstance()). Being a window of the framework,
     it must go while the framework still runs: whatever its owner forgets, the framework's own
@@ -71,6 +75,7 @@ public:
     /** Hides the popup and removes the icon's highlight. */
     void hide() override;
     KVLaunchWindowTabbedPanelInterface* getTabsInterface() const override { return tabsInterface; }
+    KVKeptNotices& getKeptNotices() override { return keptNotices; }
 
     /** Opens or closes the popup, as a click on the icon does. */
     void togglePopup();
@@ -79,7 +84,8 @@ public:
         (its press took the popup's focus) only leaves it closed. */
     void togglePopupUnder (juce::Rectangle<int> placeOnScreen);
     /** What the desktop's Activate does: opens or closes the popup at that point, kept on the
-        screen. */
+        screen. An Activate that comes right after the popup hid (the press on the host's icon
+        took the popup's focus) only leaves it closed. */
     void activateAt (juce::Point<int> point);
 
     KVBarsNotificationComponent& getPopup() { return *popup; }
@@ -103,13 +109,17 @@ private:
     void handleUpToDate();
     void highlight (bool shouldHighlight);
     void openPopupAt (juce::Point<int> topLeft);
+    void closePopup();
     void togglePopupAt (juce::Rectangle<int> placeOnScreen);
+    /** Whether the popup hid so recently that the click now arriving is the one that hid it. */
+    bool justHidByThisClick() const;
     void timerCallback() override;
     void checkTray();
     bool xembedDocked();
 
     // Kept here so that the popup shows the right state line whenever it opens.
     std::atomic<bool> upToDate { true };
+    KVKeptNotices keptNotices;   // outlives the popup, which shows them
     std::unique_ptr<KVBarsNotificationComponent> popup;
     std::unique_ptr<KVStatusNotifierItem> notifierItem;
     juce::ListenerList<Listener> listeners;

@@ -71,6 +71,24 @@ void KVBNNotificationsItem::updateView()
 }
 
 //==============================================================================
+KVBNKeptNoticeItem::KVBNKeptNoticeItem (const KVKeptNotices::Notice& notice)
+    : KVBNNotificationsItem (nullptr, notice.time), number (notice.number), title (notice.title), text (notice.text)
+{
+}
+
+std::unique_ptr<juce::Component> KVBNKeptNoticeItem::createItemComponent()
+{
+    auto row = KVBNNotificationsItem::createItemComponent();
+    if (auto* shown = dynamic_cast<KVBNNotificationsItemComponent*> (row.get()))
+    {
+        shown->setTexts (title, text, {}, {}, false);
+        shown->setVisible (true);
+        rowHeight = shown->getContentHeight();
+    }
+    return row;
+}
+
+//==============================================================================
 KVBNNotificationsItemComponent::KVBNNotificationsItemComponent (juce::int64& height, KVBNNotificationsItem* owner)
     : KVNotificationListItemComponent (height, owner),
       pullButton ({}, "Pull", juce::Colours::transparentBlack),
@@ -346,11 +364,45 @@ void KVBNNotificationsView::update()
         }
     }
 
+    updateKeptRows();
+
     numUnreadLabel.setText (juce::String (count) + " unread", juce::dontSendNotification);
     resized();
 
     if (auto* popup = dynamic_cast<KVBarsNotificationComponent*> (getParentComponent()))
         popup->updateBounds();
+}
+
+void KVBNNotificationsView::updateKeptRows()
+{
+    auto* popup = dynamic_cast<KVBarsNotificationComponent*> (getParentComponent());
+    if (popup == nullptr)
+        return;
+
+    // The rows shown already tell their age anew, as the notifications' rows do.
+    for (auto* row : keptRows)
+        row->updateView();
+
+    for (const auto& notice : popup->getOwner().getKeptNotices().getNotices())
+    {
+        if (notice.number <= lastKeptNumber)
+            continue;
+
+        lastKeptNumber = notice.number;
+        auto* row = new KVBNKeptNoticeItem (notice);
+        row->addListener (this);
+        root->addSubItem (row, 0);
+        keptRows.add (row);
+    }
+
+    // As many rows as notices are kept; the oldest go first.
+    while ((size_t) keptRows.size() > KVKeptNotices::maxKept)
+    {
+        auto* oldest = keptRows.removeAndReturn (0);
+        for (int i = root->getNumSubItems(); --i >= 0;)
+            if (root->getSubItem (i) == oldest)
+                root->removeSubItem (i, true);
+    }
 }
 
 int KVBNNotificationsView::getNumItems() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/comm/KVKeptNotices.h"
 #include "client/comm/KVNotificationsListComponent.h"
 #include "client/ui/kit/buttons/KVIconedTextButton.h"
 #include "client/ui/kit/buttons/KVImageButtonsGroup.h"
@@ -34,6 +35,23 @@ public:
 private:
     juce::Component::SafePointer<juce::Component> component;
     juce::Array<Listener*> listeners;
+};
+
+/** A row of a notice the desktop could not show: its title in bold, its text, and when it
+    came. A click only brings the launch window to the front. */
+class KVBNKeptNoticeItem : public KVBNNotificationsItem
+{
+public:
+    explicit KVBNKeptNoticeItem (const KVKeptNotices::Notice& notice);
+
+    std::unique_ptr<juce::Component> createItemComponent() override;
+    int getNumber() const               { return number; }
+    const juce::String& getTitle() const { return title; }
+    const juce::String& getText() const  { return text; }
+
+private:
+    int number;
+    juce::String title, text;
 };
 
 /**
@@ -82,7 +100,8 @@ private:
 /**
     The Notifications tab of the status-bar popup: "Notifications" with the count
     ("<n> unread") above the rows, newest at the top. A click on a row brings the launch window
-    to the front and opens the notification's room, project or invitation there.
+    to the front and opens the notification's room, project or invitation there. The notices
+    the desktop could not show (kept by the popup's owner) have their rows among them.
 */
 class KVBNNotificationsView : public juce::Component,
                               public juce::ActionListener,
@@ -97,7 +116,8 @@ public:
     void actionListenerCallback (const juce::String& message) override;
     void notificationsItemClicked (KVBNNotificationsItem* item, const juce::MouseEvent& e) override;
 
-    /** Adds the new notifications' rows at the top, refreshes the others and the count. */
+    /** Adds the new notifications' and kept notices' rows at the top, refreshes the others and
+        the count. */
     void update();
     int getNumItems() const;
     int getTotalHeightOfAllItems() const;
@@ -112,6 +132,10 @@ private:
     juce::Label numUnreadLabel { "numUnreadLabel" };
     juce::TreeView tree { "notificationsTreeView" };
     std::unique_ptr<KVBNNotificationsItem> root;
+    juce::Array<KVBNKeptNoticeItem*> keptRows;   // oldest first; owned by the tree's root
+    int lastKeptNumber = 0;
+
+    void updateKeptRows();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVBNNotificationsView)
 };

@@ -203,6 +203,7 @@ KVBarsNotificationComponent::KVBarsNotificationComponent (Owner& item)
     addChildComponent (*moreButton);
 
     juce::Desktop::getInstance().addFocusChangeListener (this);
+    owner.getKeptNotices().addListener (this);
 
     // A first layout, so that the task view has its place before the first height is asked.
     setSize (popupWidth, 200);
@@ -211,6 +212,7 @@ KVBarsNotificationComponent::KVBarsNotificationComponent (Owner& item)
 KVBarsNotificationComponent::~KVBarsNotificationComponent()
 {
     juce::Desktop::getInstance().removeFocusChangeListener (this);
+    owner.getKeptNotices().removeListener (this);
     if (auto* tasks = dynamic_cast<juce::ChangeBroadcaster*> (listenedTaskPanel.getComponent()))
         tasks->removeChangeListener (this);
     // A fade still running holds a picture of the popup on the desktop: it goes with the popup.
@@ -290,6 +292,14 @@ void KVBarsNotificationComponent::show()
             tasks->addChangeListener (this);
         listenedTaskPanel = panel;
     }
+    // A notice that no bubble showed is what the user opens the popup for.
+    if (owner.getKeptNotices().hasUnseen())
+    {
+        notificationsButton.setToggleState (true, juce::dontSendNotification);
+        showTab (false);
+        owner.getKeptNotices().markSeen();
+    }
+
     resized();
     downloadsView.resized();
     notificationsView->update();
@@ -395,12 +405,25 @@ void KVBarsNotificationComponent::buttonClicked (juce::Button* button)
     }
     else if (button == &notificationsButton || button == &soundsButton)
     {
-        const bool library = button == &notificationsButton ? ! notificationsButton.getToggleState()
-                                                            : soundsButton.getToggleState();
-        mediaLibraryView->setVisible (library);
-        notificationsView->setVisible (! library);
-        updateBounds();
+        showTab (button == &notificationsButton ? ! notificationsButton.getToggleState()
+                                                : soundsButton.getToggleState());
     }
+}
+
+void KVBarsNotificationComponent::showTab (bool library)
+{
+    mediaLibraryView->setVisible (library);
+    notificationsView->setVisible (! library);
+    updateBounds();
+}
+
+void KVBarsNotificationComponent::keptNoticesChanged()
+{
+    notificationsView->update();
+
+    // Open on its list, the new notice is seen at once.
+    if (isShowing() && notificationsButton.getToggleState())
+        owner.getKeptNotices().markSeen();
 }
 
 void KVBarsNotificationComponent::paint (juce::Graphics& g)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/comm/KVKeptNotices.h"
 #include "client/ui/kit/LoadingAnimating.h"
 #include "client/ui/kit/ProgressBarPanel.h"
 #include "client/ui/kit/skins/KVBarsNotificationsLookAndFeel.h"
@@ -53,13 +54,16 @@ private:
     than three tasks a button expands the task panel over the whole popup.
 
     The status-bar item owns, places, shows and hides it; it hides itself through the item when
-    it loses the focus. Its height follows the tasks, the active tab and the rows.
+    it loses the focus. Its height follows the tasks, the active tab and the rows. The notices
+    the desktop could not show are rows of its notification list; it opens on that list while
+    one of them is new.
 */
 class KVBarsNotificationComponent : public juce::Component,
                                     public juce::Button::Listener,
                                     public juce::FocusChangeListener,
                                     public KVSoundLibraryHeaderBarPopup,
-                                    private juce::ChangeListener
+                                    private juce::ChangeListener,
+                                    private KVKeptNotices::Listener
 {
 public:
     static constexpr int popupWidth = 363;
@@ -76,6 +80,8 @@ public:
         virtual void hide() = 0;
         /** The launch window's tab column, for the rows that open projects and rooms. */
         virtual KVLaunchWindowTabbedPanelInterface* getTabsInterface() const = 0;
+        /** The notices the desktop could not show, for the notification list. */
+        virtual KVKeptNotices& getKeptNotices() = 0;
     };
 
     explicit KVBarsNotificationComponent (Owner& owner);
@@ -131,6 +137,9 @@ public:
 private:
     /** The task panel's rows changed: the task view takes their height. */
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void keptNoticesChanged() override;
+    /** Shows the reduced library or the notification list, as the tab buttons do. */
+    void showTab (bool library);
     void hideThroughOwner();
     bool mouseIsOverPopup() const;
     int numTaskRows() const;

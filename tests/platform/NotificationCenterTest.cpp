@@ -312,15 +312,30 @@ TEST_F (NotificationCenter, NoticesReachTheServiceWithBackupOnlyWhereOffered)
 
 TEST_F (NotificationCenter, NoServiceMeansNothingShownAndNoError)
 {
+    // What the desktop did not show is handed to the program, to keep in its own windows.
+    std::mutex lock;
+    juce::StringArray unshown;
+    KVNotificationCenter::setUnshownHandler ([&] (const juce::String& title, const juce::String& text)
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        unshown.add (title + "|" + text);
+    });
+    const auto reported = [&] { std::lock_guard<std::mutex> guard (lock); return unshown; };
+
     KVNotificationCenter::displayMessage ("Success!", "nobody listens", {}, 0);
     KVNotificationCenter::flush();
+    EXPECT_EQ (reported(), juce::StringArray ("Success!|nobody listens"));
 
-    // A service that starts later gets the later notices.
+    // A service that starts later gets the later notices, and they are not reported.
     FakeNotificationDaemon daemon (bus().address, true);
     KVNotificationCenter::displayMessage ("Info!", "now someone does", {}, 0);
     ASSERT_TRUE (daemon.waitForNotices (1));
     EXPECT_EQ (daemon.notices().size(), 1u);
     EXPECT_EQ (daemon.notices()[0].body, "now someone does");
+    KVNotificationCenter::flush();
+    EXPECT_EQ (reported(), juce::StringArray ("Success!|nobody listens"));
+
+    KVNotificationCenter::setUnshownHandler ({});
 }
 
 TEST (NotificationBookmarks, ProductFolderIsAddedOnce)

@@ -480,9 +480,21 @@ KVLaunchWindowHeaderBar::KVLaunchWindowHeaderBar()
     statusPopupButton.addListener (this);
     addChildComponent (statusPopupButton);
 
+    juce::Path dot;
+    dot.addEllipse (0.0f, 0.0f, 8.0f, 8.0f);
+    newNoticeMark.setPath (dot);
+    newNoticeMark.setFill (juce::Colour ((juce::uint8) 232, (juce::uint8) 93, (juce::uint8) 60));
+    newNoticeMark.setStrokeFill (juce::Colours::white);
+    newNoticeMark.setStrokeThickness (1.0f);
+    newNoticeMark.setInterceptsMouseClicks (false, false);
+    addChildComponent (newNoticeMark);
+
     statusItem = StatusItem::getInstanceWithoutCreating();
     if (statusItem != nullptr)
+    {
         statusItem->addListener (this);
+        statusItem->getKeptNotices().addListener (this);
+    }
     trayStateChanged (statusItem != nullptr && statusItem->isInTray());
 
     auto* indicator = ProgressBarPanel::getInstance();
@@ -504,7 +516,10 @@ KVLaunchWindowHeaderBar::~KVLaunchWindowHeaderBar()
     stopButton.removeListener (this);
     statusPopupButton.removeListener (this);
     if (statusItem != nullptr)
+    {
         statusItem->removeListener (this);
+        statusItem->getKeptNotices().removeListener (this);
+    }
 
     // The task indicator is the task panel's; it only stood in the header.
     if (auto* indicator = ProgressBarPanel::getInstanceWithoutCreating())
@@ -559,6 +574,18 @@ void KVLaunchWindowHeaderBar::buttonClicked (juce::Button* button)
 void KVLaunchWindowHeaderBar::trayStateChanged (bool inTray)
 {
     statusPopupButton.setVisible (! inTray);
+    updateNewNoticeMark();
+}
+
+void KVLaunchWindowHeaderBar::keptNoticesChanged()
+{
+    updateNewNoticeMark();
+}
+
+void KVLaunchWindowHeaderBar::updateNewNoticeMark()
+{
+    newNoticeMark.setVisible (statusPopupButton.isVisible() && statusItem != nullptr
+                              && statusItem->getKeptNotices().hasUnseen());
 }
 
 void KVLaunchWindowHeaderBar::paint (juce::Graphics& g)
@@ -596,6 +623,9 @@ void KVLaunchWindowHeaderBar::layOut()
     }
 
     statusPopupButton.setTopLeftPosition (projects.getX() - 36, (height - statusPopupButton.getHeight()) / 2);
+    newNoticeMark.setTransformToFit (juce::Rectangle<float> ((float) statusPopupButton.getRight() - 6.0f,
+                                                             (float) statusPopupButton.getY() - 2.0f, 8.0f, 8.0f),
+                                     juce::RectanglePlacement::centred);
 
     if (scannerRing != nullptr)
     {

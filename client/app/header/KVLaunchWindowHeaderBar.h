@@ -119,13 +119,15 @@ private:
 
     While the client's icon is shown nowhere on the desktop (no status-notifier host, no tray
     that embedded it), a small button beside the task indicator opens the status-bar popup
-    under it: the tasks, the reduced sound library and the notifications stay in reach.
+    under it: the tasks, the reduced sound library and the notifications stay in reach. A dot
+    on it tells of a notice that the desktop could not show and the popup has not shown yet.
 */
 class KVLaunchWindowHeaderBar : public juce::Component,
                                 public juce::ActionListener,
                                 public juce::Button::Listener,
                                 public ProjectScanner::ProgressDisplay,
-                                private StatusItem::Listener
+                                private StatusItem::Listener,
+                                private KVKeptNotices::Listener
 {
 public:
     static constexpr int height = 60;
@@ -146,6 +148,8 @@ public:
     KVLaunchWindowHeaderBarCloudInfo& getCloudInfo()      { return cloudInfo; }
     /** The button that opens the status-bar popup where the icon is shown nowhere. */
     juce::Button& getStatusPopupButton()                  { return statusPopupButton; }
+    /** The dot on that button while a notice waits in the popup. */
+    const juce::Component& getNewNoticeMark() const       { return newNoticeMark; }
     KVHeaderSoftwaresComponent& getSoftwares()            { return softwaresPart; }
 
     /** The user's nick, and " (offline)" when the client works offline. */
@@ -161,6 +165,8 @@ public:
 private:
     void layOut();
     void trayStateChanged (bool inTray) override;
+    void keptNoticesChanged() override;
+    void updateNewNoticeMark();
 
     KVHeaderBarLookAndFeel look;
     KVLaunchWindowHeaderBarUserInfo userInfo;
@@ -169,6 +175,7 @@ private:
     KVHeaderSoftwaresComponent softwaresPart { KVHeaderSoftwaresComponent::usedSoftwares };
     juce::ImageButton stopButton { "scanning" };
     juce::ImageButton statusPopupButton { "statusPopupButton" };
+    juce::DrawablePath newNoticeMark;
     juce::Component::SafePointer<juce::ProgressBar> scannerRing;   // the scanner's
     juce::Component::SafePointer<StatusItem> statusItem;            // listened to while it lives
 

@@ -57,7 +57,8 @@ KVNotification::KVNotification (juce::var& notification)
     if (const int sound = soundOfType(); sound >= 0)
         KVSoundNotificationSystem::getInstance()->notificationReceived (sound);
 
-    KVNotificationCenter::displayMessage (title, message, thumbnailUrl, 0);
+    // Its row in the notification lists keeps it where the desktop does not show it.
+    KVNotificationCenter::displayMessage (title, message, thumbnailUrl, 0, false);
 }
 
 KVNotification::~KVNotification()

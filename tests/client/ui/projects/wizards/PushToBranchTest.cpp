@@ -31,10 +31,17 @@ namespace
 
         ~PushToBranch() override
         {
-            auto& desktop = juce::Desktop::getInstance();
-            for (int i = desktop.getNumComponents(); --i >= 0;)
-                if (auto* popup = dynamic_cast<KVPopupDialog*> (desktop.getComponent (i)))
-                    delete popup;
+            // A launched popup belongs to the modal state that shows it: it is closed as the
+            // user closes it, and goes when that state ends.
+            const auto popups = [] { juce::Array<KVPopupDialog*> open;
+                                     auto& desktop = juce::Desktop::getInstance();
+                                     for (int i = 0; i < desktop.getNumComponents(); ++i)
+                                         if (auto* popup = dynamic_cast<KVPopupDialog*> (desktop.getComponent (i)))
+                                             open.add (popup);
+                                     return open; };
+            for (auto* popup : popups())
+                popup->dismiss();
+            kvtest::pumpUntil ([&popups] { return popups().isEmpty(); }, 5000);
             KVPopupDialog::setForegroundCheck (nullptr);
             kvtest::pumpUntil ([] { return kvtest::ProjectSession::numRows() == 0; }, 10000);
         }
