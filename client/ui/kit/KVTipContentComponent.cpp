@@ -30,9 +30,9 @@ KVTipContentComponent::KVTipContentComponent (KVTipsManager& owner, const KVTip&
     nextButton.setColour (juce::TextButton::buttonColourId, KVAppColours::ButtonMainBackgroundColour);
     doneButton.setColour (juce::TextButton::buttonColourId, KVAppColours::ButtonMainBackgroundColour);
 
-    // The last tip of its sequence has no "Next".
-    const auto& sequence = manager.getTips ((int) tip.getTabType());
-    nextButton.setVisible (sequence.empty() || tip.getOrder() < (juce::int64) sequence.size() - 1);
+    // The last tip of its sequence has no "Next", nor has the last one a person can see now
+    // (the files table's tips while the table is empty and the empty screen stands over it).
+    nextButton.setVisible (manager.hasTipToShowAfter (tip));
 }
 
 KVTipContentComponent::~KVTipContentComponent()

@@ -282,7 +282,8 @@ void KVTipsManager::start()
     auto& place = tipPositions[activeTab];
     if (place < 0)
     {
-        nextTip();
+        // The first tip of a fresh start waits for its view to come on screen.
+        moveToNextTip (false);
         return;
     }
 
@@ -317,11 +318,24 @@ void KVTipsManager::watchCurrentAnchor()
 
 void KVTipsManager::nextTip()
 {
+    moveToNextTip (true);
+}
+
+void KVTipsManager::moveToNextTip (bool passOverUnseen)
+{
     if (pin == nullptr)
         return;
 
+    // A tip whose view a person cannot see now (the files table while the empty screen stands
+    // in its place) would leave a hidden pin and nothing to click: the walk goes past it.
     if (hasPosition (activeTab))
-        ++tipPositions[activeTab];
+    {
+        auto& place = tipPositions[activeTab];
+        const auto& sequence = getTips (activeTab);
+        ++place;
+        while (passOverUnseen && place >= 0 && place < (int) sequence.size() && ! canBeSeen (sequence[(size_t) place]))
+            ++place;
+    }
 
     const int place = getTipPosition (activeTab);
     currentAnchor = place >= 0 && place < (int) getTips (activeTab).size() ? findTippableComponent() : nullptr;
@@ -357,13 +371,37 @@ KVTippableComponent* KVTipsManager::findTippableComponent() const
     if (tip == nullptr)
         return nullptr;
 
+    return findAnchor (tip->getStrId());
+}
+
+KVTippableComponent* KVTipsManager::findAnchor (const juce::String& strId) const
+{
     // A control that has been deleted (a view built anew registers its controls again)
     // anchors nothing.
     for (auto* anchor : anchors)
-        if (anchor->strId == tip->getStrId() && (! anchor->isComponentAnchor() || anchor->component != nullptr))
+        if (anchor->strId == strId && (! anchor->isComponentAnchor() || anchor->component != nullptr))
             return anchor;
 
     return nullptr;
+}
+
+bool KVTipsManager::canBeSeen (const KVTip& tip) const
+{
+    const auto* anchor = findAnchor (tip.getStrId());
+    if (anchor == nullptr)
+        return false;
+    if (! anchor->isComponentAnchor())
+        return anchor->area.getWidth() > 0 && anchor->area.getHeight() > 0;
+    return isOnScreen (*anchor) && ! anchor->partInComponent().isEmpty();
+}
+
+bool KVTipsManager::hasTipToShowAfter (const KVTip& tip) const
+{
+    const auto& sequence = getTips ((int) tip.getTabType());
+    for (auto place = (size_t) juce::jmax ((juce::int64) 0, tip.getOrder() + 1); place < sequence.size(); ++place)
+        if (canBeSeen (sequence[place]))
+            return true;
+    return false;
 }
 
 void KVTipsManager::updatePinPosition (bool animate)
@@ -431,6 +469,7 @@ bool KVTipsManager::isOnScreen (const KVTippableComponent& anchor) const
 
     // From the anchor up to the launch window's content: the point stays inside every view on
     // the way (a viewport scrolls it away, a view clips it), and no shown sibling lies over it.
+    // The tip's own call-out does not count: it goes as the person presses one of its buttons.
     auto point = anchor.partInComponent().getCentre();
     for (auto* level = c; level != parent; level = level->getParentComponent())
     {
@@ -442,7 +481,8 @@ bool KVTipsManager::isOnScreen (const KVTippableComponent& anchor) const
         for (int i = above->getIndexOfChildComponent (level) + 1; i < above->getNumChildComponents(); ++i)
         {
             auto* sibling = above->getChildComponent (i);
-            if (sibling != pin.get() && sibling != overlay.get() && sibling->isVisible() && sibling->getBounds().contains (point))
+            if (sibling != pin.get() && sibling != overlay.get() && sibling != tipPopup.getComponent()
+                && sibling->isVisible() && sibling->getBounds().contains (point))
                 return false;
         }
     }
@@ -467,5 +507,6 @@ void KVTipsManager::openCurrentTip()
     auto& popup = KVPopupDialog::launchAsynchronously (content.release(), pin->getBounds(), parent);
     popup.setColour (KVPopupDialog::backgroundColourId, juce::Colours::white);
     popup.setColour (KVPopupDialog::outlineColourId, juce::Colours::grey);
+    tipPopup = &popup;
     pin->watchPopup (popup);
 }

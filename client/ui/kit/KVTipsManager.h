@@ -56,6 +56,8 @@ public:
 
     void start();
     void stop();
+    /** The person's "Next": the next tip of the active tab whose anchor they can see now (tips
+        of a view that is not on screen are passed over); the tips end after the last one. */
     void nextTip();
 
     /** The tabbed panel's call after each tab switch: the index of the chosen tab button on
@@ -82,6 +84,10 @@ public:
         its component is showing and the centre of its part is neither scrolled or clipped
         away nor covered by another view in front of it (the pin and its overlay aside). */
     bool isOnScreen (const KVTippableComponent& anchor) const;
+
+    /** Whether a tip after this one in its tab's sequence has an anchor a person sees now: the
+        tip's call-out offers "Next" only then. */
+    bool hasTipToShowAfter (const KVTip& tip) const;
 
     /** The index last given to activeTabChanged (the tab type less one). */
     int getActiveTab() const  { return activeTab - 1; }
@@ -121,6 +127,9 @@ private:
     bool hasPosition (int tabType) const { return tabType >= 0 && tabType < numTabsWithPositions; }
     void showPinAndOverlay (bool show);
     void watchCurrentAnchor();
+    void moveToNextTip (bool passOverUnseen);
+    KVTippableComponent* findAnchor (const juce::String& strId) const;
+    bool canBeSeen (const KVTip& tip) const;
 
     bool showTips = true;
     std::unique_ptr<KVTipPinComponent> pin;
@@ -134,4 +143,5 @@ private:
     juce::ComponentAnimator animator;
     std::unique_ptr<CTipComposVisibiliryManager> watcher;
     juce::Component::SafePointer<juce::Component> host;
+    juce::Component::SafePointer<juce::Component> tipPopup;   // the open tip's call-out
 };

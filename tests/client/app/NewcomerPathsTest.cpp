@@ -4,6 +4,8 @@
 
 #include "ReachableViewsFixture.h"
 
+#include "client/app/ApplicationCommandDispatcher.h"
+#include "client/app/MainMenuModel.h"
 #include "client/library/AudioPlayManager.h"
 #include "client/net/ServerTask.h"
 #include "client/net/TaskComponent.h"
@@ -196,8 +198,10 @@ namespace
         }
 
         /** The person clicks the pin, then the tip's button of that name ("nextTextButton",
-            "doneTextButton"); false when the tip or the button did not show. */
-        bool openTheTipAndPress (juce::Component& content, const juce::String& buttonName)
+            "doneTextButton"), after a look at the open tip; false when the tip or the button
+            did not show. */
+        bool openTheTipAndPress (juce::Component& content, const juce::String& buttonName,
+                                 const std::function<void()>& whileOpen = {})
         {
             if (! kvtest::pumpUntil ([&] { return pinRestsOnItsAnchor (content); }, 10000))
                 return false;
@@ -208,6 +212,8 @@ namespace
                 return false;
             kvtest::pumpFor (300);   // the call-out's fade-in
             EXPECT_TRUE (tipTextIsWhole (content)) << KVTipsManager::getInstance()->getCurrentTip()->getStrId();
+            if (whileOpen)
+                whileOpen();
             pointer->click (pointer->at (*button, button->getLocalBounds().getCentre()));
             return true;
         }
@@ -229,6 +235,33 @@ namespace
             auto* view = named (root, "tipTextViewport");
             return text != nullptr && view != nullptr && text->getHeight() >= (int) text->calculateHeight()
                 && view->getHeight() >= text->getHeight();
+        }
+
+        /** The pin comes to rest on the current tip's anchor; its text id, or an empty text. */
+        juce::String tipWhenThePinRests (juce::Component& content)
+        {
+            auto& tips = *KVTipsManager::getInstance();
+            const bool rests = kvtest::pumpUntil ([&] { return tips.getCurrentTip() != nullptr && pinRestsOnItsAnchor (content); }, 10000);
+            return rests ? tips.getCurrentTip()->getStrId() : juce::String();
+        }
+
+        /** The person chooses the item of the command in the launch window's menu bar. */
+        void chooseFromTheMenu (juce::CommandID id)
+        {
+            auto* model = s.app->launchWindow->getMenuModel();
+            ASSERT_NE (model, nullptr);
+            const auto names = model->getMenuBarNames();
+            for (int index = 0; index < names.size(); ++index)
+            {
+                const auto menu = model->getMenuForIndex (index, names[index]);
+                for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
+                    if (auto& item = items.getItem(); item.commandManager != nullptr && item.itemID == id)
+                    {
+                        EXPECT_TRUE (item.commandManager->invoke (juce::ApplicationCommandTarget::InvocationInfo (id), false));
+                        return;
+                    }
+            }
+            ADD_FAILURE() << "no menu item for command " << id;
         }
 
         KorvanthellMediaLibPanel* panel = nullptr;
@@ -428,6 +461,42 @@ TEST_F (Newcomer, AFreshUserWalksThroughEveryTipWithNextToTheLast)
     EXPECT_EQ (walked, juce::StringArray ({ "Start new project button", "Register project manually button", "Files table: name",
                                             "Files table: location", "Files table: status", "Files table: project" }));
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! tips.isShowing(); }, 5000));
+}
+
+TEST_F (Newcomer, AFreshUserWithNoProjectFilesWalksToTheLastTipThereIsToSee)
+{
+    auto access = start();
+    pointer = std::make_unique<kvtest::PeerPointer> (*s.app->launchWindow);
+    access.open ("New project");
+    auto& content = access.content();
+    auto& tips = *KVTipsManager::getInstance();
+    auto& placeholder = content.getNewProjectTab().getMainView().getPlaceholder();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return placeholder.isShowing(); }, 10000));
+
+    // No files yet: the empty screen stands where the files table will be, so the walk goes
+    // over the two buttons' tips, and the second is the last: "Done", no "Next".
+    EXPECT_EQ (tipWhenThePinRests (content), "Start new project button");
+    ASSERT_TRUE (openTheTipAndPress (content, "nextTextButton"));
+    EXPECT_EQ (tipWhenThePinRests (content), "Register project manually button");
+    bool offersNext = true;
+    ASSERT_TRUE (openTheTipAndPress (content, "doneTextButton", [&]
+    {
+        offersNext = shownButton (content, "nextTextButton") != nullptr;
+        kvtest::writeScreenshot (*s.app->launchWindow, "LastTipForAFreshUser");
+    }));
+    EXPECT_FALSE (offersNext);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! tips.isShowing(); }, 5000));
+    EXPECT_TRUE (placeholder.isShowing());
+
+    // A scan finds an Ardour session and the table takes the empty screen's place: the tips,
+    // shown again from the menu, go on from the last one to the table's columns.
+    s.session.home().getChildFile ("Ardour/Night Drive/Night Drive.ardour").create();
+    ASSERT_TRUE (letTheFirstScanRun (access));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! placeholder.isVisible(); }, 10000));
+    chooseFromTheMenu (ApplicationCommandDispatcher::showHideTips);
+    EXPECT_EQ (tipWhenThePinRests (content), "Register project manually button");
+    ASSERT_TRUE (openTheTipAndPress (content, "nextTextButton"));
+    EXPECT_EQ (tipWhenThePinRests (content), "Files table: name");
 }
 
 TEST_F (Newcomer, ATableTipsPinFollowsItsColumnAndHidesWhileTheWizardCoversTheTable)

@@ -295,6 +295,48 @@ TEST_F (TipsTest, AnUnregisteredAnchorEndsTheTips)
     EXPECT_EQ (tips().getPin(), nullptr);
 }
 
+TEST_F (TipsTest, NextPassesOverATipWhoseAnchorIsCoveredAndTheLastOneSeenOffersNoNext)
+{
+    KVTipsManager::deleteInstance();
+    tips().setHost (&content);
+    tips().addComponent (new KVTippableComponent (&startButton));
+    tips().addComponent (new KVTippableComponent (&registerButton));
+    tips().addComponent (new KVTippableComponent (&locationButton));
+
+    // A view in front of the location's anchor, as an empty screen stands over an empty table.
+    juce::Component cover;
+    content.addAndMakeVisible (cover);
+    cover.setBounds (250, 250, 300, 200);
+
+    tips().start();
+    tips().nextTip();
+    ASSERT_EQ (tips().getTipPosition (1), 1);
+    pinBounds();
+    click (true);
+    ASSERT_TRUE (pumpUntil ([this] { return popupButton ("doneTextButton") != nullptr; }));
+    EXPECT_FALSE (popupButton ("nextTextButton")->isVisible());
+    closePopups();
+
+    // Passing over what is not seen ends the walk, as after the last tip.
+    tips().nextTip();
+    EXPECT_FALSE (tips().isShowing());
+
+    // Once the anchor is seen, a new start walks on to it from the first tip (the name's tip,
+    // with no anchor, is passed over too).
+    cover.setVisible (false);
+    tips().start();
+    ASSERT_EQ (tips().getTipPosition (1), 0);
+    tips().nextTip();
+    pinBounds();
+    click (true);
+    ASSERT_TRUE (pumpUntil ([this] { return popupButton ("nextTextButton") != nullptr; }));
+    EXPECT_TRUE (popupButton ("nextTextButton")->isVisible());
+    popupButton ("nextTextButton")->triggerClick();
+    ASSERT_TRUE (pumpUntil ([this] { return openPopup() == nullptr; }));
+    EXPECT_EQ (tips().getTipPosition (1), 3);
+    EXPECT_EQ (pinBounds(), centredPin (locationButton.getBounds()));
+}
+
 TEST (TipPin, PulsesInACycleOf48FramesAndRestsWhenAsked)
 {
     KVTipPinComponent pin (*KVTipsManager::getInstance());
