@@ -65,12 +65,11 @@ dbus-run-session -- bash -c '
     exit $status
 ' || status=$?
 
-# What the tests left behind is listed (and removed with the folder). Death tests and test
-# programs ended by a time-out still leave files of their children, so the list does not fail
-# the run yet.
+# Whatever the tests left behind is listed (and removed with the folder) and fails the run.
 left="$(find "$run_tmp" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)"
 if [ -n "$left" ]; then
     echo "The tests left these in the run's temporary folder ($run_tmp):" >&2
     echo "$left" >&2
+    [ "$status" -ne 0 ] || status=1
 fi
 exit $status

@@ -214,7 +214,8 @@ TEST (KVSafeXml, SizeAndDepthAreParameters)
     EXPECT_EQ (KVSafeXml::parse ("<r a='1' b='2' c='3'/>", error, small), nullptr);
     EXPECT_TRUE (error.contains ("attributes")) << error;
 
-    const auto file = juce::File::createTempFile (".xml");
+    const juce::TemporaryFile temporary (".xml");
+    const auto file = temporary.getFile();
     file.replaceWithText ("<r>" + juce::String::repeatedString ("x", 200) + "</r>");
     EXPECT_EQ (KVSafeXml::parseFile (file, error, small), nullptr);
     EXPECT_TRUE (error.contains ("larger")) << error;

@@ -5,6 +5,8 @@
 // program: the child is stopped by an alarm after a generous time and its address space is
 // capped a little above what it already uses.
 
+#include "support/TestChildrenFolder.h"
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -35,6 +37,7 @@ namespace kvtest
     template <typename Body>
     [[noreturn]] void runBounded (Body&& body, long extraMiB = 512, unsigned seconds = 30)
     {
+        TestChildrenFolder::enterFromChild();
         alarm (seconds);
 
        #if defined (__SANITIZE_ADDRESS__)

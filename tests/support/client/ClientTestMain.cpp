@@ -5,6 +5,7 @@
 #include "client/net/Web.h"
 #include "client/net/WorkerLauncher.h"
 
+#include "support/TestChildrenFolder.h"
 #include "support/TestDisplay.h"
 #include "support/XvfbAtoms.h"
 
@@ -31,6 +32,7 @@ namespace
 int main (int argc, char** argv)
 {
     testing::InitGoogleMock (&argc, argv);
+    const kvtest::TestChildrenFolder childrenFolder;
 
     // A peer that closes a socket or pipe early must give an error, not end the program.
     std::signal (SIGPIPE, SIG_IGN);

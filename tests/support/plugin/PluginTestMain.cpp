@@ -2,6 +2,7 @@
 // this, the main thread, as a host's would.
 
 #include "plugin/virorov/processor/VirorovAudioProcessor.h"
+#include "support/TestChildrenFolder.h"
 #include "support/TestDisplay.h"
 #include "support/XvfbAtoms.h"
 
@@ -14,6 +15,7 @@
 int main (int argc, char** argv)
 {
     testing::InitGoogleMock (&argc, argv);
+    const kvtest::TestChildrenFolder childrenFolder;
 
     // A peer that closes a socket or pipe early must give an error, not end the program.
     std::signal (SIGPIPE, SIG_IGN);

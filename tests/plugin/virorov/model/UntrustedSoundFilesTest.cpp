@@ -7,6 +7,7 @@
 #include "plugin/virorov/model/SampleWaveData.h"
 #include "plugin/virorov/model/Sound.h"
 #include "support/KVBoundedRun.h"
+#include "support/KVTestUtils.h"
 
 #include <cmath>
 
@@ -34,12 +35,9 @@ namespace
                                    : juce::MemoryBlock();
     }
 
-    juce::File deeplyNestedInstrument (int depth)
+    juce::File deeplyNestedInstrument (const kvtest::TempFolder& folder, int depth)
     {
-        // One name for every process: each death test's child runs the test body again and
-        // writes this file before it exits, so a name of its own would be left behind each time.
-        const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                              .getChildFile ("deeply-nested-" + juce::String (depth) + ".sound");
+        const auto file = folder / ("deeply-nested-" + juce::String (depth) + ".sound");
         file.replaceWithText ("<KVVirorovSound>" + juce::String::repeatedString ("<a>", depth)
                               + juce::String::repeatedString ("</a>", depth) + "</KVVirorovSound>");
         return file;
@@ -50,7 +48,8 @@ TEST (UntrustedSoundFilesDeathTest, TheFuzzFindingsAreRefusedWithAReason)
 {
     GTEST_FLAG_SET (death_test_style, "threadsafe");
 
-    const auto deep = deeplyNestedInstrument (200000);
+    const kvtest::TempFolder folder;
+    const auto deep = deeplyNestedInstrument (folder, 200000);
 
     // Texts that are valid UTF-8 also come as text from the link.
     const std::pair<juce::File, bool> cases[] = {
@@ -74,8 +73,6 @@ TEST (UntrustedSoundFilesDeathTest, TheFuzzFindingsAreRefusedWithAReason)
             return refused && (! alsoAsText || Sound::loadFromMemory (file.loadFileAsString()) == nullptr);
         }), ::testing::ExitedWithCode (0), "") << file.getFileName();
     }
-
-    deep.deleteFile();
 }
 
 TEST (UntrustedSoundFilesDeathTest, AFlacBombIsRefusedFromItsStreamInformationBeforeDecoding)
