@@ -310,6 +310,10 @@ TEST_F (Startup, QuitWithASyncAnUploadADownloadAPullAndAChatWindowEndsThemAllAnd
     juce::Array<KVMediaLibFile*> selection { &sound };
     new MediaLibPullTask (selection, false, 0);
 
+    // The download's task points at this test's record: however the test ends, the quit comes
+    // before the record goes.
+    const juce::ScopeGuard quitBeforeTheRecordGoes { [this] { s.app.reset(); } };
+
     ASSERT_TRUE (kvtest::pumpUntil ([&stalled] { return stalled.haveArrived(); }, 10000))
         << [this] { juce::StringArray seen; for (const auto& p : paths()) if (p.find ("notifications") == std::string::npos && p.find ("rooms") == std::string::npos) seen.add (p); return seen.joinIntoString (", "); }();
 
