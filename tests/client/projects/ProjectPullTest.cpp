@@ -120,6 +120,18 @@ namespace
             return task;
         }
 
+        /** A tracked copy of the branch ("Copy", revision 9) that holds an unpushed change of
+            a.wav; the revision pulled holds a.wav as "a". */
+        juce::File trackedCopyWithAChange()
+        {
+            const auto copy = s.folder ("Copy");
+            s.write (copy.getChildFile ("a.wav"), "my unpushed a");
+            GenericProject tracked (copy, 3, 9, 0, 7, "old");
+            s.service()->getDatabase()->trackRev (tracked, "{}", false);
+            serve ({ { "a.wav", "a" } });
+            return copy;
+        }
+
         juce::String taskFinished() const { return "TaskFinished" + juce::String (number); }
 
         ::testing::AssertionResult statusBecomes (const juce::String& status)
@@ -325,12 +337,7 @@ TEST_F (Pull, AnAlreadyTrackedRevisionIsNotPulledAgain)
 
 TEST_F (Pull, ALocalCopyOfTheBranchAsksFirst)
 {
-    // The tracked copy holds an unpushed change.
-    const auto copy = s.folder ("Copy");
-    s.write (copy.getChildFile ("a.wav"), "my unpushed a");
-    GenericProject tracked (copy, 3, 9, 0, 7, "old");
-    s.service()->getDatabase()->trackRev (tracked, "{}", false);
-    serve ({ { "a.wav", "a" } });
+    const auto copy = trackedCopyWithAChange();
 
     // "Cancel": nothing happens.
     s.alerts.answer (2);
@@ -357,11 +364,7 @@ TEST_F (Pull, ALocalCopyOfTheBranchAsksFirst)
 
 TEST_F (Pull, PushingTheLocalChangesFirstStartsTheirPushAndThePullWaitsForItUntilCancelled)
 {
-    const auto copy = s.folder ("Copy");
-    s.write (copy.getChildFile ("a.wav"), "my unpushed a");
-    GenericProject tracked (copy, 3, 9, 0, 7, "old");
-    s.service()->getDatabase()->trackRev (tracked, "{}", false);
-    serve ({ { "a.wav", "a" } });
+    const auto copy = trackedCopyWithAChange();
     kvtest::StalledRequests stalled (s.client.service, { { "GET", "/api/projects/checkrevision" } });
 
     // "Push local changes": the backup's push starts as a row of its own, the pull waits for it.
