@@ -68,7 +68,9 @@ ServerTask::~ServerTask()
     else
     {
         // A worker waiting for the message thread gives up that wait once it has been asked
-        // to stop, so the join ends when the work's current call returns.
+        // to stop, so the join ends when the work's current call returns. It is joined before
+        // its destructors begin: a worker class of its own must not change under the thread.
+        worker->waitForThreadToExit (-1);
         delete worker;
     }
 
