@@ -6,9 +6,11 @@
 #include "client/library/PluginsManager.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/model/records/KVMediaLibTag.h"
+#include "client/net/MediaLibPullTask.h"
 #include "support/client/ClientSession.h"
 #include "support/client/LibraryFixture.h"
 #include "support/client/RawDb.h"
+#include "support/client/StalledRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +205,31 @@ TEST_F (LibrarySync, ThreeRefreshesDuringASyncGiveExactlyOneMoreSync)
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return gets.load() >= 2 && ! service()->isSyncScheduled(); }, 20000));
     EXPECT_EQ (gets.load(), 2);
     MediaLibManager::setRetryIntervalMs (1000);
+}
+
+TEST_F (LibrarySync, ASyncThatUploadsNothingDoesNotWaitForTheUsersDownloads)
+{
+    serveLibrary();
+    service()->syncMediaLibWithServer();
+    auto* drums = childNamed (root ("Factory"), "Drum samples");
+    ASSERT_NE (drums, nullptr);
+    auto* kick = childNamed (drums, "kick.wav");
+    ASSERT_NE (kick, nullptr);
+
+    // The user's download waits on the server.
+    kvtest::StalledRequests stalled (session.service, "GET", "/api/media/71");
+    juce::Array<KVMediaLibFile*> selection { kick };
+    new MediaLibPullTask (selection, false, 0);   // the service deletes it when it ends
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return stalled.haveArrived(); }, 10000));
+
+    // A sync meanwhile, with offline uploads switched on and nothing to upload, ends on its own:
+    // the next one need not wait for the download.
+    ASSERT_TRUE (service()->getDatabase()->isUploadMedia());
+    service()->updateMediaLibAsync();
+    EXPECT_TRUE (kvtest::pumpUntil ([] { return ! service()->isSyncScheduled(); }, 10000)) << "the sync waited for the download";
+    EXPECT_EQ (service()->getNumTasks(), 1);
+
+    stalled.release();
 }
 
 TEST_F (LibrarySync, AFailedSyncAsksWithNothingOfTheLibraryHeld)
