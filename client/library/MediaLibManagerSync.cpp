@@ -319,7 +319,7 @@ void MediaLibManager::pushOfflineAddedFiles()
 
     for (;;)
     {
-        int started = 0;
+        juce::Array<MediaLibPullTask*> started;
 
         for (auto* item : getOfflineFiles())
         {
@@ -343,18 +343,28 @@ void MediaLibManager::pushOfflineAddedFiles()
 
             juce::StringArray paths { path };
             const IpcCommon::AddPresetData plugins (KVJson::parse (pluginData));
-            if (MediaLibPullTask::startAdding (paths, parent, plugins) != nullptr)
-                ++started;
+            if (auto* task = MediaLibPullTask::startAdding (paths, parent, plugins))
+                started.add (task);
         }
 
         // The tasks end on the message thread: a sync run there cannot wait for them, and the
-        // next sync pushes what is left. A pass that started nothing waits for nothing: the
-        // user's own transfers may take long, and the next sync waits for this one.
-        if (started == 0 || juce::MessageManager::existsAndIsCurrentThread())
+        // next sync pushes what is left.
+        if (started.isEmpty() || juce::MessageManager::existsAndIsCurrentThread())
             return;
 
-        // An uploaded folder is a server parent for the next pass.
-        while (getNumTasks() > 0)
+        // An uploaded folder is a server parent for the next pass. Only this pass's uploads
+        // are waited for (an ended task is only compared, never touched): the user's own
+        // transfers may take long, and the next sync waits for this one.
+        const auto stillRunning = [this, &started]
+        {
+            const juce::ScopedLock guard (tasksLock);
+            for (auto* task : started)
+                if (tasks.contains (task))
+                    return true;
+            return false;
+        };
+
+        while (stillRunning())
             if (! pause (100))
                 return;
     }

@@ -207,7 +207,7 @@ TEST_F (LibrarySync, ThreeRefreshesDuringASyncGiveExactlyOneMoreSync)
     MediaLibManager::setRetryIntervalMs (1000);
 }
 
-TEST_F (LibrarySync, ASyncThatUploadsNothingDoesNotWaitForTheUsersDownloads)
+TEST_F (LibrarySync, ASyncDoesNotWaitForTheUploadsAndDownloadsTheUserStarted)
 {
     serveLibrary();
     service()->syncMediaLibWithServer();
@@ -216,18 +216,24 @@ TEST_F (LibrarySync, ASyncThatUploadsNothingDoesNotWaitForTheUsersDownloads)
     auto* kick = childNamed (drums, "kick.wav");
     ASSERT_NE (kick, nullptr);
 
-    // The user's download waits on the server.
-    kvtest::StalledRequests stalled (session.service, "GET", "/api/media/71");
+    // The user's download and upload wait on the server; the added file is an item of the
+    // library that only this computer has until its upload ends.
+    kvtest::StalledRequests stalled (session.service, { { "GET", "/api/media/71" }, { "POST", "/api/media/" } });
     juce::Array<KVMediaLibFile*> selection { kick };
     new MediaLibPullTask (selection, false, 0);   // the service deletes it when it ends
+    const auto take = session.home().getChildFile ("take.wav");
+    ASSERT_TRUE (take.replaceWithText ("bytes of a take"));
+    juce::StringArray paths { take.getFullPathName() };
+    IpcCommon::AddPresetData plugins;
+    ASSERT_NE (MediaLibPullTask::startAdding (paths, root ("User"), plugins), nullptr);
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return stalled.haveArrived(); }, 10000));
 
-    // A sync meanwhile, with offline uploads switched on and nothing to upload, ends on its own:
-    // the next one need not wait for the download.
+    // A sync meanwhile, with offline uploads switched on, ends on its own: the next one need
+    // not wait for the user's transfers.
     ASSERT_TRUE (service()->getDatabase()->isUploadMedia());
     service()->updateMediaLibAsync();
-    EXPECT_TRUE (kvtest::pumpUntil ([] { return ! service()->isSyncScheduled(); }, 10000)) << "the sync waited for the download";
-    EXPECT_EQ (service()->getNumTasks(), 1);
+    EXPECT_TRUE (kvtest::pumpUntil ([] { return ! service()->isSyncScheduled(); }, 10000)) << "the sync waited for the transfers";
+    EXPECT_GE (service()->getNumTasks(), 2);
 
     stalled.release();
 }
