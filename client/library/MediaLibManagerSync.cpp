@@ -317,13 +317,24 @@ void MediaLibManager::pushOfflineAddedFiles()
 {
     juce::Array<KVMediaLibFile*> pushed;
 
+    const auto heldByATask = [this] (KVMediaLibFile* item)
+    {
+        const juce::ScopedLock guard (tasksLock);
+        for (auto* task : tasks)
+            if (task->getFiles().contains (item))
+                return true;
+        return false;
+    };
+
     for (;;)
     {
         juce::Array<MediaLibPullTask*> started;
 
         for (auto* item : getOfflineFiles())
         {
-            if (pushed.contains (item))
+            // An item that a task is adding is on its way up already: a second task would
+            // send it again, and wait behind the user's transfers.
+            if (pushed.contains (item) || heldByATask (item))
                 continue;
 
             KVMediaLibFile* parent = nullptr;
