@@ -131,6 +131,8 @@ ChatAttachment::~ChatAttachment()
         loader->signalThreadShouldExit();
         loader->waitForThreadToExit (-1);
     }
+
+    *self = nullptr;
 }
 
 bool ChatAttachment::isLoading() const
@@ -228,10 +230,17 @@ void ImageDownloaderThread::run()
     if (bytes.getSize() <= (size_t) maxPictureBytes)
         picture = KVSafeImage::decode (bytes.getData(), bytes.getSize());
 
-    const juce::MessageManagerLock lock (this);
-    if (! lock.lockWasGained())
+    if (threadShouldExit())
         return;
 
-    attachment.showPicture (picture);
-    KVBroadcastBus::getInstance().broadcastMessage ("REPAINT_ITEM_PICTURE_IS_LOAD " + juce::String (attachment.displayId));
+    // The views draw the tiles on the message thread: the picture is handed over there, where
+    // the attachment is deleted too, and is dropped if the attachment has gone by then.
+    juce::MessageManager::callAsync ([owner = attachment.self, picture]
+    {
+        if (auto* shown = *owner)
+        {
+            shown->showPicture (picture);
+            KVBroadcastBus::getInstance().broadcastMessage ("REPAINT_ITEM_PICTURE_IS_LOAD " + juce::String (shown->displayId));
+        }
+    });
 }

@@ -30,10 +30,10 @@ private:
     attachment, which is loaded in the background. Made once per attachment by the chat
     service and kept as long as the service.
 
-    Views draw the images on the message thread; the loader sets them while it holds the
-    message-thread lock and then sends "REPAINT_ITEM_PICTURE_IS_LOAD " with the attachment's
-    display number through the in-process bus, which the views look up with
-    ChatManager::findChatAttachment.
+    Views draw the images on the message thread; the loader hands the picture there, where
+    the images are set and "REPAINT_ITEM_PICTURE_IS_LOAD " with the attachment's display number
+    is sent through the in-process bus, which the views look up with
+    ChatManager::findChatAttachment. Attachments are deleted on the message thread.
 */
 class ChatAttachment
 {
@@ -64,5 +64,8 @@ private:
 
     KVAttachment attachment;
     juce::int64 displayId;
+    // What a picture handed to the message thread finds of the attachment: null once it has
+    // gone (both read and written on the message thread).
+    std::shared_ptr<ChatAttachment*> self = std::make_shared<ChatAttachment*> (this);
     std::unique_ptr<ImageDownloaderThread> loader;
 };

@@ -306,11 +306,9 @@ void KVNotificationTrees::listen (juce::ActionListener* listener, bool shouldLis
 
 void KVNotificationTrees::tearDown (juce::TreeView& tree, juce::TreeViewItem& root)
 {
-    // The rows go first: each unhooks itself from its notification.
-    {
-        const juce::MessageManagerLock mmLock;
-        root.clearSubItems();
-    }
+    // The rows go first: each unhooks itself from its notification (on the message thread,
+    // where the notifications are dropped too).
+    root.clearSubItems();
     tree.setRootItem (nullptr);
 }
 

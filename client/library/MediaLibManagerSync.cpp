@@ -12,16 +12,14 @@
 #include "client/model/KVJson.h"
 #include "client/model/records/KVMediaLibTag.h"
 #include "client/net/KVAlertPresenter.h"
+#include "client/net/MessageThreadCall.h"
 #include "client/net/MediaLibPullTask.h"
 #include "client/net/ThreadPassingAnyFunction.h"
 #include "client/net/Web.h"
 #include "platform/KVNotificationCenter.h"
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 
 namespace
 {
@@ -47,58 +45,6 @@ namespace
 
         juce::Thread::sleep (milliseconds);
         return true;
-    }
-
-    /** Runs the step on the message thread, where the library's rows read the nodes, and waits
-        for it; at once when called there. False, and the step never runs, when the calling
-        thread is told to stop before the message thread took the step up (the message thread
-        may be waiting for it to end). */
-    bool onMessageThread (const std::function<void()>& step)
-    {
-        if (juce::MessageManager::existsAndIsCurrentThread())
-        {
-            step();
-            return true;
-        }
-
-        struct Handover
-        {
-            std::mutex lock;
-            std::condition_variable changed;
-            enum { waiting, taken, done, dropped } state = waiting;
-        };
-        auto handover = std::make_shared<Handover>();
-
-        juce::MessageManager::callAsync ([handover, &step]
-        {
-            {
-                const std::lock_guard<std::mutex> guard (handover->lock);
-                if (handover->state == Handover::dropped)
-                    return;   // its caller has gone on without it
-                handover->state = Handover::taken;
-            }
-
-            step();
-
-            const std::lock_guard<std::mutex> guard (handover->lock);
-            handover->state = Handover::done;
-            handover->changed.notify_all();
-        });
-
-        auto* self = juce::Thread::getCurrentThread();
-        std::unique_lock<std::mutex> guard (handover->lock);
-        for (;;)
-        {
-            if (handover->changed.wait_for (guard, std::chrono::milliseconds (20), [&handover] { return handover->state == Handover::done; }))
-                return true;
-
-            // A step the message thread runs already is waited for: it ends without this thread.
-            if (self != nullptr && self->threadShouldExit() && handover->state == Handover::waiting)
-            {
-                handover->state = Handover::dropped;
-                return false;
-            }
-        }
     }
 }
 
@@ -295,8 +241,9 @@ bool MediaLibManager::runSync (bool mayWait, bool& failed)
         return giveUp();
 
     // The server's tree goes into the nodes on the message thread in one step, so the rows
-    // there never read a node while it changes; the listeners hear of it right after.
-    const bool merged = onMessageThread ([this, &reply]
+    // there never read a node while it changes; the listeners hear of it right after. A sync
+    // told to stop before the message thread took the step up leaves the nodes as they were.
+    const bool merged = MessageThreadCall::runAndWait ([this, &reply]
     {
         KVMediaLibFile::PendingCalls pending;
         {
@@ -370,13 +317,24 @@ void MediaLibManager::pushOfflineAddedFiles()
 {
     juce::Array<KVMediaLibFile*> pushed;
 
+    const auto heldByATask = [this] (KVMediaLibFile* item)
+    {
+        const juce::ScopedLock guard (tasksLock);
+        for (auto* task : tasks)
+            if (task->getFiles().contains (item))
+                return true;
+        return false;
+    };
+
     for (;;)
     {
-        int started = 0;
+        juce::Array<MediaLibPullTask*> started;
 
         for (auto* item : getOfflineFiles())
         {
-            if (pushed.contains (item))
+            // An item that a task is adding is on its way up already: a second task would
+            // send it again, and wait behind the user's transfers.
+            if (pushed.contains (item) || heldByATask (item))
                 continue;
 
             KVMediaLibFile* parent = nullptr;
@@ -396,22 +354,30 @@ void MediaLibManager::pushOfflineAddedFiles()
 
             juce::StringArray paths { path };
             const IpcCommon::AddPresetData plugins (KVJson::parse (pluginData));
-            if (MediaLibPullTask::startAdding (paths, parent, plugins) != nullptr)
-                ++started;
+            if (auto* task = MediaLibPullTask::startAdding (paths, parent, plugins))
+                started.add (task);
         }
 
         // The tasks end on the message thread: a sync run there cannot wait for them, and the
         // next sync pushes what is left.
-        if (juce::MessageManager::existsAndIsCurrentThread())
+        if (started.isEmpty() || juce::MessageManager::existsAndIsCurrentThread())
             return;
 
-        // An uploaded folder is a server parent for the next pass.
-        while (getNumTasks() > 0)
+        // An uploaded folder is a server parent for the next pass. Only this pass's uploads
+        // are waited for (an ended task is only compared, never touched): the user's own
+        // transfers may take long, and the next sync waits for this one.
+        const auto stillRunning = [this, &started]
+        {
+            const juce::ScopedLock guard (tasksLock);
+            for (auto* task : started)
+                if (tasks.contains (task))
+                    return true;
+            return false;
+        };
+
+        while (stillRunning())
             if (! pause (100))
                 return;
-
-        if (started == 0)
-            return;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace
@@ -18,6 +19,15 @@ namespace
     {
         return softwareId != 0 ? KVSoftware::getSoftwareById ((long) softwareId).getLoadedThumbnail()
                                 : given.getLoadedThumbnail();
+    }
+
+    /** A transfer whose thread has ended is deleted behind the messages it has posted. The
+        call holds the only owner: if the message loop has ended, the transfer goes with the
+        queue's last messages. */
+    void deleteOnMessageThread (DownloadThread* transfer)
+    {
+        std::shared_ptr<DownloadThread> owner (transfer);
+        juce::MessageManager::callAsync ([owner] {});
     }
 
     juce::String workerName (const juce::String& name, const juce::String& folder)
@@ -466,12 +476,10 @@ void ProjectPushPullTask::abort()
                                                               // The wait for the network happens here, off the
                                                               // message thread; the transfer's messages still
                                                               // queued there refer to it, so the object itself
-                                                              // goes under the message-thread lock (given up when
-                                                              // this thread is told to end, as at shutdown).
+                                                              // goes there, after them.
                                                               transfer->signalThreadShouldExit();
                                                               transfer->waitForThreadToExit (-1);
-                                                              const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
-                                                              delete transfer;
+                                                              deleteOnMessageThread (transfer);
                                                           }
                                                           leaveTaskThread();
                                                       },

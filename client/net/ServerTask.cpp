@@ -1,5 +1,6 @@
 #include "client/net/ServerTask.h"
 
+#include "client/net/MessageThreadCall.h"
 #include "client/net/TaskComponent.h"
 #include "client/net/TaskPanel.h"
 #include "client/net/ThreadPassingAnyFunction.h"
@@ -29,10 +30,12 @@ ServerTask::ServerTask (const juce::String& name, double& progressValue, ChatRow
 
 ServerTask::~ServerTask()
 {
+    // The row must leave the panel before it goes, whichever thread ends the task, so a worker
+    // that ends its own task waits for this step even when it has been asked to stop (nothing
+    // joins a worker while it deletes its own task). Tasks the services end are deleted on the
+    // message thread, where this runs at once.
+    MessageThreadCall::runToTheEnd ([this]
     {
-        // The row must leave the panel before it goes, whichever thread ends the task, so the
-        // lock is waited for even when this thread has been asked to stop.
-        const juce::MessageManagerLock lock;
         // The row's last word is the one the work handed over last (often why it ended), shown
         // before the row goes.
         showNews();
@@ -51,7 +54,7 @@ ServerTask::~ServerTask()
 
         delete row;
         row = nullptr;
-    }
+    });
 
     if (worker == nullptr)
         return;
@@ -64,8 +67,10 @@ ServerTask::~ServerTask()
     }
     else
     {
-        // Outside the lock: a worker waiting for the message thread gives up that wait once it
-        // has been asked to stop, so the join ends when the work's current call returns.
+        // A worker waiting for the message thread gives up that wait once it has been asked
+        // to stop, so the join ends when the work's current call returns. It is joined before
+        // its destructors begin: a worker class of its own must not change under the thread.
+        worker->waitForThreadToExit (-1);
         delete worker;
     }
 
@@ -101,17 +106,22 @@ void ServerTask::setMessage (juce::String text)
             const std::lock_guard<std::mutex> guard (newsLock);
             news = std::move (text);
         }
-        juce::MessageManager::callAsync ([task = self]
-        {
-            if (auto* alive = *task)
-                alive->showNews();
-        });
+        callOnMessageThread ([] (ServerTask& task) { task.showNews(); });
         return;
     }
 
     // A text a worker handed over meanwhile still follows, when the message thread is next free
     // (as a worker that waited for the message thread's lock would have set it).
     showMessage (text);
+}
+
+void ServerTask::callOnMessageThread (std::function<void (ServerTask&)> call)
+{
+    juce::MessageManager::callAsync ([task = self, call = std::move (call)]
+    {
+        if (auto* alive = *task)
+            call (*alive);
+    });
 }
 
 void ServerTask::showNews()

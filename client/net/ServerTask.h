@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -66,6 +67,10 @@ public:
         the text is handed to the message thread, and is dropped if the task has gone by then. */
     void setMessage (juce::String text);
 
+    /** Posts the call to the message thread, where it runs with the task unless the task has
+        been deleted by then. Any thread. */
+    void callOnMessageThread (std::function<void (ServerTask&)> call);
+
     /** The value the row's bar shows; valid while the task exists. */
     double* getProgress() const { return progress; }
 
@@ -114,12 +119,11 @@ protected:
 
 private:
     void showMessage (const juce::String& text);
-    /** Shows the last text a worker handed over, if any. On the message thread, or with its
-        lock held. */
+    /** Shows the last text a worker handed over, if any. On the message thread. */
     void showNews();
 
-    // What the texts handed to the message thread find of the task: null once it has gone
-    // (written with the message-thread lock held, read on the message thread).
+    // What the calls handed to the message thread find of the task: null once it has gone
+    // (written and read on the message thread).
     std::shared_ptr<ServerTask*> self = std::make_shared<ServerTask*> (this);
     std::mutex newsLock;
     std::optional<juce::String> news;   // guarded by newsLock

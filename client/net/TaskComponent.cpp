@@ -10,12 +10,8 @@ namespace
 TaskComponent::TaskComponent (ServerTask* t)
     : task (t), shownProgress (ServerTask::readValue (*t->getProgress())), progressBar (shownProgress)
 {
-    // Rows are made by task constructors on workers too; the children are built under the
-    // message-thread lock like everything else that touches the panel. A worker that has been
-    // asked to stop gives up the wait (the message thread may be joining it) and builds the
-    // row on its own: it is not on screen yet, and the panel will not take it from that thread.
-    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
-
+    // Rows are made by task constructors on workers too: such a row is built there, off screen,
+    // and the panel takes it on the message thread.
     addAndMakeVisible (progressBar);
 
     statusLabel.setText (task->getStatusText(), juce::dontSendNotification);

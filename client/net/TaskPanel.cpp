@@ -64,11 +64,22 @@ TaskPanel::~TaskPanel()
 
 void TaskPanel::addTask (TaskComponent* row)
 {
-    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
-    if (! lock.lockWasGained() || row == nullptr)
+    if (row == nullptr)
         return;
 
     auto* task = row->getTask();
+
+    // A task made on a worker joins the panel on the message thread, unless it has ended by
+    // then or the panel has gone (the program's end): the worker does not wait for that.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        task->callOnMessageThread ([] (ServerTask& made)
+        {
+            if (auto* panel = getInstanceWithoutCreating())
+                panel->addTask (made.getRow());
+        });
+        return;
+    }
 
     if (runningTasks.size() >= maxRunningTasks)
     {
@@ -99,7 +110,9 @@ void TaskPanel::addTask (TaskComponent* row)
 
 void TaskPanel::taskEnded (TaskComponent* row)
 {
-    const juce::MessageManagerLock lock;
+    // A task made on a worker and ended before the message thread took its row never showed.
+    if (! rows.contains (row))
+        return;
 
     auto* task = row->getTask();
     runningTasks.removeAllInstancesOf (task);

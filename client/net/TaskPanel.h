@@ -15,8 +15,8 @@ class TaskComponent;
     with the status "Queued...", and starts when a running task's row ends. The first row is
     always the oldest task still present; the header's task indicator follows it.
 
-    The lists and the children are touched only with the message-thread lock held, since tasks
-    are added and ended from workers as well as from the message thread.
+    The lists and the children are touched only on the message thread: a task made on a worker
+    hands its row over to it, and a task's end takes its row out there.
 
     The header's task indicator learns of each change with the panel itself as its task list;
     whoever shows the panel (the status-bar popup) hears of each added or ended row as a change
@@ -35,10 +35,11 @@ public:
     static constexpr int maxRunningTasks = 3;
     static constexpr int rowHeight = 55;
 
-    /** Adds a new task's row and starts or queues its task. */
+    /** Adds a new task's row and starts or queues its task; from a worker, once the message
+        thread takes the row. */
     void addTask (TaskComponent* row);
 
-    /** Removes an ending task's row and starts the next queued task. */
+    /** Removes an ending task's row and starts the next queued task. Message thread. */
     void taskEnded (TaskComponent* row);
 
     /** Cancels the task of the first row, if there is one. */

@@ -4,6 +4,7 @@
 
 #include "client/model/IUserDataManager.h"
 #include "client/model/KVJson.h"
+#include "client/net/MessageThreadCall.h"
 #include "client/net/Web.h"
 
 bool ProjectManager::updateProjectContributors (KorvanthellProject* project, bool lockMessageThread)
@@ -33,15 +34,12 @@ bool ProjectManager::updateProjectContributors (KorvanthellProject* project, boo
 
         if (lockMessageThread)
         {
-            // The views read the list on the message thread.
-            const juce::MessageManagerLock lock;
-            project->setContributors (list);
-        }
-        else
-        {
-            project->setContributors (list);
+            // The views read the list on the message thread: it is stored there, and not at all
+            // by a worker told to stop meanwhile.
+            return MessageThreadCall::runAndWait ([project, &list] { project->setContributors (list); });
         }
 
+        project->setContributors (list);
         return true;
     }
     catch (WEB::Exception& e)

@@ -11,6 +11,7 @@
 #include "client/model/KVJson.h"
 #include "client/net/DownloadThread.h"
 #include "client/net/KVAlertPresenter.h"
+#include "client/net/MessageThreadCall.h"
 #include "client/net/ProjectPushPullTask.h"
 #include "client/net/Web.h"
 #include "client/projects/FileSystemWatcher.h"
@@ -331,15 +332,15 @@ bool ProjectManager::settleLocalCopy (const GenericProject& history, const juce:
     backup.setTitle ("Backup before pull");
     backup.setComment ("Backup before pull " + backupTimeText (juce::Time::getCurrentTime()));
 
+    // Made on the message thread, in the same step as the pull starts waiting for it: the
+    // push cannot end before this pull waits for it. A pull told to stop meanwhile makes none.
+    const bool backupStarted = MessageThreadCall::runAndWait ([task, &backup]
     {
-        // Made on the message thread's lock: the push cannot end before this pull waits for it.
-        const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
-        if (! lock.lockWasGained())
-            return false;
-
         KVSoftware none;
         task->waitForPush (ProjectPushPullTask::RunProjectPushPullTask (backup, false, none));
-    }
+    });
+    if (! backupStarted)
+        return false;
 
     task->setMessage ("Waiting for push of existing revision");
 

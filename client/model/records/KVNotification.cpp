@@ -66,7 +66,9 @@ KVNotification::~KVNotification()
     if (popupRow == nullptr && listRow == nullptr)
         return;
 
-    const juce::MessageManagerLock mmLock;
+    // Only a notification that rows show gets here, and rows live on the message thread: they
+    // hook themselves in there, and the notification is read and dropped there (a click).
+    JUCE_ASSERT_MESSAGE_THREAD
     removeRow (popupRow);
     removeRow (listRow);
 }

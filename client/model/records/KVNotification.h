@@ -24,7 +24,8 @@ public:
 
     explicit KVNotification (juce::var& notification);
 
-    /** Removes the rows that still show it (under the message-manager lock). */
+    /** Removes the rows that still show it; rows exist only on the message thread, where a
+        notification that has rows is deleted. */
     ~KVNotification() override;
 
     juce::String getType() const      { return type; }

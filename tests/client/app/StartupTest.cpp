@@ -51,6 +51,16 @@ namespace
             return seen;
         }
 
+        /** The requests the service has had, but for the pollers' notifications and rooms. */
+        juce::String requestsSeen()
+        {
+            juce::StringArray seen;
+            for (const auto& p : paths())
+                if (p.find ("notifications") == std::string::npos && p.find ("rooms") == std::string::npos)
+                    seen.add (p);
+            return seen.joinIntoString (", ");
+        }
+
         size_t firstIndexOf (const std::string& request)
         {
             const auto all = paths();
@@ -272,7 +282,11 @@ TEST_F (Startup, QuitWithASyncAnUploadADownloadAPullAndAChatWindowEndsThemAllAnd
     const int linkServersBefore = KVIpcServer::getNumCreated();
 
     auto& app = s.start();
-    ASSERT_TRUE (app.isLoggedIn());
+    ASSERT_TRUE (app.isLoggedIn()) << [this]
+    {
+        juce::String user, pass;
+        return (s.storedLogin (user, pass) ? "the stored login was found; " : "no stored login; ") + requestsSeen();
+    }();
 
     // A chat window on the room, which is in the chat side menu too.
     auto* window = ChatWindow::open (77);
@@ -310,8 +324,11 @@ TEST_F (Startup, QuitWithASyncAnUploadADownloadAPullAndAChatWindowEndsThemAllAnd
     juce::Array<KVMediaLibFile*> selection { &sound };
     new MediaLibPullTask (selection, false, 0);
 
-    ASSERT_TRUE (kvtest::pumpUntil ([&stalled] { return stalled.haveArrived(); }, 10000))
-        << [this] { juce::StringArray seen; for (const auto& p : paths()) if (p.find ("notifications") == std::string::npos && p.find ("rooms") == std::string::npos) seen.add (p); return seen.joinIntoString (", "); }();
+    // The download's task points at this test's record: however the test ends, the quit comes
+    // before the record goes.
+    const juce::ScopeGuard quitBeforeTheRecordGoes { [this] { s.app.reset(); } };
+
+    ASSERT_TRUE (kvtest::pumpUntil ([&stalled] { return stalled.haveArrived(); }, 10000)) << requestsSeen();
 
     s.app.reset();
     EXPECT_FALSE (stalled.areReleased()) << "the quit waited for the server";

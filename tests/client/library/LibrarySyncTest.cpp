@@ -6,9 +6,11 @@
 #include "client/library/PluginsManager.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/model/records/KVMediaLibTag.h"
+#include "client/net/MediaLibPullTask.h"
 #include "support/client/ClientSession.h"
 #include "support/client/LibraryFixture.h"
 #include "support/client/RawDb.h"
+#include "support/client/StalledRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +205,46 @@ TEST_F (LibrarySync, ThreeRefreshesDuringASyncGiveExactlyOneMoreSync)
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return gets.load() >= 2 && ! service()->isSyncScheduled(); }, 20000));
     EXPECT_EQ (gets.load(), 2);
     MediaLibManager::setRetryIntervalMs (1000);
+}
+
+TEST_F (LibrarySync, ASyncDoesNotWaitForTheUploadsAndDownloadsTheUserStarted)
+{
+    serveLibrary();
+    service()->syncMediaLibWithServer();
+    auto* drums = childNamed (root ("Factory"), "Drum samples");
+    ASSERT_NE (drums, nullptr);
+    auto* kick = childNamed (drums, "kick.wav");
+    ASSERT_NE (kick, nullptr);
+    auto* presets = childNamed (root ("User"), "Channel Presets");
+    ASSERT_NE (presets, nullptr);
+    auto* bus = childNamed (presets, "Bus.preset");
+    ASSERT_NE (bus, nullptr);
+
+    // The user's two downloads and an upload wait on the server, as many tasks as run at once;
+    // the added file is an item of the library that only this computer has until its upload
+    // ends.
+    kvtest::StalledRequests stalled (session.service, { { "GET", "/api/media/71" }, { "GET", "/api/media/20" },
+                                                        { "POST", "/api/media/" } });
+    for (auto* item : { kick, bus })
+    {
+        juce::Array<KVMediaLibFile*> selection { item };
+        new MediaLibPullTask (selection, false, 0);   // the service deletes it when it ends
+    }
+    const auto take = session.home().getChildFile ("take.wav");
+    ASSERT_TRUE (take.replaceWithText ("bytes of a take"));
+    juce::StringArray paths { take.getFullPathName() };
+    IpcCommon::AddPresetData plugins;
+    ASSERT_NE (MediaLibPullTask::startAdding (paths, root ("User"), plugins), nullptr);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return stalled.haveArrived(); }, 10000));
+
+    // A sync meanwhile, with offline uploads switched on, ends on its own: it leaves the file
+    // being added to its task, and the next sync need not wait for the user's transfers.
+    ASSERT_TRUE (service()->getDatabase()->isUploadMedia());
+    service()->updateMediaLibAsync();
+    EXPECT_TRUE (kvtest::pumpUntil ([] { return ! service()->isSyncScheduled(); }, 10000)) << "the sync waited for the transfers";
+    EXPECT_EQ (service()->getNumTasks(), 3) << "the file being added was sent again";
+
+    stalled.release();
 }
 
 TEST_F (LibrarySync, AFailedSyncAsksWithNothingOfTheLibraryHeld)

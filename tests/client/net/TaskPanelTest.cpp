@@ -54,7 +54,7 @@ namespace
     // to the panel, and abort() having the task deleted. Its work runs until the task goes.
     struct TestTask : public ServerTask
     {
-        enum class Work { waitUntilEnded, reportThenWait, endItself };
+        enum class Work { waitUntilEnded, reportThenWait, endItself, reportUntilEnded };
 
         TestTask (const juce::String& name, std::shared_ptr<WorkLog> startLog, Work work = Work::waitUntilEnded)
             : ServerTask (name, downloadProgress, nullptr, {}, -1), log (std::move (startLog))
@@ -70,8 +70,12 @@ namespace
                 }
                 if (work == Work::reportThenWait)
                     setMessage ("Working on it");
-                while (! juce::Thread::currentThreadShouldExit())
-                    juce::Thread::sleep (2);
+                for (int step = 0; ! juce::Thread::currentThreadShouldExit(); ++step)
+                {
+                    if (work == Work::reportUntilEnded)
+                        setMessage ("Step " + juce::String (step));
+                    juce::Thread::sleep (work == Work::reportUntilEnded ? 1 : 2);
+                }
             }, "TestTask " + name, workerDeleted);
 
             row = new TaskComponent (this);
@@ -121,6 +125,22 @@ protected:
     TestTask* add (const juce::String& name, TestTask::Work work = TestTask::Work::waitUntilEnded)
     {
         return new TestTask (name, log, work);
+    }
+
+    /** Makes the task on a worker of its own, as the services' workers do, and waits for that
+        worker without running the message thread's queue: a worker that waited for the message
+        thread would never end here. False when it did not end. */
+    bool addOnAWorker (const juce::String& name, TestTask*& made)
+    {
+        std::atomic<bool> done { false };
+        std::thread maker ([&] { made = add (name); done = true; });
+        for (int i = 0; i < 500 && ! done; ++i)
+            juce::Thread::sleep (10);
+        const bool ended = done.load();
+        // A worker stuck on the message thread is let go, so that the test can end.
+        kvtest::pumpUntil ([&] { return done.load(); });
+        maker.join();
+        return ended;
     }
 
     juce::String labelOf (TestTask* task) const { return task->getRow()->getStatusLabel().getText(); }
@@ -354,6 +374,49 @@ TEST_F (TaskPanelTest, EndingATaskJoinsItsWorker)
 
     task->abort();
     EXPECT_TRUE (workerDeleted->load());
+}
+
+TEST_F (TaskPanelTest, ATaskMadeOnAWorkerJoinsThePanelOnTheMessageThreadWithoutHoldingTheWorker)
+{
+    TestTask* task = nullptr;
+    ASSERT_TRUE (addOnAWorker ("made on a worker", task));
+    EXPECT_EQ (panel->getNumRows(), 0) << "the row joins the panel on the message thread";
+
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return panel->getNumRows() == 1 && hasStarted ("made on a worker"); }));
+    EXPECT_TRUE (panel->isRunning (task));
+    EXPECT_EQ (panel->getRow (0), task->getRow());
+    EXPECT_EQ (labelOf (task), "Starting...");
+}
+
+TEST_F (TaskPanelTest, ATaskEndedBeforeTheMessageThreadTookItsRowLeavesNothingBehind)
+{
+    TestTask* task = nullptr;
+    ASSERT_TRUE (addOnAWorker ("ended early", task));
+
+    // Cancelled before the message thread has run the hand-over.
+    const auto workerDeleted = task->workerDeleted;
+    task->abort();
+    EXPECT_TRUE (workerDeleted->load());
+
+    kvtest::pumpFor (100);
+    EXPECT_EQ (panel->getNumRows(), 0);
+    EXPECT_FALSE (hasStarted ("ended early"));
+    EXPECT_TRUE (panel->getEmptyLabel().isVisible());
+}
+
+TEST_F (TaskPanelTest, NewsAWorkerPostsWhileItsTaskIsCancelledThroughTheRowFindsNothing)
+{
+    auto* task = add ("chatty", TestTask::Work::reportUntilEnded);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return labelOf (task).startsWith ("Step"); }));
+
+    // The worker keeps handing texts over while the row's "Cancel" deletes the task; the ones
+    // still queued then are dropped.
+    auto* row = task->getRow();
+    row->mouseEnter (hoverAt (*row));
+    row->getCancelButton().triggerClick();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return panel->getNumRows() == 0; }));
+    kvtest::pumpFor (100);
+    EXPECT_TRUE (panel->getEmptyLabel().isVisible());
 }
 
 TEST (ServerTaskNumbers, NumbersAreConsecutiveAndUniqueAcrossThreads)

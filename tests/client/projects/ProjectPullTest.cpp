@@ -4,6 +4,7 @@
 #include "client/net/Web.h"
 #include "client/projects/PullPlan.h"
 #include "client/projects/RevisionFileList.h"
+#include "support/client/StalledRequests.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -117,6 +118,18 @@ namespace
             auto* task = new ProjectPushPullTask (revision, folder.getFullPathName(), intoExistingCopy, stems, nullptr, -1);
             number = (int) task->getTaskNumber();
             return task;
+        }
+
+        /** A tracked copy of the branch ("Copy", revision 9) that holds an unpushed change of
+            a.wav; the revision pulled holds a.wav as "a". */
+        juce::File trackedCopyWithAChange()
+        {
+            const auto copy = s.folder ("Copy");
+            s.write (copy.getChildFile ("a.wav"), "my unpushed a");
+            GenericProject tracked (copy, 3, 9, 0, 7, "old");
+            s.service()->getDatabase()->trackRev (tracked, "{}", false);
+            serve ({ { "a.wav", "a" } });
+            return copy;
         }
 
         juce::String taskFinished() const { return "TaskFinished" + juce::String (number); }
@@ -324,12 +337,7 @@ TEST_F (Pull, AnAlreadyTrackedRevisionIsNotPulledAgain)
 
 TEST_F (Pull, ALocalCopyOfTheBranchAsksFirst)
 {
-    // The tracked copy holds an unpushed change.
-    const auto copy = s.folder ("Copy");
-    s.write (copy.getChildFile ("a.wav"), "my unpushed a");
-    GenericProject tracked (copy, 3, 9, 0, 7, "old");
-    s.service()->getDatabase()->trackRev (tracked, "{}", false);
-    serve ({ { "a.wav", "a" } });
+    const auto copy = trackedCopyWithAChange();
 
     // "Cancel": nothing happens.
     s.alerts.answer (2);
@@ -352,6 +360,40 @@ TEST_F (Pull, ALocalCopyOfTheBranchAsksFirst)
     EXPECT_EQ (tree (aside[0]), juce::StringArray ("a.wav=my unpushed a"));
     EXPECT_EQ (s.rows ("SELECT revision_id FROM TRACKEDBRANCHES WHERE path='" + copy.getFullPathName().toStdString() + "'"),
                (kvtest::RawDb::Rows { { "10" } }));
+}
+
+TEST_F (Pull, PushingTheLocalChangesFirstStartsTheirPushAndThePullWaitsForItUntilCancelled)
+{
+    const auto copy = trackedCopyWithAChange();
+    kvtest::StalledRequests stalled (s.client.service, { { "GET", "/api/projects/checkrevision" } });
+
+    // "Push local changes": the backup's push starts as a row of its own, the pull waits for it.
+    s.alerts.answer (1);
+    auto* pulling = pull (s.folder ("Target"), true);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return stalled.haveArrived(); }, 10000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&]
+    {
+        return kvtest::ProjectSession::numRows() == 2
+            && pulling->getStatusText() == "Waiting for push of existing revision";
+    }, 10000)) << pulling->getStatusText();
+
+    auto* panel = TaskPanel::getInstance();
+    auto* backup = panel->getRow (1)->getTask();
+    ASSERT_NE (backup, pulling);
+    EXPECT_TRUE (panel->isRunning (backup));
+
+    // The pull's "Cancel" ends the pull; the backup's push goes on until it is cancelled too.
+    pulling->getRow()->getCancelButton().triggerClick();
+    ASSERT_TRUE (kvtest::pumpUntil ([] { return kvtest::ProjectSession::numRows() == 1; }));
+    EXPECT_EQ (panel->getRow (0)->getTask(), backup);
+
+    backup->abort();
+    ASSERT_TRUE (kvtest::pumpUntil ([] { return kvtest::ProjectSession::numRows() == 0; }));
+    stalled.release();
+    kvtest::pumpFor (100);
+
+    EXPECT_TRUE (fetched().empty());
+    EXPECT_EQ (tree (copy), juce::StringArray ("a.wav=my unpushed a"));
 }
 
 TEST_F (Pull, StemsComeWithoutComparingOrRecording)

@@ -1,10 +1,12 @@
 // The library panel's search: the search field, the tags panel and the header's filters
 // start a pass on "SearchThread", which waits 300 ms after typing, works out the rows'
-// verdicts from the library's nodes and applies them to the tree under the message thread's
-// lock; the sort order changes without a pass.
+// verdicts from the library's nodes and applies them to the tree on the message thread, where
+// it reads the views too (waiting for each step, and giving it up when it is told to stop);
+// the sort order changes without a pass.
 
 #include "client/ui/library/panel/KorvanthellMediaLibPanel.h"
 
+#include "client/net/MessageThreadCall.h"
 #include "client/net/ThreadPassingAnyFunction.h"
 #include "client/ui/library/search/MediaLibSearch.h"
 #include "client/ui/library/tags/KVIntervalPanel.h"
@@ -146,14 +148,8 @@ void KorvanthellMediaLibPanel::search()
         SearchInputs in;
         std::unique_ptr<MediaLibFilterPass> pass;
         bool filtering = false, due = false;
+        const bool read = MessageThreadCall::runAndWait ([&]
         {
-            const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
-            if (! lock.lockWasGained())
-            {
-                searchEnded();
-                return;
-            }
-
             if (tagsPanel != nullptr)
             {
                 auto& bar = tagsPanel->intervalPanel.getBar();
@@ -182,6 +178,11 @@ void KorvanthellMediaLibPanel::search()
 
             if (due && libraryTree->getRootItem() != nullptr)
                 pass = std::make_unique<MediaLibFilterPass> (libraryTree->getRootItem());
+        });
+        if (! read)
+        {
+            searchEnded();
+            return;
         }
 
         if (due)
@@ -208,46 +209,48 @@ void KorvanthellMediaLibPanel::search()
                 pass->run (model, reducedVersion);
             }
 
-            const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
-            if (! lock.lockWasGained())
+            const bool applied = MessageThreadCall::runAndWait ([&]
+            {
+                if (pass != nullptr)
+                    pass->apply();
+                libraryTree->setIgnoreFilter (false);
+                filterApplied = true;
+                if (auto* root = libraryTree->getRootItem())
+                {
+                    libraryTree->setDefaultOpenness (filtering);
+                    root->treeHasChanged();
+                }
+                updateUsedTags();
+            });
+            if (! applied)
             {
                 searchEnded();
                 return;
             }
-
-            if (pass != nullptr)
-                pass->apply();
-            libraryTree->setIgnoreFilter (false);
-            filterApplied = true;
-            if (auto* root = libraryTree->getRootItem())
-            {
-                libraryTree->setDefaultOpenness (filtering);
-                root->treeHasChanged();
-            }
-            updateUsedTags();
         }
         else if (filterApplied)
         {
-            const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
-            if (! lock.lockWasGained())
+            const bool cleared = MessageThreadCall::runAndWait ([&]
+            {
+                filterApplied = false;
+                if (favouritesMode)
+                {
+                    showFavedLocked();
+                }
+                else
+                {
+                    libraryTree->setIgnoreFilter (true);
+                    libraryTree->setDefaultOpenness (false);
+                    if (auto* root = libraryTree->getRootItem())
+                        root->treeHasChanged();
+                }
+                updateUsedTags();
+            });
+            if (! cleared)
             {
                 searchEnded();
                 return;
             }
-
-            filterApplied = false;
-            if (favouritesMode)
-            {
-                showFavedLocked();
-            }
-            else
-            {
-                libraryTree->setIgnoreFilter (true);
-                libraryTree->setDefaultOpenness (false);
-                if (auto* root = libraryTree->getRootItem())
-                    root->treeHasChanged();
-            }
-            updateUsedTags();
         }
 
         std::lock_guard<std::mutex> guard (searchStateLock);
