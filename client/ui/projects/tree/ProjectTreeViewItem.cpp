@@ -382,3 +382,18 @@ void ProjectTreeViewItem::addRecentRevisions (ProjectTreeViewItem& branchRow, co
         }
     }
 }
+
+void ProjectTreeViewItem::addRevisionsToShow (ProjectTreeViewItem& branchRow, const KVBranch& b,
+                                              const juce::Array<int>& usedPrograms, DBWrapper* database)
+{
+    addRecentRevisions (branchRow, b, usedPrograms, database);
+    if (branchRow.getNumSubItems() > 0)
+        return;
+
+    juce::Array<int> ownPrograms;
+    for (const auto& r : b.getRevisions())
+        if (r.getSoftwareID() > 0)
+            ownPrograms.addIfNotAlreadyThere (r.getSoftwareID());
+    ownPrograms.sort();
+    addRecentRevisions (branchRow, b, ownPrograms, database);
+}
