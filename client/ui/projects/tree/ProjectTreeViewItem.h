@@ -79,9 +79,10 @@ public:
                                     const juce::Array<int>& usedPrograms, DBWrapper* database);
 
     /** The revision rows a branch row of the tree starts with: the recent revisions of each used
-        program. A branch that has revisions but none of a used program (no project of its
-        program on this computer yet, as on a first login) shows the recent revisions of each of
-        its own programs instead, so only a branch without revisions reads as empty. */
+        program and of each program the branch has a local copy of. A branch that has revisions
+        but none of those programs (no project of its program on this computer yet, as on a
+        first login) shows the recent revisions of each of its own programs instead, so only a
+        branch without revisions reads as empty. */
     static void addRevisionsToShow (ProjectTreeViewItem& branchRow, const KVBranch& branch,
                                     const juce::Array<int>& usedPrograms, DBWrapper* database);
 
