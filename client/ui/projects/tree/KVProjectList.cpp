@@ -204,7 +204,7 @@ void KVProjectList::LoadProjects()
         for (const auto& branch : project.getBranches())
         {
             auto* branchRow = new ProjectTreeViewItem (branch);
-            ProjectTreeViewItem::addRecentRevisions (*branchRow, branch, used, database.get());
+            ProjectTreeViewItem::addRevisionsToShow (*branchRow, branch, used, database.get());
             branchRow->sortRevisions();
             if (branchRow->getNumSubItems() == 0)
                 branchRow->addSubItem (ProjectTreeViewItem::createEmptyHelperItem());

@@ -23,7 +23,9 @@ public:
 /**
     The tree of the user's cloud projects: a row per project, under it a row per branch, under
     each branch the revisions that matter on this computer (for each used music program, the
-    last revision without a local copy and the last one with a local copy).
+    last revision without a local copy and the last one with a local copy, also for a program
+    the branch has a local copy of; for a branch with revisions of none of those, the same for
+    each of its own programs).
 
     With project id 0 it is the all-projects list of the cloud-projects tab: it refreshes the
     project service's list on its own update thread, filters by the tab's search text and

@@ -204,7 +204,9 @@ void ProjectTreeViewItem::ProjectItemComponent::switchIncarnations()
 
         if (allIncarnationsShown)
         {
-            addRecentRevisions (*row, branch, used, wrapper);
+            // Back to what the tree shows by itself: a branch none of whose programs is used
+            // here keeps its own programs' recent revisions rather than vanishing.
+            addRevisionsToShow (*row, branch, used, wrapper);
             if (row->getNumSubItems() == 0)
                 continue;
         }

@@ -382,3 +382,27 @@ void ProjectTreeViewItem::addRecentRevisions (ProjectTreeViewItem& branchRow, co
         }
     }
 }
+
+void ProjectTreeViewItem::addRevisionsToShow (ProjectTreeViewItem& branchRow, const KVBranch& b,
+                                              const juce::Array<int>& usedPrograms, DBWrapper* database)
+{
+    // A program of which this branch has a local copy here (a pull put it here) matters on
+    // this computer as much as one the scan found.
+    auto programs = usedPrograms;
+    juce::Array<int> ownPrograms;
+    for (const auto& r : b.getRevisions())
+    {
+        if (r.getSoftwareID() <= 0)
+            continue;
+        ownPrograms.addIfNotAlreadyThere (r.getSoftwareID());
+        if (! programs.contains (r.getSoftwareID()) && database != nullptr && ! database->getHashAndPath (r).empty())
+            programs.add (r.getSoftwareID());
+    }
+
+    addRecentRevisions (branchRow, b, programs, database);
+    if (branchRow.getNumSubItems() > 0)
+        return;
+
+    ownPrograms.sort();
+    addRecentRevisions (branchRow, b, ownPrograms, database);
+}

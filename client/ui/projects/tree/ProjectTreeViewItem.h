@@ -78,6 +78,14 @@ public:
     static void addRecentRevisions (ProjectTreeViewItem& branchRow, const KVBranch& branch,
                                     const juce::Array<int>& usedPrograms, DBWrapper* database);
 
+    /** The revision rows a branch row of the tree starts with: the recent revisions of each used
+        program and of each program the branch has a local copy of. A branch that has revisions
+        but none of those programs (no project of its program on this computer yet, as on a
+        first login) shows the recent revisions of each of its own programs instead, so only a
+        branch without revisions reads as empty. */
+    static void addRevisionsToShow (ProjectTreeViewItem& branchRow, const KVBranch& branch,
+                                    const juce::Array<int>& usedPrograms, DBWrapper* database);
+
     /** A user's picture (the default one while the user has none) as a 20-pixel disc at
         (x, y). */
     static void paintUserDisc (juce::Graphics& g, juce::int64 userId, int x, int y);

@@ -175,6 +175,44 @@ TEST_F (LoadProjectTab, OpenRowsStayOpenAcrossAReload)
     EXPECT_EQ (tab->getLastLinkedProject(), 4242u);
 }
 
+TEST_F (LoadProjectTab, ABranchWithRevisionsOfNoProgramUsedHereShowsThemInsteadOfThePlaceholder)
+{
+    // Programs 9 and 12 are used nowhere on this computer (no project of theirs was found).
+    s.projects.setProjectList (R"([{"id": 12, "title": "Elsewhere", "user_id": 1, "type": 2, "date_mod": 100, "branches": [
+        {"id": 120, "project_id": 12, "version_name": "one", "user_id": 1, "revisions": [
+          {"id": 1201, "software_id": 9, "version_id": 120, "commit_date": "1000", "title": "r1201"},
+          {"id": 1202, "software_id": 9, "version_id": 120, "commit_date": "2000", "title": "r1202"}]},
+        {"id": 121, "project_id": 12, "version_name": "two", "user_id": 1, "revisions": [
+          {"id": 1211, "software_id": 12, "version_id": 121, "commit_date": "1000", "title": "r1211"},
+          {"id": 1212, "software_id": 9, "version_id": 121, "commit_date": "2000", "title": "r1212"}]},
+        {"id": 122, "project_id": 12, "version_name": "none", "user_id": 1, "revisions": [
+          {"id": 1221, "software_id": 0, "version_id": 122, "commit_date": "1000", "title": "r1221"}]},
+        {"id": 123, "project_id": 12, "version_name": "pulled", "user_id": 1, "revisions": [
+          {"id": 1231, "software_id": 2, "version_id": 123, "commit_date": "1000", "title": "r1231"},
+          {"id": 1232, "software_id": 9, "version_id": 123, "commit_date": "2000", "title": "r1232"},
+          {"id": 1233, "software_id": 12, "version_id": 123, "commit_date": "3000", "title": "r1233"}]}]}])");
+    // The branch "pulled" has a local copy of its program-9 revision here.
+    const auto pulled = s.folder ("Pulled");
+    pulled.createDirectory();
+    exec ("INSERT INTO TRACKEDBRANCHES VALUES (123, 9, '" + pulled.getFullPathName().toStdString() + "', 'h', 1232, '', 0);");
+    open();
+    auto* project = child (root(), "Elsewhere");
+    ASSERT_NE (project, nullptr);
+
+    // The recent revisions of each of the branch's own programs; only a branch with no revision
+    // of any program reads as empty. A program the branch has a local copy of counts as used
+    // for that branch.
+    struct Case { const char* branch; juce::StringArray shown; };
+    for (const auto& c : { Case { "one", { "r1202" } }, Case { "two", { "r1212", "r1211" } },
+                           Case { "none", { "[ Add some files to this project... ]" } }, Case { "pulled", { "r1231", "r1232" } } })
+    {
+        SCOPED_TRACE (c.branch);
+        auto* branch = child (*project, c.branch);
+        ASSERT_NE (branch, nullptr);
+        EXPECT_EQ (names (*branch).joinIntoString (", "), c.shown.joinIntoString (", "));
+    }
+}
+
 TEST_F (LoadProjectTab, EmptyScreenWhileTheServiceHasNoProject)
 {
     s.projects.setProjectList ("[]");
