@@ -207,7 +207,10 @@ void MediaLibManager::parseGetResponseAndStartDownloading (juce::var& json, KVMe
             // The task holds the folder, so a cancelled or failed download leaves nothing.
             auto staging = StagingFolder::create();
             if (staging == nullptr)
+            {
+                ++task->failedCount;
                 return;
+            }
             bundleArchives[item] = staging->getFolder().getChildFile (target.getFileName());
             target = bundleArchives[item];
             task->keepStaging (std::move (staging));
