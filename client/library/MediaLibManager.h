@@ -196,9 +196,6 @@ public:
 
     DBWrapper* getDatabase() const  { return database.get(); }
 
-    /** A new folder under the temporary folder that only this user can enter; none when it
-        cannot be made. */
-    static juce::File privateTemporaryFolder();
 
 private:
     MediaLibManager();
@@ -223,6 +220,8 @@ private:
                                               juce::String const& path);
     /** Unpacks a downloaded bundle archive into its place, after the user agreed. */
     void restorePluginBundle (KVMediaLibFile* item);
+    /** Drops the archives noted for the items' restores (their folders go with the task). */
+    void forgetBundleArchives (const juce::Array<KVMediaLibFile*>& items);
 
     /** Moves the item's file into the new parent's folder; false when the target is taken. */
     bool moveMediaFile (KVMediaLibFile* item, KVMediaLibFile* newParent);

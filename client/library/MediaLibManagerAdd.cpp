@@ -292,8 +292,17 @@ void MediaLibManager::uploadFiles (juce::StringArray& paths, KVMediaLibFile* par
 
         if (file.isDirectory() && PluginsManager::pluginExtensions.contains (file.getFileExtension()))
         {
-            file = PluginsManager::getInstance()->compressPlugin (file);
+            // The packed copy lives as long as its upload: the task holds its folder.
+            auto packed = PluginsManager::getInstance()->compressPlugin (file);
+            if (! packed.ok())
+            {
+                ++task->failedCount;
+                continue;
+            }
+
+            file = packed.archive;
             paths.set (i, file.getFullPathName());
+            task->keepStaging (std::move (packed.staging));
         }
 
         processFileForAddition (file, parent, task, folderId, soundParentId, plugins);

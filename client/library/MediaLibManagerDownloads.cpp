@@ -6,6 +6,7 @@
 #include "client/comm/KVIpcServer.h"
 #include "client/library/KVMediaLibFile.h"
 #include "client/library/PluginsManager.h"
+#include "client/library/StagingFolder.h"
 #include "client/model/KVJson.h"
 #include "client/net/DownloadThread.h"
 #include "client/net/KVAlertPresenter.h"
@@ -67,7 +68,11 @@ void MediaLibManager::downloadFileSelection (juce::Array<KVMediaLibFile*> items,
     while (task->hasTransfers())
     {
         if (juce::Thread::currentThreadShouldExit())
-            return;   // cancelled: the task is being ended already
+        {
+            // Cancelled: the task is being ended already, and its folders go with it.
+            forgetBundleArchives (items);
+            return;
+        }
 
         if (auto* self = juce::Thread::getCurrentThread())
             self->wait (200);
@@ -76,7 +81,10 @@ void MediaLibManager::downloadFileSelection (juce::Array<KVMediaLibFile*> items,
     }
 
     if (juce::Thread::currentThreadShouldExit())
+    {
+        forgetBundleArchives (items);
         return;
+    }
 
     // A bundle arrives packed in a folder of its own; it is unpacked into its place only
     // when the user agrees.
@@ -196,11 +204,16 @@ void MediaLibManager::parseGetResponseAndStartDownloading (juce::var& json, KVMe
         // archive of a bundle comes into a private folder first.
         if (PluginsManager::isPlugin (item))
         {
-            const auto staging = privateTemporaryFolder();
-            if (staging == juce::File())
+            // The task holds the folder, so a cancelled or failed download leaves nothing.
+            auto staging = StagingFolder::create();
+            if (staging == nullptr)
+            {
+                ++task->failedCount;
                 return;
-            bundleArchives[item] = staging.getChildFile (target.getFileName());
+            }
+            bundleArchives[item] = staging->getFolder().getChildFile (target.getFileName());
             target = bundleArchives[item];
+            task->keepStaging (std::move (staging));
         }
     }
 
@@ -214,12 +227,11 @@ void MediaLibManager::parseGetResponseAndStartDownloading (juce::var& json, KVMe
     task->addPendingTransfer (transfer);
 }
 
-juce::File MediaLibManager::privateTemporaryFolder()
+void MediaLibManager::forgetBundleArchives (const juce::Array<KVMediaLibFile*>& items)
 {
-    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                       .getChildFile ("korvanthell-restore-XXXXXX").getFullPathName().toStdString();
-    const char* made = mkdtemp (pattern.data());
-    return made != nullptr ? juce::File (juce::String (made)) : juce::File();
+    const juce::ScopedLock guard (getLibraryLock());
+    for (auto* item : items)
+        bundleArchives.erase (item);
 }
 
 void MediaLibManager::restorePluginBundle (KVMediaLibFile* item)

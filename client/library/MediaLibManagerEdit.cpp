@@ -85,8 +85,14 @@ void MediaLibManager::editMediaLibFile (KVMediaLibFile* item, juce::String const
             {
                 // A bundle is sent packed; its hash and size are those of the packed file,
                 // as an addition describes it.
-                const auto toSend = PluginsManager::isPlugin (item) ? PluginsManager::getInstance()->compressPlugin (localFile)
-                                                                    : localFile;
+                auto toSend = localFile;
+                if (PluginsManager::isPlugin (item))
+                {
+                    // The packed copy lives as long as its upload: the task holds its folder.
+                    auto packed = PluginsManager::getInstance()->compressPlugin (localFile);
+                    toSend = packed.archive;
+                    task->keepStaging (std::move (packed.staging));
+                }
                 const auto digest = KVSha256::ofFile (toSend);
 
                 if (! digest.ok || digest.hex == item->getHash())

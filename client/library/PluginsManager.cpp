@@ -129,27 +129,37 @@ juce::FileSearchPath PluginsManager::getDefaultLocationsToSearch()
     return path;
 }
 
-juce::File PluginsManager::compressPlugin (juce::File bundle)
+PluginsManager::PackedBundle PluginsManager::compressPlugin (const juce::File& bundle)
 {
     // A folder of our own, readable by this user only, so nobody can swap the archive between
     // its writing and its upload.
-    const auto folder = MediaLibManager::privateTemporaryFolder();
-    if (folder == juce::File())
-        return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (bundle.getFileName())
-                   .getNonexistentSibling();
+    PackedBundle packed;
+    packed.staging = StagingFolder::create();
+    if (packed.staging == nullptr)
+        return {};
 
-    const auto archive = folder.getChildFile (bundle.getFileName());
-    archive.deleteFile();
+    packed.archive = packed.staging->getFolder().getChildFile (bundle.getFileName());
 
     juce::ZipFile::Builder builder;
     for (const auto& entry : juce::RangedDirectoryIterator (bundle, true, "*", juce::File::findFiles))
         builder.addFile (entry.getFile(), 0, entry.getFile().getRelativePathFrom (bundle));
 
-    juce::FileOutputStream out (archive, 16384);
-    if (out.openedOk())
-        builder.writeToStream (out, nullptr);
+    bool written = false;
+    {
+        juce::FileOutputStream out (packed.archive, 16384);
+        written = out.openedOk() && builder.writeToStream (out, nullptr);
+        if (written)
+        {
+            out.flush();
+            written = out.getStatus().wasOk();
+        }
+    }
 
-    return archive;
+    // An archive cut short would be registered with the hash of what was written.
+    if (! written)
+        return {};
+
+    return packed;
 }
 
 int PluginsManager::getPluginsDirId()

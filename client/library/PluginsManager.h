@@ -1,8 +1,11 @@
 #pragma once
 
+#include "client/library/StagingFolder.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 class KVMediaLibFile;
@@ -48,10 +51,20 @@ public:
         empty list): one add task into the library's "Plugins" folder. */
     void scanPlugins (const juce::StringArray& extensions);
 
+    /** A bundle packed for its upload: the archive and the private folder that holds it,
+        removed with it when the folder's owner lets it go. */
+    struct PackedBundle
+    {
+        std::unique_ptr<StagingFolder> staging;
+        juce::File archive;
+
+        bool ok() const   { return staging != nullptr; }
+    };
+
     /** Packs the bundle folder into a zip file of the bundle's name, entries relative to the
-        bundle, stored without compression, in a temporary folder only this user can read. A
-        file that cannot be written is returned all the same, and the upload fails on it. */
-    juce::File compressPlugin (juce::File bundle);
+        bundle, stored without compression, in a temporary folder only this user can read.
+        Nothing (and no folder left) when the folder cannot be made or the archive written. */
+    PackedBundle compressPlugin (const juce::File& bundle);
 
     /** The id of the library's folder "Plugins" under "User", registered when missing. */
     int getPluginsDirId();

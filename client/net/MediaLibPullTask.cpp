@@ -4,11 +4,14 @@
 #include "client/library/IMediaLibManager.h"
 #include "client/library/KVMediaLibFile.h"
 #include "client/library/MediaLibManager.h"
+#include "client/library/StagingFolder.h"
 #include "client/net/DownloadThread.h"
 #include "client/net/TaskComponent.h"
 #include "client/net/TaskPanel.h"
 #include "client/net/ThreadPassingAnyFunction.h"
 #include "client/net/Web.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -212,6 +215,13 @@ void MediaLibPullTask::handleDownload (DownloadThread* transfer)
         const juce::ScopedLock guard (listsLock);
         finishedTransfers.add (transfer);
 
+        // The packed copy an upload read has served its turn.
+        if (! download)
+            stagingFolders.erase (std::remove_if (stagingFolders.begin(), stagingFolders.end(),
+                                                  [&] (const auto& folder)
+                                                  { return transfer->getFile().isAChildOf (folder->getFolder()); }),
+                                  stagingFolders.end());
+
         // One ended, the oldest waiting one takes its place.
         if (! pendingTransfers.isEmpty() && activeDownloads.size() + activeUploads.size() < maxRunningTransfers)
         {
@@ -388,6 +398,15 @@ juce::var MediaLibPullTask::getRegistration() const
 {
     const juce::ScopedLock guard (listsLock);
     return registration;
+}
+
+void MediaLibPullTask::keepStaging (std::unique_ptr<StagingFolder> folder)
+{
+    if (folder == nullptr)
+        return;
+
+    const juce::ScopedLock guard (listsLock);
+    stagingFolders.push_back (std::move (folder));
 }
 
 juce::StringArray MediaLibPullTask::getFailedUploads() const

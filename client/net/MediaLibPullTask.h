@@ -7,9 +7,12 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
 class DownloadThread;
 class KVMediaLibFile;
+class StagingFolder;
 
 /**
     The server task of the media library's transfers, of three kinds: a selection of library
@@ -81,6 +84,10 @@ public:
     /** Starts the transfer at once as a running upload (an edit's single re-upload). */
     void startUploadNow (DownloadThread* transfer);
 
+    /** Keeps a private folder that a transfer of the task reads or writes: it is removed when
+        the upload of a file in it has ended (done, failed or cancelled), or with the task. */
+    void keepStaging (std::unique_ptr<StagingFolder> folder);
+
     /** The local paths of uploads that ended without success. */
     juce::StringArray getFailedUploads() const;
 
@@ -118,6 +125,7 @@ private:
     juce::Array<KVMediaLibFile*> files;                // not owned
     juce::var registration;
     juce::StringArray failedUploads;
+    std::vector<std::unique_ptr<StagingFolder>> stagingFolders;   // removed after the transfers are joined
     IpcCommon::AddPresetData presetData;
     std::atomic<double> lastReportedProgress { 0.0 };
 

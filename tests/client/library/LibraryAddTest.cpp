@@ -53,16 +53,12 @@ namespace
         {
             session.service.on ("POST", "/api/media/", [this] (const FakeRequest& request)
             {
-                juce::var items = juce::JSON::parse (juce::String (request.body));
-                juce::var answers;
-                for (int i = 0; i < items.size(); ++i)
+                const auto items = juce::JSON::parse (juce::String (request.body));
+                return FakeReply::json (answersFor (items.size(), [this] (juce::DynamicObject& answer, int i)
                 {
-                    auto* answer = new juce::DynamicObject();
-                    answer->setProperty ("exists", false);
-                    answer->setProperty ("url", juce::String (session.service.site()) + "/store/" + juce::String (i));
-                    answers.append (juce::var (answer));
-                }
-                return FakeReply::json (juce::JSON::toString (answers, true).toStdString());
+                    answer.setProperty ("exists", false);
+                    answer.setProperty ("url", juce::String (session.service.site()) + "/store/" + juce::String (i));
+                }));
             });
 
             session.service.on ("PUT", "/store/(\\d+)", [this] (const FakeRequest&)
@@ -81,15 +77,9 @@ namespace
                 if (registrationStatus != 200)
                     return FakeReply::withStatus (registrationStatus);
 
-                juce::var items = juce::JSON::parse (juce::String (request.body));
-                juce::var answers;
-                for (int i = 0; i < items.size(); ++i)
-                {
-                    auto* answer = new juce::DynamicObject();
-                    answer->setProperty ("id", 500 + i);
-                    answers.append (juce::var (answer));
-                }
-                return FakeReply::json (juce::JSON::toString (answers, true).toStdString());
+                const auto items = juce::JSON::parse (juce::String (request.body));
+                return FakeReply::json (answersFor (items.size(), [] (juce::DynamicObject& answer, int i)
+                                                    { answer.setProperty ("id", 500 + i); }));
             });
         }
 

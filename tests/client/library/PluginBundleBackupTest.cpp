@@ -116,7 +116,8 @@ namespace
 TEST_F (PluginBundleBackup, ABundleIsPackedWithRelativeEntriesInAFolderOnlyThisUserReads)
 {
     const auto bundle = makeBundle ("Echo.vst3");
-    const auto archive = PluginsManager::getInstance()->compressPlugin (bundle);
+    auto packed = PluginsManager::getInstance()->compressPlugin (bundle);
+    const auto archive = packed.archive;
 
     ASSERT_TRUE (archive.existsAsFile());
     EXPECT_EQ (archive.getFileName(), "Echo.vst3");
@@ -131,7 +132,9 @@ TEST_F (PluginBundleBackup, ABundleIsPackedWithRelativeEntriesInAFolderOnlyThisU
     entries.sort (false);
     EXPECT_EQ (entries.joinIntoString (","), "Contents/Resources/moduleinfo.json,Contents/x86_64-linux/Echo.so");
 
-    archive.getParentDirectory().deleteRecursively();
+    // Letting the packed bundle go removes its folder.
+    packed = {};
+    EXPECT_FALSE (archive.getParentDirectory().exists());
 }
 
 TEST_F (PluginBundleBackup, OnlyWholeBundleExtensionsCountAndEachKindHasItsFolder)
@@ -170,9 +173,7 @@ TEST_F (PluginBundleBackup, OnlyWholeBundleExtensionsCountAndEachKindHasItsFolde
 
 TEST_F (PluginBundleBackup, ARestoredBundleIsInstalledOnlyWhenTheUserAgrees)
 {
-    const auto archive = PluginsManager::getInstance()->compressPlugin (makeBundle ("Echo.vst3"));
-    serveArchive (bytesOf (archive));
-    archive.getParentDirectory().deleteRecursively();
+    serveArchive (bytesOf (PluginsManager::getInstance()->compressPlugin (makeBundle ("Echo.vst3")).archive));
     const int stagingBefore = stagingFolders();
 
     // Cancelled: nothing reaches the plug-in folder, and the private folder is gone.
@@ -200,9 +201,7 @@ TEST_F (PluginBundleBackup, ARestoredBundleIsInstalledOnlyWhenTheUserAgrees)
 
 TEST_F (PluginBundleBackup, AnArchiveThatFailsItsHashOrEscapesItsFolderInstallsNothing)
 {
-    const auto archive = PluginsManager::getInstance()->compressPlugin (makeBundle ("Echo.vst3"));
-    const auto good = bytesOf (archive);
-    archive.getParentDirectory().deleteRecursively();
+    const auto good = bytesOf (PluginsManager::getInstance()->compressPlugin (makeBundle ("Echo.vst3")).archive);
     alerts.presetAnswer = 0;
 
     // Bytes that do not match the server's hash are never unpacked.

@@ -147,6 +147,20 @@ namespace kvtest
                        {"id":3,"type":"mood","value":"calm","user_id":1}])";
         }
 
+        /** The service's JSON list of count answers, each filled in by fill (answer, index). */
+        template <typename Fill>
+        static std::string answersFor (int count, Fill fill)
+        {
+            juce::var answers;
+            for (int i = 0; i < count; ++i)
+            {
+                auto* answer = new juce::DynamicObject();
+                fill (*answer, i);
+                answers.append (juce::var (answer));
+            }
+            return juce::JSON::toString (answers, true).toStdString();
+        }
+
         void serveLibrary (const std::string& kits = defaultKits())
         {
             session.service.on ("GET", "/api/media", FakeReply::json (libraryJson (kits)));
