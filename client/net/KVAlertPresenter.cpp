@@ -77,6 +77,11 @@ KVAlertPresenter& KVAlertPresenter::get()
     return windowPresenter;
 }
 
+void KVAlertPresenter::warn (const juce::String& title, const juce::String& text)
+{
+    get().showMessage (juce::MessageBoxIconType::WarningIcon, title, text);
+}
+
 void KVAlertPresenter::install (KVAlertPresenter* presenter)
 {
     installed.store (presenter);

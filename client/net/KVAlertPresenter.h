@@ -25,6 +25,9 @@ public:
     virtual int ask (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
                      const juce::StringArray& buttons);
 
+    /** Shows a warning box through the presenter in use; callable from any thread. */
+    static void warn (const juce::String& title, const juce::String& text);
+
     /** The presenter in use: the one installed last, or the framework's alert windows. */
     static KVAlertPresenter& get();
 

@@ -33,11 +33,6 @@ namespace
         return self != nullptr ? self->GetId() : 0;
     }
 
-    void warn (const juce::String& title, const juce::String& text)
-    {
-        KVAlertPresenter::get().showMessage (juce::MessageBoxIconType::WarningIcon, title, text);
-    }
-
     /** The share-token page of a project; empty when no token can be made. */
     juce::String projectPage (int projectId)
     {
@@ -256,7 +251,7 @@ juce::String ProjectTreeViewItem::ProjectItemComponent::pullFolder (const Generi
         const auto child = childOf (folder, part);
         if (child == juce::File())
         {
-            warn ("Unable to pull", "\"" + part + "\" cannot name a folder, so the revision was not pulled.");
+            KVAlertPresenter::warn ("Unable to pull", "\"" + part + "\" cannot name a folder, so the revision was not pulled.");
             return {};
         }
         folder = child;
@@ -312,7 +307,7 @@ void ProjectTreeViewItem::ProjectItemComponent::pushPull()
             if (FileExistingChecker::isExistsFilesInDirectory (folder))
                 KVProjectViewHooks::runPullDialog (revision, true);
             else
-                warn ("Unable to push", "Revision folder is empty");
+                KVAlertPresenter::warn ("Unable to push", "Revision folder is empty");
         }
     }
     else
@@ -428,7 +423,7 @@ void ProjectTreeViewItem::openProjectFolder()
 {
     if (revision.getDirectory().isEmpty())
     {
-        warn ("Error", "Nothing to open");
+        KVAlertPresenter::warn ("Error", "Nothing to open");
         return;
     }
     KVProjectViewHooks::openWithDesktop (juce::File (revision.getDirectory()));
@@ -456,7 +451,7 @@ void ProjectTreeViewItem::deleteProject()
         // A call abandoned by the quit is no refusal of the server's.
         if (! ProjectManager::getInstance()->deleteProject ((juce::uint64) projectId, tasksShown)
             && ! WorkerLauncher::stopRequested())
-            warn ("Delete project", "The project \"" + title + "\" could not be deleted.");
+            KVAlertPresenter::warn ("Delete project", "The project \"" + title + "\" could not be deleted.");
     });
 }
 
@@ -474,13 +469,13 @@ void ProjectTreeViewItem::openManagmentRights()
     {
         if (p == nullptr || p->getOwnerID() != self)
         {
-            warn ("Error", "It's not your project!");
+            KVAlertPresenter::warn ("Error", "It's not your project!");
             return;
         }
     }
     else if (b->getUserID() != self)
     {
-        warn ("Error", "It's not your branch!");
+        KVAlertPresenter::warn ("Error", "It's not your branch!");
         return;
     }
 
@@ -520,7 +515,7 @@ void ProjectTreeViewItem::sendPullRequest()
 
     if (chosen->size() != 1)
     {
-        warn ("Error", "Please select one user!");
+        KVAlertPresenter::warn ("Error", "Please select one user!");
         return;
     }
 

@@ -26,11 +26,6 @@ namespace
         return (int) std::ceil (label.getFont().getStringWidthFloat (label.getText()));
     }
 
-    void warn (const juce::String& title, const juce::String& text)
-    {
-        KVAlertPresenter::get().showMessage (juce::MessageBoxIconType::WarningIcon, title, text);
-    }
-
     /** The client's skin paints a disabled button like an enabled one: a button that cannot
         act is dimmed, and its tooltip says what it waits for. */
     void enableShowingWhy (juce::TextButton& button, bool enabled, const juce::String& waitsFor)
@@ -218,7 +213,7 @@ void KVCreateOrSelectProjectBranchComponent::DoDone()
         return;
 
     if (branchCombo.getSelectedId() != 0 && newBranchEditor.getText().isNotEmpty())
-        warn ("Warning", "The branch selected in the drop down is the one the app takes as entry, the one of the text field is ignored");
+        KVAlertPresenter::warn ("Warning", "The branch selected in the drop down is the one the app takes as entry, the one of the text field is ignored");
 
     if (CreateRevision())
         dismissPopup();
@@ -255,7 +250,7 @@ bool KVCreateOrSelectProjectBranchComponent::CreateRevision()
 
         if (softwareId <= 0 || ! folder.isDirectory() || ! projectFile.exists() || ! projectFile.isAChildOf (folder))
         {
-            warn ("Attach a file to server project",
+            KVAlertPresenter::warn ("Attach a file to server project",
                   "There is no project file of a known music program in this folder, nothing was pushed.");
             return false;
         }

@@ -10,14 +10,6 @@
 #include "client/ui/projects/wizards/register/KVNPChooseKVProjectFrame.h"
 #include "client/ui/projects/wizards/register/KVNPTitleDescriptionFrame.h"
 
-namespace
-{
-    void warnRegistering (const juce::String& title, const juce::String& text)
-    {
-        KVAlertPresenter::get().showMessage (juce::MessageBoxIconType::WarningIcon, title, text);
-    }
-}
-
 KVRegisterProjectView::KVRegisterProjectView()
 {
     setName ("registerManProject");
@@ -83,7 +75,7 @@ bool KVRegisterProjectView::passPathStep()
     const auto outcome = KVProjectFolderCheck::check (path);
     if (outcome.refusal)
     {
-        warnRegistering (outcome.refusal->title, outcome.refusal->text);
+        KVAlertPresenter::warn (outcome.refusal->title, outcome.refusal->text);
         return false;
     }
 
@@ -97,14 +89,14 @@ bool KVRegisterProjectView::passProjectStep()
     const auto projectId = frame.getProjectId();
     if (projectId == -1 || projectId == 0)
     {
-        warnRegistering ("Project selection", "Please select the project for which you want to upload the files");
+        KVAlertPresenter::warn ("Project selection", "Please select the project for which you want to upload the files");
         return false;
     }
 
     const auto branchName = frame.getBranchName();
     if (branchName.removeCharacters (" ").isEmpty())
     {
-        warnRegistering ("New Project", "You must enter a branch name!");
+        KVAlertPresenter::warn ("New Project", "You must enter a branch name!");
         return false;
     }
 
@@ -118,7 +110,7 @@ bool KVRegisterProjectView::passTitleStep()
     const auto [title, comment] = getTitleFrame().getResult();
     if (title.isEmpty() || comment.isEmpty())
     {
-        warnRegistering ("Revision details", "Please add a tittle and comment for your revision");
+        KVAlertPresenter::warn ("Revision details", "Please add a tittle and comment for your revision");
         return false;
     }
 
@@ -187,7 +179,7 @@ void KVRegisterProjectView::finish()
     if (service->getProjectByID (projectId) == nullptr)
     {
         showError();
-        warnRegistering ("Project selection", "The project you chose is no longer in your list, please choose it again");
+        KVAlertPresenter::warn ("Project selection", "The project you chose is no longer in your list, please choose it again");
         return;
     }
 
