@@ -59,31 +59,31 @@ kv_sanitizer_environment() {
 # other's keyboard focus). The servers' process ids are left in kv_display_pids; a display that
 # does not come up is left out of the list.
 kv_start_displays() {
-    local count="$1" list_file="$2" number=140 ids=() pids=() started=() sep="" i
+    # Each server picks a free display number itself and tells it once it accepts clients: two
+    # test runs starting at once never share a display (a tray one run's test starts must not
+    # show up in the other run's tests).
+    local count="$1" list_file="$2" started=() sep="" number_file number pid
     kv_display_pids=()
-    while [ "${#ids[@]}" -lt "$count" ] && [ "$number" -lt 400 ]; do
-        if [ ! -e "/tmp/.X${number}-lock" ] && [ ! -e "/tmp/.X11-unix/X${number}" ]; then
-            Xvfb ":$number" -screen 0 1920x1080x24 -noreset -nolisten tcp >/dev/null 2>&1 &
-            pids+=("$!")
-            ids+=("$number")
-        fi
-        number=$((number + 1))
-    done
-    for i in "${!ids[@]}"; do
-        for _ in $(seq 100); do
-            [ -S "/tmp/.X11-unix/X${ids[$i]}" ] && break
-            kill -0 "${pids[$i]}" 2>/dev/null || break
+    for _ in $(seq "$count"); do
+        number_file="$(mktemp)"
+        Xvfb -displayfd 3 -screen 0 1920x1080x24 -noreset -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+        pid=$!
+        kv_display_pids+=("$pid")
+        for _ in $(seq 200); do
+            grep -q '[0-9]' "$number_file" 2>/dev/null && break
+            kill -0 "$pid" 2>/dev/null || break
             sleep 0.05
         done
-        kv_display_pids+=("${pids[$i]}")
-        if [ -S "/tmp/.X11-unix/X${ids[$i]}" ] && kill -0 "${pids[$i]}" 2>/dev/null; then
-            started+=("${ids[$i]}")
+        number="$(tr -dc '0-9' < "$number_file")"
+        rm -f "$number_file"
+        if [ -n "$number" ] && kill -0 "$pid" 2>/dev/null; then
+            started+=("$number")
         fi
     done
     {
         printf '{"version":{"major":1,"minor":0},"local":[{"display":['
-        for i in "${started[@]}"; do
-            printf '%s{"id":"%s","slots":1}' "$sep" "$i"
+        for number in "${started[@]}"; do
+            printf '%s{"id":"%s","slots":1}' "$sep" "$number"
             sep=","
         done
         printf ']}]}\n'
