@@ -5,14 +5,16 @@
 const AubioLibrary* AubioLibrary::get()
 {
     // Opened once for the life of the process: the analysers of every instance share it, and
-    // a library missing now stays missing until the host restarts.
-    static const std::unique_ptr<AubioLibrary> aubio = []
+    // a library missing now stays missing until the host restarts. It is never closed: the
+    // library keeps what it allocated (its transforms' tables) in its own globals, which an
+    // unload at exit would leave behind unreachable.
+    static const AubioLibrary* const aubio = []() -> const AubioLibrary*
     {
         std::unique_ptr<AubioLibrary> opened (new AubioLibrary());
-        return opened->open() ? std::move (opened) : nullptr;
+        return opened->open() ? opened.release() : nullptr;
     }();
 
-    return aubio.get();
+    return aubio;
 }
 
 juce::String AubioLibrary::getUnavailableMessage()

@@ -4,14 +4,16 @@
 
 const CurlLibrary* CurlLibrary::get()
 {
-    // Opened once for the life of the process, by whichever request comes first.
-    static const std::unique_ptr<CurlLibrary> curl = []
+    // Opened once for the life of the process, by whichever request comes first, and never
+    // closed: the library keeps what it allocated in its own globals, which an unload at exit
+    // would leave behind unreachable.
+    static const CurlLibrary* const curl = []() -> const CurlLibrary*
     {
         std::unique_ptr<CurlLibrary> opened (new CurlLibrary());
-        return opened->open() ? std::move (opened) : nullptr;
+        return opened->open() ? opened.release() : nullptr;
     }();
 
-    return curl.get();
+    return curl;
 }
 
 bool CurlLibrary::open()
