@@ -3,6 +3,7 @@
 // the launch window.
 
 #include "AppSession.h"
+#include "support/client/StalledRequests.h"
 
 #include "client/model/UserInfoManager.h"
 #include "client/net/Web.h"
@@ -76,15 +77,19 @@ TEST_F (LoginWindow, WrongPasswordIsCheckedOnAWorkerAndKeepsTheWindow)
 
 TEST_F (LoginWindow, ReturnInThePasswordFieldSubmitsOnceAlsoWhenPressedAgain)
 {
-    s.session.service.on ("GET", "/api/users/self", FakeReply::withStatus (401).after (200));
+    // The server answers only once the presses below have all come while the check runs.
+    s.session.service.on ("GET", "/api/users/self", FakeReply::withStatus (401));
+    kvtest::StalledRequests check (s.session.service, "GET", "/api/users/self");
     type (kvtest::AppSession::nick, "wrong");
 
     const juce::KeyPress enter (juce::KeyPress::returnKey);
     EXPECT_TRUE (window->keyPressed (enter, &form().getUserNameEditor()));
     EXPECT_TRUE (window->keyPressed (enter, &form().getPasswordEditor()));
-    kvtest::pumpFor (30);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return check.haveArrived(); }));
     window->keyPressed (enter, &form().getPasswordEditor());
     form().getSubmitButton().triggerClick();
+    kvtest::pumpFor (30);
+    check.release();
 
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! s.alerts.shown.isEmpty(); }));
     kvtest::pumpFor (100);

@@ -363,7 +363,7 @@ TEST (SfzInstrument, MalformedFilesImportWithoutHangingOrCrashing)
     const auto sound = parser.load (sfz.text ("big.sfz", big.toString()));
     ASSERT_NE (sound, nullptr);
     EXPECT_EQ (sound->getPreset (0)->getNumRegions(), 5000);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 60000.0);   // "does not hang"
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 60000.0 * kvtest::sanitizedSlowdown);   // "does not hang"
 }
 
 } // namespace SfzInstrumentTestFile
