@@ -216,7 +216,11 @@ struct KVStatusNotifierItem::Impl
         {
             gint32 x = 0, y = 0;
             g_variant_get (parameters, "(ii)", &x, &y);
-            self.post ([point = juce::Point<int> (x, y)] (Impl& item) { if (item.handlers.activated) item.handlers.activated (point); });
+            self.post ([point = juce::Point<int> (x, y), arrived = juce::Time::getMillisecondCounter()] (Impl& item)
+            {
+                if (item.handlers.activated)
+                    item.handlers.activated (point, arrived);
+            });
         }
 
         // SecondaryActivate and Scroll have nothing to do here.

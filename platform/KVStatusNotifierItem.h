@@ -26,8 +26,10 @@ class KVStatusNotifierItem
 public:
     struct Handlers
     {
-        /** Activate or ContextMenu, with the screen point the desktop gave. */
-        std::function<void (juce::Point<int>)> activated;
+        /** Activate or ContextMenu, with the screen point the desktop gave and when the call
+            arrived (juce::Time::getMillisecondCounter()): a busy message thread may run the
+            handler much later. */
+        std::function<void (juce::Point<int>, juce::uint32 arrivedMs)> activated;
         /** Whether the item is shown changed, or the first answer is known. */
         std::function<void()> changed;
     };

@@ -74,7 +74,7 @@ void StatusItem::showIcon (const juce::Image& image)
     setSize (traySide, traySide);
 
     KVStatusNotifierItem::Handlers handlers;
-    handlers.activated = [this] (juce::Point<int> point) { activateAt (point); };
+    handlers.activated = [this] (juce::Point<int> point, juce::uint32 arrivedMs) { activateAt (point, arrivedMs); };
     handlers.changed = [this] { checkTray(); };
     notifierItem = std::make_unique<KVStatusNotifierItem> ("Korvanthell ZOR", icon, std::move (handlers));
 
@@ -225,16 +225,16 @@ void StatusItem::togglePopup()
         openPopupAt (popupPosition ({}, popup->getWidth(), mouse));
 }
 
-bool StatusItem::justHidByThisClick() const
+bool StatusItem::justHidByThisClick (juce::uint32 clickMs) const
 {
-    return ! popup->isShowing() && juce::Time::getMillisecondCounter() - lastHidden < closingClickMs;
+    return ! popup->isShowing() && lastHidden != 0 && (juce::int32) (clickMs - lastHidden) < (juce::int32) closingClickMs;
 }
 
 void StatusItem::togglePopupUnder (juce::Rectangle<int> place)
 {
     // Pressing the button takes the focus from an open popup, which hides it: the click that
     // follows is the one that closed it.
-    if (justHidByThisClick())
+    if (justHidByThisClick (juce::Time::getMillisecondCounter()))
         return;
 
     togglePopupAt (place);
@@ -268,11 +268,12 @@ void StatusItem::togglePopupAt (juce::Rectangle<int> place)
     openPopupAt (bounds.getPosition());
 }
 
-void StatusItem::activateAt (juce::Point<int> point)
+void StatusItem::activateAt (juce::Point<int> point, juce::uint32 arrivedMs)
 {
     // The press on the host's icon takes the focus from an open popup, which hides it; the
-    // Activate that follows is that same click.
-    if (justHidByThisClick())
+    // Activate that follows is that same click. It is timed by its arrival: a message thread
+    // busy drawing may handle it long after the click.
+    if (justHidByThisClick (arrivedMs))
         return;
 
     // The point is where the host's icon was clicked: the popup hangs from it, on the screen

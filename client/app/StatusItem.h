@@ -85,8 +85,9 @@ public:
     void togglePopupUnder (juce::Rectangle<int> placeOnScreen);
     /** What the desktop's Activate does: opens or closes the popup at that point, kept on the
         screen. An Activate that comes right after the popup hid (the press on the host's icon
-        took the popup's focus) only leaves it closed. */
-    void activateAt (juce::Point<int> point);
+        took the popup's focus) only leaves it closed; arrivedMs is when the desktop's call
+        arrived, which a busy message thread may handle long after. */
+    void activateAt (juce::Point<int> point, juce::uint32 arrivedMs);
 
     KVBarsNotificationComponent& getPopup() { return *popup; }
 
@@ -111,8 +112,9 @@ private:
     void openPopupAt (juce::Point<int> topLeft);
     void closePopup();
     void togglePopupAt (juce::Rectangle<int> placeOnScreen);
-    /** Whether the popup hid so recently that the click now arriving is the one that hid it. */
-    bool justHidByThisClick() const;
+    /** Whether the popup hid so shortly before a click made at clickMs (or after it, when the
+        click waited behind the hiding) that it is the click that hid it. */
+    bool justHidByThisClick (juce::uint32 clickMs) const;
     void timerCallback() override;
     void checkTray();
     bool xembedDocked();

@@ -1,6 +1,7 @@
 // The status-notifier host's click on the client's icon, through the running application with
 // a watcher and host of the test's own on a bus of the test's own: a click while the popup is
-// open closes it, also when the press on the host's icon has already taken the popup's focus.
+// open closes it, also when the press on the host's icon has already taken the popup's focus,
+// and also when the message thread is busy as the Activate comes.
 
 #include "AppSession.h"
 
@@ -76,10 +77,12 @@ TEST_F (StatusItemActivate, TheHostsClickTogglesThePopupAlsoWhenItsPressTookTheF
         kvtest::pumpFor (400);   // the popup has the focus
 
         // The press on the icon in the panel takes the focus, which hides the popup; the
-        // Activate of that same click leaves it closed.
+        // Activate of that same click, sent as the button comes up, leaves it closed.
         panel.press();
-        ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! popup.isShowing(); }, 3000));
         ASSERT_TRUE (watcher.activate (name, 700, 28));
+        if (round == 1)
+            juce::Thread::sleep (800);   // the message thread is busy (drawing) when the Activate comes
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! popup.isShowing(); }, 3000));
         kvtest::pumpFor (300);
         EXPECT_FALSE (popup.isShowing()) << "closed by the click, not opened again";
         EXPECT_FALSE (item.isHighlighted());

@@ -119,10 +119,20 @@ TEST_F (ConvolutionPanel, SaveOfAPresetNeverSavedAsIrpIsRefused)
     // The save button's menu opens without blocking (its first window can take seconds on a
     // virtual display shared by a whole parallel test run). The test closes it; the framework
     // closes it too when another window on that display takes the focus. Either way its answer
-    // puts the button back.
+    // puts the button back. One turn of the message loop can hold the menu's opening and its
+    // closing, so the click itself records that it pressed the button in.
+    struct PressedIn : public juce::Button::Listener
+    {
+        void buttonClicked (juce::Button* button) override { seen = seen || button->getToggleState(); }
+        bool seen = false;
+    } pressedIn;
+
     auto& save = editor.getSaveButton();
+    save.addListener (&pressedIn);
     save.triggerClick();
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return save.getToggleState(); }, 20000 * kvtest::sanitizedSlowdown));
+    const bool pressed = kvtest::pumpUntil ([&] { return pressedIn.seen; }, 20000 * kvtest::sanitizedSlowdown);
+    save.removeListener (&pressedIn);
+    ASSERT_TRUE (pressed);
     EXPECT_TRUE (kvtest::pumpUntil ([&]
     {
         juce::PopupMenu::dismissAllActiveMenus();
