@@ -8,9 +8,11 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
-#include <atomic>
+#include <algorithm>
+#include <condition_variable>
 #include <map>
-#include <thread>
+#include <memory>
+#include <mutex>
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
@@ -30,29 +32,27 @@ namespace
     {
         Pull()
         {
-            auto* counters = &c;
+            auto counters = c;
             auto* service = &s.client.service;
             s.client.service.on ("GET", R"(/storage/pull/(\w+))", [counters, service] (const FakeRequest& request)
             {
                 const auto name = request.pathMatches.at (0);
-                const int now = ++counters->running;
-                for (int seen = counters->most.load(); now > seen && ! counters->most.compare_exchange_weak (seen, now);)
-                {
-                }
-                {
-                    std::lock_guard<std::mutex> guard (counters->lock);
-                    counters->fetched.push_back (name);
-                }
-                std::this_thread::sleep_for (std::chrono::milliseconds (counters->delayMs.load()));
+                std::unique_lock<std::mutex> guard (counters->lock);
+                counters->fetched.push_back (name);
+                counters->most = std::max (counters->most, ++counters->running);
+                counters->changed.notify_all();
+                counters->changed.wait (guard, [&] { return ! counters->holding; });
                 --counters->running;
 
-                std::lock_guard<std::mutex> guard (counters->lock);
                 const auto fault = counters->faults.find (name);
                 if (fault != counters->faults.end())
                     return fault->second;
                 return FakeReply::text (service->stored ("pull/" + name), 200, "application/octet-stream");
             });
         }
+
+        // A download still held when a test ends goes on, and the test's service can stop.
+        ~Pull() override { letDownloadsGo(); }
 
         /** The revision's list: path and content of each file. */
         void serve (const std::vector<std::pair<std::string, std::string>>& files, bool stems = false)
@@ -108,8 +108,8 @@ namespace
 
         void fail (const std::string& content, FakeReply reply)
         {
-            std::lock_guard<std::mutex> guard (c.lock);
-            c.faults.emplace (sha (content), std::move (reply));
+            std::lock_guard<std::mutex> guard (c->lock);
+            c->faults.emplace (sha (content), std::move (reply));
         }
 
         ProjectPushPullTask* pull (const juce::File& folder, bool intoExistingCopy = false, bool stems = false)
@@ -143,8 +143,35 @@ namespace
 
         std::vector<std::string> fetched()
         {
-            std::lock_guard<std::mutex> guard (c.lock);
-            return c.fetched;
+            std::lock_guard<std::mutex> guard (c->lock);
+            return c->fetched;
+        }
+
+        /** From now on the service keeps every download that reaches it until letDownloadsGo. */
+        void holdDownloads()
+        {
+            std::lock_guard<std::mutex> guard (c->lock);
+            c->holding = true;
+        }
+
+        void letDownloadsGo()
+        {
+            std::lock_guard<std::mutex> guard (c->lock);
+            c->holding = false;
+            c->changed.notify_all();
+        }
+
+        /** The downloads the service is answering now. */
+        int running() const
+        {
+            std::lock_guard<std::mutex> guard (c->lock);
+            return c->running;
+        }
+
+        int mostAtOnce() const
+        {
+            std::lock_guard<std::mutex> guard (c->lock);
+            return c->most;
         }
 
         juce::StringArray tree (const juce::File& folder) const
@@ -164,6 +191,8 @@ namespace
         kvtest::RawDb::Rows tracked() const { return s.rows ("SELECT path, revision_id FROM TRACKEDBRANCHES"); }
 
         kvtest::ProjectSession s;
+        /** Shared with the service's handler, which may still be returning a reply when the
+            test has ended. */
         struct Counters
         {
             // Taken once more before they go: the fake service's threads wrote them under this
@@ -171,11 +200,14 @@ namespace
             // for the thread checker.
             ~Counters() { std::lock_guard<std::mutex> guard (lock); }
 
-            std::atomic<int> running { 0 }, most { 0 }, delayMs { 0 };
-            std::mutex lock;
+            mutable std::mutex lock;
+            std::condition_variable changed;
+            bool holding = false;
+            int running = 0, most = 0;
             std::vector<std::string> fetched;
             std::map<std::string, FakeReply> faults;
-        } c;
+        };
+        std::shared_ptr<Counters> c = std::make_shared<Counters>();
         int number = -1, models = 0;
     };
 }
@@ -224,13 +256,26 @@ TEST_F (Pull, TenDownloadsRunSevenAtMostAndAllArrive)
     for (int i = 0; i < 10; ++i)
         files.emplace_back ("f" + std::to_string (i), "content " + std::to_string (i));
     serve (files);
-    c.delayMs = 500;   // long enough that the seventh starts before the first ends, even slowed down
+    holdDownloads();
 
-    pull (s.folder ("Many"));
+    auto* task = pull (s.folder ("Many"));
+
+    // No held download can end, so no further one starts: once every download the pull has
+    // started is at the service, that is all that will come while they are held.
+    ASSERT_TRUE (kvtest::pumpUntil ([this, task]
+    {
+        const int atService = running();
+        return atService > 0 && atService == task->getNumActiveTransfers();
+    }, 30000)) << "at the service: " << running() << ", started: " << task->getNumActiveTransfers();
+
+    EXPECT_EQ (running(), 7);
+    EXPECT_EQ (task->getNumPendingTransfers(), 3);
+
+    letDownloadsGo();
     ASSERT_TRUE (s.waitFor ("RevisionJustPulled"));
 
     EXPECT_EQ (fetched().size(), 10u);
-    EXPECT_EQ (c.most.load(), 7);
+    EXPECT_EQ (mostAtOnce(), 7);
     EXPECT_EQ (tree (s.folder ("Many")).size(), 10);
 }
 
@@ -249,8 +294,8 @@ TEST_F (Pull, AFailedCutOrWrongDownloadFailsThePullAndRecordsNothing)
     {
         SCOPED_TRACE (fault.name);
         {
-            std::lock_guard<std::mutex> guard (c.lock);
-            c.faults.clear();
+            std::lock_guard<std::mutex> guard (c->lock);
+            c->faults.clear();
         }
         fail ("new take", fault.reply);
 

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include <sys/socket.h>
+
 namespace
 {
     bool sameName (const std::string& a, const std::string& b)
@@ -146,10 +148,25 @@ FakeService::FakeService (int port) : server (std::make_unique<httplib::Server>(
     server->Delete (any, handle);
     server->Patch (any, handle);
 
+    // The library listens with a queue of five. A burst of connections (a pull opens seven at
+    // once) that comes while its accepting thread waits for a processor fills the kernel's
+    // queue after six, and the kernel drops the next handshake: that client tries again only a
+    // second later, as if it had sent its request late. Listening again on the bound socket
+    // gives it the system's longest queue.
+    int listening = -1;
+    server->set_socket_options ([&listening] (int sock)
+    {
+        httplib::default_socket_options (sock);
+        listening = sock;
+    });
+
     boundPort = port > 0 ? (server->bind_to_port ("127.0.0.1", port) ? port : -1)
                          : server->bind_to_any_port ("127.0.0.1");
+    server->set_socket_options (httplib::default_socket_options);
     if (boundPort <= 0)
         throw std::runtime_error ("the fake service cannot bind a port on 127.0.0.1");
+    if (listening < 0 || ::listen (listening, SOMAXCONN) != 0)
+        throw std::runtime_error ("the fake service cannot lengthen its queue of connections");
 
     serverThread = std::thread ([this] { server->listen_after_bind(); });
     while (! server->is_running())
