@@ -51,17 +51,19 @@ fi
 # The run's own temporary folder: each test removes what it made there, failed or not, and the
 # run checks at its end that nothing is left.
 run_tmp="$(mktemp -d "${TMPDIR:-/tmp}/kv-test-run-XXXXXX")"
-trap 'kill "${kv_display_pids[@]}" 2>/dev/null || true; rm -rf "$run_tmp"' EXIT
+# The keyring daemon's own folder (scripts/keyring.sh says why), outside the run's folder.
+keyring_home="$(mktemp -d "${TMPDIR:-/tmp}/kv-test-keyring-XXXXXX")"
+trap 'kill "${kv_display_pids[@]}" 2>/dev/null || true; rm -rf "$run_tmp" "$keyring_home"' EXIT
 export TMPDIR="$run_tmp"
 export KV_CTEST_ARGS="--output-on-failure --timeout 600 -j $(nproc) $displays ${ctest_args[*]:-}"
 status=0
+export KV_KEYRING_HOME="$keyring_home" KV_KEYRING_SCRIPT="$kv_root/scripts/keyring.sh"
 dbus-run-session -- bash -c '
-    printf "x" | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
-    keyring=$!
-    sleep 1
+    source "$KV_KEYRING_SCRIPT"
+    kv_start_keyring "$KV_KEYRING_HOME" || exit 1
     status=0
     xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest $KV_CTEST_ARGS || status=$?
-    kill $keyring 2>/dev/null || true
+    kill $kv_keyring_pid 2>/dev/null && wait $kv_keyring_pid 2>/dev/null
     exit $status
 ' || status=$?
 
