@@ -51,14 +51,23 @@ fi
 # The run's own temporary folder: each test removes what it made there, failed or not, and the
 # run checks at its end that nothing is left.
 run_tmp="$(mktemp -d "${TMPDIR:-/tmp}/kv-test-run-XXXXXX")"
-trap 'kill "${kv_display_pids[@]}" 2>/dev/null || true; rm -rf "$run_tmp"' EXIT
-export TMPDIR="$run_tmp"
+# The keyring daemon keeps its keyring files in a folder of the run's own: daemons of two runs on
+# one file lose each other's entries (each rewrites the file from what it holds), and a test's
+# stored login would then be gone when the client looks for it.
+keyring_data="$(mktemp -d "${TMPDIR:-/tmp}/kv-test-keyring-XXXXXX")"
+trap 'kill "${kv_display_pids[@]}" 2>/dev/null || true; rm -rf "$run_tmp" "$keyring_data"' EXIT
+export TMPDIR="$run_tmp" KV_KEYRING_DATA="$keyring_data"
 export KV_CTEST_ARGS="--output-on-failure --timeout 600 -j $(nproc) $displays ${ctest_args[*]:-}"
 status=0
 dbus-run-session -- bash -c '
-    printf "x" | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
+    printf "x" | XDG_DATA_HOME="$KV_KEYRING_DATA" gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
     keyring=$!
-    sleep 1
+    # The tests start once the daemon serves the bus (else the bus would start a locked one).
+    for _ in $(seq 200); do
+        dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+            org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true" && break
+        sleep 0.05
+    done
     status=0
     xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest $KV_CTEST_ARGS || status=$?
     kill $keyring 2>/dev/null || true
