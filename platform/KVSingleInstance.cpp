@@ -1,5 +1,7 @@
 #include "platform/KVSingleInstance.h"
 
+#include "platform/KVUtf8.h"
+
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -177,7 +179,9 @@ void KVSingleInstance::listen()
 
         ::close (peer);
 
+        // Any process of the user may connect and send any bytes: they are read as UTF-8
+        // strictly (the framework's reader trusts its input and runs past a broken end).
         if (sameUser && receiver != nullptr && ! stopping)
-            receiver (juce::String::fromUTF8 (message.data(), (int) message.size()));
+            receiver (decodeUtf8WithReplacement (message.data(), message.size()));
     }
 }

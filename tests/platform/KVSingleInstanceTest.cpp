@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstring>
+#include <iterator>
+#include <string>
 #include <mutex>
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
@@ -82,6 +85,41 @@ TEST_F (SingleInstance, ASocketLeftByACrashedInstanceIsTakenOver)
     EXPECT_EQ (instance.start ("", [&] (const juce::String& t) { received.add (t); }), KVSingleInstance::Outcome::primary);
     EXPECT_TRUE (KVSingleInstance::send (socketFile, "again"));
     EXPECT_TRUE (received.waitFor (1));
+}
+
+TEST_F (SingleInstance, BytesThatAreNotACommandLineArriveAsValidText)
+{
+    Received received;
+    KVSingleInstance instance ("instance");
+    ASSERT_EQ (instance.start ("", [&] (const juce::String& t) { received.add (t); }), KVSingleInstance::Outcome::primary);
+
+    // What another process of the user may send: broken sequences, one cut off at the end.
+    struct Case { std::string bytes; juce::String text; };
+    const juce::String replacement = juce::String::charToString ((juce::juce_wchar) 0xfffd);
+    const Case cases[] = {
+        { "korvan://pull?t=\xff\xfe&b=7", "korvan://pull?t=" + replacement + replacement + "&b=7" },
+        { std::string ("-h\0true", 7), "-htrue" },
+        { "korvan://\xe2\x82", "korvan://" + replacement + replacement },
+        { "\xf0\x9f\x8e\xb5 song", juce::String::fromUTF8 ("\xf0\x9f\x8e\xb5 song") },
+    };
+
+    for (const auto& c : cases)
+    {
+        const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy (address.sun_path, instance.getSocketFile().getFullPathName().toRawUTF8(), sizeof (address.sun_path) - 1);
+        ASSERT_EQ (::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
+        ASSERT_EQ (::send (fd, c.bytes.data(), c.bytes.size(), MSG_NOSIGNAL), (ssize_t) c.bytes.size());
+        ::close (fd);
+    }
+
+    ASSERT_TRUE (received.waitFor ((int) std::size (cases)));
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        EXPECT_EQ (received.lines[(int) i], cases[i].text) << i;
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (received.lines[(int) i].toRawUTF8(), 1 << 20)) << i;
+    }
 }
 
 TEST_F (SingleInstance, AFolderThatOthersMayEnterIsClosedFirst)

@@ -20,6 +20,12 @@
 #include "support/PrivateSessionBus.h"
 #include "support/XvfbTray.h"
 
+#include <csignal>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
 namespace StatusAreaTestFile
@@ -44,6 +50,34 @@ namespace
         const auto now = juce::Time::getCurrentTime();
         return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                  &c, &c, now, {}, now, 1, false);
+    }
+
+    /** Runs the program with the arguments (no shell) while the message loop runs, and answers
+        its exit code: 128 + the signal when a signal ended it (the framework's child process
+        reads that as 0), -1 when it did not start, -2 when it was still running after 20 s
+        (then it is killed, so it hands nothing over later). */
+    int runToItsEnd (const char* program, const juce::StringArray& arguments)
+    {
+        std::vector<std::string> words { program };
+        for (const auto& a : arguments)
+            words.push_back (a.toStdString());
+        std::vector<char*> argv;
+        for (auto& w : words)
+            argv.push_back (w.data());
+        argv.push_back (nullptr);
+
+        pid_t child = 0;
+        if (::posix_spawn (&child, program, nullptr, nullptr, argv.data(), environ) != 0)
+            return -1;
+
+        int status = 0;
+        if (! kvtest::pumpUntil ([&] { return ::waitpid (child, &status, WNOHANG) == child; }, 20000))
+        {
+            ::kill (child, SIGKILL);
+            ::waitpid (child, &status, 0);
+            return -2;
+        }
+        return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
     }
 
     struct StatusArea : public ::testing::Test
@@ -99,7 +133,7 @@ TEST_F (StatusArea, WithAWatcherTheItemRegistersAndActivateOpensThePopupThere)
 {
     kvtest::FakeStatusWatcher watcher (bus.address);
     ASSERT_TRUE (watcher.isOwner());
-    start();
+    ASSERT_NO_FATAL_FAILURE (start());
 
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return item().isInTray(); }, 5000));
     ASSERT_EQ (watcher.items().size(), 1u);
@@ -149,7 +183,7 @@ TEST_F (StatusArea, WithAWatcherTheItemRegistersAndActivateOpensThePopupThere)
 
 TEST_F (StatusArea, WithNeitherWatcherNorTrayTheHeaderOpensThePopupAndClosingQuits)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE (start());
     // The first answer (nobody on the bus, no tray on the screen) comes, and leaves the icon nowhere.
     kvtest::pumpFor (800);
     EXPECT_FALSE (item().isInTray());
@@ -201,7 +235,7 @@ TEST_F (StatusArea, WithNeitherWatcherNorTrayTheHeaderOpensThePopupAndClosingQui
 
 TEST_F (StatusArea, TheWatcherComingAndGoingIsFollowed)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE (start());
     kvtest::pumpFor (500);
     ASSERT_FALSE (item().isInTray());
     ASSERT_TRUE (header().getStatusPopupButton().isShowing());
@@ -232,7 +266,7 @@ TEST_F (StatusArea, ASecondStartBringsTheWindowBackAndStillPullsItsLink)
     realDecoder = KorvanthellClientApplication::shareTokenDecoder;
     KorvanthellClientApplication::shareTokenDecoder = [] (const juce::String& token) -> juce::int64 { return token == "goodToken" ? 5 : -1; };
     kvtest::FakeStatusWatcher watcher (bus.address);
-    start();
+    ASSERT_NO_FATAL_FAILURE (start());
     ASSERT_TRUE (app->becomeTheRunningInstance ({}));
     std::vector<int> pulled;
     app->startPull = [&] (GenericProject& revision, const juce::File&) { pulled.push_back (revision.getID()); };
@@ -242,15 +276,7 @@ TEST_F (StatusArea, ASecondStartBringsTheWindowBackAndStillPullsItsLink)
     ASSERT_FALSE (app->launchWindow->isVisible());
 
     // The program, started again as a person starts it, hands over and ends.
-    const auto startAgain = [] (const juce::StringArray& arguments)
-    {
-        juce::ChildProcess second;
-        juce::StringArray command { KV_CLIENT_EXECUTABLE };
-        command.addArray (arguments);
-        if (! second.start (command, 0))
-            return -1;
-        return kvtest::pumpUntil ([&] { return ! second.isRunning(); }, 20000) ? (int) second.getExitCode() : -2;
-    };
+    const auto startAgain = [] (const juce::StringArray& arguments) { return runToItsEnd (KV_CLIENT_EXECUTABLE, arguments); };
 
     EXPECT_EQ (startAgain ({}), 0);
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return app->launchWindow->isVisible(); }, 5000));
@@ -276,7 +302,7 @@ TEST_F (StatusArea, ARealTrayEmbedsTheIconAtItsSizeOrTheClientDoesNotCountOnIt)
     ASSERT_TRUE (kvtest::pumpUntil ([] { return KVSystemTray::managerWindow() != 0; }, 10000));
 
     // No status-notifier watcher: the icon goes to the tray, and counts only once it is in.
-    start();
+    ASSERT_NO_FATAL_FAILURE (start());
     kvtest::pumpUntil ([&] { return item().isInTray(); }, 12000);
     EXPECT_FALSE (item().isShownByAHost());
 

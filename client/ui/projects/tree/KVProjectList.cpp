@@ -130,7 +130,10 @@ bool KVProjectList::isUpdating() const
 void KVProjectList::startUpdate()
 {
     if (isUpdating())
+    {
+        updateAgain = true;
         return;
+    }
 
     if (updateThread == nullptr)
         updateThread = std::make_unique<UpdateThread> (*this);
@@ -226,9 +229,20 @@ void KVProjectList::LoadProjects()
         treeView.restoreOpennessState (*state, false);
     }
 
+    // The update thread ends by itself after its one request; it is not told to stop here, as
+    // an update started just before this rebuild (and not yet running) would then fetch nothing.
     progressLabel.setVisible (false);
-    if (updateThread != nullptr)
-        updateThread->signalThreadShouldExit();
+}
+
+void KVProjectList::updateOnceNoTaskRemains()
+{
+    auto* panel = TaskPanel::getInstanceWithoutCreating();
+    if (! updateOwed || (panel != nullptr && panel->getNumRows() > 0))
+        return;
+
+    updateOwed = false;
+    refreshShownRows();
+    startUpdate();
 }
 
 bool KVProjectList::linkProject (unsigned long long id)
@@ -308,12 +322,15 @@ void KVProjectList::actionListenerCallback (const juce::String& message)
     }
     else if (message.contains ("Uploaded and registered"))
     {
-        auto* panel = TaskPanel::getInstanceWithoutCreating();
-        if (panel == nullptr || panel->getNumRows() == 0)
-        {
-            refreshShownRows();
-            startUpdate();
-        }
+        // The push's own row may still be in the panel as its end is told (the task goes once
+        // its threads have left): the list is fetched once no row is left, whichever comes
+        // last, so the new revision or project is never missed.
+        updateOwed = true;
+        updateOnceNoTaskRemains();
+    }
+    else if (message == "TaskEnded")
+    {
+        updateOnceNoTaskRemains();
     }
     else if (message == "RevisionUntracked")
     {
@@ -328,6 +345,14 @@ void KVProjectList::actionListenerCallback (const juce::String& message)
         // The thread has finished its run; it is kept for the next update.
         if (updateThread != nullptr)
             updateThread->waitForThreadToExit (-1);
+
+        // Asked for while that run was under way, whose request may have gone out before the
+        // change it was asked for.
+        if (updateAgain)
+        {
+            updateAgain = false;
+            startUpdate();
+        }
     }
     else if (message == "ALL_THUMBNAILS_LOADED" || message == "USER_DOWNLOADED")
     {

@@ -88,6 +88,8 @@ private:
     };
 
     void refreshShownRows();
+    /** The update a finished push asked for, once the task panel holds no row. */
+    void updateOnceNoTaskRemains();
     void updateBadge();
     /** Tells the launch window's header how many projects the user has. */
     void tellHeaderNumProjects (long count);
@@ -99,6 +101,8 @@ private:
     std::unique_ptr<UpdateThread> updateThread;
     std::unique_ptr<DBWrapper> database;
     bool dragStarted = false;
+    bool updateOwed = false;    // a push ended while task rows were left
+    bool updateAgain = false;   // asked for while an update ran
     ScanEnd scanEnd { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVProjectList)

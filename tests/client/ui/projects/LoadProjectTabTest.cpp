@@ -1,10 +1,14 @@
 #include "ProjectViewsFixture.h"
 
+#include "client/net/ServerTask.h"
+#include "client/net/TaskComponent.h"
+#include "client/net/TaskPanel.h"
 #include "client/ui/kit/buttons/KVIconedTextButton.h"
 #include "client/ui/projects/KVLoadProjectTab.h"
 #include "client/ui/projects/tree/KVLoadProjectHeaderBar.h"
 #include "client/ui/projects/tree/KVProjectList.h"
 #include "client/ui/projects/tree/ProjectTreeViewItem.h"
+#include "support/client/StalledRequests.h"
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
@@ -54,6 +58,22 @@ namespace
 
         std::unique_ptr<KVLoadProjectTab> tab;
     };
+
+    /** A row in the task panel, with no work behind it, for as long as it lives. */
+    struct HeldTask : public ServerTask
+    {
+        HeldTask() : ServerTask ("held", uploadProgress, nullptr, {}, -1)
+        {
+            row = new TaskComponent (this);
+            TaskPanel::getInstance()->addTask (row);
+        }
+        void abort() override {}
+    };
+
+    /** The service's list once the push has made its project. */
+    const char* listWithTheNewProject = R"([{"id": 12, "title": "Fresh", "user_id": 1, "type": 2, "date_mod": 100, "branches": [
+        {"id": 120, "project_id": 12, "version_name": "master", "user_id": 1, "revisions": [
+          {"id": 1201, "software_id": 2, "version_id": 120, "commit_date": "1000", "title": "Initial commit"}]}]}])";
 }
 
 TEST_F (LoadProjectTab, TheServiceListFillsProjectBranchAndRevisionRows)
@@ -211,6 +231,50 @@ TEST_F (LoadProjectTab, ABranchWithRevisionsOfNoProgramUsedHereShowsThemInsteadO
         ASSERT_NE (branch, nullptr);
         EXPECT_EQ (names (*branch).joinIntoString (", "), c.shown.joinIntoString (", "));
     }
+}
+
+TEST_F (LoadProjectTab, AFinishedPushFetchesTheListOnceNoTaskRowIsLeft)
+{
+    s.projects.setProjectList ("[]");
+    open();
+    const auto fetches = [this] { return s.client.service.requestsTo ("GET", "/api/projects/").size(); };
+    ASSERT_EQ (fetches(), 1u);
+    s.projects.setProjectList (listWithTheNewProject);
+
+    {
+        HeldTask other;
+        {
+            // The push's end is told while its own row is still in the panel, as it is when
+            // the task waits for its threads to leave.
+            HeldTask push;
+            kvtest::ProjectSession::service()->sendActionMessage ("Uploaded and registered " + juce::String (push.getTaskNumber()));
+            kvtest::pumpFor (100);
+        }
+        kvtest::pumpFor (200);
+        EXPECT_EQ (fetches(), 1u) << "no fetch while another task's row is left";
+    }
+
+    EXPECT_TRUE (shows ({ "Fresh" }));
+    EXPECT_EQ (fetches(), 2u);
+}
+
+TEST_F (LoadProjectTab, AFetchAskedForWhileOneRunsFollowsIt)
+{
+    // The list's first request is held; the server's list changes behind it.
+    kvtest::StalledRequests held (s.client.service, "GET", "/api/projects/");
+    tab = std::make_unique<KVLoadProjectTab>();
+    tab->setSize (800, 500);
+    tab->addToDesktop (0);
+    tab->setVisible (true);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return held.haveArrived(); }, 10000));
+    s.client.service.on ("GET", "/api/projects/", FakeReply::json (listWithTheNewProject));
+
+    kvtest::ProjectSession::service()->sendActionMessage ("Uploaded and registered 4242");
+    kvtest::pumpFor (100);
+    held.release();
+
+    EXPECT_TRUE (shows ({ "Fresh" }));
+    EXPECT_EQ (s.client.service.requestsTo ("GET", "/api/projects/").size(), 2u);
 }
 
 TEST_F (LoadProjectTab, EmptyScreenWhileTheServiceHasNoProject)
