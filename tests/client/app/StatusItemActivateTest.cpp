@@ -11,6 +11,9 @@
 #include "support/PrivateSessionBus.h"
 #include "support/XvfbTray.h"
 
+#include <atomic>
+#include <thread>
+
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
 namespace StatusItemActivateTestFile
@@ -76,10 +79,14 @@ TEST_F (StatusItemActivate, TheHostsClickTogglesThePopupAlsoWhenItsPressTookTheF
         EXPECT_TRUE (item.isHighlighted());
         kvtest::pumpFor (400);   // the popup has the focus
 
-        // The press on the icon in the panel takes the focus, which hides the popup; the
-        // Activate of that same click, sent as the button comes up, leaves it closed.
+        // The press on the icon in the panel takes the focus, which hides the popup; the host
+        // sends the Activate of that same click as the button comes up, whatever the client's
+        // message thread is busy with. It leaves the popup closed.
+        std::atomic<bool> sent { false };
+        std::thread host ([&] { juce::Thread::sleep (100); sent = watcher.activate (name, 700, 28); });
         panel.press();
-        ASSERT_TRUE (watcher.activate (name, 700, 28));
+        host.join();
+        ASSERT_TRUE (sent.load());
         if (round == 1)
             juce::Thread::sleep (800);   // the message thread is busy (drawing) when the Activate comes
         ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! popup.isShowing(); }, 3000));
