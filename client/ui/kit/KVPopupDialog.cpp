@@ -56,6 +56,7 @@ KVPopupDialog::KVPopupDialog (juce::Component& c, const juce::Rectangle<int>& ar
     {
         setAlwaysOnTop (true);
         updatePosition (area, juce::Desktop::getInstance().getDisplays().getDisplayForRect (area)->userArea);
+        noteWindowsBelow();
         addToDesktop (juce::ComponentPeer::windowIsTemporary);
     }
 }
@@ -192,11 +193,55 @@ void KVPopupDialog::close()
 
 void KVPopupDialog::inputAttemptWhenModal()
 {
+    if (aPressOutside() || aWindowBelowMovedOrWent())
+        closeAsAsked();
+}
+
+void KVPopupDialog::closeAsAsked()
+{
     const auto mousePos = getMouseXYRelative() + getBounds().getPosition();
     if (targetArea.contains (mousePos))
         dismiss();   // the click on what opened the popup must not reopen it at once
     else
         close();
+}
+
+bool KVPopupDialog::aPressOutside() const
+{
+    // The framework marks a source's button down before it hands the press to the component
+    // under it; a press on a component the popup blocks is one outside the popup.
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumDraggingMouseSources(); ++i)
+        if (auto* source = desktop.getDraggingMouseSource (i))
+            if (auto* under = source->getComponentUnderMouse(); under == nullptr || (under != this && ! isParentOf (under)))
+                return true;
+    return false;
+}
+
+void KVPopupDialog::noteWindowsBelow()
+{
+    // The application's own windows; tooltips, menus and other popups come and go by
+    // themselves.
+    windowsBelow.clear();
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent (i); window != nullptr && window != this && window->isShowing())
+            if (auto* peer = window->getPeer(); peer != nullptr && (peer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) == 0)
+                windowsBelow.push_back ({ window, window->getScreenBounds() });
+}
+
+bool KVPopupDialog::aWindowBelowMovedOrWent() const
+{
+    for (const auto& below : windowsBelow)
+    {
+        auto* window = below.window.getComponent();
+        if (window == nullptr)
+            continue;   // closed: nothing of it is left for the popup to stand over
+        auto* peer = window->getPeer();
+        if (peer == nullptr || ! window->isShowing() || peer->isMinimised() || window->getScreenBounds() != below.bounds)
+            return true;
+    }
+    return false;
 }
 
 void KVPopupDialog::handleCommandMessage (int commandId)
@@ -210,7 +255,7 @@ bool KVPopupDialog::keyPressed (const juce::KeyPress& key)
 {
     if (key.getKeyCode() == juce::KeyPress::escapeKey)
     {
-        inputAttemptWhenModal();
+        closeAsAsked();
         return true;
     }
     return false;

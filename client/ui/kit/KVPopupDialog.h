@@ -3,12 +3,14 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 /**
     The client's arrow popup: shows a content component in a box whose arrow points at a target
     rectangle of the screen or of a parent component, and closes on a click outside, on Escape,
-    when the content calls dismiss(), or (when launched) once the application goes to the
-    background. It announces its closing with the action message "KVPopupDialogClosed".
+    when the content calls dismiss(), when a window it was opened over moves, changes size, is
+    minimised or hidden, or (when launched) once the application goes to the background. It
+    announces its closing with the action message "KVPopupDialogClosed".
 
     The box keeps a 1-pixel gap round the content and a border of (gap + arrow size) on every
     side; the arrow goes to whichever side of the target leaves the box nearest to it.
@@ -55,6 +57,11 @@ public:
     void moved() override;
     void childBoundsChanged (juce::Component*) override;
     bool hitTest (int x, int y) override;
+    /** A press outside the popup closes it (see the class comment). The windowing system also
+        calls this, without any press, whenever a titled window of the application is
+        configured, which the framework does by itself (a window that repaints after a few idle
+        seconds sets its unchanged bounds again); the popup then stays unless a window it was
+        opened over really moved, changed size, was minimised or hidden. */
     void inputAttemptWhenModal() override;
     void handleCommandMessage (int commandId) override;
     bool keyPressed (const juce::KeyPress&) override;
@@ -64,6 +71,10 @@ public:
 private:
     void refreshPath();
     void close();
+    void closeAsAsked();
+    void noteWindowsBelow();
+    bool aWindowBelowMovedOrWent() const;
+    bool aPressOutside() const;
     int border() const { return (int) (gap + arrowSize); }
 
     float arrowSize = 10.0f;
@@ -73,6 +84,14 @@ private:
     juce::Point<float> targetPoint;
     juce::Rectangle<int> availableArea, targetArea;
     juce::Image background;   // cached drop shadow, emptied whenever the outline changes
+
+    /** The application's windows on the desktop when the popup opened, where they were. */
+    struct WindowBelow
+    {
+        juce::Component::SafePointer<juce::Component> window;
+        juce::Rectangle<int> bounds;
+    };
+    std::vector<WindowBelow> windowsBelow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVPopupDialog)
 };

@@ -1,7 +1,11 @@
 #include "client/ui/kit/KVPopupDialog.h"
 #include "support/KVTestUtils.h"
+#include "support/PeerPointer.h"
+#include "support/XvfbAtoms.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
@@ -136,19 +140,27 @@ TEST_F (PopupFixture, DismissAndEscapeCloseAndAnnounceIt)
 
 TEST_F (PopupFixture, AClickOnTheTargetClosesLaterAClickElsewhereAtOnce)
 {
-    Content content;
     const juce::Rectangle<int> target { 450, 380, 100, 40 };
+    kvtest::PeerPointer pointer (parent);
 
-    KVPopupDialog onTarget (content, target, &parent);
+    bool deleted = false;
+    auto& onTarget = KVPopupDialog::launchAsynchronously (new Content (&deleted), target, &parent);
     juce::Desktop::setMousePosition (parent.localPointToGlobal (target.getCentre()));
-    onTarget.inputAttemptWhenModal();
+    pointer.press (target.getCentre());
     EXPECT_TRUE (onTarget.isVisible());
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! onTarget.isVisible(); }));
+    pointer.release();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return deleted; }));
 
-    KVPopupDialog elsewhere (content, target, &parent);
+    deleted = false;
+    auto& elsewhere = KVPopupDialog::launchAsynchronously (new Content (&deleted), target, &parent);
+    ClosedCounter listener;
+    elsewhere.addActionListener (&listener);
     juce::Desktop::setMousePosition (parent.localPointToGlobal (juce::Point<int> (900, 50)));
-    elsewhere.inputAttemptWhenModal();
+    pointer.press ({ 900, 50 });
     EXPECT_FALSE (elsewhere.isVisible());
+    pointer.release();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return deleted; }));
+    EXPECT_EQ (listener.count, 1);
 }
 
 TEST_F (PopupFixture, LaunchedPopupDeletesItsContentAndItsListenersHearOfIt)
@@ -173,6 +185,225 @@ TEST_F (PopupFixture, LaunchedPopupClosesWhenTheApplicationGoesToTheBackground)
 
     KVPopupDialog::setForegroundCheck ([] { return false; });
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return deleted; }));
+}
+
+namespace
+{
+    /** Another client of the X server, as a window manager is: it moves and resizes the
+        application's windows, tells them where they are, and marks them minimised. */
+    class OtherXClient
+    {
+    public:
+        using XID = unsigned long;
+
+        OtherXClient()
+        {
+            if (auto* x11 = kvtest::x11Library())
+            {
+                open = (Open) x11->getFunction ("XOpenDisplay");
+                closeDisplay = (Close) x11->getFunction ("XCloseDisplay");
+                moveResizeWindow = (MoveResize) x11->getFunction ("XMoveResizeWindow");
+                syncDisplay = (Sync) x11->getFunction ("XSync");
+                sendEvent = (SendEvent) x11->getFunction ("XSendEvent");
+                intern = (Intern) x11->getFunction ("XInternAtom");
+                changeProperty = (ChangeProperty) x11->getFunction ("XChangeProperty");
+                if (open != nullptr && closeDisplay != nullptr && moveResizeWindow != nullptr && syncDisplay != nullptr
+                    && sendEvent != nullptr && intern != nullptr && changeProperty != nullptr)
+                    display = open (nullptr);
+            }
+        }
+
+        ~OtherXClient()
+        {
+            if (display != nullptr)
+                closeDisplay (display);
+        }
+
+        bool isOpen() const { return display != nullptr; }
+
+        void moveResize (XID window, juce::Rectangle<int> r)
+        {
+            moveResizeWindow (display, window, r.getX(), r.getY(), (unsigned) r.getWidth(), (unsigned) r.getHeight());
+            syncDisplay (display, 0);
+        }
+
+        /** The synthetic ConfigureNotify a window manager sends when it leaves a window's
+            place as it is. */
+        void tellWhereItIs (XID window, juce::Rectangle<int> r)
+        {
+            long event[24] = {};
+            event[0] = 22;                      // type: ConfigureNotify
+            event[2] = 1;                       // send_event
+            event[4] = (long) window;           // event
+            event[5] = (long) window;           // window
+            auto* ints = reinterpret_cast<int*> (&event[6]);
+            ints[0] = r.getX(); ints[1] = r.getY(); ints[2] = r.getWidth(); ints[3] = r.getHeight();
+            sendEvent (display, window, 0, 1L << 17 /* StructureNotifyMask */, event);
+            syncDisplay (display, 0);
+        }
+
+        void markMinimised (XID window)
+        {
+            const auto state = intern (display, "WM_STATE", 0);
+            const long iconic[2] = { 3 /* IconicState */, 0 };
+            changeProperty (display, window, state, state, 32, 0 /* PropModeReplace */, iconic, 2);
+            syncDisplay (display, 0);
+        }
+
+    private:
+        using Open = void* (*) (const char*);
+        using Close = int (*) (void*);
+        using MoveResize = int (*) (void*, XID, int, int, unsigned, unsigned);
+        using Sync = int (*) (void*, int);
+        using SendEvent = int (*) (void*, XID, int, long, void*);
+        using Intern = XID (*) (void*, const char*, int);
+        using ChangeProperty = int (*) (void*, XID, XID, XID, int, int, const void*, int);
+
+        Open open = nullptr;
+        Close closeDisplay = nullptr;
+        MoveResize moveResizeWindow = nullptr;
+        Sync syncDisplay = nullptr;
+        SendEvent sendEvent = nullptr;
+        Intern intern = nullptr;
+        ChangeProperty changeProperty = nullptr;
+        void* display = nullptr;
+    };
+
+    OtherXClient::XID windowOf (juce::Component& c)
+    {
+        return (OtherXClient::XID) (juce::pointer_sized_uint) c.getPeer()->getNativeHandle();
+    }
+
+    /** A titled application window at (100, 100) with a launched popup pointing into it. The
+        windowing system tells the framework of every change to a titled window, and the
+        framework then tells the modal popup as it does of a press elsewhere. */
+    struct OverATitledWindow : public ::testing::Test
+    {
+        void SetUp() override
+        {
+            if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr || ! x.isOpen())
+                GTEST_SKIP() << "needs an X display";
+            KVPopupDialog::setForegroundCheck ([] { return true; });
+            window.setBounds (windowBounds);
+            window.addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
+            window.setVisible (true);
+            ASSERT_TRUE (kvtest::pumpUntil ([&] { return window.isShowing(); }));
+            kvtest::pumpFor (200);   // the window's own first configures are in
+
+            juce::Desktop::setMousePosition ({ 20, 20 });   // the pointer is on nothing of the test
+            auto& launched = KVPopupDialog::launchAsynchronously (new Content (&deleted), { 300, 200, 80, 30 }, nullptr);
+            launched.addActionListener (&closed);
+            popup = &launched;
+            ASSERT_TRUE (launched.isCurrentlyModal());
+            ASSERT_TRUE (window.isCurrentlyBlockedByAnotherModalComponent());
+            kvtest::pumpFor (100);
+        }
+
+        void TearDown() override
+        {
+            if (auto* modal = dynamic_cast<KVPopupDialog*> (juce::Component::getCurrentlyModalComponent()))
+                modal->dismiss();
+            kvtest::pumpUntil ([&] { return deleted; }, 3000);
+            KVPopupDialog::setForegroundCheck ({});
+        }
+
+        /** Waits until the framework has read every change told so far: a window made after
+            the popup (so not one it stands over, and without a title bar, so not one the
+            framework tells it of) is moved last and waited for. */
+        bool everyChangeRead()
+        {
+            juce::Component sentinel;
+            sentinel.setBounds (1200, 10, 50, 50);
+            sentinel.addToDesktop (0);
+            sentinel.setVisible (true);
+            kvtest::pumpFor (50);
+            const juce::Rectangle<int> moved { 1300, 20, 50, 50 };
+            return kvtest::pumpUntil ([&]
+            {
+                x.moveResize (windowOf (sentinel), moved);   // again each time: new news wakes the reader
+                return sentinel.getScreenBounds() == moved;
+            }, 5000);
+        }
+
+        /** The window back where it was, in a new native window, with a new popup over it. */
+        void reopen()
+        {
+            window.removeFromDesktop();
+            window.setBounds (windowBounds);
+            window.addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
+            window.setVisible (true);
+            ASSERT_TRUE (kvtest::pumpUntil ([&] { return window.isShowing(); }));
+            kvtest::pumpFor (200);
+            deleted = false;
+            closed.count = 0;
+            auto& launched = KVPopupDialog::launchAsynchronously (new Content (&deleted), { 300, 200, 80, 30 }, nullptr);
+            launched.addActionListener (&closed);
+            popup = &launched;
+            ASSERT_TRUE (window.isCurrentlyBlockedByAnotherModalComponent());
+            kvtest::pumpFor (100);
+        }
+
+        bool popupClosed()
+        {
+            return kvtest::pumpUntil ([&] { return deleted; }, 5000);
+        }
+
+        const juce::Rectangle<int> windowBounds { 100, 100, 600, 400 };
+        OtherXClient x;
+        juce::Component window;
+        juce::Component::SafePointer<KVPopupDialog> popup;
+        bool deleted = false;
+        ClosedCounter closed;
+    };
+}
+
+TEST_F (OverATitledWindow, ItStaysWhileTheWindowIsToldOfAPlaceItStillHas)
+{
+    // The framework sets a window's unchanged bounds again whenever it repaints after some idle
+    // seconds; a window manager answers such a request with a synthetic notice; a notice read
+    // late may name a place the window has already left again. None of these moved anything.
+    x.moveResize (windowOf (window), windowBounds);
+    x.tellWhereItIs (windowOf (window), windowBounds);
+    x.moveResize (windowOf (window), windowBounds.translated (40, 0));
+    x.moveResize (windowOf (window), windowBounds);
+    ASSERT_TRUE (everyChangeRead());
+    kvtest::pumpFor (100);
+
+    EXPECT_FALSE (deleted);
+    EXPECT_EQ (closed.count, 0);
+    EXPECT_EQ (window.getScreenBounds(), windowBounds);
+}
+
+TEST_F (OverATitledWindow, ItClosesWhenTheWindowMovesChangesSizeOrIsMinimised)
+{
+    struct Case { const char* change; std::function<void (OtherXClient&, OtherXClient::XID, juce::Rectangle<int>)> make; };
+    const Case cases[] = {
+        { "moved",     [] (OtherXClient& c, OtherXClient::XID w, juce::Rectangle<int> r) { c.moveResize (w, r.translated (60, 30)); } },
+        { "resized",   [] (OtherXClient& c, OtherXClient::XID w, juce::Rectangle<int> r) { c.moveResize (w, r.withWidth (500)); } },
+        { "minimised", [] (OtherXClient& c, OtherXClient::XID w, juce::Rectangle<int>) { c.markMinimised (w); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.change);
+        if (&c != cases)
+            ASSERT_NO_FATAL_FAILURE (reopen());
+
+        c.make (x, windowOf (window), windowBounds);
+        EXPECT_TRUE (popupClosed());
+        EXPECT_EQ (closed.count, 1);
+    }
+}
+
+TEST_F (OverATitledWindow, APressOnTheWindowClosesItAtOnce)
+{
+    kvtest::PeerPointer pointer (window);
+    juce::Desktop::setMousePosition (window.localPointToGlobal (juce::Point<int> (500, 350)));
+    pointer.press ({ 500, 350 });
+    EXPECT_TRUE (popup == nullptr || ! popup->isVisible()) << "closed by the press itself";
+    pointer.release();
+    EXPECT_TRUE (popupClosed());
+    EXPECT_EQ (closed.count, 1);
 }
 
 } // namespace KVPopupDialogTestFile
