@@ -166,7 +166,12 @@ void StatusItem::hide()
     // The popup hides itself this way when it loses the focus: the click that took the focus
     // may be on its way to toggle it.
     if (popup->isShowing())
+    {
         lastHidden = juce::Time::getMillisecondCounter();
+        // Hidden while a button is held: that press's click is still to come.
+        auto& desktop = juce::Desktop::getInstance();
+        hiddenByPress = desktop.getNumDraggingMouseSources() > 0 ? desktop.getMouseButtonClickCounter() : -1;
+    }
     closePopup();
 }
 
@@ -230,11 +235,18 @@ bool StatusItem::justHidByThisClick (juce::uint32 clickMs) const
     return ! popup->isShowing() && lastHidden != 0 && (juce::int32) (clickMs - lastHidden) < (juce::int32) closingClickMs;
 }
 
+bool StatusItem::hiddenByThisClicksPress() const
+{
+    return ! popup->isShowing() && hiddenByPress >= 0
+        && hiddenByPress == juce::Desktop::getInstance().getMouseButtonClickCounter();
+}
+
 void StatusItem::togglePopupUnder (juce::Rectangle<int> place)
 {
     // Pressing the button takes the focus from an open popup, which hides it: the click that
-    // follows is the one that closed it.
-    if (justHidByThisClick (juce::Time::getMillisecondCounter()))
+    // follows is the one that closed it, however long the button was held and however late
+    // a busy message thread comes to its release.
+    if (hiddenByThisClicksPress())
         return;
 
     togglePopupAt (place);

@@ -80,8 +80,8 @@ public:
     /** Opens or closes the popup, as a click on the icon does. */
     void togglePopup();
     /** Opens or closes the popup centred under a place on the screen (a button's bounds),
-        beside it where the screen is too low. A click that comes right after the popup hid
-        (its press took the popup's focus) only leaves it closed. */
+        beside it where the screen is too low. The click whose press hid the popup (the press
+        took the popup's focus) only leaves it closed. */
     void togglePopupUnder (juce::Rectangle<int> placeOnScreen);
     /** What the desktop's Activate does: opens or closes the popup at that point, kept on the
         screen. An Activate that comes right after the popup hid (the press on the host's icon
@@ -115,6 +115,9 @@ private:
     /** Whether the popup hid so shortly before a click made at clickMs (or after it, when the
         click waited behind the hiding) that it is the click that hid it. */
     bool justHidByThisClick (juce::uint32 clickMs) const;
+    /** Whether the popup hid during the press of the click now being handled in this
+        process. */
+    bool hiddenByThisClicksPress() const;
     void timerCallback() override;
     void checkTray();
     bool xembedDocked();
@@ -130,6 +133,7 @@ private:
     int dockAttempts = 0;            // how often that tray was asked
     juce::uint32 dockRequestTime = 0;
     juce::uint32 lastHidden = 0;
+    int hiddenByPress = -1;          // the desktop's click count when a press hid the popup
     bool inTray = false;
     bool highlighted = false;
 

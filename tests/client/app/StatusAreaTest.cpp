@@ -17,6 +17,7 @@
 #include "platform/KVStatusNotifierItem.h"
 #include "platform/KVSystemTray.h"
 #include "support/FakeStatusWatcher.h"
+#include "support/PeerPointer.h"
 #include "support/PrivateSessionBus.h"
 #include "support/XvfbTray.h"
 
@@ -231,6 +232,46 @@ TEST_F (StatusArea, WithNeitherWatcherNorTrayTheHeaderOpensThePopupAndClosingQui
     ASSERT_EQ (s.alerts.asked.size(), 1);
     EXPECT_TRUE (s.alerts.asked[0].startsWith ("Quit Korvanthell ZOR|"));
     EXPECT_EQ (app->quitRequests, 1);
+}
+
+TEST_F (StatusArea, TheHeaderButtonHeldDownClosesThePopupAndLeavesItClosed)
+{
+    ASSERT_NO_FATAL_FAILURE (start());
+    kvtest::pumpFor (800);
+    ASSERT_FALSE (item().isInTray());
+    auto& button = header().getStatusPopupButton();
+    ASSERT_TRUE (button.isShowing());
+
+    // The client is in front (its window has the keyboard focus), so the popup takes the focus
+    // when it opens.
+    auto& window = *app->launchWindow;
+    window.grabKeyboardFocus();
+    ASSERT_TRUE (kvtest::pumpUntil ([] { return juce::Process::isForegroundProcess(); }, 3000));
+
+    // The pointer is on the button, as a person's is.
+    juce::Desktop::setMousePosition (button.getScreenBounds().getCentre());
+    kvtest::PeerPointer pointer (window);
+    const auto onButton = pointer.at (button, button.getLocalBounds().getCentre());
+    pointer.click (onButton);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return popup().isShowing(); }, 3000));
+    kvtest::pumpFor (400);   // the fade-in
+
+    // The press takes the focus from the popup, which hides it; the person holds the button
+    // longer than a quick click (or a busy machine comes late to the release).
+    pointer.press (onButton);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! popup().isShowing(); }, 3000)) << "the press hides the popup";
+    kvtest::pumpFor (700);
+    pointer.release();
+    kvtest::pumpFor (300);
+    EXPECT_FALSE (popup().isShowing()) << "the click that closed it does not open it again";
+
+    // The next click opens it again, and a quick one closes it.
+    pointer.click (onButton);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return popup().isShowing(); }, 3000));
+    kvtest::pumpFor (400);
+    pointer.click (onButton);
+    kvtest::pumpFor (300);
+    EXPECT_FALSE (popup().isShowing());
 }
 
 TEST_F (StatusArea, TheWatcherComingAndGoingIsFollowed)
