@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
 namespace PluginListWindowTestFile
@@ -46,12 +48,15 @@ namespace
         void findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>& found, const juce::String& id) override
         {
             ++loads;
+            if (onLoad)
+                onLoad();
             if (! id.contains ("bad"))
                 found.add (new juce::PluginDescription (described ("Good", getName(), "Effect", id)));
         }
 
         juce::FileSearchPath defaultFolders;
         int loads = 0;
+        std::function<void()> onLoad;   // runs inside each load, while the scan is under way
     };
 
     struct ListWindow : ::testing::Test
@@ -208,14 +213,24 @@ TEST_F (ListWindow, HomeFolderWarningAndCancelEndsTheScanAtTheNextTick)
     ASSERT_NE (warning, nullptr);
     EXPECT_EQ (warning->getName(), "Plugin Scanning");
     EXPECT_TRUE (scanner->getWarningText().contains ("Are you sure you want to scan the folder \"" + home.getFullPathName() + "\"?"));
+    // The scan runs behind the progress window; "Cancel", pressed while the first plug-in
+    // loads, ends it at the next tick with the failures found so far. (The whole scan can pass
+    // within one turn of the message loop, so the test presses from inside the scan, not
+    // between two turns; the scanner is gone once the scan has ended.)
+    bool scanning = false, progressShown = false;
+    format.onLoad = [&]
+    {
+        if (format.loads != 1)
+            return;
+        scanning = scanner->isScanning();
+        progressShown = scanner->getProgressWindow().isCurrentlyModal();
+        scanner->getProgressWindow().exitModalState (0);
+    };
     warning->exitModalState (1);
 
-    // The scan runs behind the progress window; "Cancel" ends it at the next tick with the
-    // failures found so far.
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return scanner->isScanning(); }));
-    EXPECT_TRUE (scanner->getProgressWindow().isCurrentlyModal());
-    scanner->getProgressWindow().exitModalState (0);
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return window->getCurrentScanner() == nullptr; }));
+    EXPECT_TRUE (scanning);
+    EXPECT_TRUE (progressShown);
     EXPECT_LE (format.loads, 2);
     if (auto* report = window->lastScanReport.getComponent())
     {
