@@ -19,11 +19,21 @@ namespace
     constexpr int traySide = 22;
     /** How often a tray that does not embed the icon is asked. */
     constexpr int maxDockAttempts = 3;
-    /** A click this soon after the popup hid is the click whose press hid it. */
+    /** A click (or its press) this soon after the popup hid is the click whose press hid it. */
     constexpr juce::uint32 closingClickMs = 400;
 }
 
-StatusItem::StatusItem() : popup (std::make_unique<KVBarsNotificationComponent> (*this))
+/** Tells the item of every press on the application's windows, as it arrives. */
+struct StatusItem::PressWatch : public juce::MouseListener
+{
+    explicit PressWatch (StatusItem& i) : item (i) { juce::Desktop::getInstance().addGlobalMouseListener (this); }
+    ~PressWatch() override { juce::Desktop::getInstance().removeGlobalMouseListener (this); }
+    void mouseDown (const juce::MouseEvent&) override { item.pressArrived(); }
+    StatusItem& item;
+};
+
+StatusItem::StatusItem() : popup (std::make_unique<KVBarsNotificationComponent> (*this)),
+                           pressWatch (std::make_unique<PressWatch> (*this))
 {
     // It paints all of itself; an opaque window also has the plain visual that trays embed
     // (a tray cannot take in a window of a 32-bit visual it does not share).
@@ -44,6 +54,7 @@ StatusItem::StatusItem() : popup (std::make_unique<KVBarsNotificationComponent> 
 StatusItem::~StatusItem()
 {
     stopTimer();
+    pressWatch.reset();
     KVNotificationCenter::setUnshownHandler ({});
     TaskPanel::setUpToDateReporter ({});
     notifierItem.reset();
@@ -165,14 +176,28 @@ void StatusItem::hide()
 {
     // The popup hides itself this way when it loses the focus: the click that took the focus
     // may be on its way to toggle it.
-    if (popup->isShowing())
+    if (! popup->isShowing())
     {
-        lastHidden = juce::Time::getMillisecondCounter();
-        // Hidden while a button is held: that press's click is still to come.
-        auto& desktop = juce::Desktop::getInstance();
-        hiddenByPress = desktop.getNumDraggingMouseSources() > 0 ? desktop.getMouseButtonClickCounter() : -1;
+        closePopup();
+        return;
     }
+
+    // Hidden while a button is held: that press's click is still to come. Hidden with no
+    // button held: a window manager moves the focus on a click before it hands the press
+    // over, and a press arriving at once is that click's (pressArrived).
+    auto& desktop = juce::Desktop::getInstance();
+    hiddenByPress = desktop.getNumDraggingMouseSources() > 0 ? desktop.getMouseButtonClickCounter() : -1;
     closePopup();
+    // Timed once hidden: the fading takes a while on a slow machine, and the press waits
+    // behind it.
+    lastHidden = juce::Time::getMillisecondCounter();
+}
+
+void StatusItem::pressArrived()
+{
+    if (hiddenByPress < 0 && lastHidden != 0 && ! popup->isShowing()
+        && (juce::int32) (juce::Time::getMillisecondCounter() - lastHidden) < (juce::int32) closingClickMs)
+        hiddenByPress = juce::Desktop::getInstance().getMouseButtonClickCounter();
 }
 
 void StatusItem::closePopup()

@@ -116,8 +116,11 @@ private:
         click waited behind the hiding) that it is the click that hid it. */
     bool justHidByThisClick (juce::uint32 clickMs) const;
     /** Whether the popup hid during the press of the click now being handled in this
-        process. */
+        process, or just before that press arrived (pressArrived). */
     bool hiddenByThisClicksPress() const;
+    /** A press on one of the application's windows has arrived. */
+    void pressArrived();
+    struct PressWatch;
     void timerCallback() override;
     void checkTray();
     bool xembedDocked();
@@ -126,6 +129,7 @@ private:
     std::atomic<bool> upToDate { true };
     KVKeptNotices keptNotices;   // outlives the popup, which shows them
     std::unique_ptr<KVBarsNotificationComponent> popup;
+    std::unique_ptr<PressWatch> pressWatch;
     std::unique_ptr<KVStatusNotifierItem> notifierItem;
     juce::ListenerList<Listener> listeners;
     juce::Image icon;
@@ -133,7 +137,7 @@ private:
     int dockAttempts = 0;            // how often that tray was asked
     juce::uint32 dockRequestTime = 0;
     juce::uint32 lastHidden = 0;
-    int hiddenByPress = -1;          // the desktop's click count when a press hid the popup
+    int hiddenByPress = -1;          // the desktop's click count of the press that hid the popup
     bool inTray = false;
     bool highlighted = false;
 

@@ -274,6 +274,47 @@ TEST_F (StatusArea, TheHeaderButtonHeldDownClosesThePopupAndLeavesItClosed)
     EXPECT_FALSE (popup().isShowing());
 }
 
+TEST_F (StatusArea, AFocusMovedAwayJustBeforeThePressIsThatClicksAndOneLongBeforeIsNot)
+{
+    ASSERT_NO_FATAL_FAILURE (start());
+    kvtest::pumpFor (800);
+    ASSERT_FALSE (item().isInTray());
+    auto& button = header().getStatusPopupButton();
+    ASSERT_TRUE (button.isShowing());
+    auto& window = *app->launchWindow;
+    window.grabKeyboardFocus();
+    ASSERT_TRUE (kvtest::pumpUntil ([] { return juce::Process::isForegroundProcess(); }, 3000));
+
+    juce::Desktop::setMousePosition (button.getScreenBounds().getCentre());
+    kvtest::PeerPointer pointer (window);
+    const auto onButton = pointer.at (button, button.getLocalBounds().getCentre());
+    const auto openThePopup = [&]
+    {
+        pointer.click (onButton);
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return popup().isShowing() && popup().hasKeyboardFocus (true); }, 3000));
+        kvtest::pumpFor (400);
+    };
+
+    // A window manager gives the window the focus as the button goes down, and hands the
+    // press over after that: the popup has hidden before the press arrives.
+    ASSERT_NO_FATAL_FAILURE (openThePopup());
+    window.grabKeyboardFocus();
+    ASSERT_FALSE (popup().isShowing()) << "the focus went to the window";
+    pointer.press (onButton);
+    kvtest::pumpFor (600);
+    pointer.release();
+    kvtest::pumpFor (300);
+    EXPECT_FALSE (popup().isShowing()) << "that click closed it";
+
+    // The focus left the popup a while before the click: the click opens it again.
+    ASSERT_NO_FATAL_FAILURE (openThePopup());
+    window.grabKeyboardFocus();
+    ASSERT_FALSE (popup().isShowing());
+    kvtest::pumpFor (700);
+    pointer.click (onButton);
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return popup().isShowing(); }, 3000)) << "a new click opens it";
+}
+
 TEST_F (StatusArea, TheWatcherComingAndGoingIsFollowed)
 {
     ASSERT_NO_FATAL_FAILURE (start());
