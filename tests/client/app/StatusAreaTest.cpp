@@ -114,6 +114,24 @@ namespace
         KVBarsNotificationComponent& popup()  { return item().getPopup(); }
         KVLaunchWindowHeaderBar& header()     { return *app->launchWindow->getInterface()->getHeaderBar(); }
 
+        /** Starts the client with no tray and puts it in front (its window has the keyboard
+            focus, so the popup takes the focus when it opens), with the pointer on the header's
+            button, as a person's is when clicking it. */
+        void startInFrontWithThePointerOnTheHeaderButton()
+        {
+            ASSERT_NO_FATAL_FAILURE (start());
+            kvtest::pumpFor (800);
+            ASSERT_FALSE (item().isInTray());
+            auto& button = header().getStatusPopupButton();
+            ASSERT_TRUE (button.isShowing());
+            app->launchWindow->grabKeyboardFocus();
+            ASSERT_TRUE (kvtest::pumpUntil ([] { return juce::Process::isForegroundProcess(); }, 3000));
+
+            juce::Desktop::setMousePosition (button.getScreenBounds().getCentre());
+            pointer = std::make_unique<kvtest::PeerPointer> (*app->launchWindow);
+            onButton = pointer->at (button, button.getLocalBounds().getCentre());
+        }
+
         /** The window's close button, as the window manager passes it on. */
         void close()
         {
@@ -127,6 +145,8 @@ namespace
         std::unique_ptr<kvtest::ScopedEnv> busEnv;
         kvtest::TestApplication* app = nullptr;
         KVPullLink::TokenDecoder realDecoder;
+        std::unique_ptr<kvtest::PeerPointer> pointer;
+        juce::Point<int> onButton;
     };
 }
 
@@ -236,61 +256,36 @@ TEST_F (StatusArea, WithNeitherWatcherNorTrayTheHeaderOpensThePopupAndClosingQui
 
 TEST_F (StatusArea, TheHeaderButtonHeldDownClosesThePopupAndLeavesItClosed)
 {
-    ASSERT_NO_FATAL_FAILURE (start());
-    kvtest::pumpFor (800);
-    ASSERT_FALSE (item().isInTray());
-    auto& button = header().getStatusPopupButton();
-    ASSERT_TRUE (button.isShowing());
-
-    // The client is in front (its window has the keyboard focus), so the popup takes the focus
-    // when it opens.
-    auto& window = *app->launchWindow;
-    window.grabKeyboardFocus();
-    ASSERT_TRUE (kvtest::pumpUntil ([] { return juce::Process::isForegroundProcess(); }, 3000));
-
-    // The pointer is on the button, as a person's is.
-    juce::Desktop::setMousePosition (button.getScreenBounds().getCentre());
-    kvtest::PeerPointer pointer (window);
-    const auto onButton = pointer.at (button, button.getLocalBounds().getCentre());
-    pointer.click (onButton);
+    ASSERT_NO_FATAL_FAILURE (startInFrontWithThePointerOnTheHeaderButton());
+    pointer->click (onButton);
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return popup().isShowing(); }, 3000));
     kvtest::pumpFor (400);   // the fade-in
 
     // The press takes the focus from the popup, which hides it; the person holds the button
     // longer than a quick click (or a busy machine comes late to the release).
-    pointer.press (onButton);
+    pointer->press (onButton);
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! popup().isShowing(); }, 3000)) << "the press hides the popup";
     kvtest::pumpFor (700);
-    pointer.release();
+    pointer->release();
     kvtest::pumpFor (300);
     EXPECT_FALSE (popup().isShowing()) << "the click that closed it does not open it again";
 
     // The next click opens it again, and a quick one closes it.
-    pointer.click (onButton);
+    pointer->click (onButton);
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return popup().isShowing(); }, 3000));
     kvtest::pumpFor (400);
-    pointer.click (onButton);
+    pointer->click (onButton);
     kvtest::pumpFor (300);
     EXPECT_FALSE (popup().isShowing());
 }
 
 TEST_F (StatusArea, AFocusMovedAwayJustBeforeThePressIsThatClicksAndOneLongBeforeIsNot)
 {
-    ASSERT_NO_FATAL_FAILURE (start());
-    kvtest::pumpFor (800);
-    ASSERT_FALSE (item().isInTray());
-    auto& button = header().getStatusPopupButton();
-    ASSERT_TRUE (button.isShowing());
+    ASSERT_NO_FATAL_FAILURE (startInFrontWithThePointerOnTheHeaderButton());
     auto& window = *app->launchWindow;
-    window.grabKeyboardFocus();
-    ASSERT_TRUE (kvtest::pumpUntil ([] { return juce::Process::isForegroundProcess(); }, 3000));
-
-    juce::Desktop::setMousePosition (button.getScreenBounds().getCentre());
-    kvtest::PeerPointer pointer (window);
-    const auto onButton = pointer.at (button, button.getLocalBounds().getCentre());
     const auto openThePopup = [&]
     {
-        pointer.click (onButton);
+        pointer->click (onButton);
         ASSERT_TRUE (kvtest::pumpUntil ([&] { return popup().isShowing() && popup().hasKeyboardFocus (true); }, 3000));
         kvtest::pumpFor (400);
     };
@@ -300,9 +295,9 @@ TEST_F (StatusArea, AFocusMovedAwayJustBeforeThePressIsThatClicksAndOneLongBefor
     ASSERT_NO_FATAL_FAILURE (openThePopup());
     window.grabKeyboardFocus();
     ASSERT_FALSE (popup().isShowing()) << "the focus went to the window";
-    pointer.press (onButton);
+    pointer->press (onButton);
     kvtest::pumpFor (600);
-    pointer.release();
+    pointer->release();
     kvtest::pumpFor (300);
     EXPECT_FALSE (popup().isShowing()) << "that click closed it";
 
@@ -311,7 +306,7 @@ TEST_F (StatusArea, AFocusMovedAwayJustBeforeThePressIsThatClicksAndOneLongBefor
     window.grabKeyboardFocus();
     ASSERT_FALSE (popup().isShowing());
     kvtest::pumpFor (700);
-    pointer.click (onButton);
+    pointer->click (onButton);
     EXPECT_TRUE (kvtest::pumpUntil ([&] { return popup().isShowing(); }, 3000)) << "a new click opens it";
 }
 
