@@ -300,7 +300,7 @@ void FileSystemWatcher::autoPush (const juce::String& path)
             // A pull writes the folder (or a folder inside it), or a push reads it: its
             // changes are not the user's.
             auto* service = ProjectManager::getInstance();
-            for (auto written = juce::File (path).getParentDirectory();; written = written.getParentDirectory())
+            for (auto written = juce::File (path);; written = written.getParentDirectory())
             {
                 if (service->isBeingPulledToDir (written.getFullPathName()))
                     return;

@@ -178,6 +178,11 @@ TEST_F (Watch, NothingIsPushedWhileAPullWritesAFolderInsideIt)
     // Stems pulled into a folder inside the tracked folder: the pull's files are not the user's
     // changes, a change beside them is.
     auto* pull = s.pull ("Song/Stems", true);
+    kvtest::pumpFor (200);
+    FileSystemWatcher::deleteInstance();
+    watcher().setProjectsWatching (true);
+
+    watcher().autoPush (inSong ("Stems"));
     watcher().autoPush (inSong ("Stems/bass.wav"));
     watcher().autoPush (inSong ("Stems/2024/drums.wav"));
     EXPECT_TRUE (pending().isEmpty());
