@@ -213,7 +213,7 @@ void ProjectManager::postRevision (GenericProject revision, const juce::var& fil
         else if (error.contains ("You have no enough space"))
         {
             askAboutFullCloud();
-            task->setMessage ("Failed");
+            task->setFailed ("Failed");
             sendActionMessage ("CancelledPush " + task->getAddressText());
         }
         else
@@ -251,6 +251,13 @@ bool ProjectManager::postDescription (const GenericProject& revision, const juce
 
         // The service does not have the project or the branch (any more): a retry cannot help,
         // so the user is told at once.
+        if (e.isUnreachable())
+        {
+            task->setFailedAsUnreachable();
+            sendActionMessage ("Failed to push revision");
+            return false;
+        }
+
         if (e.code == 404)
         {
             failPush (task, "the service does not have this project");
