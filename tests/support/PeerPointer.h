@@ -19,12 +19,6 @@ namespace kvtest
             send (at, buttons);
         }
 
-        /** Moves with no button held: the pointer comes over what lies there. */
-        void move (juce::Point<int> to)
-        {
-            send (to, {});
-        }
-
         /** Moves with the button held, in a few steps. */
         void dragTo (juce::Point<int> to)
         {

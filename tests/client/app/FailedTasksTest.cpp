@@ -95,18 +95,13 @@ TEST_F (FailedTasks, AFailedPullIsShownAsFailedCountsAsNothingRunningAndTheClose
     EXPECT_EQ (s.app->quitRequests, 1);
     EXPECT_TRUE (s.alerts.asked.isEmpty()) << s.alerts.asked.joinIntoString (" / ");
 
-    // Closed by the person, the row goes and with it the ring; the state line is back.
-    clickInWindow (header().getStatusPopupButton());
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return popup().isShowing() && row->isShowing(); }, 3000));
-    kvtest::pumpFor (400);
-    kvtest::PeerPointer pointer (popup());
-    pointer.move (pointer.at (*row, row->getLocalBounds().getCentre()));
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return row->getCancelButton().isShowing(); }, 3000));
-    auto& close = row->getCancelButton();
-    pointer.click (pointer.at (close, close.getLocalBounds().getCentre()));
+    // Closed by the person with the ring's cross, the failed row goes and with it the ring; the
+    // state line is back.
+    clickInWindow (ring->getCancelButton());
     ASSERT_TRUE (kvtest::pumpUntil ([] { return TaskPanel::getInstance()->getNumRows() == 0; }, 3000));
     EXPECT_FALSE (ring->isVisible());
     EXPECT_TRUE (kvtest::pumpUntil ([&] { return popup().getStateLine() == "Ready to roll"; }, 3000)) << popup().getStateLine();
+    EXPECT_FALSE (popup().showsFailure());
 }
 
 TEST_F (FailedTasks, APullWhileTheServiceRefusesConnectionsSaysTheServiceCannotBeReached)
