@@ -249,8 +249,6 @@ bool ProjectManager::postDescription (const GenericProject& revision, const juce
         // register a revision whose files were never sent.
         WEB::Exception::handleException (e);
 
-        // The service does not have the project or the branch (any more): a retry cannot help,
-        // so the user is told at once.
         if (e.isUnreachable())
         {
             task->setFailedAsUnreachable();
@@ -258,6 +256,8 @@ bool ProjectManager::postDescription (const GenericProject& revision, const juce
             return false;
         }
 
+        // The service does not have the project or the branch (any more): a retry cannot help,
+        // so the user is told at once.
         if (e.code == 404)
         {
             failPush (task, "the service does not have this project");
