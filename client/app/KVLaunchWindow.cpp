@@ -72,12 +72,12 @@ KVLaunchWindowInterface* KVLaunchWindow::getInterface() const
 void KVLaunchWindow::closeButtonPressed()
 {
     // Without an icon on the desktop nothing could bring a hidden window back: closing quits,
-    // after asking while tasks still run.
+    // after asking while tasks still run (the rows of failed tasks do not run).
     const auto* statusItem = StatusItem::getInstanceWithoutCreating();
     if (statusItem == nullptr || ! statusItem->isInTray())
     {
         const auto* tasks = TaskPanel::getInstanceWithoutCreating();
-        if (tasks != nullptr && tasks->getNumRows() > 0
+        if (tasks != nullptr && tasks->getNumActive() > 0
              && KVAlertPresenter::get().ask (juce::MessageBoxIconType::QuestionIcon, "Quit Korvanthell ZOR",
                                              "Tasks are still running. Quit anyway?", { "Quit", "Cancel" }) != 0)
             return;

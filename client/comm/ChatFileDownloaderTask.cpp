@@ -88,7 +88,7 @@ void ChatFileDownloaderTask::actionListenerCallback (const juce::String& message
     if (message == "ThreadDownloadFail " + name)
     {
         failed = true;
-        setMessage ("Download failed");
+        setFailed ("Download failed");
         if (listItem != nullptr)
             listItem->downloadFailed();
     }

@@ -236,8 +236,22 @@ int KVBarsNotificationComponent::numTaskRows() const
 void KVBarsNotificationComponent::setUpToDate (bool state)
 {
     upToDate = state;
-    statusTextLabel.setText (state ? "Ready to roll" : "Working on your files", juce::dontSendNotification);
-    busyIndicator.setVisible (! state);
+    showState();
+}
+
+void KVBarsNotificationComponent::showState()
+{
+    // Rows of failed tasks stay until the user closes them, but nothing works on them.
+    const auto* list = dynamic_cast<ProgressBarPanel::TaskList*> (getTaskPanel (false));
+    const int failed = list != nullptr ? list->getNumRows() - list->getNumActive() : 0;
+    failedShown = upToDate && failed > 0;
+
+    statusTextLabel.setText (! upToDate   ? juce::String ("Working on your files")
+                             : failed == 0 ? juce::String ("Ready to roll")
+                             : failed == 1 ? juce::String ("A task failed")
+                                           : juce::String (failed) + " tasks failed",
+                             juce::dontSendNotification);
+    busyIndicator.setVisible (! upToDate);
     repaint();
 }
 
@@ -292,6 +306,7 @@ void KVBarsNotificationComponent::show()
             tasks->addChangeListener (this);
         listenedTaskPanel = panel;
     }
+    showState();
     // A notice that no bubble showed is what the user opens the popup for.
     if (owner.getKeptNotices().hasUnseen())
     {
@@ -326,6 +341,7 @@ bool KVBarsNotificationComponent::isShowing() const
 
 void KVBarsNotificationComponent::changeListenerCallback (juce::ChangeBroadcaster*)
 {
+    showState();
     if (! isOnDesktop())
         return;
     updateBounds();
@@ -450,8 +466,22 @@ void KVBarsNotificationComponent::paint (juce::Graphics& g)
     g.setColour (COLOUR_TAB_BUTTON_BG);
     g.fillRoundedRectangle (tabBarArea.toFloat(), 4.0f);
 
-    if (! busyIndicator.isVisible())
-        g.drawImageAt (tick, (int) body.getX() + 10, (int) body.getBottom() - 32 + (32 - tick.getHeight()) / 2);
+    const int markY = (int) body.getBottom() - 32 + (32 - tick.getHeight()) / 2;
+    if (failedShown)
+    {
+        // A red disc with "!" where the tick stands.
+        const juce::Rectangle<float> mark ((float) body.getX() + 10, (float) markY, (float) tick.getWidth(), (float) tick.getHeight());
+        const auto disc = mark.withSizeKeepingCentre (juce::jmin (mark.getWidth(), mark.getHeight()), juce::jmin (mark.getWidth(), mark.getHeight()));
+        g.setColour (PROGRESS_BAR_FAILED);
+        g.fillEllipse (disc);
+        g.setColour (juce::Colours::white);
+        g.setFont (juce::Font (disc.getHeight() * 0.8f, juce::Font::bold));
+        g.drawText ("!", disc, juce::Justification::centred, false);
+    }
+    else if (! busyIndicator.isVisible())
+    {
+        g.drawImageAt (tick, (int) body.getX() + 10, markY);
+    }
 }
 
 void KVBarsNotificationComponent::resized()

@@ -50,7 +50,8 @@ private:
     The popup that drops down under the status-bar item: a dark speech bubble with the
     application's name between a web and a folder button, the task panel, the "Sounds" and
     "Notifications" tabs over the reduced sound library or the notification rows, and the
-    state line ("Ready to roll" with a tick, "Working on your files" with a spinner). With more
+    state line ("Ready to roll" with a tick, "Working on your files" with a spinner, or, once
+    nothing works and rows of failed tasks stay, how many failed with a red mark). With more
     than three tasks a button expands the task panel over the whole popup.
 
     The status-bar item owns, places, shows and hides it; it hides itself through the item when
@@ -98,6 +99,8 @@ public:
 
     void setUpToDate (bool upToDate);
     bool isUpToDate() const               { return upToDate; }
+    /** Whether the state line tells of failed tasks. */
+    bool showsFailure() const             { return failedShown; }
     juce::String getStateLine() const     { return statusTextLabel.getText(); }
 
     /** Computes the height for the content and moves there (animated while on the desktop). */
@@ -143,10 +146,13 @@ private:
     void hideThroughOwner();
     bool mouseIsOverPopup() const;
     int numTaskRows() const;
+    /** The state line for the up-to-date state and the failed tasks' rows. */
+    void showState();
 
     Owner& owner;
     KVBarsNotificationsLookAndFeel lookAndFeel;   // outlives the popup's children
     bool upToDate = true;
+    bool failedShown = false;
     bool expanded = false;
     int extraHeight = 130;
     juce::Rectangle<int> tabBarArea;

@@ -229,6 +229,13 @@ void KVNotificationListItemComponent::paint (juce::Graphics& g)
         // The picture as it is now (asked for while there is none): a download in progress is
         // never waited for here; the image cache's "ALL_THUMBNAILS_LOADED" repaints the rows.
         auto image = n->getThumbnail();
+
+        // A sender without a picture, or whose picture failed or was refused, shows the
+        // default user picture, as the other views do.
+        if (! image.isValid() && n->isThumbnailMissing())
+            if (auto* users = IUserDataManager::getManager())
+                image = users->getDefaulfUserImage();
+
         if (image.isValid())
         {
             picture = true;

@@ -116,3 +116,12 @@ bool KVThumbnailInterface::isThumbnailRequested() const
     const juce::SpinLock::ScopedLockType guard (pictureLock);
     return requested;
 }
+
+bool KVThumbnailInterface::isThumbnailMissing() const
+{
+    if (thumbnailUrl.isEmpty())
+        return true;
+
+    const juce::SpinLock::ScopedLockType guard (pictureLock);
+    return loaded && ! thumbnail.isValid();
+}

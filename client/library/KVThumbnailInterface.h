@@ -41,6 +41,10 @@ public:
     bool isThumbnailLoaded() const;
     bool isThumbnailRequested() const;
 
+    /** Whether no picture will come: the record names none, or its load ended without one
+        (the address failed or the picture was refused). Views then draw their default. */
+    bool isThumbnailMissing() const;
+
 protected:
     juce::String thumbnailUrl;
 

@@ -96,7 +96,7 @@ void MediaLibManager::downloadFileSelection (juce::Array<KVMediaLibFile*> items,
     // waiting for it hear progress 0 instead of its end.
     if (task->failedCount.load() > 0)
     {
-        task->setMessage ("Failed");
+        task->setFailed ("Failed");
 
         if (auto* link = KVIpcServer::getInstance())
             link->sendLoadProgressMessage (task->getPluginItemId(), 0.0);
@@ -126,7 +126,7 @@ bool MediaLibManager::downloadFile (KVMediaLibFile* item, MediaLibPullTask* task
             KVAlertPresenter::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Media library error!",
                                                  KVJson::text (reply, "error"));
             if (task != nullptr)
-                task->setMessage ("Failed");
+                task->setFailed ("Failed");
             return false;
         }
 

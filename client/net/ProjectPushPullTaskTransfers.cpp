@@ -104,7 +104,7 @@ void ProjectPushPullTask::allTransfersEnded (bool uploads, int failed)
         const auto what = uploads ? " could not be uploaded" : " could not be downloaded";
         failure = juce::String (failed) + (failed == 1 ? " file" : " files") + what;
 
-        setMessage ("Failed: " + failure);
+        setFailed ("Failed: " + failure);
 
         // Nothing that lacks files is registered or recorded; the row stays until the user
         // closes it.

@@ -6,6 +6,7 @@
 #include "client/net/ThreadPassingAnyFunction.h"
 #include "client/net/ThreadsManager.h"
 #include "client/ui/kit/KVBuiltInImages.h"
+#include "platform/KVNotificationCenter.h"
 
 #include <atomic>
 
@@ -113,6 +114,37 @@ void ServerTask::setMessage (juce::String text)
     // A text a worker handed over meanwhile still follows, when the message thread is next free
     // (as a worker that waited for the message thread's lock would have set it).
     showMessage (text);
+}
+
+void ServerTask::setFailed (juce::String text)
+{
+    failedMark = true;
+
+    // The failure follows its text, on the message thread: a worker's text is shown there first.
+    setMessage (std::move (text));
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        showFailure();
+    else
+        callOnMessageThread ([] (ServerTask& task) { task.showFailure(); });
+}
+
+void ServerTask::setFailedAsUnreachable()
+{
+    setFailed ("Failed: the service cannot be reached");
+    KVNotificationCenter::displayMessage ("No connection!",
+                                          "The Korvanthell service cannot be reached. Check the connection and try again.", {}, 0);
+}
+
+void ServerTask::showFailure()
+{
+    if (row == nullptr)
+        return;
+
+    row->showAsFailed();
+
+    // A row the panel has not taken yet is listed as failed when it takes it.
+    if (auto* panel = TaskPanel::getInstanceWithoutCreating())
+        panel->taskFailed (row);
 }
 
 void ServerTask::callOnMessageThread (std::function<void (ServerTask&)> call)

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -67,6 +68,18 @@ public:
         the text is handed to the message thread, and is dropped if the task has gone by then. */
     void setMessage (juce::String text);
 
+    /** The work failed: the row shows the text as a failure and stays until the user closes
+        it, and the task no longer counts as running (its place goes to the next queued task).
+        Callable from any thread, like setMessage. */
+    void setFailed (juce::String text);
+
+    /** setFailed with the text that says the service cannot be reached, and a notice saying
+        so: for a call whose connection was refused or timed out. */
+    void setFailedAsUnreachable();
+
+    /** Whether the work failed (setFailed); any thread. */
+    bool isFailed() const { return failedMark.load(); }
+
     /** Posts the call to the message thread, where it runs with the task unless the task has
         been deleted by then. Any thread. */
     void callOnMessageThread (std::function<void (ServerTask&)> call);
@@ -119,6 +132,8 @@ protected:
 
 private:
     void showMessage (const juce::String& text);
+    /** Shows the row as failed and tells the panel; on the message thread. */
+    void showFailure();
     /** Shows the last text a worker handed over, if any. On the message thread. */
     void showNews();
 
@@ -127,6 +142,7 @@ private:
     std::shared_ptr<ServerTask*> self = std::make_shared<ServerTask*> (this);
     std::mutex newsLock;
     std::optional<juce::String> news;   // guarded by newsLock
+    std::atomic<bool> failedMark { false };
 
     JUCE_DECLARE_NON_COPYABLE (ServerTask)
 };

@@ -7,6 +7,8 @@ namespace
     const juce::Colour rowBackground ((juce::uint8) 234, (juce::uint8) 238, (juce::uint8) 241, (juce::uint8) 254);
 }
 
+const juce::Colour TaskComponent::failedTextColour ((juce::uint8) 196, (juce::uint8) 30, (juce::uint8) 30);
+
 TaskComponent::TaskComponent (ServerTask* t)
     : task (t), shownProgress (ServerTask::readValue (*t->getProgress())), progressBar (shownProgress)
 {
@@ -62,6 +64,19 @@ void TaskComponent::handleAsyncUpdate()
         text = pendingStatus;
     }
     statusLabel.setText (text, juce::dontSendNotification);
+}
+
+void TaskComponent::showAsFailed()
+{
+    if (shownAsFailed)
+        return;
+
+    shownAsFailed = true;
+    statusLabel.setColour (juce::Label::textColourId, failedTextColour);
+    // Nothing moves any more: a bar stopped half way would read as work still going on.
+    progressBar.setVisible (false);
+    cancelButton.setButtonText ("Close");
+    repaint();
 }
 
 void TaskComponent::mouseEnter (const juce::MouseEvent&)

@@ -21,6 +21,13 @@ public:
     /** Callable from any thread: the label takes the text on the message thread. */
     void setStatusLabelText (const juce::String& text);
 
+    /** The task failed: its text turns red, the bar goes and the button closes the row.
+        Message thread. */
+    void showAsFailed();
+    bool isShownAsFailed() const { return shownAsFailed; }
+
+    static const juce::Colour failedTextColour;
+
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
@@ -41,6 +48,7 @@ private:
 
     ServerTask* task;
     double shownProgress = 0.0;
+    bool shownAsFailed = false;
     juce::ProgressBar progressBar;
     juce::Label statusLabel;
     juce::TextButton cancelButton { "Cancel" };

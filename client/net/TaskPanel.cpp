@@ -81,7 +81,13 @@ void TaskPanel::addTask (TaskComponent* row)
         return;
     }
 
-    if (runningTasks.size() >= maxRunningTasks)
+    if (task->isFailed())
+    {
+        // It failed before the message thread took its row: its failure is shown from the start.
+        failedTasks.add (task);
+        row->showAsFailed();
+    }
+    else if (runningTasks.size() >= maxRunningTasks)
     {
         queuedTasks.add (task);
         task->setMessage ("Queued...");
@@ -92,7 +98,8 @@ void TaskPanel::addTask (TaskComponent* row)
         task->start();
     }
 
-    reportUpToDate (false);
+    if (! task->isFailed())
+        reportUpToDate (false);
 
     emptyLabel.setVisible (false);
     viewport.setVisible (true);
@@ -117,20 +124,18 @@ void TaskPanel::taskEnded (TaskComponent* row)
     auto* task = row->getTask();
     runningTasks.removeAllInstancesOf (task);
     queuedTasks.removeAllInstancesOf (task);
+    failedTasks.removeAllInstancesOf (task);
 
-    if (runningTasks.size() < maxRunningTasks && ! queuedTasks.isEmpty())
-    {
-        auto* next = queuedTasks.removeAndReturn (0);
-        runningTasks.add (next);
-        next->start();
-    }
+    startQueuedTasks();
 
     rows.removeAllInstancesOf (row);
     content.removeChildComponent (row);
 
+    if (getNumActive() == 0)
+        reportUpToDate (true);
+
     if (rows.isEmpty())
     {
-        reportUpToDate (true);
         emptyLabel.setVisible (true);
         viewport.setVisible (false);
     }
@@ -148,16 +153,58 @@ void TaskPanel::taskEnded (TaskComponent* row)
         service->sendActionMessage ("TaskEnded");
 }
 
+void TaskPanel::taskFailed (TaskComponent* row)
+{
+    if (! rows.contains (row))
+        return;
+
+    auto* task = row->getTask();
+    if (failedTasks.contains (task))
+        return;
+
+    runningTasks.removeAllInstancesOf (task);
+    queuedTasks.removeAllInstancesOf (task);
+    failedTasks.add (task);
+
+    startQueuedTasks();
+
+    if (getNumActive() == 0)
+        reportUpToDate (true);
+
+    ProgressBarPanel::getInstance()->tasksChanged (*this);
+
+    resized();
+    sendChangeMessage();
+}
+
+void TaskPanel::startQueuedTasks()
+{
+    while (runningTasks.size() < maxRunningTasks && ! queuedTasks.isEmpty())
+    {
+        auto* next = queuedTasks.removeAndReturn (0);
+        runningTasks.add (next);
+        next->start();
+    }
+}
+
+TaskComponent* TaskPanel::firstShownRow() const
+{
+    for (auto* row : rows)
+        if (! failedTasks.contains (row->getTask()))
+            return row;
+    return rows.getFirst();
+}
+
 void TaskPanel::endFirstOne()
 {
-    if (auto* first = rows.getFirst())
+    if (auto* first = firstShownRow())
         if (auto* task = first->getTask())
             task->abort();
 }
 
 double& TaskPanel::getFirstProgress() const
 {
-    return rows.getFirst()->getShownProgress();
+    return firstShownRow()->getShownProgress();
 }
 
 int TaskPanel::calculateHeight() const

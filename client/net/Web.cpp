@@ -119,6 +119,24 @@ namespace WEB
 {
     void Exception::handleException (Exception&) {}
 
+    bool Exception::isUnreachable() const
+    {
+        // A status has no texts; libcurl's codes always come with one.
+        if (message.empty())
+            return false;
+
+        switch (code)
+        {
+            case CURLE_COULDNT_RESOLVE_PROXY:
+            case CURLE_COULDNT_RESOLVE_HOST:
+            case CURLE_COULDNT_CONNECT:
+            case CURLE_OPERATION_TIMEDOUT:
+                return true;
+            default:
+                return false;
+        }
+    }
+
     thread_local AbortScope::Stop AbortScope::current;
 
     AbortScope::AbortScope (const std::atomic<bool>& stopFlag)

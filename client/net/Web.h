@@ -26,6 +26,11 @@ namespace WEB
 
         /** Every caller hands each exception it catches to this hook. */
         static void handleException (Exception& e);
+
+        /** Whether the service could not be reached at all: the name did not resolve, the
+            connection was refused, or no answer came in time. Any HTTP status means it was
+            reached. */
+        bool isUnreachable() const;
     };
 
     /** Starts libcurl for the whole process. Called once at start-up, before any thread

@@ -188,7 +188,7 @@ juce::int64 ProjectManager::createRemoteProject (const KorvanthellProject& proje
         && ! askAboutFullCloud())
     {
         // The row stays until the user closes it.
-        task->setMessage ("Failed");
+        task->setFailed ("Failed");
         return 0;
     }
 

@@ -75,7 +75,7 @@ RevisionFileList::Result ProjectManager::hashFolder (const juce::String& folder,
     if (task != nullptr && result.unreadableFile.isNotEmpty())
     {
         task->failure = "cannot read " + result.unreadableFile;
-        task->setMessage ("Failed: " + task->failure);
+        task->setFailed ("Failed: " + task->failure);
     }
 
     return result;

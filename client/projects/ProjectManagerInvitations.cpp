@@ -154,6 +154,10 @@ std::optional<std::vector<KVInvite>> ProjectManager::inviteUserToProject (const 
     {
     }
 
+    // The "Sent" list shows them at once, as it shows an answered invitation go.
+    if (! sent.empty())
+        sendActionMessage ("INVITES_UPDATE_VIEW");
+
     return sent;
 }
 

@@ -213,7 +213,7 @@ void ProjectManager::postRevision (GenericProject revision, const juce::var& fil
         else if (error.contains ("You have no enough space"))
         {
             askAboutFullCloud();
-            task->setMessage ("Failed");
+            task->setFailed ("Failed");
             sendActionMessage ("CancelledPush " + task->getAddressText());
         }
         else
@@ -248,6 +248,13 @@ bool ProjectManager::postDescription (const GenericProject& revision, const juce
         // Nothing was described to the server: registering now could only fail, or worse,
         // register a revision whose files were never sent.
         WEB::Exception::handleException (e);
+
+        if (e.isUnreachable())
+        {
+            task->setFailedAsUnreachable();
+            sendActionMessage ("Failed to push revision");
+            return false;
+        }
 
         // The service does not have the project or the branch (any more): a retry cannot help,
         // so the user is told at once.

@@ -42,9 +42,11 @@ namespace
             juce::Thread::sleep (milliseconds);
     }
 
-    /** The reply of a revision request; empty when the request failed. */
-    juce::String requestRevision (const GenericProject& revision, const char* suffix)
+    /** The reply of a revision request; empty when the request failed, and `unreachable` set
+        when it failed because the service could not be reached. */
+    juce::String requestRevision (const GenericProject& revision, const char* suffix, bool& unreachable)
     {
+        unreachable = false;
         try
         {
             Api::set_url (URL_BASE());
@@ -56,6 +58,7 @@ namespace
         catch (WEB::Exception& e)
         {
             WEB::Exception::handleException (e);
+            unreachable = e.isUnreachable();
         }
         catch (...)
         {
@@ -99,7 +102,7 @@ namespace
         if (! juce::File::isAbsolutePath (folder) || takesNewFiles (juce::File (folder)))
             return false;
 
-        task->setMessage ("Failed: cannot write into " + folder);
+        task->setFailed ("Failed: cannot write into " + folder);
         KVAlertPresenter::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Pull failed",
                                              "The revision cannot be pulled: the folder " + folder + " cannot be written.");
         return true;
@@ -171,7 +174,7 @@ void ProjectManager::pullRevision (GenericProject& revision, juce::String& targe
 
     if (isBeingPulledToDir (targetFolder))
     {
-        task->setMessage ("Is being pulled");
+        task->setFailed ("Is being pulled");
         return;
     }
 
@@ -192,7 +195,15 @@ void ProjectManager::pullRevision (GenericProject& revision, juce::String& targe
     const auto history = db->isHistoryTrack (revision.getID(), revision.getSoftwareID());
     const auto trackedFolder = db->getExistingPathForRevision (revision);
 
-    const auto replyText = requestRevision (revision, "");
+    bool unreachable = false;
+    const auto replyText = requestRevision (revision, "", unreachable);
+    if (unreachable)
+    {
+        // Nothing of the folder has been looked at, and nobody is asked about it.
+        task->setFailedAsUnreachable();
+        return;
+    }
+
     const auto reply = KVJson::parse (replyText);
     const auto serverRevision = reply.getProperty ("revision", {});
 
@@ -204,7 +215,7 @@ void ProjectManager::pullRevision (GenericProject& revision, juce::String& targe
 
         if (targetFolder != asked && isBeingPulledToDir (targetFolder))
         {
-            task->setMessage ("Is being pulled");
+            task->setFailed ("Is being pulled");
             return;
         }
     }
@@ -225,7 +236,7 @@ void ProjectManager::pullRevision (GenericProject& revision, juce::String& targe
 
     if (task->failure.isNotEmpty())
     {
-        task->setMessage ("Failed: " + task->failure);
+        task->setFailed ("Failed: " + task->failure);
         return;
     }
 
@@ -241,7 +252,7 @@ void ProjectManager::pullRevision (GenericProject& revision, juce::String& targe
 
     if (! succeeded (replyText))
     {
-        task->setMessage ("Failed: " + pullErrorOf (reply));
+        task->setFailed ("Failed: " + pullErrorOf (reply));
         return;
     }
 
@@ -249,7 +260,7 @@ void ProjectManager::pullRevision (GenericProject& revision, juce::String& targe
     if (serverList.problem.isNotEmpty())
     {
         // Nothing of the folder has been touched.
-        task->setMessage ("Failed: " + serverList.problem);
+        task->setFailed ("Failed: " + serverList.problem);
         return;
     }
 
@@ -268,7 +279,7 @@ void ProjectManager::pullRevision (GenericProject& revision, juce::String& targe
     const auto plan = PullPlan::apply (target, localFiles, serverList, getPullBackupRoot(), juce::Time::getCurrentTime());
     if (plan.failure.isNotEmpty())
     {
-        task->setMessage ("Failed: " + plan.failure);
+        task->setFailed ("Failed: " + plan.failure);
         return;
     }
 
@@ -374,7 +385,14 @@ void ProjectManager::pullStems (const GenericProject& revision, const juce::Stri
     if (! addTask (task))
         return;
 
-    const auto replyText = requestRevision (revision, "?stems=1");
+    bool unreachable = false;
+    const auto replyText = requestRevision (revision, "?stems=1", unreachable);
+    if (unreachable)
+    {
+        task->setFailedAsUnreachable();
+        return;
+    }
+
     const auto reply = KVJson::parse (replyText);
     const auto serverRevision = reply.getProperty ("revision", {});
     task->setMessage ("Getting file URLs");
@@ -382,7 +400,7 @@ void ProjectManager::pullStems (const GenericProject& revision, const juce::Stri
     if (! succeeded (replyText))
     {
         KVNotificationCenter::displayMessage ("Cancelled!", pullErrorOf (reply), {}, 0);
-        task->setMessage ("Failed: " + pullErrorOf (reply));
+        task->setFailed ("Failed: " + pullErrorOf (reply));
         return;
     }
 
@@ -391,7 +409,7 @@ void ProjectManager::pullStems (const GenericProject& revision, const juce::Stri
     if (serverList.problem.isNotEmpty())
     {
         KVNotificationCenter::displayMessage ("Cancelled!", serverList.problem, {}, 0);
-        task->setMessage ("Failed: " + serverList.problem);
+        task->setFailed ("Failed: " + serverList.problem);
         return;
     }
 

@@ -13,7 +13,7 @@
 
 void ProjectManager::failPush (ProjectPushPullTask* task, const juce::String& reason)
 {
-    task->setMessage (reason.isEmpty() ? juce::String ("Failed") : "Failed: " + reason);
+    task->setFailed (reason.isEmpty() ? juce::String ("Failed") : "Failed: " + reason);
     sendActionMessage ("Failed to push revision");
 }
 

@@ -22,6 +22,7 @@ bool ProjectManager::registerRevision (GenericProject revision, const juce::Stri
     const auto taskNumber = juce::String (task->getTaskNumber());
     juce::String reply;
     bool requestFailed = false;
+    bool unreachable = false;
 
     try
     {
@@ -33,6 +34,7 @@ bool ProjectManager::registerRevision (GenericProject revision, const juce::Stri
     {
         WEB::Exception::handleException (e);
         requestFailed = true;
+        unreachable = e.isUnreachable();
     }
     catch (...)
     {
@@ -80,13 +82,19 @@ bool ProjectManager::registerRevision (GenericProject revision, const juce::Stri
         if (askAboutFullCloud())
         {
             // The pricing page is open; the row stays, marked as failed, until the user closes it.
-            task->setMessage ("Failed");
+            task->setFailed ("Failed");
             return false;
         }
     }
 
     sendActionMessage ("Failed to push revision");
+    if (unreachable)
+    {
+        task->setFailedAsUnreachable();
+        return false;
+    }
+
     KVNotificationCenter::displayMessage ("Oops!", "Something went wrong creating your revision, please try again, it'll work for sure :)", {}, 0);
-    task->setMessage ("Failed");
+    task->setFailed ("Failed");
     return false;
 }

@@ -30,12 +30,6 @@ ProgressBarPanel::~ProgressBarPanel()
     clearSingletonInstance();
 }
 
-void ProgressBarPanel::bindToFirstTask()
-{
-    progressBar = std::make_unique<juce::ProgressBar> (tasks->getFirstProgress());
-    progressBar->setPercentageDisplay (false);
-}
-
 void ProgressBarPanel::forgetTasks (const TaskList& going)
 {
     if (tasks == &going)
@@ -44,35 +38,23 @@ void ProgressBarPanel::forgetTasks (const TaskList& going)
 
 void ProgressBarPanel::beginOne (TaskList& list)
 {
-    tasks = &list;
-
-    ++startedCount;
-    countLabel.setText (juce::String (startedCount - endedCount), juce::dontSendNotification);
-
-    if (progressBar == nullptr && numTasks() > 0)
-    {
-        bindToFirstTask();
-        addProgressBar();
-        toFront (false);
-        setVisible (true);
-    }
-
-    resized();
+    follow (list);
 }
 
 void ProgressBarPanel::endOne (TaskList& list)
 {
-    tasks = &list;
+    follow (list);
+}
 
-    if (endedCount < startedCount)
-    {
-        ++endedCount;
-        countLabel.setText (juce::String (startedCount - endedCount), juce::dontSendNotification);
-    }
-    else
-    {
-        countLabel.setText ({}, juce::dontSendNotification);
-    }
+void ProgressBarPanel::tasksChanged (TaskList& list)
+{
+    follow (list);
+}
+
+void ProgressBarPanel::follow (TaskList& list)
+{
+    tasks = &list;
+    const bool ringWasShown = progressBar != nullptr;
 
     if (progressBar != nullptr)
     {
@@ -84,15 +66,34 @@ void ProgressBarPanel::endOne (TaskList& list)
 
     if (numTasks() == 0)
     {
+        countLabel.setText ({}, juce::dontSendNotification);
+        cancelButton.setTooltip ({});
         setVisible (false);
         toBack();
-        startedCount = 0;
-        endedCount = 0;
+        resized();
+        return;
     }
-    else
+
+    const int active = list.getNumActive();
+    const int failed = list.getNumRows() - active;
+
+    // The ring is bound to the oldest task at work; with none left it tells of the failure.
+    progressBar = std::make_unique<juce::ProgressBar> (active > 0 ? list.getFirstProgress() : full);
+    progressBar->setPercentageDisplay (false);
+    countLabel.setText (active > 0 ? juce::String (active) : juce::String ("!"), juce::dontSendNotification);
+    const auto failure = failed == 0 ? juce::String()
+                       : failed == 1 ? juce::String ("A task failed") : juce::String (failed) + " tasks failed";
+    progressBar->setTooltip (failure);
+    cancelButton.setTooltip (failure);
+    addProgressBar();
+    if (active == 0)
+        progressBar->setColour (juce::ProgressBar::foregroundColourId, PROGRESS_BAR_FAILED);
+    countLabel.setColour (juce::Label::textColourId, active == 0 ? PROGRESS_BAR_FAILED : juce::Colours::black);
+
+    if (! ringWasShown)
     {
-        bindToFirstTask();
-        addProgressBar();
+        toFront (false);
+        setVisible (true);
     }
 
     resized();

@@ -8,14 +8,20 @@
 const juce::Colour PROGRESS_BAR_BACKGROUND ((juce::uint8) 178, (juce::uint8) 178, (juce::uint8) 178);
 const juce::Colour PROGRESS_BAR_FOREGROUND ((juce::uint8) 255, (juce::uint8) 165, (juce::uint8) 0);
 
+/** Colour of the ring while only failed tasks are listed. */
+const juce::Colour PROGRESS_BAR_FAILED ((juce::uint8) 196, (juce::uint8) 30, (juce::uint8) 30);
+
 /**
     The task indicator of the launch window's header: a ring with the progress of the oldest
-    task still listed in the task panel, the number of tasks begun and not yet ended in its
-    middle, and a cancel button, visible only under the pointer, that cancels that task.
+    task still at work in the task panel, the number of tasks at work (running or queued) in
+    its middle, and a cancel button, visible only under the pointer, that cancels that task.
+    Failed tasks are not at work: while only they are listed, the ring is full and red with a
+    "!" in its middle, and the button closes the oldest failed task's row.
 
     The list of tasks drives it (beginOne after a task was added, endOne after one was
-    removed) and hands itself over with each call, so the indicator knows the tasks only
-    through TaskList; those calls run with the message-thread lock held.
+    removed, tasksChanged after one failed) and hands itself over with each call, so the
+    indicator knows the tasks only through TaskList; those calls run with the message-thread
+    lock held.
 */
 class ProgressBarPanel : public juce::Component,
                          public juce::Button::Listener,
@@ -29,10 +35,12 @@ public:
         virtual ~TaskList() = default;
 
         virtual int getNumRows() const = 0;
-        /** The value the oldest task's bar shows; called only while a task is listed, and
-            valid while that task is. */
+        /** The listed tasks still at work (running or waiting to run): all but the failed. */
+        virtual int getNumActive() const = 0;
+        /** The value the bar of the oldest task at work shows (of the oldest task when none
+            is at work); called only while a task is listed, and valid while that task is. */
         virtual double& getFirstProgress() const = 0;
-        /** Cancels the oldest task, if there is one. */
+        /** Cancels the oldest task at work (else the oldest task), if there is one. */
         virtual void endFirstOne() = 0;
     };
 
@@ -46,6 +54,9 @@ public:
 
     /** One task was removed from `tasks`. */
     void endOne (TaskList& tasks);
+
+    /** A listed task of `tasks` failed. */
+    void tasksChanged (TaskList& tasks);
 
     /** The list goes: the indicator no longer reaches it. */
     void forgetTasks (const TaskList& tasks);
@@ -65,7 +76,9 @@ public:
     juce::ImageButton& getCancelButton() { return cancelButton; }
 
 private:
-    void bindToFirstTask();
+    /** Shows the list as it is now: the ring on the oldest task at work, the count, or the
+        failed state; nothing without tasks. */
+    void follow (TaskList& list);
     int numTasks() const { return tasks != nullptr ? tasks->getNumRows() : 0; }
 
     TaskList* tasks = nullptr;     // the list that last told of a change; not owned
@@ -73,8 +86,7 @@ private:
     std::unique_ptr<juce::ProgressBar> progressBar;
     juce::Label countLabel { "left_label" };
     juce::ImageButton cancelButton { "scanning" };
-    juce::uint32 startedCount = 0;
-    juce::uint32 endedCount = 0;
+    double full = 1.0;             // what the ring shows while only failed tasks are listed
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgressBarPanel)
 };

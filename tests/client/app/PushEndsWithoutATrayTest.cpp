@@ -3,23 +3,13 @@
 // title, and the push's progress and its end (a failure, then "Success!") are found in the
 // status-bar popup that the header's button opens.
 
-#include "ReachableViewsFixture.h"
+#include "NoIconDesktopFixture.h"
 
-#include "client/app/StatusItem.h"
-#include "client/app/header/KVLaunchWindowHeaderBar.h"
-#include "client/comm/KVBNNotificationsView.h"
-#include "client/comm/KVBarsNotificationComponent.h"
 #include "client/net/TaskComponent.h"
-#include "client/projects/IProjectManager.h"
 #include "client/net/TaskPanel.h"
 #include "client/ui/kit/KVPopupDialog.h"
 #include "client/ui/kit/ProgressBarPanel.h"
-#include "client/ui/projects/tree/ProjectTreeViewItem.h"
 #include "client/ui/projects/wizards/KVCreateOrSelectProjectBranchComponent.h"
-#include "support/PeerPointer.h"
-#include "support/PrivateSessionBus.h"
-#include "support/XvfbTray.h"
-#include "support/client/RawDb.h"
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
@@ -28,12 +18,7 @@ namespace PushEndsWithoutATrayTestFile
 
 namespace
 {
-    /** Night Drive, with revision r900 on its master branch, made in Ardour. */
-    const char* const projectList = R"([{"id": 9, "title": "Night Drive", "user_id": 1, "type": 2, "date_mod": 200,
-        "branches": [{"id": 90, "project_id": 9, "version_name": "master", "user_id": 1,
-                      "revisions": [{"id": 900, "software_id": 2, "version_id": 90, "commit_date": "10", "title": "r900"}]}]}])";
-
-    struct PushEndsWithoutATray : public kvtest::ReachableViews
+    struct PushEndsWithoutATray : public kvtest::NoIconDesktop
     {
         ~PushEndsWithoutATray() override
         {
@@ -44,16 +29,6 @@ namespace
             s.app.reset();
         }
 
-        void SetUp() override
-        {
-            ReachableViews::SetUp();
-            if (IsSkipped())
-                return;
-            ASSERT_TRUE (bus.started);
-            // The notices go to the desktop's service, which the test's bus does not have.
-            KVNotificationCenter::install (nullptr);
-        }
-
         static std::vector<KVPopupDialog*> openPopups()
         {
             std::vector<KVPopupDialog*> found;
@@ -62,32 +37,6 @@ namespace
                 if (auto* popup = dynamic_cast<KVPopupDialog*> (desktop.getComponent (i)); popup != nullptr && popup->isVisible())
                     found.push_back (popup);
             return found;
-        }
-
-        StatusItem& item()                    { return *s.app->statusItem; }
-        KVBarsNotificationComponent& popup()  { return item().getPopup(); }
-        KVLaunchWindowHeaderBar& header()     { return *s.app->launchWindow->getInterface()->getHeaderBar(); }
-
-        /** A click of the person on a component of the launch window. */
-        void clickInWindow (juce::Component& target)
-        {
-            ASSERT_TRUE (target.isShowing());
-            kvtest::PeerPointer pointer (*s.app->launchWindow);
-            pointer.click (pointer.at (target, target.getLocalBounds().getCentre()));
-            kvtest::pumpFor (50);
-        }
-
-        /** The texts of the popup's notice rows that the desktop did not show, newest first. */
-        juce::StringArray keptRowTexts()
-        {
-            juce::StringArray texts;
-            auto& tree = popup().getNotificationsView().getTree();
-            for (int i = 0; tree.getRootItem() != nullptr && i < tree.getRootItem()->getNumSubItems(); ++i)
-                if (auto* kept = dynamic_cast<KVBNKeptNoticeItem*> (tree.getRootItem()->getSubItem (i)))
-                    if (auto* shown = tree.getItemComponent (kept); shown != nullptr && shown->isShowing())
-                        if (auto* row = findDescendantOfClass<KVNotificationListItemComponent> (*shown))
-                            texts.add (row->getRowText().trim());
-            return texts;
         }
 
         /** The task row with that status, in the popup. */
@@ -104,7 +53,7 @@ namespace
             presses "Next"; the first time, "Next" is pressed before typing. */
         void pushFromTheTree (const juce::String& title, bool firstTryWithoutATitle)
         {
-            auto* rowComponent = revisionRowInLoadProject();
+            auto* rowComponent = revisionRowInLoadProject ("Push");
             ASSERT_NE (rowComponent, nullptr);
             clickInWindow (*rowComponent->getActionButton());
 
@@ -147,59 +96,12 @@ namespace
             ASSERT_TRUE (kvtest::pumpUntil ([] { return openPopups().empty(); }, 5000)) << "Next pushes and closes the popup";
         }
 
-        /** The row of r900 in the Load project tree, once it offers "Push" (the tree is
-            rebuilt whenever the service's list changes, so it is found anew each time). */
-        ProjectTreeViewItem::ProjectItemComponent* revisionRowInLoadProject()
-        {
-            auto* list = s.app->launchWindow->getInterface()->getLoadProjectTab().getContent().getProjectList();
-            if (list == nullptr)
-                return nullptr;
-            auto& tree = list->getTreeView();
-            ProjectTreeViewItem::ProjectItemComponent* found = nullptr;
-            kvtest::pumpUntil ([&]
-            {
-                found = nullptr;
-                auto* project = kvtest::topRowNamed<ProjectTreeViewItem> (tree, "Night Drive", [] (ProjectTreeViewItem& r) { return r.name; });
-                if (project == nullptr || project->getNumSubItems() == 0)
-                    return false;
-                project->setOpen (true);   // as its row's arrow opens it
-                auto* branch = static_cast<ProjectTreeViewItem*> (project->getSubItem (0));
-                if (branch->getNumSubItems() == 0)
-                    return false;
-                branch->setOpen (true);
-                auto* revision = static_cast<ProjectTreeViewItem*> (branch->getSubItem (0));
-                found = revision->getItemComponent();
-                return found != nullptr && found->isShowing() && found->getActionButton() != nullptr
-                    && found->getActionCaption() == "Push";
-            }, 10000);
-            return found != nullptr && found->getActionCaption() == "Push" ? found : nullptr;
-        }
-
-        /** The person opens the popup from the header's button; it shows its notice rows. */
-        void openThePopupFromTheHeader()
-        {
-            clickInWindow (header().getStatusPopupButton());
-            ASSERT_TRUE (kvtest::pumpUntil ([&] { return popup().isShowing(); }, 3000));
-            kvtest::pumpFor (400);   // the fade-in and the rows' layout
-        }
-
-        /** The person closes it with the same button; the press takes the popup's focus first. */
-        void closeThePopupFromTheHeader()
-        {
-            clickInWindow (header().getStatusPopupButton());
-            ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! popup().isShowing(); }, 3000));
-            kvtest::pumpFor (500);   // a later click is a new one
-        }
-
-        kvtest::TrayTestLock serial;
-        kvtest::PrivateSessionBus bus;
-        std::unique_ptr<kvtest::ScopedEnv> busEnv;
     };
 }
 
 TEST_F (PushEndsWithoutATray, NextWaitsForATitleAndThePushesEndsAreInThePopupTheHeaderOpens)
 {
-    projects.setProjectList (projectList);
+    projects.setProjectList (kvtest::nightDriveProjectList);
     projects.setUploadDelayMs (300);
     const auto folder = s.session.productFolder().getParentDirectory().getChildFile ("Music/Night Drive");
     ASSERT_TRUE (folder.getChildFile ("audio").createDirectory());
@@ -207,20 +109,15 @@ TEST_F (PushEndsWithoutATray, NextWaitsForATitleAndThePushesEndsAreInThePopupThe
     ASSERT_TRUE (folder.getChildFile ("audio/take.wav").replaceWithText ("take two"));
 
     // The client meets the test's bus only: no status-notifier watcher, no notification service.
-    busEnv = std::make_unique<kvtest::ScopedEnv> ("DBUS_SESSION_BUS_ADDRESS", bus.address.c_str());
-    auto access = start();
-    ASSERT_NE (s.app->statusItem, nullptr);
-    kvtest::pumpFor (800);
-    ASSERT_FALSE (item().isInTray());
-    ASSERT_TRUE (header().getStatusPopupButton().isShowing());
+    ASSERT_NO_FATAL_FAILURE (startWithoutAnIcon());
     EXPECT_FALSE (header().getNewNoticeMark().isVisible());
 
     // An earlier run found Ardour in use, and a pull left the revision in the folder.
+    ASSERT_NO_FATAL_FAILURE (markArdourUsed());
     kvtest::RawDb database (kvtest::ClientSession::userDatabase());
-    ASSERT_EQ (database.exec ("INSERT OR REPLACE INTO SOFTWARES VALUES (2, 1, 0);"), 0);
     ASSERT_EQ (database.exec ("INSERT INTO TRACKEDBRANCHES VALUES (90, 2, '" + folder.getFullPathName().toStdString() + "', 'h', 900, '', 0);"), 0);
 
-    access.openProjectTree();
+    access().openProjectTree();
     IProjectManager::GetManager()->updateProjectsInfo();   // as Load project asks for the list
 
     // The first push fails at its registration: its row stays, failed, and the failure notice,

@@ -11,6 +11,7 @@
 #include "client/app/tabs/KVLaunchWindowTabBarButton.h"
 #include "client/app/tabs/KVLaunchWindowTabbedPanel.h"
 #include "client/comm/ChatManager.h"
+#include "client/comm/KVNotificationsListComponent.h"
 #include "client/library/ImageCacher.h"
 #include "client/ui/library/KVSamplesTab.h"
 #include "client/ui/library/panel/KorvanthellMediaLibPanel.h"
@@ -64,6 +65,19 @@ namespace kvtest
     inline juce::Colour pixelOf (juce::Component& c, juce::Point<int> at)
     {
         return c.createComponentSnapshot (c.getLocalBounds(), false, 1.0f).getPixelAt (at.x, at.y);
+    }
+
+    /** The row of the first notification of the type in the notifications tab's list; null
+        while the list shows none. */
+    inline KVNotificationListItemComponent* notificationRowOfType (KVNotificationsListComponent& list, const juce::String& type)
+    {
+        auto& tree = list.getTree();
+        for (int i = 0; tree.getRootItem() != nullptr && i < tree.getRootItem()->getNumSubItems(); ++i)
+            if (auto* item = dynamic_cast<KVNotificationsListItem*> (tree.getRootItem()->getSubItem (i));
+                    item != nullptr && item->getNotification() != nullptr && item->getNotification()->getType() == type)
+                if (auto* shown = tree.getItemComponent (item))
+                    return findDescendantOfClass<KVNotificationListItemComponent> (*shown);
+        return nullptr;
     }
 
     /** The "/media" reply of a library with the side bar's folders, whose Personal folder holds

@@ -126,13 +126,7 @@ TEST_F (ReachableViews, TheServedPicturesReachTheHeaderAProjectRowAndANotificati
     KVNotificationListItemComponent* row = nullptr;
     ASSERT_TRUE (kvtest::pumpUntil ([&]
     {
-        row = nullptr;
-        auto& tree = notifications->getTree();
-        for (int i = 0; tree.getRootItem() != nullptr && i < tree.getRootItem()->getNumSubItems(); ++i)
-            if (auto* item = dynamic_cast<KVNotificationsListItem*> (tree.getRootItem()->getSubItem (i));
-                    item != nullptr && item->getNotification() != nullptr && item->getNotification()->getType() == "revision_commited")
-                if (auto* shown = tree.getItemComponent (item))
-                    row = findDescendantOfClass<KVNotificationListItemComponent> (*shown);
+        row = kvtest::notificationRowOfType (*notifications, "revision_commited");
         return row != nullptr && near (pixelOf (*row, { 12 + 19, 11 + 19 }), noticeColour);
     }, 10000));
     kvtest::pumpFor (600);

@@ -54,7 +54,7 @@ namespace
     // to the panel, and abort() having the task deleted. Its work runs until the task goes.
     struct TestTask : public ServerTask
     {
-        enum class Work { waitUntilEnded, reportThenWait, endItself, reportUntilEnded };
+        enum class Work { waitUntilEnded, reportThenWait, endItself, reportUntilEnded, failAndStop };
 
         TestTask (const juce::String& name, std::shared_ptr<WorkLog> startLog, Work work = Work::waitUntilEnded)
             : ServerTask (name, downloadProgress, nullptr, {}, -1), log (std::move (startLog))
@@ -66,6 +66,12 @@ namespace
                 if (work == Work::endItself)
                 {
                     abort();
+                    return;
+                }
+                if (work == Work::failAndStop)
+                {
+                    // As the services' work fails: it says why and returns; the row stays.
+                    setFailed ("Failed: " + name + " went wrong");
                     return;
                 }
                 if (work == Work::reportThenWait)
@@ -224,6 +230,52 @@ TEST_F (TaskPanelTest, CancellingAQueuedTaskThroughItsRowStartsNothingElse)
     EXPECT_EQ (log->get().size(), 3);
     EXPECT_TRUE (panel->isQueued (alsoQueued));
     EXPECT_FALSE (hasStarted ("d"));
+}
+
+TEST_F (TaskPanelTest, AFailedTaskStaysAsAFailedRowAndGivesItsPlaceToTheNextQueuedTask)
+{
+    auto* item = StatusItem::getInstance();
+    auto* failing = add ("f", TestTask::Work::failAndStop);
+    add ("b");
+    auto* c = add ("c");
+    auto* d = add ("d");
+    EXPECT_TRUE (panel->isQueued (d));
+    EXPECT_FALSE (item->isUpToDate());
+
+    // Once "f" failed, "d" runs in its place; the failed row stays, counted as nothing at work.
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return hasStarted ("d"); }));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return failing->getRow()->isShownAsFailed(); }));
+    EXPECT_TRUE (failing->isFailed());
+    EXPECT_TRUE (panel->isFailed (failing));
+    EXPECT_FALSE (panel->isRunning (failing));
+    EXPECT_TRUE (panel->isRunning (d));
+    EXPECT_EQ (panel->getNumRows(), 4);
+    EXPECT_EQ (panel->getNumActive(), 3);
+    EXPECT_EQ (labelOf (failing), "Failed: f went wrong");
+    EXPECT_EQ (failing->getRow()->getStatusLabel().findColour (juce::Label::textColourId), TaskComponent::failedTextColour);
+    EXPECT_FALSE (failing->getRow()->getProgressBar().isVisible());
+    EXPECT_EQ (failing->getRow()->getCancelButton().getButtonText(), "Close");
+    EXPECT_EQ (panel->getRow (0)->getTask(), failing) << "the row keeps its place";
+
+    // The first task at work is the one the header cancels, not the failed one before it.
+    panel->endFirstOne();
+    EXPECT_EQ (panel->getNumRows(), 3);
+    EXPECT_EQ (panel->getRow (0)->getTask(), failing);
+    EXPECT_EQ (panel->getRow (1)->getTask(), c) << "b went";
+    EXPECT_FALSE (item->isUpToDate());
+
+    // With only the failed row left the status item is up to date; closing it empties the panel.
+    c->abort();
+    d->abort();
+    EXPECT_EQ (panel->getNumRows(), 1);
+    EXPECT_EQ (panel->getNumActive(), 0);
+    EXPECT_TRUE (item->isUpToDate());
+    EXPECT_FALSE (panel->getEmptyLabel().isVisible());
+
+    failing->getRow()->getCancelButton().triggerClick();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return panel->getNumRows() == 0; }));
+    EXPECT_TRUE (panel->getEmptyLabel().isVisible());
+    EXPECT_TRUE (item->isUpToDate());
 }
 
 TEST_F (TaskPanelTest, HeightFollowsTheRowsUpToThree)

@@ -336,6 +336,22 @@ TEST_F (Push, ABranchTheServiceDoesNotHaveIsToldAndRegistersNothing)
     EXPECT_TRUE (s.projects.registrations().empty());
 }
 
+TEST_F (Push, AServiceThatRefusesConnectionsIsToldAsUnreachable)
+{
+    const auto song = s.folder ("Offline");
+    s.write (song.getChildFile ("a.wav"), "a");
+    s.client.service.stop();
+
+    auto* task = push (song);
+    ASSERT_TRUE (s.waitFor ("Failed to push revision"));
+    EXPECT_TRUE (kvtest::pumpUntil ([task] { return task->isFailed() && task->getRow()->isShownAsFailed(); }));
+    EXPECT_EQ (kvtest::ProjectSession::firstStatus(), "Failed: the service cannot be reached");
+    EXPECT_TRUE (kvtest::pumpUntil ([this] { return s.notices.get().contains (
+        "No connection! / The Korvanthell service cannot be reached. Check the connection and try again."); }))
+        << s.notices.get().joinIntoString (" | ");
+    EXPECT_TRUE (s.alerts.getShown().isEmpty()) << s.alerts.getShown().joinIntoString (" / ");
+}
+
 TEST_F (Push, CancelWhileUploadingEndsTheTaskWithoutRegistering)
 {
     const auto song = makeSong();

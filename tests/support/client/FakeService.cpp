@@ -175,6 +175,11 @@ FakeService::FakeService (int port) : server (std::make_unique<httplib::Server>(
 
 FakeService::~FakeService()
 {
+    stop();
+}
+
+void FakeService::stop()
+{
     closing = true;
     server->stop();
     if (serverThread.joinable())

@@ -74,6 +74,10 @@ public:
     explicit FakeService (int port = 0);
     ~FakeService();
 
+    /** The service goes away, as a server that stopped: from now on its port refuses every
+        connection. */
+    void stop();
+
     /** The site address, "http://127.0.0.1:<port>"; the REST base is this plus "/api". */
     std::string site() const;
     int port() const { return boundPort; }

@@ -237,7 +237,8 @@ void KVProjectList::LoadProjects()
 void KVProjectList::updateOnceNoTaskRemains()
 {
     auto* panel = TaskPanel::getInstanceWithoutCreating();
-    if (! updateOwed || (panel != nullptr && panel->getNumRows() > 0))
+    // The row of a failed task stays until the user closes it, but nothing works there.
+    if (! updateOwed || (panel != nullptr && panel->getNumActive() > 0))
         return;
 
     updateOwed = false;

@@ -7,6 +7,7 @@
 #include "client/net/Web.h"
 #include "client/projects/ProjectManager.h"
 #include "client/ui/kit/KVAppColours.h"
+#include "client/ui/projects/browse/KVBrowseImages.h"
 #include "client/ui/projects/tree/KVProjectRowImages.h"
 
 namespace
@@ -85,9 +86,22 @@ void KVSentReceivedRowComponent::addButton (const juce::String& name, long width
     buttonsGroup.setButtonsDelegate (this);
 }
 
+juce::Image KVSentReceivedRowComponent::shownPicture() const
+{
+    if (invite == nullptr)
+        return {};
+
+    // A project without a picture, or whose picture failed or was refused, shows the default
+    // project picture, as the project views do; one still on its way shows nothing yet.
+    auto picture = invite->picture.getLoadedThumbnail();
+    if (! picture.isValid() && invite->picture.isThumbnailMissing())
+        picture = KVBrowseImages::defaultItemThumbnail();
+    return picture;
+}
+
 int KVSentReceivedRowComponent::textStart() const
 {
-    return (invite == nullptr || invite->picture.getLoadedThumbnail().isValid()) ? 64 : 20;
+    return (invite == nullptr || shownPicture().isValid()) ? 64 : 20;
 }
 
 void KVSentReceivedRowComponent::resized()
@@ -125,7 +139,8 @@ void KVSentReceivedRowComponent::paint (juce::Graphics& g)
         return;
 
     int a = 20;
-    const auto thumbnail = invite->picture.getThumbnail();
+    invite->picture.getThumbnail();   // asks for the picture while there is none
+    const auto thumbnail = shownPicture();
     if (thumbnail.isValid())
     {
         g.setTiledImageFill (thumbnail.rescaled (40, 40), 12, 12, 1.0f);

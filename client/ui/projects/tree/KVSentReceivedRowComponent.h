@@ -61,6 +61,8 @@ private:
         not take the answer. */
     void answer (bool accept);
     int textStart() const;
+    /** The project's picture, or the default one when none will come. */
+    juce::Image shownPicture() const;
 
     juce::ImageButton linkButton { "linkImageButton" };
     juce::Label titleLabel { "titleLabel" }, dateLabel { "dateLabel" };

@@ -143,6 +143,36 @@ TEST_F (ProgressBarPanelTest, CancelButtonCancelsTheFirstTaskAndHidesWhenNoneIsL
     EXPECT_FALSE (indicator->isVisible());
 }
 
+TEST_F (ProgressBarPanelTest, FailedTasksAreNotCountedAndOnlyFailedOnesTurnTheRingRed)
+{
+    bool firstDeleted = false, failedDeleted = false;
+    auto* failing = new IdleTask (&failedDeleted);
+    new IdleTask (&firstDeleted);
+    failing->downloadProgress = 0.25;
+    EXPECT_EQ (indicator->getCountLabel().getText(), "2");
+
+    // The failed task is no longer counted, and the ring follows the task still at work.
+    failing->setFailed ("Failed: gone");
+    EXPECT_EQ (indicator->getCountLabel().getText(), "1");
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return shownProgress() == 0.0; }, 2000));
+    EXPECT_EQ (indicator->getProgressBar()->findColour (juce::ProgressBar::foregroundColourId), PROGRESS_BAR_FOREGROUND);
+    EXPECT_EQ (indicator->getProgressBar()->getTooltip(), "A task failed");
+
+    // Only the failed one left: a full red ring with "!"; its cross closes the failed row.
+    indicator->getCancelButton().triggerClick();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return firstDeleted; }));
+    EXPECT_TRUE (indicator->isVisible());
+    EXPECT_EQ (indicator->getCountLabel().getText(), "!");
+    EXPECT_EQ (indicator->getProgressBar()->findColour (juce::ProgressBar::foregroundColourId), PROGRESS_BAR_FAILED);
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return shownProgress() == 1.0; }, 2000));
+    EXPECT_FALSE (failedDeleted);
+
+    indicator->getCancelButton().triggerClick();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return failedDeleted; }));
+    EXPECT_FALSE (indicator->isVisible());
+    EXPECT_EQ (indicator->getCountLabel().getText(), "");
+}
+
 TEST_F (ProgressBarPanelTest, ShowBringsTheEmptyIndicatorUp)
 {
     indicator->show();
