@@ -29,6 +29,10 @@ KVInvite::KVInvite (juce::var& reply, KorvanthellProject& project, juce::String&
     message = text;
     status = 0;
     sent = true;
+    // Sent just now, for the project in its picture (the list shows both until the next refresh
+    // brings the service's own).
+    date = juce::Time::getCurrentTime();
+    picture.setThumbnailURL (project.getThumbnailURL());
 }
 
 void KVInvite::updateInfos (juce::var& object)

@@ -16,7 +16,8 @@ public:
     explicit KVInvite (juce::var& object);
 
     /** An invitation the current user has just sent: id and recipient from the reply, the
-        rest from the project and the message; pending (status 0), no date, no picture. */
+        rest from the project and the message; pending (status 0), sent now, with the
+        project's picture. */
     KVInvite (juce::var& reply, KorvanthellProject& project, juce::String& message);
 
     /** Overwrites every field from an element of the "/invitations" reply. */

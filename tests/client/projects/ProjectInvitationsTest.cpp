@@ -115,9 +115,11 @@ TEST_F (Invitations, AReplyThatIsNoListKeepsTheKnownInvitations)
 TEST_F (Invitations, SendingPostsOneEscapedFormAndListsTheNewInvitationsOnce)
 {
     KorvanthellProject project (31, "Night Drive");
+    project.setThumbnailURL ("https://pictures.example/night-drive.png");
     const std::vector<KVUser*> users { user (5), user (9), user (12) };
 
     const juce::String message (juce::CharPointer_UTF8 ("Hi & welcome=yes, Zo\xc3\xab"));
+    const auto before = juce::Time::getCurrentTime();
     const auto sent = service()->inviteUserToProject (users, project, message, "editor&admin=1");
     ASSERT_TRUE (sent.has_value());
     ASSERT_EQ (sent->size(), 3u);
@@ -142,6 +144,9 @@ TEST_F (Invitations, SendingPostsOneEscapedFormAndListsTheNewInvitationsOnce)
         EXPECT_EQ (invite.GetProjectID(), 31);
         EXPECT_EQ (invite.GetSenderID(), 1);
         EXPECT_EQ (invite.message, message);
+        // Shown as sent now, with the project's picture, until the service's list comes.
+        EXPECT_GE (invite.date.toMilliseconds(), before.toMilliseconds() - 1000);
+        EXPECT_EQ (invite.picture.getThumbnailURL(), project.getThumbnailURL());
     }
 
     // In the list before the next refresh, and not again after it.
