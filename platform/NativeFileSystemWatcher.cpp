@@ -54,21 +54,51 @@ struct NativeFileSystemWatcher::Stream
 
     void watchFolder (const juce::File& folder)
     {
+        // A folder watched already (reached again through another root, or seen again) keeps
+        // its one watch: the kernel answers with the same number.
         const int wd = inotify_add_watch (fd, folder.getFullPathName().toRawUTF8(), watchedEvents);
         if (wd >= 0)
             folders[wd] = folder.getFullPathName();
+        numWatches = (int) folders.size();
     }
 
-    void watchTree (const juce::File& root)
+    /** Watches the folder and every folder below it; with a batch given, the files already
+        in them are added to it (they were made before the watch was there). */
+    void watchTree (const juce::File& root, juce::StringArray* found = nullptr)
     {
         if (! root.isDirectory())
             return;
 
         watchFolder (root);
         // Links are not followed: a link to a folder above would make the walk endless.
-        for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findDirectories,
+        for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFilesAndDirectories,
                                                                 juce::File::FollowSymlinks::no))
-            watchFolder (entry.getFile());
+        {
+            if (entry.isDirectory())
+                watchFolder (entry.getFile());
+            else if (found != nullptr)
+                found->addIfNotAlreadyThere (entry.getFile().getFullPathName());
+        }
+    }
+
+    /** Ends the watches of a folder and of every folder below it: moved away, they would go on
+        telling changes under their old names. */
+    void unwatchTree (const juce::String& root)
+    {
+        const auto below = root + "/";
+        for (auto folder = folders.begin(); folder != folders.end();)
+        {
+            if (folder->second == root || folder->second.startsWith (below))
+            {
+                inotify_rm_watch (fd, folder->first);
+                folder = folders.erase (folder);
+            }
+            else
+            {
+                ++folder;
+            }
+        }
+        numWatches = (int) folders.size();
     }
 
     void run()
@@ -105,17 +135,27 @@ struct NativeFileSystemWatcher::Stream
                 if ((event->mask & IN_IGNORED) != 0)
                 {
                     folders.erase (folder);
+                    numWatches = (int) folders.size();
                     continue;
                 }
 
                 const auto path = event->len > 0 ? folder->second + "/" + juce::String::fromUTF8 (event->name)
                                                  : folder->second;
 
-                // A new folder is watched from now on, with what was put into it already.
-                if ((event->mask & (IN_CREATE | IN_MOVED_TO)) != 0 && (event->mask & IN_ISDIR) != 0)
-                    watchTree (juce::File (path));
-
                 batch.addIfNotAlreadyThere (path);
+
+                // A new folder is watched from now on, and what was put into it before is told
+                // too. A folder moved away is no longer watched; moved within the watched
+                // folders, it is watched again under its new name.
+                if ((event->mask & IN_ISDIR) != 0)
+                {
+                    if ((event->mask & IN_MOVED_FROM) != 0)
+                        unwatchTree (path);
+                    else if ((event->mask & IN_CREATE) != 0)
+                        watchTree (juce::File (path), &batch);
+                    else if ((event->mask & IN_MOVED_TO) != 0)
+                        watchTree (juce::File (path));
+                }
             }
 
             if (! batch.isEmpty())
@@ -134,6 +174,7 @@ struct NativeFileSystemWatcher::Stream
 
     int fd = -1, wake = -1;
     std::map<int, juce::String> folders;     // the reader's own once it runs
+    std::atomic<int> numWatches { 0 };
     std::shared_ptr<std::atomic<bool>> live = std::make_shared<std::atomic<bool>> (true);
     std::shared_ptr<BatchHandler> handler;
     std::thread reader;
@@ -185,6 +226,12 @@ void NativeFileSystemWatcher::stop()
     std::lock_guard<std::mutex> guard (lock);
     stream.reset();
     roots.clear();
+}
+
+int NativeFileSystemWatcher::getNumWatchedFolders() const
+{
+    std::lock_guard<std::mutex> guard (lock);
+    return stream != nullptr ? stream->numWatches.load() : 0;
 }
 
 juce::StringArray NativeFileSystemWatcher::getWatchedRoots() const

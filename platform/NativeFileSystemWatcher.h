@@ -12,7 +12,8 @@
     thread of its own. Every read of the kernel's queue becomes one batch of changed paths
     (in the order they came, each once), handed to the batch handler on the message thread.
 
-    Folders created below a watched folder are watched from then on. A replaced or stopped
+    Folders created below a watched folder are watched from then on (the files already in them
+    come in the batch with the folder); folders moved away are no longer watched. A replaced or stopped
     watch delivers nothing more: batches still queued for the message thread are dropped.
 */
 class NativeFileSystemWatcher
@@ -34,6 +35,9 @@ public:
 
     /** The folders watched now, as given to update. */
     juce::StringArray getWatchedRoots() const;
+
+    /** How many folders the kernel watches now, the roots and every folder below them. */
+    int getNumWatchedFolders() const;
 
     /** How often the watch was replaced so far (tests see whether update restarted it). */
     int getNumRestarts() const;

@@ -174,6 +174,31 @@ void FileSystemWatcher::update()
 
     trackedPaths = paths;
 
+    pluginFolders.clear();
+    const auto plugins = PluginsManager::getDefaultLocationsToSearch();
+    for (int i = 0; i < plugins.getNumPaths(); ++i)
+        pluginFolders.add (plugins[i].getFullPathName());
+
+    restartWatch();
+}
+
+void FileSystemWatcher::stopWatchingDir (const juce::String& path)
+{
+    std::lock_guard<std::recursive_mutex> guard (lock);
+    pendingPushes.erase (path);
+
+    // A folder that is not tracked is no tracked folder's either: the watch stays as it is.
+    if (! trackedPaths.contains (path))
+        return;
+
+    trackedPaths.removeString (path);
+    restartWatch();
+}
+
+void FileSystemWatcher::restartWatch()
+{
+    // Every root, whoever restarts the watch: the tracked folders, the folders where new
+    // projects are looked for, the library and the plug-in folders.
     juce::StringArray watched (trackedPaths);
     watched.addArray (extraRoots);
 
@@ -181,27 +206,7 @@ void FileSystemWatcher::update()
     if (library != juce::File())
         watched.add (library.getFullPathName());
 
-    pluginFolders.clear();
-    const auto plugins = PluginsManager::getDefaultLocationsToSearch();
-    for (int i = 0; i < plugins.getNumPaths(); ++i)
-    {
-        watched.add (plugins[i].getFullPathName());
-        pluginFolders.add (plugins[i].getFullPathName());
-    }
-
-    NativeFileSystemWatcher::getInstance()->update (watched);
-}
-
-void FileSystemWatcher::stopWatchingDir (const juce::String& path)
-{
-    juce::StringArray watched;
-    {
-        std::lock_guard<std::recursive_mutex> guard (lock);
-        trackedPaths.removeString (path);
-        pendingPushes.erase (path);
-        watched = trackedPaths;
-        watched.addArray (extraRoots);
-    }
+    watched.addArray (pluginFolders);
 
     NativeFileSystemWatcher::getInstance()->update (watched);
 }
@@ -285,17 +290,23 @@ void FileSystemWatcher::autoPush (const juce::String& path)
 
     routeToLibrary (path);
 
-    const auto parent = juce::File (path).getParentDirectory().getFullPathName();
-
     bool underExtraRoot = false;
     {
         std::lock_guard<std::recursive_mutex> guard (lock);
 
-        if (trackedPaths.contains (parent))
+        const auto folder = trackedFolderOf (path);
+        if (folder.isNotEmpty())
         {
-            // A pull writes the folder, or a push reads it: its changes are not the user's.
-            if (ProjectManager::getInstance()->isBeingPulledToDir (parent))
-                return;
+            // A pull writes the folder (or a folder inside it), or a push reads it: its
+            // changes are not the user's.
+            auto* service = ProjectManager::getInstance();
+            for (auto written = juce::File (path);; written = written.getParentDirectory())
+            {
+                if (service->isBeingPulledToDir (written.getFullPathName()))
+                    return;
+                if (written.getFullPathName() == folder || written.isRoot())
+                    break;
+            }
 
             if (path == pathToSkip)
             {
@@ -304,7 +315,7 @@ void FileSystemWatcher::autoPush (const juce::String& path)
             }
 
             // One push per folder once it has been quiet for a while, however many changes.
-            pendingPushes[parent] = juce::Time::getMillisecondCounterHiRes() + quietPeriodMs.load();
+            pendingPushes[folder] = juce::Time::getMillisecondCounterHiRes() + quietPeriodMs.load();
             if (! isTimerRunning())
                 startTimer (timerStepMs);
             return;
@@ -316,6 +327,19 @@ void FileSystemWatcher::autoPush (const juce::String& path)
 
     if (underExtraRoot)
         routeToScanner (path);
+}
+
+juce::String FileSystemWatcher::trackedFolderOf (const juce::String& path) const
+{
+    // The files a music program writes live in sub-folders too: a change at any depth is its
+    // folder's. Of folders inside each other, the innermost one is the change's.
+    std::lock_guard<std::recursive_mutex> guard (lock);
+    juce::String found;
+    for (const auto& folder : trackedPaths)
+        if (folder.length() > found.length() && folder.isNotEmpty()
+             && path.startsWith (folder.endsWithChar ('/') ? folder : folder + "/"))
+            found = folder;
+    return found;
 }
 
 void FileSystemWatcher::timerCallback()

@@ -41,13 +41,14 @@ private:
 };
 
 /**
-    Decides what is watched for changes and where each change goes: a change directly inside a
+    Decides what is watched for changes and where each change goes: a change anywhere inside a
     tracked project folder pushes that folder once it has been quiet for a while (one pending
     push per folder, whatever the number of changes), a change in the media library or a
     plug-in folder makes the library item look at its folder again, and a new project file
     under the Desktop, Documents or Dropbox folder starts a project scan.
 
-    The folder lists are replaced by update() on any thread and read by the routing on the
+    Every restart of the watch watches every root: the tracked folders, the extra roots, the
+    library and the plug-in folders. The folder lists are replaced by update() on any thread and read by the routing on the
     message thread, under the watcher's lock. Changed paths are printed only with the debug
     switch on (the environment variable KORVANTHELL_WATCH_DEBUG set to 1), since they name the
     user's files.
@@ -79,8 +80,13 @@ public:
     /** Routes one changed path. Message thread. */
     void autoPush (const juce::String& path);
 
-    /** Stops watching one folder until the next update (a pull writes into it). */
+    /** Stops watching one tracked folder for pushes until the next update (a pull writes into
+        it); every other folder stays watched. */
     void stopWatchingDir (const juce::String& path);
+
+    /** The tracked folder that a changed path lies in, at any depth (of folders inside each
+        other the innermost); empty when it lies in none. */
+    juce::String trackedFolderOf (const juce::String& path) const;
 
     /** The file a pull downloaded last: the next change of exactly that path is its own. */
     void setPathToSkip (const juce::String& path);
@@ -106,6 +112,9 @@ private:
     FileSystemWatcher();
 
     void timerCallback() override;
+    /** Replaces the watch by one over every root: the tracked folders, the extra roots, the
+        library and the plug-in folders. Under the lock. */
+    void restartWatch();
     void routeToLibrary (const juce::String& path);
     void routeToScanner (const juce::String& path);
     juce::File libraryFolder() const;

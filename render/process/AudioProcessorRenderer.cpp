@@ -1,6 +1,7 @@
 #include "render/process/AudioProcessorRenderer.h"
 
 #include "plugin/dsp/MidiOperations.h"
+#include "plugin/dsp/NonFinite.h"
 #include "render/process/BackgroundPreviewRenderLog.h"
 
 #include <cmath>
@@ -192,19 +193,7 @@ bool AudioProcessorRenderer::saveAudioToFile()
     const int numSamples = buffer.getNumSamples();
 
     // A processor that produced NaN or infinity would poison the gain and the file.
-    int nonFinite = 0;
-
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-    {
-        auto* data = buffer.getWritePointer (c);
-
-        for (int i = 0; i < numSamples; ++i)
-            if (! std::isfinite (data[i]))
-            {
-                data[i] = 0.0f;
-                ++nonFinite;
-            }
-    }
+    const auto nonFinite = DSP::silenceNonFinite (buffer);
 
     if (nonFinite > 0)
         logger.logMessage ("replaced " + juce::String (nonFinite) + " samples that were not finite by silence");

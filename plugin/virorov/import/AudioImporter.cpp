@@ -168,10 +168,14 @@ namespace KVVirorov
             return nullptr;
 
         juce::String error;
-        auto sample = SampleFileReader::readSample (*reader, file.getFullPathName(), error);
+        juce::int64 nonFinite = 0;
+        auto sample = SampleFileReader::readSample (*reader, file.getFullPathName(), error, &nonFinite);
 
         if (sample == nullptr)
             problems.add (file.getFullPathName() + ": " + error);
+        else if (nonFinite > 0)
+            problems.add (file.getFullPathName() + ": " + juce::String (nonFinite)
+                          + " values that are no numbers (infinite or NaN) play as silence");
 
         return sample;
     }

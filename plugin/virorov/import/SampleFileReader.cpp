@@ -1,6 +1,7 @@
 #include "plugin/virorov/import/SampleFileReader.h"
 
 #include "plugin/virorov/import/SndfileAudioReader.h"
+#include "plugin/dsp/NonFinite.h"
 
 #include <climits>
 #include <cmath>
@@ -49,7 +50,7 @@ namespace KVVirorov
     }
 
     std::unique_ptr<Sample> SampleFileReader::readSample (juce::AudioFormatReader& reader, const juce::String& path,
-                                                          juce::String& error)
+                                                          juce::String& error, juce::int64* nonFiniteValues)
     {
         try
         {
@@ -65,6 +66,11 @@ namespace KVVirorov
                 error = "its audio could not be decoded";
                 return nullptr;
             }
+
+            const auto nonFinite = DSP::silenceNonFinite (audio);
+
+            if (nonFiniteValues != nullptr)
+                *nonFiniteValues = nonFinite;
 
             auto sample = std::make_unique<Sample>();
             sample->setPath (path);

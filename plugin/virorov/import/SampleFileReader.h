@@ -35,9 +35,13 @@ namespace KVVirorov
         /** Every frame of every channel of the reader in a new sample with the given path and
             the reader's rate and bit depth; null with the reason when the memory for it cannot
             be had or the reader fails to decode the audio. The reader must come from
-            createReaderFor. */
+            createReaderFor.
+
+            Values that are no numbers (infinite or NaN, which a damaged file of floats can
+            hold) are read as silence, so that they never reach the voices; their number goes
+            to nonFiniteValues when given. */
         static std::unique_ptr<Sample> readSample (juce::AudioFormatReader& reader, const juce::String& path,
-                                                   juce::String& error);
+                                                   juce::String& error, juce::int64* nonFiniteValues = nullptr);
 
         /** No instrument sample has more channels than this. */
         static constexpr int maxChannels = 32;

@@ -35,24 +35,38 @@ namespace KVVirorov
 
         std::queue<tToken> tokens;
         int lineNumber = 0;
+        tTokenizerState state;
+
+        // The lines of the processed text: a "#" line the preprocessor took out still ends an
+        // embedded sample's data.
+        auto tokenizeNext = [&] (juce::InputStream& stream)
+        {
+            auto line = stream.readNextLine();
+
+            if (preprocessor.followsDirective (++lineNumber))
+                state.inData = false;
+
+            tokenizeLine (line, lineNumber, tokens, state);
+        };
 
         {
             juce::MemoryInputStream samples (text.toRawUTF8(), text.getNumBytesAsUTF8(), false);
             bool inSampleHeader = false;
 
             while (! samples.isExhausted())
-                for (tokenizeLine (samples.readNextLine(), ++lineNumber, tokens); ! tokens.empty(); tokens.pop())
+                for (tokenizeNext (samples); ! tokens.empty(); tokens.pop())
                     collectEmbeddedSample (tokens.front(), inSampleHeader);
 
             finishEmbeddedSample();
             lineNumber = 0;
+            state = {};
         }
 
         juce::MemoryInputStream stream (text.toRawUTF8(), text.getNumBytesAsUTF8(), false);
 
         while (! stream.isExhausted())
         {
-            tokenizeLine (stream.readNextLine(), ++lineNumber, tokens);
+            tokenizeNext (stream);
 
             if (tokens.size() >= tokensPerBatch)
                 consume (tokens);
@@ -116,7 +130,7 @@ namespace KVVirorov
         samplesByFile.clear();
         embeddedSamples.clear();
         embeddedName = {};
-        embeddedData = {};
+        embeddedData.reset();
         collectingData = false;
         folderListings.clear();
         unknownOpcodes.clear();

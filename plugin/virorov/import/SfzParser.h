@@ -59,13 +59,32 @@ namespace KVVirorov
             does not exist. */
         std::unique_ptr<Sound> load (const juce::File& sfzFile);
 
+        /** What the tokenizer carries from one line to the next: an embedded sample's data
+            (base64data=, under a <sample> header) runs over line ends up to the next header
+            or "#" line. */
+        struct tTokenizerState
+        {
+            bool inSampleHeader = false;
+            bool inData = false;
+        };
+
         /** Tokenises every line of the stream. */
         static void tokenizeFile (juce::InputStream& stream, std::queue<tToken>& tokens);
 
         /** Tokenises one line. A sample path ("sample=", and "default_path=") and a label
             ("label_cc7=", "sw_label=") may hold spaces: it runs to the last word before the
             next opcode, header or comment. Backslashes in paths become "/". Other values hold
-            no blanks and no "/". */
+            no blanks and no "/".
+
+            Under a <sample> header, the value of "base64data=" (or "data=") runs from its "="
+            to the next header, over blanks, line ends and "//" alike (base 64 holds "/"): it
+            gives a "data" token of what stands on its own line, without blanks, and a
+            "BASE64" token for the data of each line after it. A line starting with "#" ends
+            the data too. */
+        static void tokenizeLine (const juce::String& line, int lineNumber, std::queue<tToken>& tokens,
+                                  tTokenizerState& state);
+
+        /** Tokenises a line on its own (no data running over from an earlier line). */
         static void tokenizeLine (const juce::String& line, int lineNumber, std::queue<tToken>& tokens);
 
         /** Builds the regions of the sound's first preset (made when there is none) from the
@@ -163,6 +182,12 @@ namespace KVVirorov
         void leaveOut (int line, const juce::String& kind, const juce::String& why);
         Applied applyOpcode (Preset::Region& region, const Entry&);
         const Sample* loadSample (const tToken&);
+        /** The sample in the file with its metadata kept for its regions; null with the reason
+            in error. */
+        /** Keeps a sample read (or, when null, that it could not be read, noting why) under
+            its file's key; answers it. */
+        const Sample* keepSample (const juce::String& key, std::unique_ptr<Sample> newSample, int line, const juce::String& whyNot);
+        std::unique_ptr<Sample> readSampleFile (const juce::File& file, const juce::String& path, int line, juce::String& error);
         juce::File findSampleFile (const juce::String& path, int line);
         bool applyMetadata (Preset::Region& region, const juce::StringPairArray& metadata, bool loopModeGiven);
         void applyLevel (Preset::Region& region);
@@ -193,7 +218,10 @@ namespace KVVirorov
         std::map<const Sample*, juce::StringPairArray> sampleMetadata;
         std::map<juce::String, const Sample*> samplesByFile;
         std::map<juce::String, juce::MemoryBlock> embeddedSamples;  // <sample> name= data=, by name
-        juce::String embeddedName, embeddedData;
+        juce::String embeddedName;
+        /** The embedded data collected so far, without blanks: appended line by line in
+            linear time. */
+        juce::MemoryOutputStream embeddedData;
         int embeddedLine = 0;
         bool collectingData = false;
         std::map<juce::String, juce::Array<juce::File>> folderListings;

@@ -201,6 +201,8 @@ namespace KVVirorov
         definedBytes = 0;
         undefinedNames.clear();
         origins.clear();
+        linesAfterDirectives.clear();
+        directivePending = false;
         output.reset();
         includes = 0;
         full = false;
@@ -257,6 +259,7 @@ namespace KVVirorov
 
     void SfzPreprocessor::handleDirective (const juce::String& line, const juce::File& file, int lineNumber, int depth)
     {
+        directivePending = true;
         const auto directive = directiveOf (line);
         const auto rest = line.substring (directive.length()).trim();
 
@@ -493,6 +496,11 @@ namespace KVVirorov
         output.write (line.data(), line.size());
         output << "\n";
         origins.emplace_back (file.getFileName(), lineNumber);
+
+        if (directivePending)
+            linesAfterDirectives.insert ((int) origins.size());
+
+        directivePending = false;
     }
 
     juce::String SfzPreprocessor::describeLine (int lineNumber) const
@@ -501,6 +509,11 @@ namespace KVVirorov
             return origins[(size_t) lineNumber - 1].first + ":" + juce::String (origins[(size_t) lineNumber - 1].second);
 
         return "line " + juce::String (lineNumber);
+    }
+
+    bool SfzPreprocessor::followsDirective (int lineNumber) const
+    {
+        return linesAfterDirectives.count (lineNumber) > 0;
     }
 
     void SfzPreprocessor::note (const juce::File& file, int lineNumber, const juce::String& message)

@@ -38,6 +38,11 @@ namespace KVVirorov
             as "name:line", for messages. */
         juce::String describeLine (int lineNumber) const;
 
+        /** True when a "#" line (a definition, an include) stood before this line of the
+            processed text, after the line before it: such a line ends an embedded sample's
+            data, which may run over several lines. */
+        bool followsDirective (int lineNumber) const;
+
         static constexpr int maxIncludeDepth = 16;
         static constexpr int maxIncludes = 1000;
         static constexpr juce::int64 maxFileSize = (juce::int64) 16 << 20;
@@ -74,6 +79,9 @@ namespace KVVirorov
         /** Undefined names already noted (each is noted once). */
         std::set<std::string, std::less<>> undefinedNames;
         std::vector<std::pair<juce::String, int>> origins;
+        /** The lines of the processed text that a "#" line came before. */
+        std::set<int> linesAfterDirectives;
+        bool directivePending = false;
         juce::MemoryOutputStream output;
         int includes = 0;
         bool full = false;

@@ -41,7 +41,7 @@ namespace KVVirorov
         else if (inSampleHeader && token.name == "BASE64")
         {
             if (collectingData)
-                embeddedData << token.value;
+                embeddedData << token.value;    // a stream grows in linear time
         }
         else if (inSampleHeader)
         {
@@ -60,7 +60,8 @@ namespace KVVirorov
         {
             // The data may go on over the lines that follow, up to the next header.
             finishEmbeddedSample();
-            embeddedData = token.value;
+            embeddedData.reset();
+            embeddedData << token.value;
             embeddedLine = token.line;
             collectingData = true;
         }
@@ -72,8 +73,8 @@ namespace KVVirorov
             return;
 
         collectingData = false;
-        const auto text = embeddedData.removeCharacters (" \t\r\n");
-        embeddedData = {};
+        const auto text = embeddedData.toUTF8();    // the tokenizer left the blanks out
+        embeddedData.reset();
         juce::MemoryOutputStream bytes;
 
         if (embeddedName.isEmpty())
@@ -92,34 +93,33 @@ namespace KVVirorov
         if (found != samplesByFile.end())
             return found->second;
 
-        // Read through the same checked door as a sample file beside the SFZ file.
+        // Read through the same door as a sample file beside the SFZ file, so that it plays
+        // exactly as that file would.
         const juce::TemporaryFile temporary (juce::File (name).getFileExtension());
         juce::String error;
         std::unique_ptr<Sample> newSample;
 
         if (temporary.getFile().replaceWithData (data.getData(), data.getSize()))
-        {
-            auto reader = sampleReader.createReaderFor (temporary.getFile(), error);
-            newSample = reader != nullptr ? SampleFileReader::readSample (*reader, name, error) : nullptr;
-
-            if (newSample != nullptr && reader->metadataValues.size() > 0)
-                sampleMetadata[newSample.get()] = reader->metadataValues;
-        }
+            newSample = readSampleFile (temporary.getFile(), name, line, error);
         else
-        {
             error = "it cannot be unpacked into a temporary file";
-        }
 
+        return keepSample (key, std::move (newSample), line, "sample \"" + name + "\" (held in the SFZ file) skipped: " + error);
+    }
+
+    const Sample* SfzParser::keepSample (const juce::String& key, std::unique_ptr<Sample> newSample, int line,
+                                         const juce::String& whyNot)
+    {
+        // A sample that could not be read is not tried again.
         if (newSample == nullptr)
-        {
-            note (line, "sample \"" + name + "\" (held in the SFZ file) skipped: " + error);
-            samplesByFile[key] = nullptr;
-            return nullptr;
-        }
+            note (line, whyNot);
 
         const auto* sample = newSample.get();
         samplesByFile[key] = sample;
-        sound->addSample (std::move (newSample));
+
+        if (newSample != nullptr)
+            sound->addSample (std::move (newSample));
+
         return sample;
     }
 
@@ -144,19 +144,27 @@ namespace KVVirorov
             return found->second;
 
         juce::String error;
+        auto newSample = readSampleFile (file, path, token.line, error);
+        return keepSample (file.getFullPathName(), std::move (newSample), token.line, "sample \"" + path + "\" skipped: " + error);
+    }
+
+    std::unique_ptr<Sample> SfzParser::readSampleFile (const juce::File& file, const juce::String& path, int line,
+                                                       juce::String& error)
+    {
         auto reader = sampleReader.createReaderFor (file, error);
-        auto newSample = reader != nullptr ? SampleFileReader::readSample (*reader, path, error) : nullptr;
 
-        if (newSample == nullptr)
-        {
-            note (token.line, "sample \"" + path + "\" skipped: " + error);
-            samplesByFile[file.getFullPathName()] = nullptr;
+        if (reader == nullptr)
             return nullptr;
-        }
 
-        const auto* sample = newSample.get();
-        samplesByFile[file.getFullPathName()] = sample;
-        sound->addSample (std::move (newSample));
+        juce::int64 nonFinite = 0;
+        auto sample = SampleFileReader::readSample (*reader, path, error, &nonFinite);
+
+        if (sample == nullptr)
+            return nullptr;
+
+        if (nonFinite > 0)
+            note (line, "sample \"" + path + "\": " + juce::String (nonFinite)
+                        + " values that are no numbers (infinite or NaN) play as silence");
 
         auto metadata = reader->metadataValues;
 
@@ -165,7 +173,7 @@ namespace KVVirorov
             metadata.addArray (FlacSampleMetadata::read (file));
 
         if (metadata.size() > 0)
-            sampleMetadata[sample] = metadata;
+            sampleMetadata[sample.get()] = metadata;
 
         return sample;
     }

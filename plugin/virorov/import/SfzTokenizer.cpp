@@ -58,25 +58,25 @@ namespace KVVirorov
     void SfzParser::tokenizeFile (juce::InputStream& stream, std::queue<tToken>& tokens)
     {
         int lineNumber = 0;
+        tTokenizerState state;
 
         while (! stream.isExhausted())
-            tokenizeLine (stream.readNextLine(), ++lineNumber, tokens);
+            tokenizeLine (stream.readNextLine(), ++lineNumber, tokens, state);
     }
 
     void SfzParser::tokenizeLine (const juce::String& lineText, int lineNumber, std::queue<tToken>& tokens)
     {
+        tTokenizerState state;
+        tokenizeLine (lineText, lineNumber, tokens, state);
+    }
+
+    void SfzParser::tokenizeLine (const juce::String& lineText, int lineNumber, std::queue<tToken>& tokens,
+                                  tTokenizerState& state)
+    {
         const auto trimmed = lineText.trim();
 
-        // A line of base 64 alone ("=" only at its end, the last one maybe unpadded) continues
-        // an embedded sample's data, and may hold "/"; the parser takes it for a stray word
-        // anywhere else.
-        if (trimmed.isNotEmpty() && trimmed.length() % 4 != 1 && ! trimmed.startsWith ("//")
-             && trimmed.containsOnly ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=")
-             && ! trimmed.trimCharactersAtEnd ("=").containsChar ('='))
-        {
-            tokens.push ({ lineNumber, "BASE64", trimmed });
-            return;
-        }
+        if (trimmed.startsWithChar ('#'))
+            state.inData = false;
 
         const Text line (trimmed.toUTF32().getAddress());
         const auto n = line.size();
@@ -84,18 +84,49 @@ namespace KVVirorov
 
         auto skipBlanks = [&] { while (position < n && isBlank (line[position])) ++position; };
 
+        // An embedded sample's data, from position up to the next header: blanks are left out,
+        // and "/" and "=" are part of it. Answers the data; position is left at the "<" or at
+        // the end of the line, where the data goes on over the next line.
+        auto readData = [&]
+        {
+            Text data;
+            data.reserve (n - position);
+
+            for (; position < n && line[position] != '<'; ++position)
+                if (! isBlank (line[position]))
+                    data.push_back (line[position]);
+
+            state.inData = position >= n;
+            return toString (data, 0, data.size());
+        };
+
+        if (state.inData)
+        {
+            if (auto data = readData(); data.isNotEmpty())
+                tokens.push ({ lineNumber, "BASE64", std::move (data) });
+        }
+
         while (position < n)
         {
             if (line[position] == '/')
                 return;     // the rest of the line is a comment
 
-            // An embedded sample's bytes: base 64, which holds "/" and "=", up to a blank. The
-            // format names them "base64data"; "data" is read as well.
+            // An embedded sample's bytes, in base 64. The format names them "base64data";
+            // "data" is read as well. Under <sample> they run to the next header; elsewhere
+            // (where they mean nothing) up to a blank.
             const auto dataStart = startsWith (line, position, "base64data=") ? position + 11
                                  : startsWith (line, position, "data=")       ? position + 5 : Text::npos;
 
             if (dataStart != Text::npos)
             {
+                position = dataStart;
+
+                if (state.inSampleHeader)
+                {
+                    tokens.push ({ lineNumber, "data", readData() });
+                    continue;
+                }
+
                 auto end = dataStart;
                 while (end < n && ! isBlank (line[end]))
                     ++end;
@@ -163,7 +194,9 @@ namespace KVVirorov
 
             if (close != Text::npos && find (line, '=', position, close) == Text::npos)
             {
-                tokens.push ({ lineNumber, "HEADER", toString (line, position + 1, close) });
+                auto name = toString (line, position + 1, close);
+                state.inSampleHeader = name == "sample";
+                tokens.push ({ lineNumber, "HEADER", std::move (name) });
                 position = close + 1;
                 skipBlanks();
                 continue;

@@ -2,6 +2,7 @@
 
 #include "plugin/virorov/processor/VirorovAudioProcessor.h"
 
+#include "plugin/dsp/NonFinite.h"
 #include "plugin/virorov/model/Region.h"
 #include "plugin/virorov/voice/RenderVoice.h"
 #include "plugin/virorov/model/Sample.h"
@@ -68,12 +69,17 @@ namespace KVVirorov
         buffer.clear();
         synth.renderNextBlock (buffer, midi, 0, numSamples, preset.get());
 
+        // A value that is no number would stay in the effects' memory for good: it never
+        // reaches them, nor the host.
+        DSP::silenceNonFinite (buffer);
+
         updateDisplayedPlaybackPosition (*preset.get());
 
         // The effects get no MIDI, and the sampler sends none.
         midi.clear();
 
         graph->processBlockThreadSafe (buffer, midi, preset->getParams().getParamValue<bool> (Preset::fxBypassed));
+        DSP::silenceNonFinite (buffer);
     }
 
     //==============================================================================

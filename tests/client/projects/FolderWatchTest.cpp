@@ -77,10 +77,6 @@ TEST_F (Watch, RoutingOfChangedPaths)
     watcher().setProjectsWatching (true);
     ASSERT_TRUE (pending().isEmpty());
 
-    // Two levels below the tracked folder: no push.
-    watcher().autoPush (inSong ("Audio/deep.wav"));
-    EXPECT_TRUE (pending().isEmpty());
-
     // The file a pull downloaded last is consumed once.
     watcher().setPathToSkip (inSong ("pulled.wav"));
     watcher().autoPush (inSong ("pulled.wav"));
@@ -88,6 +84,74 @@ TEST_F (Watch, RoutingOfChangedPaths)
     EXPECT_TRUE (watcher().getPathToSkip().isEmpty());
     watcher().autoPush (inSong ("pulled.wav"));
     EXPECT_EQ (pending(), juce::StringArray (song.getFullPathName()));
+}
+
+TEST_F (Watch, AChangeAtAnyDepthIsTheInnermostTrackedFoldersChange)
+{
+    // A second tracked folder inside the first, backed up too.
+    const auto stems = song.getChildFile ("Stems");
+    GenericProject inner (stems, 3, 45, 1, 8, "h2");
+    s.service()->getDatabase()->trackRev (inner, "{}", true);
+    watcher().update();
+    ASSERT_EQ (watcher().getTrackedPaths().size(), 2) << watcher().getTrackedPaths().joinIntoString (", ");
+
+    struct Case { const char* path; juce::String folder; };
+    const Case cases[] = {
+        { "Song/take.wav",                                     song.getFullPathName() },
+        { "Song/interchange/Song/audiofiles/take 2.wav",       song.getFullPathName() },
+        { "Song/Stemsfile.wav",                                song.getFullPathName() },
+        { "Song/Stems/bass.wav",                               stems.getFullPathName() },
+        { "Song/Stems/2024/drums/kick.wav",                    stems.getFullPathName() },
+        { "Song",                                              {} },   // the folder itself
+        { "Song 2/take.wav",                                   {} },   // a folder whose name starts alike
+        { "Other/Song/take.wav",                               {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.path);
+        const auto path = s.client.home().getChildFile (c.path).getFullPathName();
+        EXPECT_EQ (watcher().trackedFolderOf (path), c.folder);
+
+        FileSystemWatcher::deleteInstance();
+        watcher().setProjectsWatching (true);
+        watcher().autoPush (path);
+        EXPECT_EQ (pending(), c.folder.isEmpty() ? juce::StringArray() : juce::StringArray (c.folder));
+    }
+
+    // Through the watch: a take written two folders below the tracked folder, into folders
+    // made after the watch started.
+    FileSystemWatcher::deleteInstance();
+    watcher().setProjectsWatching (true);
+    s.write (song.getChildFile ("interchange/Song/audiofiles/take 3.wav"), "take 3");
+    EXPECT_TRUE (kvtest::pumpUntil ([this] { return pending().contains (song.getFullPathName()); }))
+        << pending().joinIntoString (", ");
+}
+
+TEST_F (Watch, EveryRestartOfTheWatchKeepsEveryRoot)
+{
+    auto* native = NativeFileSystemWatcher::getInstance();
+    const auto all = native->getWatchedRoots();
+    const auto library = s.client.productFolder().getChildFile ("Sound library").getFullPathName();
+    ASSERT_TRUE (all.contains (library));
+    ASSERT_TRUE (all.contains (song.getFullPathName()));
+    for (const auto& extra : watcher().getExtraRoots())
+        ASSERT_TRUE (all.contains (extra)) << extra;
+
+    // A pull into a folder that is not tracked leaves the watch as it is.
+    const int restarts = native->getNumRestarts();
+    watcher().stopWatchingDir (s.folder ("Stems of the mix").getFullPathName());
+    EXPECT_EQ (native->getNumRestarts(), restarts);
+    EXPECT_EQ (native->getWatchedRoots(), all);
+
+    // A pull into the tracked folder: only that folder is left out, the library, the plug-in
+    // folders and the extra roots stay; the next update watches the folder again.
+    auto withoutSong = all;
+    withoutSong.removeString (song.getFullPathName());
+    watcher().stopWatchingDir (song.getFullPathName());
+    EXPECT_EQ (native->getWatchedRoots(), withoutSong);
+    watcher().update();
+    EXPECT_EQ (native->getWatchedRoots(), all);
 }
 
 TEST_F (Watch, NothingIsPushedWhileAPullWritesTheFolder)
@@ -107,6 +171,26 @@ TEST_F (Watch, NothingIsPushedWhileAPullWritesTheFolder)
     ASSERT_TRUE (kvtest::pumpUntil ([] { return kvtest::ProjectSession::numRows() == 0; }));
     watcher().autoPush (inSong ("a.wav"));
     EXPECT_EQ (pending(), juce::StringArray (song.getFullPathName()));
+}
+
+TEST_F (Watch, NothingIsPushedWhileAPullWritesAFolderInsideIt)
+{
+    // Stems pulled into a folder inside the tracked folder: the pull's files are not the user's
+    // changes, a change beside them is.
+    auto* pull = s.pull ("Song/Stems", true);
+    kvtest::pumpFor (200);
+    FileSystemWatcher::deleteInstance();
+    watcher().setProjectsWatching (true);
+
+    watcher().autoPush (inSong ("Stems"));
+    watcher().autoPush (inSong ("Stems/bass.wav"));
+    watcher().autoPush (inSong ("Stems/2024/drums.wav"));
+    EXPECT_TRUE (pending().isEmpty());
+    watcher().autoPush (inSong ("Takes/take.wav"));
+    EXPECT_EQ (pending(), juce::StringArray (song.getFullPathName()));
+
+    pull->abort();
+    ASSERT_TRUE (kvtest::pumpUntil ([] { return kvtest::ProjectSession::numRows() == 0; }));
 }
 
 TEST_F (Watch, AFolderJustOpenedInItsProgramIsPassedOverForAMinute)

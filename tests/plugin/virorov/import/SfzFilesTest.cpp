@@ -4,12 +4,14 @@
 // the sampler cannot hold, reported once while the rest imports.
 
 #include "support/plugin/ImportFixture.h"
+#include "support/plugin/ProcessorFixture.h"
 
 #include <FLAC/metadata.h>
 
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
@@ -22,12 +24,15 @@ namespace
 {
     constexpr double rate = 44100.0;
 
-    /** A WAV file of 64-bit floats; a chunk given (with its header) follows the data. */
-    juce::MemoryBlock float64Wav (const juce::AudioBuffer<float>& audio, const juce::MemoryBlock& chunkAfter = {})
+    /** A WAV file of floats (8 bytes each unless asked), written value by value whatever the
+        values are; a chunk given (with its header) follows the data. */
+    juce::MemoryBlock floatWav (const juce::AudioBuffer<float>& audio, const juce::MemoryBlock& chunkAfter = {},
+                                int bytesPerValue = 8)
     {
         const auto channels = (juce::uint32) audio.getNumChannels();
         const auto frames = (juce::uint32) audio.getNumSamples();
-        const auto dataBytes = frames * channels * 8;
+        const auto bytes = (juce::uint32) bytesPerValue;
+        const auto dataBytes = frames * channels * bytes;
         juce::MemoryOutputStream out;
         out.write ("RIFF", 4);
         out.writeInt ((int) (4 + 8 + 16 + 8 + dataBytes + chunkAfter.getSize()));
@@ -36,18 +41,26 @@ namespace
         out.writeShort (3);                                     // IEEE float
         out.writeShort ((short) channels);
         out.writeInt ((int) rate);
-        out.writeInt ((int) (rate * channels * 8));
-        out.writeShort ((short) (channels * 8));
-        out.writeShort (64);
+        out.writeInt ((int) (rate * channels * bytes));
+        out.writeShort ((short) (channels * bytes));
+        out.writeShort ((short) (8 * bytes));
         out.write ("data", 4);
         out.writeInt ((int) dataBytes);
 
         for (juce::uint32 i = 0; i < frames; ++i)
             for (juce::uint32 c = 0; c < channels; ++c)
-                out.writeDouble ((double) audio.getSample ((int) c, (int) i));
+                if (bytes == 8)
+                    out.writeDouble ((double) audio.getSample ((int) c, (int) i));
+                else
+                    out.writeFloat (audio.getSample ((int) c, (int) i));
 
         out << chunkAfter;
         return out.getMemoryBlock();
+    }
+
+    juce::MemoryBlock float64Wav (const juce::AudioBuffer<float>& audio, const juce::MemoryBlock& chunkAfter = {})
+    {
+        return floatWav (audio, chunkAfter, 8);
     }
 
     /** The bytes of a "smpl" chunk (with its header) naming a root key and one loop. */
@@ -65,24 +78,27 @@ namespace
         return out.getMemoryBlock();
     }
 
-    /** A FLAC file of a sine that keeps a WAV file's "smpl" chunk as flac
-        --keep-foreign-metadata does: in a "riff" application block. */
-    juce::File flacWithRootKey (const juce::File& file, int rootKey)
+    /** A 16-bit FLAC file of the audio (a sine unless given) that keeps a WAV file's "smpl"
+        chunk as flac --keep-foreign-metadata does: in a "riff" application block. */
+    juce::File flacWithRootKey (const juce::File& file, int rootKey, const juce::AudioBuffer<float>* audio = nullptr,
+                                int loopStart = 100, int loopEnd = 5000)
     {
         {
             file.deleteFile();
+            const auto sine = tone::sine (441.0, rate, (int) (0.3 * rate), 1);
+            const auto& content = audio != nullptr ? *audio : sine;
             juce::FlacAudioFormat flac;
             auto stream = file.createOutputStream();
             std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (stream.release(), rate, 1, 16, {}, 0));
             EXPECT_NE (writer, nullptr);
-            writer->writeFromAudioSampleBuffer (tone::sine (441.0, rate, (int) (0.3 * rate), 1), 0, (int) (0.3 * rate));
+            writer->writeFromAudioSampleBuffer (content, 0, content.getNumSamples());
         }
 
         auto* chain = FLAC__metadata_chain_new();
         EXPECT_TRUE (FLAC__metadata_chain_read (chain, file.getFullPathName().toRawUTF8()));
         auto* block = FLAC__metadata_object_new (FLAC__METADATA_TYPE_APPLICATION);
         std::memcpy (block->data.application.id, "riff", 4);
-        const auto chunk = samplerChunk (rootKey, 100, 5000);
+        const auto chunk = samplerChunk (rootKey, loopStart, loopEnd);
         EXPECT_TRUE (FLAC__metadata_object_application_set_data (block, (FLAC__byte*) chunk.getData(), (unsigned) chunk.getSize(), true));
 
         auto* iterator = FLAC__metadata_iterator_new();
@@ -294,6 +310,217 @@ TEST (SfzFiles, WhatTheSamplerCannotHoldIsReportedOnceByNameAndTheRestImports)
     EXPECT_EQ (linesWith (*sfz.parser, "generated"), 1) << sfz.problems();
     EXPECT_EQ (linesWith (*sfz.parser, "trigger=release"), 1) << sfz.problems();
     EXPECT_EQ (linesWith (*sfz.parser, "round-robin"), 1) << sfz.problems();
+}
+
+namespace
+{
+    /** A recorded drum hit, 16-bit mono at 44.1 kHz, whose tail fades into the smallest values:
+        their base 64 ("////") starts lines wherever it is wrapped. */
+    juce::MemoryBlock kickWav()
+    {
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE (juce::File (KV_TEST_FIXTURES).getChildFile ("audio/kick-16bit-mono.wav").loadFileAsData (bytes));
+        return bytes;
+    }
+
+    juce::AudioBuffer<float> decodeWav (const juce::MemoryBlock& wav)
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (new juce::MemoryInputStream (wav, false), true));
+        EXPECT_NE (reader, nullptr);
+        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        return audio;
+    }
+
+    /** The text in lines of the width, each after the indent. */
+    juce::String wrapped (const juce::String& text, int width, const juce::String& indent = {})
+    {
+        juce::MemoryOutputStream lines;
+
+        for (int i = 0; i < text.length(); i += width)
+            lines << indent << text.substring (i, i + width) << "\n";
+
+        return lines.toString();
+    }
+
+    bool sameFrames (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+            return false;
+
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+                return false;
+
+        return true;
+    }
+
+    bool allFinite (const juce::AudioBuffer<float>& audio)
+    {
+        for (int c = 0; c < audio.getNumChannels(); ++c)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                if (! std::isfinite (audio.getSample (c, i)))
+                    return false;
+
+        return true;
+    }
+}
+
+// Samples held in the SFZ file in base 64, laid out as writers and the base64 tool lay them
+// out, import exactly as the same file beside the SFZ file does: its frames, root key and loop.
+TEST (SfzFiles, EmbeddedSamplesImportAsTheSameFileOnDiskInEveryLayout)
+{
+    const auto kick = kickWav();
+    const auto kickAudio = decodeWav (kick);
+    ASSERT_EQ (kickAudio.getNumSamples(), 13000);
+
+    struct Sample { const char* name; std::function<void (const juce::File&)> write; int root; };
+    const Sample samples[] = {
+        { "kick.wav", [&] (const juce::File& f) { writeBytes (f, kick); }, -1 },
+        { "kick wide.wav", [&] (const juce::File& f) { writeBytes (f, float64Wav (kickAudio, samplerChunk (40, 1000, 9000))); }, 40 },
+        { "kick.flac", [&] (const juce::File& f) { flacWithRootKey (f, 40, &kickAudio, 1000, 9000); }, 40 },
+    };
+
+    using Layout = std::function<juce::String (const juce::String& name, const juce::String& base64)>;
+    // The keys without "key=", which would give the region its root too.
+    const juce::String region = "<region> sample=$N lokey=36 hikey=40\n";
+    const auto sampleFirst = [region] (int width)
+    {
+        return Layout ([=] (const juce::String&, const juce::String& data)
+                       { return "<sample> name=$N base64data=" + wrapped (data, width) + region; });
+    };
+
+    const std::pair<const char*, Layout> layouts[] = {
+        { "one line", [&] (auto&, auto& data) { return "<sample> name=$N base64data=" + data + "\n" + region; } },
+        { "wrapped at 61", sampleFirst (61) },
+        { "wrapped at 64", sampleFirst (64) },
+        { "wrapped at 76", sampleFirst (76) },
+        { "wrapped at 77", sampleFirst (77) },
+        { "wrapped at 101", sampleFirst (101) },
+        { "alone on its line, the data below", [&] (auto&, auto& data)
+          { return "<sample>\nname=$N\nbase64data=\n" + wrapped (data, 76) + region; } },
+        { "unpadded", [&] (auto&, auto& data)
+          { return "<sample> name=$N base64data=" + wrapped (data.trimCharactersAtEnd ("="), 76) + region; } },
+        { "after its region", [&] (auto&, auto& data)
+          { return region + "<sample> name=$N base64data=\n" + wrapped (data, 76); } },
+        { "indented", [&] (auto&, auto& data)
+          { return "<sample> name=$N\n  base64data=\n" + wrapped (data, 64, "\t  ") + region; } },
+        { "the next header on its last line", [&] (auto&, auto& data)
+          { return "<sample> name=$N base64data=" + data + region; } },
+        { "ended by a definition", [&] (auto&, auto& data)
+          { return "<sample> name=$N base64data=\n" + wrapped (data, 76) + "#define $KEY 36\n// the kit\n"
+                   "<region> sample=$N lokey=$KEY hikey=40\n"; } },
+    };
+
+    for (const auto& sample : samples)
+    {
+        SCOPED_TRACE (sample.name);
+
+        // The same file beside the SFZ file.
+        SfzFolder onDisk;
+        const auto file = onDisk.folder.get().getChildFile (sample.name);
+        sample.write (file);
+        const auto reference = onDisk.load (juce::String ("<region> sample=") + sample.name + " lokey=36 hikey=40");
+        ASSERT_EQ (presetOf (reference).getNumRegions(), 1) << onDisk.problems();
+        const auto& expected = *presetOf (reference).getRegion (0);
+
+        if (sample.root >= 0)
+        {
+            EXPECT_EQ (param (expected, Region::rootKey), sample.root);
+            EXPECT_EQ (expected.getLoopMode(), Region::Continuous);
+            EXPECT_EQ (marker (expected, Region::loopStart), 1000u);
+            EXPECT_EQ (marker (expected, Region::loopEnd), 9001u);
+        }
+
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        const auto base64 = juce::Base64::toBase64 (bytes.getData(), bytes.getSize());
+
+        if (juce::String (sample.name) == "kick.wav")
+        {
+            ASSERT_TRUE (base64.endsWith ("=")) << "the padded and unpadded layouts differ";
+            ASSERT_TRUE (wrapped (base64, 76).contains ("\n//")) << "a line of data starts like a comment";
+        }
+
+        for (const auto& [what, layout] : layouts)
+        {
+            SCOPED_TRACE (what);
+            SfzFolder sfz;
+            const auto sound = sfz.load (layout (sample.name, base64).replace ("$N", sample.name));
+            ASSERT_EQ (presetOf (sound).getNumRegions(), 1) << sfz.problems();
+            ASSERT_EQ (sound->getNumSamples(), 1);
+            EXPECT_TRUE (sfz.problems().isEmpty()) << sfz.problems();
+
+            const auto& r = *presetOf (sound).getRegion (0);
+            EXPECT_TRUE (sameFrames (sound->getSampleAt (0)->getData(), reference->getSampleAt (0)->getData()));
+            EXPECT_EQ (param (r, Region::rootKey), param (expected, Region::rootKey));
+            EXPECT_EQ (r.getLoopMode(), expected.getLoopMode());
+            EXPECT_EQ (marker (r, Region::loopStart), marker (expected, Region::loopStart));
+            EXPECT_EQ (marker (r, Region::loopEnd), marker (expected, Region::loopEnd));
+            EXPECT_EQ (param (r, Region::keyLow), 36);
+        }
+    }
+}
+
+// A damaged file of floats holds values that are no numbers: they play as silence, the import
+// says so once, and nothing that is no number leaves the processor.
+TEST (SfzFiles, ValuesThatAreNoNumbersPlayAsSilence)
+{
+    auto audio = tone::sine (441.0, rate, (int) (0.5 * rate), 1, 0.5f);
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    audio.setSample (0, 100, inf);
+    audio.setSample (0, 200, -inf);
+    audio.setSample (0, 300, nan);
+    audio.setSample (0, 400, 1.0e30f);
+    audio.setSample (0, 401, -1.0e30f);
+
+    for (int i = 5000; i < 5011; ++i)
+        audio.setSample (0, i, nan);
+
+    const auto wav = floatWav (audio, {}, 4);
+
+    SfzFolder sfz;
+    writeBytes (sfz.folder.get().getChildFile ("broken.wav"), wav);
+    const auto sound = sfz.load ("<region> sample=broken.wav key=60\n<region> sample=broken.wav key=62\n"
+                                 "<region> sample=held.wav key=64\n<sample> name=held.wav base64data="
+                                 + juce::Base64::toBase64 (wav.getData(), wav.getSize()));
+    ASSERT_EQ (presetOf (sound).getNumRegions(), 3) << sfz.problems();
+    EXPECT_EQ (linesWith (*sfz.parser, "14 values that are no numbers (infinite or NaN) play as silence"), 2) << sfz.problems();
+
+    for (int i = 0; i < sound->getNumSamples(); ++i)
+    {
+        const auto& data = sound->getSampleAt (i)->getData();
+        EXPECT_TRUE (allFinite (data));
+        EXPECT_EQ (data.getSample (0, 100), 0.0f);
+        EXPECT_EQ (data.getSample (0, 400), 1.0e30f) << "a number, however large, is kept";
+        EXPECT_EQ (data.getSample (0, 1000), audio.getSample (0, 1000));
+    }
+
+    // Through the processor, as a host plays it: a held note, then a melody over the regions.
+    proc::LoadedProcessor loaded;
+    const auto sfzFile = sfz.folder.get().getChildFile ("test.sfz");
+    const auto dropped = sfz.folder.get().getChildFile ("broken.wav");
+
+    for (const auto& import : { std::function<bool()> ([&] { return loaded.processor.importSfz (sfzFile); }),
+                                std::function<bool()> ([&] { return loaded.processor.importAudio (dropped); }) })
+    {
+        ASSERT_TRUE (import());
+        proc::settle (loaded.processor);
+
+        juce::MidiBuffer events;
+        sampler::noteOn (events, 0, 60);
+        sampler::noteOff (events, (int) (0.3 * rate), 60);
+
+        for (int k = 0; k < 6; ++k)
+        {
+            sampler::noteOn (events, (int) ((0.35 + 0.1 * k) * rate), 60 + 2 * (k % 3));
+            sampler::noteOff (events, (int) ((0.43 + 0.1 * k) * rate), 60 + 2 * (k % 3));
+        }
+
+        const auto out = proc::render (loaded.processor, (int) (1.2 * rate), events);
+        EXPECT_TRUE (allFinite (out));
+        EXPECT_GT (out.getMagnitude (0, (int) (0.05 * rate), (int) (0.2 * rate)), 0.01f) << "the numbers still play";
+    }
 }
 
 } // namespace SfzFilesTestFile

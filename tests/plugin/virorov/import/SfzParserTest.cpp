@@ -66,6 +66,41 @@ TEST (SfzParser, TokenizesHeadersOpcodesPathsAndComments)
     EXPECT_EQ (lines, (std::vector<int> { 1, 2, 3, 5 }));
 }
 
+// An embedded sample's data runs from its "=" to the next header, whatever its lines start
+// with; elsewhere the same words are opcodes and comments as usual.
+TEST (SfzParser, EmbeddedDataRunsOverLinesUpToTheNextHeader)
+{
+    using Tokens = std::vector<std::pair<juce::String, juce::String>>;
+
+    const std::pair<const char*, Tokens> cases[] = {
+        { "<sample> name=a b.wav base64data=\n//8A/w\n  AB== <region> sample=a b.wav",
+          { { "HEADER", "sample" }, { "name", "a b.wav" }, { "data", "" }, { "BASE64", "//8A/w" }, { "BASE64", "AB==" },
+            { "HEADER", "region" }, { "sample", "a b.wav" } } },
+        { "<sample> base64data=UklG Rg==\nname=x.wav\n<region>",
+          { { "HEADER", "sample" }, { "data", "UklGRg==" }, { "BASE64", "name=x.wav" }, { "HEADER", "region" } } },
+        { "<sample> name=x.wav\nbase64data=//8A\n#define $A 1\n// a comment\nlokey=1",
+          { { "HEADER", "sample" }, { "name", "x.wav" }, { "data", "//8A" }, { "BADTOKEN", "#define" }, { "BADTOKEN", "$A" },
+            { "BADTOKEN", "1" }, { "lokey", "1" } } },
+        // Outside <sample> the data means nothing and ends at a blank.
+        { "<region> base64data=AB // x\nlokey=1", { { "HEADER", "region" }, { "data", "AB" }, { "lokey", "1" } } },
+        { "<region>\n//8A\nQUJD", { { "HEADER", "region" }, { "BADTOKEN", "QUJD" } } },
+    };
+
+    for (const auto& [text, expected] : cases)
+    {
+        const juce::String source (text);
+        juce::MemoryInputStream stream (source.toRawUTF8(), source.getNumBytesAsUTF8(), false);
+        std::queue<SfzParser::tToken> queue;
+        SfzParser::tokenizeFile (stream, queue);
+        Tokens tokens;
+
+        for (; ! queue.empty(); queue.pop())
+            tokens.emplace_back (queue.front().name, queue.front().value);
+
+        EXPECT_EQ (tokens, expected) << text;
+    }
+}
+
 TEST (SfzParser, ReadsIntegersAndKeysStrictly)
 {
     struct IntegerCase { const char* text; long long minimum, maximum; bool ok; long long value; };
