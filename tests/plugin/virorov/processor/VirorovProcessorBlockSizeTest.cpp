@@ -103,18 +103,23 @@ namespace
         return audio;
     }
 
-    /** An SFZ instrument beside its two WAV files: a looped pad low, a plucked tone high,
-        with the envelope, tuning and pan opcodes. */
+    /** An SFZ instrument beside its WAV files, with the envelope, tuning and pan opcodes: a
+        looped pad low, a recorded bass drum hit in the middle (it ends while the melody
+        plays), a plucked tone high. */
     juce::File writeSfz (const juce::File& folder)
     {
-        EXPECT_TRUE (folder.getChildFile ("samples").createDirectory());
-        EXPECT_TRUE (kvtest::writeWav (folder.getChildFile ("samples/pad.wav"), pad (1.0), rate));
-        EXPECT_TRUE (kvtest::writeWav (folder.getChildFile ("samples/pluck.wav"), pluck (523.25, 0.8), rate));
+        const auto samples = folder.getChildFile ("samples");
+        EXPECT_TRUE (samples.createDirectory());
+        EXPECT_TRUE (kvtest::writeWav (samples.getChildFile ("pad.wav"), pad (1.0), rate));
+        EXPECT_TRUE (kvtest::writeWav (samples.getChildFile ("pluck.wav"), pluck (523.25, 0.8), rate));
+        EXPECT_TRUE (juce::File (KV_TEST_FIXTURES).getChildFile ("audio/kick-16bit-mono.wav")
+                         .copyFileTo (samples.getChildFile ("kick.wav")));
 
         const auto sfz = folder.getChildFile ("kit.sfz");
         EXPECT_TRUE (sfz.replaceWithText ("<group> ampeg_attack=0.004 ampeg_release=0.08\n"
-                                          "<region> sample=samples/pad.wav lokey=0 hikey=62 pitch_keycenter=57\n"
+                                          "<region> sample=samples/pad.wav lokey=0 hikey=59 pitch_keycenter=57\n"
                                           "  loop_mode=loop_continuous loop_start=4000 loop_end=40000 pan=-30 tune=7\n"
+                                          "<region> sample=samples/kick.wav lokey=60 hikey=62 pitch_keycenter=60\n"
                                           "<region> sample=samples/pluck.wav lokey=63 hikey=127 pitch_keycenter=72\n"
                                           "  ampeg_decay=0.3 ampeg_sustain=40 pan=25\n"));
         return sfz;
