@@ -19,9 +19,14 @@ struct LinearRamp
     explicit LinearRamp (float initialValue) noexcept : current (initialValue), target (initialValue) {}
 
     /** Starts a ramp to v over length samples; jumps there at once when the length is 0 or v
-        is already the value in use. */
+        is already the value in use. A ramp already running to v goes on as it was: setting
+        the same value again (parameters read afresh without having changed) does not change
+        its course, whenever that happens. */
     void setValue (float v, uint32_t length) noexcept
     {
+        if (length != 0 && remaining != 0 && v == target)
+            return;
+
         if (length != 0 && (v != current || std::isnan (v) || std::isnan (current)))
         {
             target = v;

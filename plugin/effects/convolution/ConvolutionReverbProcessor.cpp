@@ -75,7 +75,7 @@ void ConvolutionReverbProcessor::prepareToPlay (double sampleRate, int samplesPe
     for (auto& p : filteredParams)
     {
         p.coefficient = juce::jlimit (0.0f, 1.0f, (float) (10.0 / (0.1 * sampleRate)));
-        p.current = p.target;
+        p.jumpToTarget();
     }
 
     lowPassFilter = std::make_unique<Dsp::SmoothedFilterDesign> (Dsp::Kind::butterworthLowPass, transitionFor (sampleRate));
@@ -207,11 +207,11 @@ void ConvolutionReverbProcessor::processPiece (juce::AudioBuffer<float>& buffer,
 
     auto& mix = filteredParams[State::wetDryMix];
 
-    for (int offset = 0; offset < n; offset += gainChunk)
+    for (int offset = 0; offset < n;)
     {
-        const int chunk = juce::jmin (gainChunk, n - offset);
-        mix.target = stateManager->getParamValNorm (State::wetDryMix);
-        const float b = mix.step (chunk);
+        float b = 0.0f;
+        const int chunk = mix.nextPart (n - offset, gainChunk,
+                                        [this] { return stateManager->getParamValNorm (State::wetDryMix); }, b);
         const float dryGain = antiVerb ? 0.0f : (1.0f - b) * (1.0f + b);
         const float wetGain = antiVerb ? 1.0f : (2.0f - b) * b;
 
@@ -221,6 +221,8 @@ void ConvolutionReverbProcessor::processPiece (juce::AudioBuffer<float>& buffer,
             juce::FloatVectorOperations::multiply (out, dryGain, chunk);
             juce::FloatVectorOperations::addWithMultiply (out, wet[juce::jmin (c, numWet - 1)] + offset, wetGain, chunk);
         }
+
+        offset += chunk;
     }
 
     auto* const* outputs = buffer.getArrayOfWritePointers();

@@ -37,7 +37,7 @@ namespace KVVirorov
     void NoteVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
     {
         for (auto* voice : renderVoiceList)
-            if (voice->isVoiceActive())
+            if (voice->isRendering())
                 voice->renderNextBlock (buffer, startSample, numSamples);
     }
 
@@ -67,9 +67,11 @@ namespace KVVirorov
 
     void NoteVoice::setCurrentPositionInfo (const juce::AudioPlayHead::CurrentPositionInfo& info)
     {
+        // Silent voices take the tempo too: a note may start anywhere in the coming block, and
+        // its tempo-synced LFOs must run at the host's tempo from its first sample, not from
+        // the next block's start.
         for (auto* voice : renderVoiceList)
-            if (voice->isVoiceActive())
-                voice->setCurrentPositionInfo (info);
+            voice->setCurrentPositionInfo (info);
     }
 
     void NoteVoice::forceSettle()

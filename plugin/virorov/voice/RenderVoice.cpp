@@ -90,6 +90,9 @@ namespace KVVirorov
         if (newRegion->getPreset() == nullptr || newRegion->getSample() == nullptr)
             return;
 
+        // The note's grid of sub-blocks starts here, wherever the host's block stands.
+        subBlockPosition = 0;
+
         region = newRegion;
         region->setVoice (this);
         preset = region->getPreset();
@@ -256,6 +259,7 @@ namespace KVVirorov
         voiceParams.setPreset (nullptr);
         readPosition = 0;
         pitchEnvelopeSemitones = 0.0f;
+        subBlockPosition = 0;
 
         // The pending note's sound may not outlive the synthesiser's sound list.
         pendingNote = false;
@@ -286,6 +290,7 @@ namespace KVVirorov
         }
 
         smoothingLength = (int) (0.01 * newRate);
+        subBlockPosition = 0;
 
         for (auto* envelope : { &amplitudeEnvelope, &pitchEnvelope, &filter.envelope })
         {

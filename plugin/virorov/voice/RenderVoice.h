@@ -37,6 +37,10 @@ namespace KVVirorov
                         public DSP::PitchSpeedShifter
     {
     public:
+        /** The voice's grid: pitch, glide, the pitch envelope and the modulation are worked
+            out once per sub-block of this many samples, counted from the note's start. The
+            host's blocks and the synthesiser's splits at events only cut the sub-blocks into
+            parts, so the output does not depend on the host's block size. */
         static constexpr int subBlockSize = 128;
 
         RenderVoice (SynthesizerWithLegatoDetection* synth, NoteVoice* owner);
@@ -46,6 +50,8 @@ namespace KVVirorov
         void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int pitchWheel) override;
         void stopNote (float velocity, bool allowTailOff) override;
         bool isVoiceActive() const override;
+        /** Sounding, or silent but not yet at the end of its sub-block: it is to be rendered. */
+        bool isRendering() const noexcept           { return isVoiceActive() || subBlockPosition != 0; }
         void pitchWheelMoved (int value) override;
         void controllerMoved (int, int) override {}
         void renderNextBlock (juce::AudioBuffer<float>&, int startSample, int numSamples) override;
@@ -98,7 +104,9 @@ namespace KVVirorov
         void startQuickFadeOut();
         float modulatedPitch() const noexcept;
 
-        // The steps of one sub-block of renderNextBlock, in their order.
+        // The steps of one sub-block of renderNextBlock, in their order: those of its start,
+        // then, for each part of it that a call renders, the source and the shaping.
+        void beginSubBlock();
         void modulateSubBlock (int numSamples);
         void stepPitchEnvelope (int numSamples);
         void setSubBlockPitch();
@@ -138,6 +146,8 @@ namespace KVVirorov
         float pendingVelocity = 0.0f;
         juce::SynthesiserSound* pendingSound = nullptr;
 
+        // Where the voice is in its sub-block: samples of it rendered so far (0 at its start).
+        int subBlockPosition = 0;
         float lfo1Values[subBlockSize] = {}, lfo2Values[subBlockSize] = {};
         float block[2][subBlockSize] = {};
 

@@ -340,7 +340,7 @@ namespace KVVirorov
         }
 
         if (numOutputChannels == 2)
-            panner.processStereo (block[0], block[1], n);
+            panner.processStereo (block[0], block[1], produced);
 
         if (voiceParams.isRoutedToAny (P::volume))
         {
@@ -350,8 +350,8 @@ namespace KVVirorov
 
             for (int i = 0; i < n; ++i)
             {
-                const auto f = onLfo1 ? lfo1Values[i] + 1.0f - lfo1.getDepth().current
-                             : onLfo2 ? lfo2Values[i] + 1.0f - lfo2.getDepth().current
+                const auto f = onLfo1 ? lfo1Values[subBlockPosition + i] + 1.0f - lfo1.getDepth().current
+                             : onLfo2 ? lfo2Values[subBlockPosition + i] + 1.0f - lfo2.getDepth().current
                                       : fixed;
                 block[0][i] *= f;
                 block[1][i] *= f;
@@ -392,29 +392,48 @@ namespace KVVirorov
         }
     }
 
-    void RenderVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+    void RenderVoice::beginSubBlock()
     {
-        if (amplitudeEnvelope.isIdle() && pendingNote)
-            startNote (pendingNoteNumber, pendingVelocity, pendingSound, 0);
-
-        if (region == nullptr || preset == nullptr)
-            return;
-
+        // The routing and the LFOs' rates and depths are taken afresh for each sub-block of
+        // the voice's grid, never per host block: a depth glide restarted at a host block's
+        // start would make the output depend on where the host cuts its blocks.
         voiceParams.cacheRouting();
         updateLfos();
 
+        modulateSubBlock (subBlockSize);
+        stepPitchEnvelope (subBlockSize);
+        setSubBlockPitch();
+        glide (subBlockSize);
+    }
+
+    void RenderVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+    {
         auto position = startSample;
         auto remaining = numSamples;
 
-        while (remaining > 0 && region != nullptr && preset != nullptr)
+        while (remaining > 0)
         {
-            const auto n = std::min (remaining, subBlockSize);
+            // A note waiting for the fade-out of the one before starts on the grid: at the
+            // first sub-block boundary after the fade ended.
+            if (subBlockPosition == 0 && amplitudeEnvelope.isIdle() && pendingNote)
+                startNote (pendingNoteNumber, pendingVelocity, pendingSound, 0);
 
-            modulateSubBlock (n);
-            stepPitchEnvelope (n);
-            setSubBlockPitch();
-            glide (n);
+            // A voice that has fallen silent stops at the end of its sub-block, wherever the
+            // host's block ends: what it leaves behind for its next note (the LFOs' depth, the
+            // source's and the stretcher's state) is then the same at every block size.
+            if (subBlockPosition == 0 && ! isVoiceActive())
+                return;
 
+            if (region == nullptr || preset == nullptr)
+                return;
+
+            if (subBlockPosition == 0)
+                beginSubBlock();
+
+            // The part of the sub-block inside this call: the host's block, or the
+            // synthesiser's split at an event, may end anywhere in it, and the next call
+            // goes on with the same pitch and modulation.
+            const auto n = std::min (remaining, subBlockSize - subBlockPosition);
             const auto produced = readSource (n);
 
             if (produced > 0)
@@ -422,6 +441,8 @@ namespace KVVirorov
                 shapeSubBlock (produced, n, output.getNumChannels());
                 addSubBlockTo (output, position, n);
             }
+
+            subBlockPosition = (subBlockPosition + n) % subBlockSize;
 
             if (produced < n)
                 clearVoice();   // the sample is over

@@ -13,6 +13,11 @@ namespace KVVirorov
         heldNotes.ensureStorageAllocated (maxHeldNotes);
         setNoteStealingEnabled (true);
 
+        // Every event takes effect at its own sample. The framework's default moves an event
+        // that comes less than 32 samples after the previous split back to that split, and
+        // where the splits fall depends on where the host's blocks begin.
+        setMinimumRenderingSubdivisionSize (1, true);
+
         for (int i = 0; i < numNoteVoices; ++i)
             addVoice (new NoteVoice (*this));
     }

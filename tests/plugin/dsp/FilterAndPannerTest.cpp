@@ -131,6 +131,16 @@ TEST (LinearRamp, ReachesItsTargetExactlyAfterItsLength)
     EXPECT_EQ (ramp.current, 0.3f);
     ramp.setValue (0.3f, 100);  // already there: no ramp
     EXPECT_FALSE (ramp.isRamping());
+
+    // Set again to the target it runs to, a ramp keeps its course: it arrives when it would
+    // have, whenever the value is set again.
+    ramp.setValue (1.3f, 4);
+    ramp.advance();
+    ramp.setValue (1.3f, 4);
+    EXPECT_FLOAT_EQ (ramp.advance(), 0.8f);
+    ramp.advance();
+    EXPECT_EQ (ramp.advance(), 1.3f);
+    EXPECT_FALSE (ramp.isRamping());
 }
 
 TEST (Panner, PanGlidesToItsTargetInTenMilliseconds)

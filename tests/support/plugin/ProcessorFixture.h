@@ -132,17 +132,20 @@ namespace proc
         return blocks;
     }
 
-    /** Renders through processBlock under the callback lock, as a host does. The output and
-        every block's buffers are made first: the loop itself allocates nothing. */
+    /** Renders through processBlock under the callback lock, as a host does, in blocks of the
+        given size. The output and every block's buffers are made first: the loop itself
+        allocates nothing. */
     struct HostRender
     {
         Processor& processor;
+        int size;
         juce::AudioBuffer<float> out;
-        juce::AudioBuffer<float> block { 2, blockSize };
+        juce::AudioBuffer<float> block;
         std::vector<juce::MidiBuffer> midi;
 
-        HostRender (Processor& p, int numFrames, const juce::MidiBuffer& events = {})
-            : processor (p), out (2, numFrames), midi (eventsPerBlock (events, numFrames))
+        HostRender (Processor& p, int numFrames, const juce::MidiBuffer& events = {}, int blockSizeToUse = blockSize)
+            : processor (p), size (blockSizeToUse), out (2, numFrames), block (2, size),
+              midi (eventsPerBlock (events, numFrames, size))
         {
             out.clear();
         }
@@ -153,7 +156,7 @@ namespace proc
 
             for (auto& events : midi)
             {
-                const auto n = std::min (blockSize, out.getNumSamples() - start);
+                const auto n = std::min (size, out.getNumSamples() - start);
                 juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), 2, n);
 
                 {
@@ -171,9 +174,10 @@ namespace proc
         }
     };
 
-    inline juce::AudioBuffer<float> render (Processor& p, int numFrames, const juce::MidiBuffer& events = {})
+    inline juce::AudioBuffer<float> render (Processor& p, int numFrames, const juce::MidiBuffer& events = {},
+                                            int block = blockSize)
     {
-        HostRender r (p, numFrames, events);
+        HostRender r (p, numFrames, events, block);
         return r.run();
     }
 
