@@ -225,10 +225,7 @@ void StatusItem::openPopupAt (juce::Point<int> topLeft)
     juce::Process::makeForegroundProcess();
     highlight (true);
 
-    // The launch window gets the keyboard focus; a hidden one stays hidden.
-    if (launchWindow != nullptr && launchWindow->isShowing())
-        launchWindow->grabKeyboardFocus();
-
+    // The popup takes the keyboard focus itself, whether the launch window shows or not.
     popup->updateBounds();
     popup->setTopLeftPosition (topLeft);
     popup->show();

@@ -95,7 +95,7 @@ public:
         or at the pointer when the icon's place on the screen is not known (empty bounds). */
     static juce::Point<int> popupPosition (juce::Rectangle<int> iconOnScreen, int popupWidth, juce::Point<int> pointer);
 
-    /** The launch window, which gets the keyboard focus when the popup opens; set by the
+    /** The launch window, which comes back when the icon goes while it is hidden; set by the
         application, not owned. */
     juce::Component::SafePointer<juce::Component> launchWindow;
 
