@@ -1,24 +1,81 @@
 #pragma once
 
+#include <memory>
+
 /**
     The X11 system tray (XEmbed): the window owning the selection "_NET_SYSTEM_TRAY_S<screen>"
     of the default screen is the tray's manager, which embeds icon windows that ask to dock.
-    A tray may own the selection and still never embed an icon, or embed it at 1 x 1 where
-    nobody sees it: an icon counts as shown only once it has really docked.
+    A tray may own the selection and still never embed an icon, or embed it where nobody sees
+    it (a socket one pixel wide): an icon counts as shown only once it has really docked and
+    the user can see enough of it.
+
+    One connection to the display for the object's life, apart from the framework's: its
+    questions must not disturb the framework's connection or its lock. It follows the tray by
+    events rather than by asking again and again: a tray that starts announces itself to the
+    root window (MANAGER), the manager's window goes with its tray, and the icon window and the
+    windows it sits in tell when they are reparented, mapped, unmapped, moved or resized. The
+    connection's descriptor becomes readable when such news waits; takeNews() reads it.
 */
-namespace KVSystemTray
+class KVSystemTray
 {
-    /** The tray manager's window, or 0 where the desktop has no tray. */
+public:
+    /** Opens the connection to the default display; isConnected() is false without one. */
+    KVSystemTray();
+    ~KVSystemTray();
+
+    bool isConnected() const;
+
+    /** The connection's file descriptor, to wait on for news; -1 without a connection. */
+    int fileDescriptor() const;
+
+    /** The tray manager's window, or 0 where the desktop has no tray. The window is followed
+        from then on: its going is news. */
     unsigned long managerWindow();
 
-    bool isAvailable();
+    /** Asks the tray to embed a window, not yet shown: the window manager is to leave it alone
+        (it would frame it as a window of its own, and the tray would lose it), the tray is told
+        that the icon wants to be shown once embedded (_XEMBED_INFO) and at which size (size
+        hints with the least and the base size, side x side, which trays read to size the place
+        they give an icon: without them some give it a socket one pixel wide), and then asked to
+        dock it. Whatever the window's own connection still holds for it must have reached the
+        server before: the tray reads the hints as it takes the icon in. The window is followed
+        from then on. */
+    void askToDock (unsigned long iconWindow, int side);
 
-    /** Readies a window, not yet shown, to be taken in by a tray: the window manager is to
-        leave it alone (it would frame it as a window of its own, and the tray would lose it),
-        and the tray is told that the icon wants to be shown once embedded (_XEMBED_INFO). */
-    void prepareIconWindow (unsigned long iconWindow);
+    /** Writes the icon's size hints again where another hand replaced them (the framework
+        writes hints of its own when it sizes its window); true when it did. A tray that sizes
+        its socket by the hints reads them again then. */
+    bool keepSizeHints (unsigned long iconWindow, int side);
 
     /** Whether the icon window is docked: embedded in another window (its parent is not the
-        root window), mapped and viewable, and larger than 1 x 1. */
+        root window, nor a window manager's frame), viewable, and at least
+        minimumVisibleSide pixels of it visible each way through the windows it sits in. */
     bool isDocked (unsigned long iconWindow);
-}
+
+    /** How much of a window the user can see each way: its area clipped by every window it
+        sits in and by the screen; empty (0 x 0) when it is not viewable. */
+    struct Extent { int width = 0, height = 0; };
+    Extent visibleExtent (unsigned long window);
+
+    /** Reads what waits on the connection; true when any of it concerns the tray or the icon
+        (a tray came, the manager went, the icon or a window it sits in changed). */
+    bool takeNews();
+
+    /** The least width and height of an icon's visible area that counts as shown. */
+    static constexpr int minimumVisibleSide = 8;
+
+    /** How many requests the connection has sent the X server: one that only waits for news
+        sends none. */
+    unsigned long requestsSent() const;
+
+    /** How many connections to the display the objects of this class have opened in this
+        process. */
+    static int connectionsOpened();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+
+    KVSystemTray (const KVSystemTray&) = delete;
+    KVSystemTray& operator= (const KVSystemTray&) = delete;
+};

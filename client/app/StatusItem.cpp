@@ -11,7 +11,8 @@ JUCE_IMPLEMENT_SINGLETON (StatusItem)
 
 namespace
 {
-    /** How often the tray is looked at: trays announce themselves only to their icons. */
+    /** How often the tray is looked at while it has been asked to embed the icon and has not
+        yet: a tray that never does tells nothing. Everything else is heard as it happens. */
     constexpr int trayCheckMs = 500;
     /** How long a tray has to embed the icon before it counts as one that will not. */
     constexpr juce::uint32 dockGraceMs = 3000;
@@ -54,6 +55,7 @@ StatusItem::StatusItem() : popup (std::make_unique<KVBarsNotificationComponent> 
 StatusItem::~StatusItem()
 {
     stopTimer();
+    stopFollowingTheTray();
     pressWatch.reset();
     KVNotificationCenter::setUnshownHandler ({});
     TaskPanel::setUpToDateReporter ({});
@@ -88,8 +90,32 @@ void StatusItem::showIcon (const juce::Image& image)
     handlers.activated = [this] (juce::Point<int> point, juce::uint32 arrivedMs) { activateAt (point, arrivedMs); };
     handlers.changed = [this] { checkTray(); };
     notifierItem = std::make_unique<KVStatusNotifierItem> ("Korvanthell ZOR", icon, std::move (handlers));
+}
 
-    startTimer (trayCheckMs);
+void StatusItem::followTheTray()
+{
+    if (tray != nullptr)
+        return;
+
+    // One connection for the item's life, read when the tray or the icon has news.
+    tray = std::make_unique<KVSystemTray>();
+    if (! tray->isConnected())
+        return;
+
+    juce::LinuxEventLoop::registerFdCallback (tray->fileDescriptor(), [item = juce::Component::SafePointer<StatusItem> (this)] (int)
+    {
+        // News that a look at the tray read along with its answers waits in the connection's
+        // queue: it is taken here too.
+        for (int round = 0; round < 4 && item != nullptr && item->tray != nullptr && item->tray->takeNews(); ++round)
+            item->checkTray();
+    });
+}
+
+void StatusItem::stopFollowingTheTray()
+{
+    if (tray != nullptr && tray->isConnected())
+        juce::LinuxEventLoop::unregisterFdCallback (tray->fileDescriptor());
+    tray.reset();
 }
 
 bool StatusItem::isShownByAHost() const
@@ -107,9 +133,14 @@ void StatusItem::timerCallback()
     checkTray();
 }
 
+unsigned long StatusItem::iconWindow() const
+{
+    return isOnDesktop() ? (unsigned long) (juce::pointer_sized_uint) getWindowHandle() : 0;
+}
+
 bool StatusItem::xembedDocked()
 {
-    return isOnDesktop() && KVSystemTray::isDocked ((unsigned long) (juce::pointer_sized_uint) getWindowHandle());
+    return tray != nullptr && isOnDesktop() && tray->isDocked (iconWindow());
 }
 
 void StatusItem::checkTray()
@@ -126,8 +157,9 @@ void StatusItem::checkTray()
     }
     else if (notifierItem != nullptr && notifierItem->isSettled())
     {
+        followTheTray();
         const auto now = juce::Time::getMillisecondCounter();
-        const auto manager = KVSystemTray::managerWindow();
+        const auto manager = tray->managerWindow();
 
         if (manager == 0)
         {
@@ -148,18 +180,43 @@ void StatusItem::checkTray()
             if (isOnDesktop())
                 removeFromDesktop();
             addToDesktop (0);
-            KVSystemTray::prepareIconWindow ((unsigned long) (juce::pointer_sized_uint) getWindowHandle());
-            setIconImage (icon, icon);
+            // The tray reads the icon's size hints as it takes the icon in, and again whenever
+            // they change. The framework sets the window's size once more, with size hints of its
+            // own, when it first paints it: that is done now, before the tray is asked. What the
+            // framework's connection still holds then reaches the server before the item's
+            // hints, as a question asked on that connection sends it first.
+            if (auto* peer = getPeer())
+            {
+                peer->repaint (getLocalBounds());
+                peer->performAnyPendingRepaintsNow();
+                peer->isFocused();
+            }
+            tray->askToDock (iconWindow(), traySide);
+            setVisible (true);
+            repaint();
             dockRequestTime = now;
         }
 
+        // The framework replaces the icon's size hints when it sizes its window, and a tray
+        // that reads them again then shrinks the icon's place to a pixel: they are put back.
+        if (isOnDesktop())
+            tray->keepSizeHints (iconWindow(), traySide);
         shown = xembedDocked();
 
         // A tray that owns the selection and does not embed the icon leaves it nowhere useful
-        // (it is asked a few times, then left alone until another tray comes).
+        // (it is asked a few times, then left alone until another tray comes). Embedded where
+        // hardly any of it shows, it is as good as not embedded.
         if (! shown && isOnDesktop() && now - dockRequestTime > dockGraceMs)
             removeFromDesktop();
     }
+
+    // Looked at again while a tray has been asked and has not embedded the icon; settled, the
+    // item waits for news.
+    const bool waitingForTheTray = ! shown && trayManager != 0 && (isOnDesktop() || dockAttempts < maxDockAttempts);
+    if (waitingForTheTray && ! isTimerRunning())
+        startTimer (trayCheckMs);
+    else if (! waitingForTheTray)
+        stopTimer();
 
     if (shown == inTray)
         return;
@@ -225,10 +282,7 @@ void StatusItem::openPopupAt (juce::Point<int> topLeft)
     juce::Process::makeForegroundProcess();
     highlight (true);
 
-    // The launch window gets the keyboard focus; a hidden one stays hidden.
-    if (launchWindow != nullptr && launchWindow->isShowing())
-        launchWindow->grabKeyboardFocus();
-
+    // The popup takes the keyboard focus itself, whether the launch window shows or not.
     popup->updateBounds();
     popup->setTopLeftPosition (topLeft);
     popup->show();
@@ -326,7 +380,8 @@ void StatusItem::mouseUp (const juce::MouseEvent&)
 void StatusItem::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::white);
-    SystemTrayIconComponent::paint (g);
+    g.drawImage (icon, getLocalBounds().toFloat(),
+                 juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yTop | juce::RectanglePlacement::onlyReduceInSize);
 }
 
 void DockIconManager::setDockIconVisible (bool) {}

@@ -10,6 +10,7 @@
 #include <memory>
 
 class KVStatusNotifierItem;
+class KVSystemTray;
 
 /**
     The client's icon in the desktop's status area. A click on it opens or closes the
@@ -59,6 +60,9 @@ public:
     bool isShownByAHost() const;
     /** The icon's name on the session bus; empty while it has none. */
     juce::String getBusName() const;
+    /** The item's connection to the X11 tray, opened once no host shows the icon and kept for
+        the item's life; null before. */
+    const KVSystemTray* getTrayConnection() const { return tray.get(); }
 
     /** Hears when the icon comes to be shown or stops being shown; on the message thread. */
     struct Listener
@@ -95,7 +99,7 @@ public:
         or at the pointer when the icon's place on the screen is not known (empty bounds). */
     static juce::Point<int> popupPosition (juce::Rectangle<int> iconOnScreen, int popupWidth, juce::Point<int> pointer);
 
-    /** The launch window, which gets the keyboard focus when the popup opens; set by the
+    /** The launch window, which comes back when the icon goes while it is hidden; set by the
         application, not owned. */
     juce::Component::SafePointer<juce::Component> launchWindow;
 
@@ -123,6 +127,10 @@ private:
     struct PressWatch;
     void timerCallback() override;
     void checkTray();
+    /** Opens the item's connection to the tray, once, and hears its news from then on. */
+    void followTheTray();
+    void stopFollowingTheTray();
+    unsigned long iconWindow() const;
     bool xembedDocked();
 
     // Kept here so that the popup shows the right state line whenever it opens.
@@ -131,6 +139,7 @@ private:
     std::unique_ptr<KVBarsNotificationComponent> popup;
     std::unique_ptr<PressWatch> pressWatch;
     std::unique_ptr<KVStatusNotifierItem> notifierItem;
+    std::unique_ptr<KVSystemTray> tray;   // while no host shows the icon, for the item's life
     juce::ListenerList<Listener> listeners;
     juce::Image icon;
     unsigned long trayManager = 0;   // the tray asked to embed the icon; 0 for none

@@ -291,6 +291,9 @@ void KVBarsNotificationComponent::updateBounds()
 
 void KVBarsNotificationComponent::show()
 {
+    // Above the others from its first moment: made so afterwards, the window would be made
+    // anew, and the old one's going would read as a focus that left the popup.
+    setAlwaysOnTop (true);
     if (! isOnDesktop())
         addToDesktop (0, nullptr);
 
@@ -318,11 +321,13 @@ void KVBarsNotificationComponent::show()
     resized();
     downloadsView.resized();
     notificationsView->update();
-    setAlwaysOnTop (true);
     setVisible (true);
 
-    if (juce::Process::isForegroundProcess())
-        grabKeyboardFocus();
+    // It asks for the keyboard focus also when another program's window has it (the desktop's
+    // panel that passed on the click); the window manager may give it a moment later.
+    focusedBeforeShown = juce::Component::getCurrentlyFocusedComponent();
+    hadFocus = false;
+    toFront (true);
 }
 
 void KVBarsNotificationComponent::hide()
@@ -361,6 +366,11 @@ bool KVBarsNotificationComponent::mouseIsOverPopup() const
     return getScreenBounds().contains (mouse);
 }
 
+void KVBarsNotificationComponent::focusGained (FocusChangeType)
+{
+    hadFocus = true;
+}
+
 void KVBarsNotificationComponent::focusLost (FocusChangeType)
 {
     if (! isOnDesktop() || mouseIsOverPopup())
@@ -373,10 +383,26 @@ void KVBarsNotificationComponent::globalFocusChanged (juce::Component* focused)
     if (! isOnDesktop())
         return;
     if (focused != nullptr && (focused == this || focused->findParentComponentOfClass<KVBarsNotificationComponent>() != nullptr))
+    {
+        hadFocus = true;
         return;
+    }
     if (mouseIsOverPopup())
         return;
+    // Until the popup has had the focus, the focus is told again where it was when it opened
+    // (nowhere in this program when another program's panel passed on the click) whenever a
+    // window of the program comes or goes: nothing the user did elsewhere.
+    if (! hadFocus && focused == focusedBeforeShown.get())
+        return;
     hideThroughOwner();
+}
+
+bool KVBarsNotificationComponent::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+    hideThroughOwner();
+    return true;
 }
 
 void KVBarsNotificationComponent::visibilityChanged()

@@ -54,10 +54,11 @@ private:
     nothing works and rows of failed tasks stay, how many failed with a red mark). With more
     than three tasks a button expands the task panel over the whole popup.
 
-    The status-bar item owns, places, shows and hides it; it hides itself through the item when
-    it loses the focus. Its height follows the tasks, the active tab and the rows. The notices
-    the desktop could not show are rows of its notification list; it opens on that list while
-    one of them is new.
+    The status-bar item owns, places, shows and hides it. It asks for the keyboard focus as it
+    opens, and hides itself through the item when the focus it had goes elsewhere, when a window
+    of the program takes the focus, and on Escape. Its height follows the tasks, the active tab
+    and the rows. The notices the desktop could not show are rows of its notification list; it
+    opens on that list while one of them is new.
 */
 class KVBarsNotificationComponent : public juce::Component,
                                     public juce::Button::Listener,
@@ -119,8 +120,11 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void buttonClicked (juce::Button*) override;
+    void focusGained (FocusChangeType) override;
     void focusLost (FocusChangeType) override;
     void globalFocusChanged (juce::Component* focused) override;
+    /** Escape closes it. */
+    bool keyPressed (const juce::KeyPress&) override;
     void visibilityChanged() override;
     void mouseUp (const juce::MouseEvent&) override;
 
@@ -170,6 +174,8 @@ private:
     LoadingAnimating busyIndicator;
     std::unique_ptr<KVTextIconButton> moreButton;
     juce::Component::SafePointer<juce::Component> listenedTaskPanel;
+    juce::WeakReference<juce::Component> focusedBeforeShown;   // where the focus was as it opened
+    bool hadFocus = false;                                       // since it opened
 
     JUCE_DECLARE_NON_COPYABLE (KVBarsNotificationComponent)
 };

@@ -1,7 +1,8 @@
 // The client's icon on a Linux desktop, through the running application: a status-notifier
 // watcher and host of the test's own on a session bus of the test's own, no watcher and no
 // tray (the launch window's header then opens the popup, and closing quits), a real X11 tray
-// program, and a second start of the built program.
+// program with several of its options, a tray of the test's own that embeds the icon where
+// hardly any of it shows, and a second start of the built program.
 
 #include "AppSession.h"
 
@@ -17,6 +18,7 @@
 #include "platform/KVStatusNotifierItem.h"
 #include "platform/KVSystemTray.h"
 #include "support/FakeStatusWatcher.h"
+#include "support/OtherX11Clients.h"
 #include "support/PeerPointer.h"
 #include "support/PrivateSessionBus.h"
 #include "support/XvfbTray.h"
@@ -370,31 +372,42 @@ TEST_F (StatusArea, ASecondStartBringsTheWindowBackAndStillPullsItsLink)
     EXPECT_FALSE (app->launchWindow->isVisible());
 }
 
-TEST_F (StatusArea, ARealTrayEmbedsTheIconAtItsSizeOrTheClientDoesNotCountOnIt)
+/** trayer started with the arguments: the client counts the icon as shown exactly when a
+    person can see it. */
+struct StatusAreaWithTrayer : public StatusArea, public ::testing::WithParamInterface<std::vector<const char*>> {};
+
+TEST_P (StatusAreaWithTrayer, TheIconCountsOnlyWhereItCanBeSeen)
 {
+    juce::StringArray command { "trayer" };
+    for (const auto* argument : GetParam())
+        command.add (argument);
     juce::ChildProcess tray;
-    ASSERT_TRUE (tray.start (juce::StringArray { "trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
-                                                 "--width", "120", "--height", "28", "--SetDockType", "true" }, 0))
-        << "trayer is in scripts/packages.txt";
-    ASSERT_TRUE (kvtest::pumpUntil ([] { return KVSystemTray::managerWindow() != 0; }, 10000));
+    ASSERT_TRUE (tray.start (command, 0)) << "trayer is in scripts/packages.txt";
+    KVSystemTray x;
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return x.managerWindow() != 0; }, 10000));
 
     // No status-notifier watcher: the icon goes to the tray, and counts only once it is in.
     ASSERT_NO_FATAL_FAILURE (start());
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return item().isOnDesktop(); }, 5000)) << "the icon asks to be docked";
     kvtest::pumpUntil ([&] { return item().isInTray(); }, 12000);
     EXPECT_FALSE (item().isShownByAHost());
+    const auto icon = [&] { return item().isOnDesktop() ? (unsigned long) (juce::pointer_sized_uint) item().getWindowHandle() : 0ul; };
 
     if (! item().isInTray())
     {
-        // Not embedded: the client does not count on the tray.
-        EXPECT_FALSE (KVSystemTray::isDocked ((unsigned long) (juce::pointer_sized_uint) item().getWindowHandle()));
+        // Not embedded, or where hardly any of it shows: the client does not count on the tray.
+        EXPECT_FALSE (x.isDocked (icon()));
         EXPECT_TRUE (header().getStatusPopupButton().isShowing());
         close();
         EXPECT_EQ (app->quitRequests, 1);
         return;
     }
 
-    EXPECT_TRUE (KVSystemTray::isDocked ((unsigned long) (juce::pointer_sized_uint) item().getWindowHandle()))
-        << "embedded, mapped and larger than 1 x 1";
+    // The tray reads the icon's size hints: the person sees all of it.
+    const auto seen = x.visibleExtent (icon());
+    EXPECT_GE (seen.width, 22);
+    EXPECT_GE (seen.height, 22);
+    EXPECT_TRUE (x.isDocked (icon()));
     EXPECT_FALSE (header().getStatusPopupButton().isVisible());
 
     close();
@@ -409,6 +422,74 @@ TEST_F (StatusArea, ARealTrayEmbedsTheIconAtItsSizeOrTheClientDoesNotCountOnIt)
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return app->launchWindow->isVisible(); }, 3000));
     EXPECT_TRUE (header().getStatusPopupButton().isShowing());
     EXPECT_FALSE (item().isOnDesktop()) << "no stray window left behind by the tray";
+}
+
+INSTANTIATE_TEST_SUITE_P (StatusArea, StatusAreaWithTrayer,
+    ::testing::Values (std::vector<const char*> { "--edge", "top", "--align", "right", "--widthtype", "pixel",
+                                                  "--width", "120", "--height", "28", "--SetDockType", "true" },
+                       std::vector<const char*> {},   // as a person starts it
+                       std::vector<const char*> { "--widthtype", "request" }));
+
+TEST_F (StatusArea, AnIconEmbeddedWhereHardlyAnyOfItShowsDoesNotCountUntilItCanBeSeen)
+{
+    // A tray that puts the icon, at its own size, into a socket one pixel wide: a white line.
+    kvtest::EmbeddingTray tray (1, 22);
+    ASSERT_TRUE (tray.isRunning());
+
+    ASSERT_NO_FATAL_FAILURE (start());
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return tray.iconsEmbedded() >= 1; }, 5000));
+    kvtest::pumpFor (1000);
+    EXPECT_FALSE (item().isInTray());
+    EXPECT_TRUE (header().getStatusPopupButton().isShowing()) << "the header offers the popup";
+
+    // Nothing a person can see would bring a hidden window back: closing quits.
+    close();
+    EXPECT_EQ (app->quitRequests, 1);
+    EXPECT_TRUE (app->launchWindow->isVisible());
+
+    // The tray gives its sockets room: the icon counts as soon as it can be seen.
+    tray.resizeSockets (22, 22);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return item().isInTray(); }, 5000));
+    EXPECT_FALSE (header().getStatusPopupButton().isVisible());
+    close();
+    EXPECT_FALSE (app->launchWindow->isVisible());
+    EXPECT_EQ (app->quitRequests, 1);
+}
+
+TEST_F (StatusArea, WithoutAHostTheItemHearsOfTraysOnOneConnectionAndAsksNothingWhileSettled)
+{
+    const auto opened = KVSystemTray::connectionsOpened();
+    ASSERT_NO_FATAL_FAILURE (start());
+
+    // Neither watcher nor tray: the item settles, then only waits.
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return item().getTrayConnection() != nullptr; }, 5000));
+    const auto& x = *item().getTrayConnection();
+    kvtest::pumpFor (300);
+    EXPECT_FALSE (item().isInTray());
+    auto requests = x.requestsSent();
+    kvtest::pumpFor (2000);
+    EXPECT_EQ (x.requestsSent(), requests) << "nothing is asked while nothing changes";
+
+    // A tray that starts is heard of at once, and docks the icon.
+    auto tray = std::make_unique<kvtest::EmbeddingTray> (22, 22);
+    ASSERT_TRUE (tray->isRunning());
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return item().isInTray(); }, 3000));
+    EXPECT_FALSE (header().getStatusPopupButton().isVisible());
+    kvtest::pumpFor (300);
+    requests = x.requestsSent();
+    kvtest::pumpFor (2000);
+    EXPECT_EQ (x.requestsSent(), requests) << "docked, the item only listens";
+
+    // The tray ends: heard of at once too.
+    close();
+    tray.reset();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! item().isInTray(); }, 3000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return app->launchWindow->isVisible(); }, 3000));
+    EXPECT_TRUE (header().getStatusPopupButton().isShowing());
+    EXPECT_FALSE (item().isOnDesktop());
+
+    EXPECT_EQ (&x, item().getTrayConnection());
+    EXPECT_EQ (KVSystemTray::connectionsOpened(), opened + 1) << "one connection for the item's life";
 }
 
 } // namespace StatusAreaTestFile

@@ -1,13 +1,17 @@
 // The status-notifier host's click on the client's icon, through the running application with
 // a watcher and host of the test's own on a bus of the test's own: a click while the popup is
 // open closes it, also when the press on the host's icon has already taken the popup's focus,
-// and also when the message thread is busy as the Activate comes.
+// and also when the message thread is busy as the Activate comes; a click that another
+// program's panel passes on while the window is hidden opens a popup that stays, takes the
+// keyboard focus and brings the window back.
 
 #include "AppSession.h"
 
 #include "client/app/StatusItem.h"
 #include "client/comm/KVBarsNotificationComponent.h"
 #include "support/FakeStatusWatcher.h"
+#include "support/OtherX11Clients.h"
+#include "support/PeerPointer.h"
 #include "support/PrivateSessionBus.h"
 #include "support/XvfbTray.h"
 
@@ -52,23 +56,35 @@ namespace
             busEnv = std::make_unique<kvtest::ScopedEnv> ("DBUS_SESSION_BUS_ADDRESS", bus.address.c_str());
         }
 
+        /** Starts the client and waits until the host shows its icon. */
+        void startShownByTheHost()
+        {
+            app = &s.start();
+            ASSERT_NE (app->statusItem, nullptr);
+            ASSERT_NE (app->launchWindow, nullptr);
+            ASSERT_TRUE (kvtest::pumpUntil ([&] { return item().isInTray(); }, 5000));
+            ASSERT_EQ (watcher.items().size(), 1u);
+            name = watcher.items()[0];
+        }
+
+        StatusItem& item()                    { return *app->statusItem; }
+        KVBarsNotificationComponent& popup()  { return item().getPopup(); }
+
         kvtest::TrayTestLock serial;
         kvtest::PrivateSessionBus bus;
         kvtest::FakeStatusWatcher watcher { bus.address };
         kvtest::AppSession s;
         std::unique_ptr<kvtest::ScopedEnv> busEnv;
+        kvtest::TestApplication* app = nullptr;
+        std::string name;   // the icon's name on the bus
     };
 }
 
 TEST_F (StatusItemActivate, TheHostsClickTogglesThePopupAlsoWhenItsPressTookTheFocus)
 {
-    auto& app = s.start();
-    ASSERT_NE (app.statusItem, nullptr);
-    auto& item = *app.statusItem;
-    auto& popup = item.getPopup();
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return item.isInTray(); }, 5000));
-    ASSERT_EQ (watcher.items().size(), 1u);
-    const auto name = watcher.items()[0];
+    ASSERT_NO_FATAL_FAILURE (startShownByTheHost());
+    auto& item = this->item();
+    auto& popup = this->popup();
     HostPanel panel;
 
     for (int round = 0; round < 2; ++round)
@@ -107,6 +123,63 @@ TEST_F (StatusItemActivate, TheHostsClickTogglesThePopupAlsoWhenItsPressTookTheF
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return popup.isShowing(); }, 3000));
     kvtest::pumpFor (350);   // the fade-in, for the picture
     kvtest::writeScreenshot (popup, "StatusPopup-FromTheHostsClick");
+}
+
+TEST_F (StatusItemActivate, AClickPassedOnByAnotherProgramsPanelOpensAPopupThatStaysAndBringsTheWindowBack)
+{
+    ASSERT_NO_FATAL_FAILURE (startShownByTheHost());
+    auto& item = this->item();
+    auto& popup = this->popup();
+    auto& app = *this->app;
+
+    // In the tray, the window's close button hides the window.
+    app.launchWindow->closeButtonPressed();
+    kvtest::pumpFor (100);
+    ASSERT_FALSE (app.launchWindow->isVisible());
+
+    // The desktop's panel is another program's window: the press on the icon gives it the
+    // keyboard focus, the pointer stays on it, and the host passes the click on (Activate).
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    const juce::Point<int> icon (screen.getRight() - 40, 14);
+    kvtest::OtherProgramsWindow panel (screen.getRight() - 200, 0, 200, 28);
+    ASSERT_TRUE (panel.isOpen());
+    const auto clickTheIcon = [&]
+    {
+        juce::Desktop::setMousePosition (icon);
+        panel.takeFocus();
+        ASSERT_TRUE (panel.hasFocus());
+        ASSERT_TRUE (watcher.activate (name, icon.x, 28));
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return popup.isShowing(); }, 3000));
+        kvtest::pumpFor (1500);
+        ASSERT_TRUE (popup.isShowing()) << "the popup stays until the person is done with it";
+        EXPECT_TRUE (popup.hasKeyboardFocus (true));
+        EXPECT_TRUE (item.isHighlighted());
+        EXPECT_FALSE (app.launchWindow->isVisible());
+    };
+
+    // Escape closes it.
+    ASSERT_NO_FATAL_FAILURE (clickTheIcon());
+    kvtest::writeScreenshot (popup, "StatusPopup-FromAnotherProgramsPanel");
+    kvtest::PeerPointer (popup).key (juce::KeyPress (juce::KeyPress::escapeKey));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! popup.isShowing(); }, 3000));
+    EXPECT_FALSE (item.isHighlighted());
+    kvtest::pumpFor (500);   // the next click is a new one
+
+    // A click on another program's window closes it.
+    ASSERT_NO_FATAL_FAILURE (clickTheIcon());
+    panel.takeFocus();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! popup.isShowing(); }, 3000));
+    kvtest::pumpFor (500);
+
+    // Its title, drawn as a link while the window is hidden, brings the window back.
+    ASSERT_NO_FATAL_FAILURE (clickTheIcon());
+    auto& title = popup.getTitleLabel();
+    EXPECT_EQ (title.findColour (juce::Label::textColourId), juce::Colours::skyblue);
+    kvtest::PeerPointer pointer (popup);
+    pointer.click (pointer.at (title, title.getLocalBounds().getCentre()));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return app.launchWindow->isVisible(); }, 3000));
+    EXPECT_FALSE (popup.isShowing());
+    EXPECT_EQ (app.quitRequests, 0);
 }
 
 } // namespace StatusItemActivateTestFile

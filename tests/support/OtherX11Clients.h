@@ -1,0 +1,53 @@
+#pragma once
+
+// Other programs on the test's display, each on a connection of its own, so that the program
+// under test meets them as the X server shows other processes: a window that takes the
+// keyboard focus (a desktop panel a person clicks), and an XEmbed system tray that embeds icons
+// into sockets of a size the test chooses. The Xlib code lives in its own file: its short macro
+// names (None, Bool, KeyPress ...) would clash with the framework's names in the tests.
+
+#include <atomic>
+#include <memory>
+
+namespace kvtest
+{
+    /** A plain window of another program, mapped on the screen while it lives. */
+    class OtherProgramsWindow
+    {
+    public:
+        OtherProgramsWindow (int x, int y, int width, int height);
+        ~OtherProgramsWindow();
+
+        bool isOpen() const;
+        /** Takes the keyboard focus, as a window manager gives it to a window clicked. */
+        void takeFocus();
+        /** Whether the X server says that the keyboard focus is in this window. */
+        bool hasFocus() const;
+
+    private:
+        struct Impl;
+        std::unique_ptr<Impl> impl;
+    };
+
+    /** A system tray in a panel of its own at the top right of the screen: it owns the tray
+        selection of the screen, tells the root window so (MANAGER), and embeds each icon that
+        asks to dock into a socket of socketWidth x socketHeight, leaving the icon window at its
+        own size, as a tray that sizes its sockets by rules of its own does. Served from a
+        thread of its own. */
+    class EmbeddingTray
+    {
+    public:
+        EmbeddingTray (int socketWidth, int socketHeight);
+        ~EmbeddingTray();
+
+        bool isRunning() const;
+        /** How many icons it has embedded. */
+        int iconsEmbedded() const;
+        /** Gives every socket, now and later, this size. */
+        void resizeSockets (int width, int height);
+
+    private:
+        struct Impl;
+        std::unique_ptr<Impl> impl;
+    };
+}

@@ -1,0 +1,206 @@
+#include "support/OtherX11Clients.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <mutex>
+#include <poll.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kvtest
+{
+    //==============================================================================
+    struct OtherProgramsWindow::Impl
+    {
+        Display* display = XOpenDisplay (nullptr);
+        Window window = 0;
+    };
+
+    OtherProgramsWindow::OtherProgramsWindow (int x, int y, int width, int height) : impl (std::make_unique<Impl>())
+    {
+        auto* display = impl->display;
+        if (display == nullptr)
+            return;
+
+        XSetWindowAttributes attributes {};
+        attributes.background_pixel = 0x404040;
+        attributes.override_redirect = True;   // a panel: no window manager frames it
+        impl->window = XCreateWindow (display, DefaultRootWindow (display), x, y, (unsigned) width, (unsigned) height, 0,
+                                      CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect, &attributes);
+        XMapRaised (display, impl->window);
+        XSync (display, False);
+    }
+
+    OtherProgramsWindow::~OtherProgramsWindow()
+    {
+        if (impl->display == nullptr)
+            return;
+        XDestroyWindow (impl->display, impl->window);
+        XCloseDisplay (impl->display);
+    }
+
+    bool OtherProgramsWindow::isOpen() const  { return impl->display != nullptr && impl->window != 0; }
+
+    void OtherProgramsWindow::takeFocus()
+    {
+        if (! isOpen())
+            return;
+        XRaiseWindow (impl->display, impl->window);
+        XSetInputFocus (impl->display, impl->window, RevertToParent, CurrentTime);
+        XSync (impl->display, False);
+    }
+
+    bool OtherProgramsWindow::hasFocus() const
+    {
+        if (! isOpen())
+            return false;
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus (impl->display, &focused, &revert);
+        return focused == impl->window;
+    }
+
+    //==============================================================================
+    struct EmbeddingTray::Impl
+    {
+        Impl (int w, int h) : socketWidth (w), socketHeight (h) {}
+
+        ~Impl()
+        {
+            stop = true;
+            if (thread.joinable())
+                thread.join();
+            if (display != nullptr)
+                XCloseDisplay (display);   // its windows go; the icons go back to the root (save set)
+        }
+
+        bool start()
+        {
+            display = XOpenDisplay (nullptr);
+            if (display == nullptr)
+                return false;
+
+            const auto root = DefaultRootWindow (display);
+            const auto screen = DefaultScreen (display);
+            const auto width = DisplayWidth (display, screen);
+
+            XSetWindowAttributes attributes {};
+            attributes.background_pixel = 0x303030;
+            attributes.override_redirect = True;
+            panel = XCreateWindow (display, root, width - 200, 0, 200, 28, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                   CWBackPixel | CWOverrideRedirect, &attributes);
+            XMapRaised (display, panel);
+
+            manager = XCreateSimpleWindow (display, root, 0, 0, 1, 1, 0, 0, 0);
+            XSelectInput (display, manager, StructureNotifyMask);
+            const auto selectionName = "_NET_SYSTEM_TRAY_S" + std::to_string (screen);
+            const auto selection = XInternAtom (display, selectionName.c_str(), False);
+            opcode = XInternAtom (display, "_NET_SYSTEM_TRAY_OPCODE", False);
+            xembed = XInternAtom (display, "_XEMBED", False);
+            XSetSelectionOwner (display, selection, manager, CurrentTime);
+            if (XGetSelectionOwner (display, selection) != manager)
+                return false;
+
+            // Trays tell those who wait for one that it is here.
+            XEvent event {};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = root;
+            event.xclient.message_type = XInternAtom (display, "MANAGER", False);
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = CurrentTime;
+            event.xclient.data.l[1] = (long) selection;
+            event.xclient.data.l[2] = (long) manager;
+            XSendEvent (display, root, False, StructureNotifyMask, &event);
+            XSync (display, False);
+
+            thread = std::thread ([this] { run(); });
+            return true;
+        }
+
+        void run()
+        {
+            while (! stop)
+            {
+                applySize();
+                while (XPending (display) > 0)
+                {
+                    XEvent event {};
+                    XNextEvent (display, &event);
+                    if (event.type == ClientMessage && event.xclient.message_type == opcode && event.xclient.data.l[1] == 0 /* REQUEST_DOCK */)
+                        embed ((Window) event.xclient.data.l[2]);
+                }
+                pollfd descriptor { ConnectionNumber (display), POLLIN, 0 };
+                ::poll (&descriptor, 1, 20);
+            }
+        }
+
+        void embed (Window icon)
+        {
+            std::lock_guard<std::mutex> guard (lock);
+            const int x = 2 + (int) sockets.size() * 26;
+            const auto socket = XCreateSimpleWindow (display, panel, x, 3, (unsigned) socketWidth, (unsigned) socketHeight, 0, 0, 0xffffff);
+            XMapWindow (display, socket);
+            XAddToSaveSet (display, icon);
+            XReparentWindow (display, icon, socket, 0, 0);
+            XMapWindow (display, icon);
+
+            XEvent notify {};
+            notify.xclient.type = ClientMessage;
+            notify.xclient.window = icon;
+            notify.xclient.message_type = xembed;
+            notify.xclient.format = 32;
+            notify.xclient.data.l[0] = CurrentTime;
+            notify.xclient.data.l[1] = 0;   // XEMBED_EMBEDDED_NOTIFY
+            notify.xclient.data.l[3] = (long) socket;
+            notify.xclient.data.l[4] = 0;
+            XSendEvent (display, icon, False, NoEventMask, &notify);
+            XSync (display, False);
+            sockets.push_back (socket);
+            ++embedded;
+        }
+
+        void applySize()
+        {
+            std::lock_guard<std::mutex> guard (lock);
+            if (! resizeWanted)
+                return;
+            resizeWanted = false;
+            for (const auto socket : sockets)
+                XResizeWindow (display, socket, (unsigned) socketWidth, (unsigned) socketHeight);
+            XSync (display, False);
+        }
+
+        Display* display = nullptr;
+        Window panel = 0, manager = 0;
+        Atom opcode = 0, xembed = 0;
+        std::mutex lock;
+        int socketWidth, socketHeight;
+        bool resizeWanted = false;
+        std::vector<Window> sockets;
+        std::atomic<int> embedded { 0 };
+        std::atomic<bool> stop { false };
+        bool running = false;
+        std::thread thread;
+    };
+
+    EmbeddingTray::EmbeddingTray (int socketWidth, int socketHeight) : impl (std::make_unique<Impl> (socketWidth, socketHeight))
+    {
+        impl->running = impl->start();
+    }
+
+    EmbeddingTray::~EmbeddingTray() = default;
+
+    bool EmbeddingTray::isRunning() const     { return impl->running; }
+    int EmbeddingTray::iconsEmbedded() const  { return impl->embedded.load(); }
+
+    void EmbeddingTray::resizeSockets (int width, int height)
+    {
+        std::lock_guard<std::mutex> guard (impl->lock);
+        impl->socketWidth = width;
+        impl->socketHeight = height;
+        impl->resizeWanted = true;
+    }
+}
