@@ -91,9 +91,11 @@ TEST_F (Invitations, UpdatingOverwritesEveryField)
 TEST_F (Invitations, AnInvitationJustSentTakesTheRestFromTheProject)
 {
     KorvanthellProject project (300, "Night Drive");
+    project.setThumbnailURL ("https://pictures.example/300.png");
     juce::String text ("Come and play bass");
     auto reply = parse (R"({"id":15,"user_id":9,"to_user":77})");
 
+    const auto before = juce::Time::getCurrentTime().toMilliseconds();
     const KVInvite invite (reply, project, text);
 
     EXPECT_EQ (invite.GetID(), 15);
@@ -104,8 +106,10 @@ TEST_F (Invitations, AnInvitationJustSentTakesTheRestFromTheProject)
     EXPECT_EQ (invite.message, "Come and play bass");
     EXPECT_EQ (invite.GetStatus(), 0);
     EXPECT_TRUE (invite.GetIsSent());
-    EXPECT_EQ (invite.date.toMilliseconds(), 0);
-    EXPECT_TRUE (invite.picture.getThumbnailURL().isEmpty());
+    // Sent now (not on 1 January 1970), in the project's picture.
+    EXPECT_GE (invite.date.toMilliseconds(), before);
+    EXPECT_LE (invite.date.toMilliseconds(), juce::Time::getCurrentTime().toMilliseconds());
+    EXPECT_EQ (invite.picture.getThumbnailURL(), "https://pictures.example/300.png");
 
     auto bare = parse ("{}");
     const KVInvite withoutIds (bare, project, text);
