@@ -88,9 +88,11 @@ namespace
 
 TEST_F (InvitationRows, ASentInvitationIsInTheSentListAtOnce)
 {
-    // The list is fetched once, when the tab opens: the sent invitation can only come from the
-    // sending itself.
-    InvitesUpdateThread::setInterval (600000);
+    // The list is polled until the projects are known and fetched; then the poll pauses, so
+    // the sent invitation can only come from the sending itself. (The poller looks for projects
+    // before they arrive and waits its interval then: a long interval from the start would
+    // never fetch.)
+    const auto fetches = [this] { return s.session.service.requestsTo ("GET", "/api/invitations").size(); };
     projects.setProjectList (ownProject);
     auto access = start();
     ASSERT_TRUE (kvtest::pumpUntil ([] { return ! IProjectManager::GetManager()->accessProjectList().empty(); }, 10000));
@@ -98,8 +100,13 @@ TEST_F (InvitationRows, ASentInvitationIsInTheSentListAtOnce)
     access.open ("Invites");
     auto* view = findDescendantOfClass<KVITSentReceivedView> (access.content().getInvitesTab());
     ASSERT_NE (view, nullptr);
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! s.session.service.requestsTo ("GET", "/api/invitations").empty(); }, 10000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return fetches() > 0; }, 10000));
+    InvitesUpdateThread::setInterval (600000);
+    const auto fetched = fetches();
+    // The wait under way ends with one more fetch at most.
+    kvtest::pumpUntil ([&] { return fetches() > fetched; }, 2500);
     kvtest::pumpFor (300);
+    const auto fetchedBeforeSending = fetches();
 
     kvtest::PeerPointer pointer (*s.app->launchWindow);
     auto& sent = view->getHeaderBar().getSentButton();
@@ -164,7 +171,7 @@ TEST_F (InvitationRows, ASentInvitationIsInTheSentListAtOnce)
         return row != nullptr;
     }, 3000)) << "the sent invitation is not in \"Sent\"";
     EXPECT_FALSE (view->getEmptyView().isVisible());
-    EXPECT_EQ (s.session.service.requestsTo ("GET", "/api/invitations").size(), 1u) << "the list was not fetched again";
+    EXPECT_EQ (fetches(), fetchedBeforeSending) << "the list was not fetched again";
     kvtest::pumpFor (300);
     kvtest::writeScreenshot (*s.app->launchWindow, "InvitesTab-SentAtOnce");
 }
