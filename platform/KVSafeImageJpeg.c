@@ -17,6 +17,8 @@ typedef struct JpegErrors
     jmp_buf jump;
     unsigned char* row;
     char reason[JMSG_LENGTH_MAX];
+    /* Set when the reason is ours (the work the file asks for), not libjpeg's. */
+    int tooCostly;
 } JpegErrors;
 
 static void jpegErrorExit (j_common_ptr decoder)
@@ -24,6 +26,59 @@ static void jpegErrorExit (j_common_ptr decoder)
     JpegErrors* errors = (JpegErrors*) decoder->err;
     (*decoder->err->format_message) (decoder, errors->reason);
     longjmp (errors->jump, 1);
+}
+
+/* A progressive file is read whole, scan after scan, before its first row comes out, and each
+   scan goes over every block of the components it covers: a file of small scans can make the
+   decoder go over a large picture thousands of times. libjpeg calls the progress monitor
+   before each row of blocks it reads, which refuses a file of more scans than an encoder
+   writes (about ten; more than 500 is libjpeg-turbo's own refusal of such files) or of more
+   block decodings than a picture of the largest size needs. */
+typedef struct JpegProgress
+{
+    struct jpeg_progress_mgr base;
+    /* Set while the scans are read (the rows' output is bounded by the pixels). */
+    int readingScans;
+    uint64_t blocksDecoded;
+} JpegProgress;
+
+enum { maxScans = 500 };
+
+/* 32 scans over every block of a 4096 x 4096 grey picture (a few tenths of a second): twice
+   what the largest picture of libjpeg's own progression needs (about 14 such scans in full
+   colour, 24 in CMYK). */
+static const uint64_t maxBlocksDecoded = (uint64_t) 32 * 512 * 512;
+
+static void jpegProgress (j_common_ptr common)
+{
+    j_decompress_ptr decoder = (j_decompress_ptr) common;
+    JpegProgress* progress = (JpegProgress*) common->progress;
+    JpegErrors* errors = (JpegErrors*) common->err;
+
+    if (! progress->readingScans)
+        return;
+
+    if (decoder->input_scan_number > maxScans)
+    {
+        snprintf (errors->reason, sizeof errors->reason, "it has more than %d scans", maxScans);
+        errors->tooCostly = 1;
+        longjmp (errors->jump, 1);
+    }
+
+    /* The row of blocks about to be read, in each component of the current scan. */
+    for (int i = 0; i < decoder->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i)
+        if (decoder->cur_comp_info[i] != NULL)
+            progress->blocksDecoded += (uint64_t) decoder->cur_comp_info[i]->width_in_blocks
+                                     * (uint64_t) decoder->cur_comp_info[i]->v_samp_factor;
+
+    if (progress->blocksDecoded > maxBlocksDecoded)
+    {
+        snprintf (errors->reason, sizeof errors->reason,
+                  "its first %d scans decode more than %llu blocks",
+                  decoder->input_scan_number, (unsigned long long) maxBlocksDecoded);
+        errors->tooCostly = 1;
+        longjmp (errors->jump, 1);
+    }
 }
 
 static void jpegMessage (j_common_ptr decoder, int level)
@@ -36,10 +91,12 @@ int kvDecodeJpeg (const unsigned char* data, size_t size, const KVPictureLimits*
 {
     struct jpeg_decompress_struct decoder;
     JpegErrors errors;
+    JpegProgress progress;
 
     memset (picture, 0, sizeof *picture);
     memset (&errors, 0, sizeof errors);
     memset (&decoder, 0, sizeof decoder);
+    memset (&progress, 0, sizeof progress);
 
     decoder.err = jpeg_std_error (&errors.base);
     errors.base.error_exit = jpegErrorExit;
@@ -49,11 +106,17 @@ int kvDecodeJpeg (const unsigned char* data, size_t size, const KVPictureLimits*
     {
         jpeg_destroy_decompress (&decoder);
         free (errors.row);
+
+        if (errors.tooCostly)
+            return kvRefusePicture (picture, "it costs too much to decode (%s)", errors.reason);
+
         return kvRefusePicture (picture, "it is not a readable JPEG picture (%s)", errors.reason);
     }
 
     jpeg_create_decompress (&decoder);
     jpeg_mem_src (&decoder, data, (unsigned long) size);
+    progress.base.progress_monitor = jpegProgress;
+    decoder.progress = &progress.base;
 
     /* The whole file is in memory, so the header is complete or the file ends too early. */
     if (jpeg_read_header (&decoder, TRUE) != JPEG_HEADER_OK)
@@ -69,12 +132,15 @@ int kvDecodeJpeg (const unsigned char* data, size_t size, const KVPictureLimits*
     }
 
     decoder.out_color_space = JCS_RGB;
+    progress.readingScans = 1;
 
     if (! jpeg_start_decompress (&decoder))
     {
         jpeg_destroy_decompress (&decoder);
         return kvRefusePicture (picture, "it ends before its picture data");
     }
+
+    progress.readingScans = 0;
 
     if (decoder.output_width != decoder.image_width || decoder.output_height != decoder.image_height
         || decoder.output_components != 3)
