@@ -87,7 +87,7 @@ static int gifReadFrame (GifFileType* gif, const KVPictureLimits* limits, int tr
     /* An index past the colour table is black, as a table padded to 256 colours reads. */
     for (size_t i = 0, count = (size_t) width * height; i < count; ++i)
     {
-        unsigned char* out = picture->rgba + i * 4;
+        unsigned char* out = picture->rgba + (i / width) * picture->stride + (i % width) * 4;
         const int index = indexes[i];
 
         if (index == transparent)
@@ -125,7 +125,7 @@ int kvDecodeGif (const unsigned char* data, size_t size, const KVPictureLimits* 
     GifFileType* gif;
     int error = 0, transparent = -1;
 
-    memset (picture, 0, sizeof *picture);
+    kvStartPicture (picture);
     input.data = data;
     input.size = size;
     input.position = 0;

@@ -7,6 +7,7 @@
 
 /* jpeglib.h needs FILE and size_t declared first. */
 #include <jpeglib.h>
+#include <jerror.h>
 
 /* JPEG: libjpeg calls jpegErrorExit for an error, which must not return, and emit_message
    with a negative level for data it found damaged and papered over (a file cut short is
@@ -21,10 +22,27 @@ typedef struct JpegErrors
     int tooCostly;
 } JpegErrors;
 
+/* What libjpeg may allocate besides the picture: a progressive (or otherwise multi-scan) file
+   keeps every coefficient of the picture until its last scan, 128 bytes a block, 48 MB for a
+   16-megapixel picture with its colour at half resolution, 96 MB with full colour. Above the
+   limit libjpeg asks for a backing store on disk, which it has none of, and refuses the
+   file. */
+static const long maxDecoderMemory = 64L << 20;
+
 static void jpegErrorExit (j_common_ptr decoder)
 {
     JpegErrors* errors = (JpegErrors*) decoder->err;
-    (*decoder->err->format_message) (decoder, errors->reason);
+
+    if (decoder->err->msg_code == JERR_NO_BACKING_STORE)
+    {
+        snprintf (errors->reason, sizeof errors->reason, "its scans need more than %ld MB of memory", maxDecoderMemory >> 20);
+        errors->tooCostly = 1;
+    }
+    else
+    {
+        (*decoder->err->format_message) (decoder, errors->reason);
+    }
+
     longjmp (errors->jump, 1);
 }
 
@@ -93,7 +111,7 @@ int kvDecodeJpeg (const unsigned char* data, size_t size, const KVPictureLimits*
     JpegErrors errors;
     JpegProgress progress;
 
-    memset (picture, 0, sizeof *picture);
+    kvStartPicture (picture);
     memset (&errors, 0, sizeof errors);
     memset (&decoder, 0, sizeof decoder);
     memset (&progress, 0, sizeof progress);
@@ -114,6 +132,7 @@ int kvDecodeJpeg (const unsigned char* data, size_t size, const KVPictureLimits*
     }
 
     jpeg_create_decompress (&decoder);
+    decoder.mem->max_memory_to_use = maxDecoderMemory;
     jpeg_mem_src (&decoder, data, (unsigned long) size);
     progress.base.progress_monitor = jpegProgress;
     decoder.progress = &progress.base;
@@ -177,7 +196,7 @@ int kvDecodeJpeg (const unsigned char* data, size_t size, const KVPictureLimits*
         }
 
         {
-            unsigned char* out = picture->rgba + (size_t) y * decoder.output_width * 4;
+            unsigned char* out = picture->rgba + (size_t) y * picture->stride;
             const unsigned char* in = errors.row;
 
             for (JDIMENSION x = 0; x < decoder.output_width; ++x, in += 3, out += 4)

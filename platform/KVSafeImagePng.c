@@ -106,7 +106,7 @@ int kvDecodePng (const unsigned char* data, size_t size, const KVPictureLimits* 
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colourType = 0;
 
-    memset (picture, 0, sizeof *picture);
+    kvStartPicture (picture);
     memset (&reader, 0, sizeof reader);
     reader.data = data;
     reader.size = size;
@@ -200,7 +200,7 @@ int kvDecodePng (const unsigned char* data, size_t size, const KVPictureLimits* 
         png_error (png, "there is not enough memory for its rows");
 
     for (png_uint_32 y = 0; y < height; ++y)
-        reader.rows[y] = picture->rgba + (size_t) y * width * 4;
+        reader.rows[y] = picture->rgba + (size_t) y * picture->stride;
 
     /* Nothing after the image data is read: the chunks there carry no pixels. */
     png_read_image (png, reader.rows);

@@ -138,6 +138,18 @@ TEST (KVSafeImageDeathTest, CostlyPicturesAreDecodedOrRefusedWithBoundedWork)
         return [=] { return costly::pngChunkClaiming (type, length, start); };
     };
     const std::string letters (30, 'x');
+    // A colour picture in libjpeg's usual progression, its colour at full resolution or less.
+    const auto fullColourProgressiveJpeg = [] (int width, int height, int colourSampling = 1)
+    {
+        return costly::jpegOf (width, height, 3, [colourSampling] (jpeg_compress_struct& encoder)
+        {
+            encoder.comp_info[0].h_samp_factor = encoder.comp_info[0].v_samp_factor = colourSampling;
+            for (int i = 1; i < 3; ++i)
+                encoder.comp_info[i].h_samp_factor = encoder.comp_info[i].v_samp_factor = 1;
+            jpeg_simple_progression (&encoder);
+        },
+        [] (int x, int y, int channel) { return (x * 16 + y * 8 + channel * 80) & 0xff; });
+    };
 
     // outcome: "decoded" with the size, or a part of the reason.
     struct Case { const char* what; std::function<std::string()> make; const char* outcome; };
@@ -158,6 +170,10 @@ TEST (KVSafeImageDeathTest, CostlyPicturesAreDecodedOrRefusedWithBoundedWork)
         { "JPEG of 501 scans", made ([] { return costly::progressiveGreyJpeg (64, 64, 501); }), "it has more than 500 scans" },
         { "JPEG of 883 scans", file ("jpeg_progressive_conformant_883scans_64x64.jpg"), "it has more than 500 scans" },
         { "JPEG of 100 scans of 4096 x 4096", file ("jpeg_progressive_100scans_4096x4096.jpg"), "scans decode more than 8388608 blocks" },
+        { "progressive full-colour JPEG claiming 4096 x 4096", made ([=] { return costly::withJpegSize (fullColourProgressiveJpeg (16, 16), 4096, 4096); }),
+          "its scans need more than 64 MB of memory" },
+        { "progressive JPEG claiming 4096 x 4096, colour at half", made ([=] { return costly::withJpegSize (fullColourProgressiveJpeg (16, 16, 2), 4096, 4096); }),
+          "not a readable JPEG picture" },
         { "JPEG of 1,000 scans of 8192 x 4096", file ("jpeg_progressive_grey_8192x4096_1000scans.jpg"), "8192 x 4096 pixels, more than 16777216 pixels" },
     };
 

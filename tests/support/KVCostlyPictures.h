@@ -269,6 +269,22 @@ namespace kvtest::costlyPictures
         return bytes;
     }
 
+    /** The same JPEG with the width and height of its frame header changed (its scans stay
+        those of the smaller picture). */
+    inline std::string withJpegSize (std::string jpeg, int width, int height)
+    {
+        for (size_t at = 2; at + 9 < jpeg.size(); ++at)
+            if ((unsigned char) jpeg[at] == 0xff && ((unsigned char) jpeg[at + 1] & 0xfc) == 0xc0)
+            {
+                jpeg[at + 5] = (char) (height >> 8);
+                jpeg[at + 6] = (char) height;
+                jpeg[at + 7] = (char) (width >> 8);
+                jpeg[at + 8] = (char) width;
+                break;
+            }
+        return jpeg;
+    }
+
     /** A grey progressive JPEG of that size in that many scans (at most 694): a soft
         gradient, or one flat grey (whose scans are a few bytes each). */
     inline std::string progressiveGreyJpeg (int width, int height, int scans, bool flat = false)
