@@ -8,25 +8,22 @@
 // the largest size the door takes. For each it prints what the door answered, the CPU time and
 // peak resident memory of the process that decoded it (as GNU time reports them: its own start
 // included, shown apart as "empty start"), and the same for ImageMagick's convert-im6.q16 turning
-// the file into raw pixels, which is interrupted after the timeout (default 15 s). At the end the
+// the file into raw pixels, which is stopped after the timeout (default 15 s). At the end the
 // slowest and the largest of the door's runs. Prints figures, asserts nothing.
 
 #include "platform/KVSafeImage.h"
 #include "support/KVCostlyPictures.h"
 
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -60,9 +57,8 @@ namespace
     }
 
     /** Runs the program under GNU time (whose own small process is what forks it, so that
-        the peak is the program's alone) with its output in outputFile, and answers its CPU
-        time and peak resident memory. After timeoutSeconds it is interrupted (time reports
-        what it used until then), and killed if that does not end it. */
+        the peak is the program's alone), stopped by timeout(1) after timeoutSeconds, with its
+        output in outputFile, and answers its CPU time and peak resident memory. */
     Run measure (const std::vector<std::string>& arguments, const fs::path& outputFile, double timeoutSeconds)
     {
         const auto statsFile = outputFile.string() + ".time";
@@ -71,12 +67,11 @@ namespace
 
         if (child == 0)
         {
-            setpgid (0, 0);
-
             if (std::freopen (outputFile.c_str(), "w", stdout) == nullptr || std::freopen (outputFile.c_str(), "a", stderr) == nullptr)
                 _exit (127);
 
-            std::vector<std::string> all { "/usr/bin/time", "-f", "%U %S %M %x", "-o", statsFile };
+            std::vector<std::string> all { "/usr/bin/time", "-f", "%U %S %M %x", "-o", statsFile,
+                                           "timeout", "-s", "KILL", std::to_string (timeoutSeconds) };
             all.insert (all.end(), arguments.begin(), arguments.end());
             std::vector<char*> argv;
             for (const auto& argument : all)
@@ -86,43 +81,23 @@ namespace
             _exit (127);
         }
 
-        Run run;
-        const auto started = std::chrono::steady_clock::now();
         int status = 0;
+        waitpid (child, &status, 0);
 
-        for (;;)
-        {
-            if (waitpid (child, &status, WNOHANG) == child)
-                break;
-
-            const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
-
-            if (elapsed > timeoutSeconds && ! run.stopped)
-            {
-                kill (-child, SIGINT);
-                run.stopped = true;
-            }
-            else if (elapsed > timeoutSeconds + 3.0)
-            {
-                kill (-child, SIGKILL);
-            }
-
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        }
-
-        // time's last line: user and system seconds, peak in KB, exit status.
+        // time's last line: user and system seconds, peak in KB, exit status (timeout's 137
+        // when it stopped the program).
         auto stats = readAll (statsFile);
         while (! stats.empty() && stats.back() == '\n')
             stats.pop_back();
         stats = stats.substr (stats.rfind ('\n') == std::string::npos ? 0 : stats.rfind ('\n') + 1);
 
+        Run run;
         double user = 0.0, system = 0.0, peakKB = 0.0;
-        int exitCode = -1;
-        if (std::sscanf (stats.c_str(), "%lf %lf %lf %d", &user, &system, &peakKB, &exitCode) == 4)
+        if (std::sscanf (stats.c_str(), "%lf %lf %lf %d", &user, &system, &peakKB, &run.exitCode) == 4)
         {
             run.cpuSeconds = user + system;
             run.peakMB = peakKB / 1024.0;
-            run.exitCode = exitCode;
+            run.stopped = run.exitCode == 124 || run.exitCode == 137;
         }
 
         return run;
@@ -325,7 +300,7 @@ int main (int argc, char** argv)
 
     std::printf ("\nslowest through the door: %.3f s CPU (%s)\n", slowest.cpuSeconds, slowestName.c_str());
     std::printf ("largest through the door:  %.1f MB peak (%s)\n", largest.peakMB, largestName.c_str());
-    std::printf ("(\"+\": the peer was interrupted at the timeout; ratio: the peer's CPU time over the door's)\n");
+    std::printf ("(\"+\": the peer was stopped at the timeout; ratio: the peer's CPU time over the door's)\n");
 
     fs::remove_all (folder);
     return 0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -17,6 +18,24 @@ namespace KVSafeImageTestFile
 
 namespace
 {
+    /** A figure of this process's memory from /proc/self/status (VmRSS, VmHWM), in MB. */
+    long memoryMB (const char* name)
+    {
+        const auto status = juce::File ("/proc/self/status").loadFileAsString();
+        const auto line = status.fromFirstOccurrenceOf (juce::String (name) + ":", false, false).upToFirstOccurrenceOf ("\n", false, false);
+        return (long) (line.trim().getLargeIntValue() / 1024);
+    }
+
+    /** Starts the peak (VmHWM) over from what is resident now. */
+    void restartPeakMemory()
+    {
+        if (auto* clear = std::fopen ("/proc/self/clear_refs", "w"))
+        {
+            std::fputs ("5", clear);
+            std::fclose (clear);
+        }
+    }
+
     juce::File fixture (const juce::String& relativePath)
     {
         return juce::File (KV_TEST_FIXTURES).getChildFile (relativePath);
@@ -112,13 +131,13 @@ TEST (KVSafeImageDeathTest, EachPictureThatEndedTheClientIsRefusedQuicklyWithIts
     }
 }
 
-// Pictures that cost far more than their size: chunks that claim gigabytes, text that inflates
-// to gigabytes, image data that goes on for gigabytes after the last row, progressive JPEGs of
-// hundreds of scans. Each is decoded or refused, in a child whose memory is capped 150 MB above
-// what it holds and which is stopped after 30 s: unbounded work fails the case instead of
-// ending the test program (the image data that goes on does so for 24 GB, which no core
-// inflates in that time). The costly pictures are made here; the JPEGs that take long to make
-// are fixtures.
+// Pictures that cost far more than their size: chunks that claim hundreds of megabytes or
+// gigabytes, text that inflates to gigabytes, image data that goes on for gigabytes after the
+// last row, progressive JPEGs of hundreds of scans. Each is decoded or refused with less than
+// 150 MB more resident at the peak, in a child whose address space is capped and which is
+// stopped after 30 s: unbounded work fails the case instead of ending the test program (the
+// image data that goes on does so for 24 GB, which no core inflates in that time). The costly
+// pictures are made here; the JPEGs that take long to make are fixtures.
 TEST (KVSafeImageDeathTest, CostlyPicturesAreDecodedOrRefusedWithBoundedWork)
 {
     GTEST_FLAG_SET (death_test_style, "threadsafe");
@@ -154,13 +173,15 @@ TEST (KVSafeImageDeathTest, CostlyPicturesAreDecodedOrRefusedWithBoundedWork)
     // outcome: "decoded" with the size, or a part of the reason.
     struct Case { const char* what; std::function<std::string()> make; const char* outcome; };
     const Case cases[] = {
+        // libpng reads a chunk into memory of the length it claims, cleared first: a claim
+        // under the address space's cap shows in the peak.
         { "tEXt claiming 2 GB", claiming ("tEXt", 0x7fffffff, std::string ("k\0", 2) + letters), "the file ends early" },
-        { "zTXt claiming 2 GB", claiming ("zTXt", 0x7fffffff, std::string ("k\0\0", 3) + letters), "the file ends early" },
-        { "iTXt claiming 2 GB", claiming ("iTXt", 0x7fffffff, std::string ("k\0\0\0\0\0", 6) + letters), "the file ends early" },
-        { "sPLT claiming 2 GB", claiming ("sPLT", 0x7fffffff, std::string ("p\0\x08", 3) + letters), "the file ends early" },
-        { "eXIf claiming 2 GB", claiming ("eXIf", 0x7fffffff, std::string ("MM\0*", 4) + letters), "the file ends early" },
-        { "zTXt claiming 100 MB", claiming ("zTXt", 100000000, std::string ("k\0\0", 3) + costly::zlibOf (letters)), "the file ends early" },
-        { "unknown chunk claiming 2 GB", claiming ("quIt", 0x7fffffff, letters), "the file ends early" },
+        { "tEXt claiming 400 MB", claiming ("tEXt", 400000000, std::string ("k\0", 2) + letters), "the file ends early" },
+        { "zTXt claiming 400 MB", claiming ("zTXt", 400000000, std::string ("k\0\0", 3) + costly::zlibOf (letters)), "the file ends early" },
+        { "iTXt claiming 400 MB", claiming ("iTXt", 400000000, std::string ("k\0\0\0\0\0", 6) + letters), "the file ends early" },
+        { "sPLT claiming 400 MB", claiming ("sPLT", 400000000, std::string ("p\0\x08", 3) + letters), "the file ends early" },
+        { "eXIf claiming 400 MB", claiming ("eXIf", 400000000, std::string ("MM\0*", 4) + letters), "the file ends early" },
+        { "unknown chunk claiming 400 MB", claiming ("quIt", 400000000, letters), "the file ends early" },
         { "1,100 zTXt chunks of 8 MB each", made ([] { return costly::pngWithCompressedText ("zTXt", 1100, (size_t) 8 << 20); }), "decoded 1 x 1" },
         { "1,100 iTXt chunks of 8 MB each", made ([] { return costly::pngWithCompressedText ("iTXt", 1100, (size_t) 8 << 20); }), "decoded 1 x 1" },
         { "24 GB more image data, chunks of 1 MB", made ([] { return costly::pngWithImageDataGoingOn (3000, (size_t) 1 << 20); }), "decoded 1 x 1" },
@@ -187,18 +208,23 @@ TEST (KVSafeImageDeathTest, CostlyPicturesAreDecodedOrRefusedWithBoundedWork)
         EXPECT_EXIT (kvtest::runBounded ([&]
         {
             const auto bytes = c.make();
+            restartPeakMemory();
+            const auto resident = memoryMB ("VmRSS");
+
             juce::String error;
             const auto image = KVSafeImage::decode (bytes.data(), bytes.size(), error);
             const auto answer = image.isValid() ? "decoded " + juce::String (image.getWidth()) + " x " + juce::String (image.getHeight())
                                                 : error;
-            std::fprintf (stderr, "%s\n", answer.toRawUTF8());
+            const auto peakGrowth = memoryMB ("VmHWM") - resident;
+            std::fprintf (stderr, "%s; %ld MB more at the peak\n", answer.toRawUTF8(), peakGrowth);
 
             // The one pixel of the made pictures is there.
             if (image.getWidth() == 1 && image.getPixelAt (0, 0) != juce::Colour (0xff204060))
                 return false;
 
-            return answer.contains (c.outcome) && (answer.startsWith ("decoded") == juce::String (c.outcome).startsWith ("decoded"));
-        }, 150), ::testing::ExitedWithCode (0), "");
+            return answer.contains (c.outcome) && (answer.startsWith ("decoded") == juce::String (c.outcome).startsWith ("decoded"))
+                && peakGrowth < 150;
+        }, 600), ::testing::ExitedWithCode (0), "");
     }
 }
 
