@@ -71,7 +71,7 @@ namespace
                 _exit (127);
 
             std::vector<std::string> all { "/usr/bin/time", "-f", "%U %S %M %x", "-o", statsFile,
-                                           "timeout", "-s", "KILL", std::to_string (timeoutSeconds) };
+                                           "timeout", "--foreground", "-s", "KILL", std::to_string (timeoutSeconds) };
             all.insert (all.end(), arguments.begin(), arguments.end());
             std::vector<char*> argv;
             for (const auto& argument : all)
