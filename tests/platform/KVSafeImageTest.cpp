@@ -135,9 +135,10 @@ TEST (KVSafeImageDeathTest, EachPictureThatEndedTheClientIsRefusedQuicklyWithIts
 // gigabytes, text that inflates to gigabytes, image data that goes on for gigabytes after the
 // last row, progressive JPEGs of hundreds of scans. Each is decoded or refused with less than
 // 150 MB more resident at the peak, in a child whose address space is capped and which is
-// stopped after 30 s: unbounded work fails the case instead of ending the test program (the
-// image data that goes on does so for 24 GB, which no core inflates in that time). The costly
-// pictures are made here; the JPEGs that take long to make are fixtures.
+// stopped after 10 s (the door needs well under one): unbounded work fails the case instead of
+// ending the test program (the text inflates to 8 GB and the image data goes on for 24 GB,
+// which no core gets through in that time). The costly pictures are made here; the JPEGs that
+// take long to make are fixtures.
 TEST (KVSafeImageDeathTest, CostlyPicturesAreDecodedOrRefusedWithBoundedWork)
 {
     GTEST_FLAG_SET (death_test_style, "threadsafe");
@@ -224,7 +225,7 @@ TEST (KVSafeImageDeathTest, CostlyPicturesAreDecodedOrRefusedWithBoundedWork)
 
             return answer.contains (c.outcome) && (answer.startsWith ("decoded") == juce::String (c.outcome).startsWith ("decoded"))
                 && peakGrowth < 150;
-        }, 600), ::testing::ExitedWithCode (0), "");
+        }, 600, 10), ::testing::ExitedWithCode (0), "");
     }
 }
 
