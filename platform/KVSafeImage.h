@@ -21,7 +21,8 @@
       pixels (checked before any pixel is allocated);
     - anything the library finds damaged, a file cut short included (a JPEG that libjpeg
       would fill with grey is refused too);
-    - a progressive JPEG of more scans, or more work over them, than an encoder writes.
+    - a progressive JPEG of more scans, or more work over them, than an encoder writes, or
+      whose scans need more than 64 MB (a full-colour one above about 10 megapixels).
     The work is bounded by the pixels, whatever the file claims: the limits below fit the
     pictures the client shows (avatars, covers, attachment previews), a PNG's chunks other
     than its pixels' are skipped unread and nothing after its last row is inflated, and a
