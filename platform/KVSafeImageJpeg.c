@@ -62,9 +62,9 @@ typedef struct JpegProgress
 
 enum { maxScans = 500 };
 
-/* 32 scans over every block of a 4096 x 4096 grey picture (a few tenths of a second): twice
-   what the largest picture of libjpeg's own progression needs (about 14 such scans in full
-   colour, 24 in CMYK). */
+/* 32 scans over every block of a 4096 x 4096 grey picture (a few tenths of a second): more
+   than twice what libjpeg's own progression needs for the largest file the memory limit above
+   lets through (about 12 such scans, in CMYK). */
 static const uint64_t maxBlocksDecoded = (uint64_t) 32 * 512 * 512;
 
 static void jpegProgress (j_common_ptr common)
