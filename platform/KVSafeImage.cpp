@@ -37,28 +37,49 @@ namespace KVSafeImage
             return "it is larger than " + juce::String (limits.maxBytes) + " bytes";
         }
 
-        /** The decoded pixels as the framework's readers lay them out: premultiplied ARGB. */
-        juce::Image toImage (const KVDecodedPicture& picture)
+        /** The decoders' memory for the pixels: those of the framework's image that decode()
+            hands on (no second copy of a picture of up to 64 MB). Nothing may be thrown
+            through the decoders' C frames: a failed allocation answers null. */
+        unsigned char* pixelsOf (void* context, uint32_t width, uint32_t height, size_t* stride)
         {
-            juce::Image image (juce::Image::ARGB, (int) picture.width, (int) picture.height, false);
-            image.getProperties()->set ("originalImageHadAlpha", picture.hasAlpha != 0);
+            auto& image = *static_cast<juce::Image*> (context);
 
-            const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-
-            for (int y = 0; y < (int) picture.height; ++y)
+            try
             {
-                const auto* in = picture.rgba + (size_t) y * picture.width * 4;
-                auto* out = pixels.getLinePointer (y);
+                image = juce::Image (juce::Image::ARGB, (int) width, (int) height, false);
+                const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
 
-                for (int x = 0; x < (int) picture.width; ++x, in += 4, out += pixels.pixelStride)
+                if (pixels.data == nullptr || pixels.pixelStride != 4)
+                    return nullptr;
+
+                *stride = (size_t) pixels.lineStride;
+                return pixels.data;
+            }
+            catch (...)
+            {
+                return nullptr;
+            }
+        }
+
+        /** The decoded red, green, blue and alpha bytes, turned in place into what the
+            framework's readers give: premultiplied ARGB. */
+        void toFrameworkPixels (juce::Image& image, bool hadAlpha)
+        {
+            image.getProperties()->set ("originalImageHadAlpha", hadAlpha);
+            const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+
+            for (int y = 0; y < pixels.height; ++y)
+            {
+                auto* pixel = pixels.getLinePointer (y);
+
+                for (int x = 0; x < pixels.width; ++x, pixel += pixels.pixelStride)
                 {
-                    auto* pixel = reinterpret_cast<juce::PixelARGB*> (out);
-                    pixel->setARGB (in[3], in[0], in[1], in[2]);
-                    pixel->premultiply();
+                    const juce::uint8 red = pixel[0], green = pixel[1], blue = pixel[2], alpha = pixel[3];
+                    auto* argb = reinterpret_cast<juce::PixelARGB*> (pixel);
+                    argb->setARGB (alpha, red, green, blue);
+                    argb->premultiply();
                 }
             }
-
-            return image;
         }
     }
 
@@ -81,7 +102,10 @@ namespace KVSafeImage
 
         const KVPictureLimits pictureLimits { (uint32_t) juce::jmax (0, limits.maxSide),
                                               (uint64_t) juce::jmax ((juce::int64) 0, limits.maxPixels) };
+        juce::Image image;
         KVDecodedPicture picture {};
+        picture.pixelsFor = pixelsOf;
+        picture.context = &image;
 
         if (decoder (bytes, numBytes, &pictureLimits, &picture) == 0)
         {
@@ -89,8 +113,7 @@ namespace KVSafeImage
             return {};
         }
 
-        auto image = toImage (picture);
-        kvReleasePicture (&picture);
+        toFrameworkPixels (image, picture.hasAlpha != 0);
         error.clear();
         return image;
     }

@@ -20,8 +20,13 @@
     - a header that gives a width or height of 0 or above maxSide, or more than maxPixels
       pixels (checked before any pixel is allocated);
     - anything the library finds damaged, a file cut short included (a JPEG that libjpeg
-      would fill with grey is refused too).
-    A GIF gives its first frame. The picture comes back as an ARGB image of the framework,
+      would fill with grey is refused too);
+    - a progressive JPEG of more scans, or more work over them, than an encoder writes, or
+      whose scans need more than 64 MB (a full-colour one above about 10 megapixels).
+    The work is bounded by the pixels, whatever the file claims: the limits below fit the
+    pictures the client shows (avatars, covers, attachment previews), a PNG's chunks other
+    than its pixels' are skipped unread and nothing after its last row is inflated, and a
+    GIF gives its first frame. The picture comes back as an ARGB image of the framework,
     with the pixels the framework's own decoders would give for a sound file.
 
     Keeps no state: safe to call from any thread.
@@ -32,7 +37,8 @@ namespace KVSafeImage
     {
         juce::int64 maxBytes = (juce::int64) 32 << 20;
         int maxSide = 8192;
-        juce::int64 maxPixels = (juce::int64) 32 << 20;
+        /** 16 megapixels (4096 x 4096): 64 MB of decoded pixels. */
+        juce::int64 maxPixels = (juce::int64) 16 << 20;
     };
 
     /** Decodes a picture held in memory: the picture, or a null image with the reason in

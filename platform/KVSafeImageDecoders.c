@@ -2,7 +2,6 @@
 
 #include <stdarg.h>
 #include <stdio.h>
-#include <stdlib.h>
 
 int kvRefusePicture (KVDecodedPicture* picture, const char* format, ...)
 {
@@ -11,11 +10,20 @@ int kvRefusePicture (KVDecodedPicture* picture, const char* format, ...)
     vsnprintf (picture->error, sizeof picture->error, format, arguments);
     va_end (arguments);
 
-    free (picture->rgba);
     picture->rgba = NULL;
+    picture->stride = 0;
     picture->width = picture->height = 0;
     picture->hasAlpha = 0;
     return 0;
+}
+
+void kvStartPicture (KVDecodedPicture* picture)
+{
+    picture->rgba = NULL;
+    picture->stride = 0;
+    picture->width = picture->height = 0;
+    picture->hasAlpha = 0;
+    picture->error[0] = 0;
 }
 
 /* Answers 1 when a picture of that size may be decoded, else writes the reason. */
@@ -37,21 +45,18 @@ int kvPictureSizeAllowed (uint64_t width, uint64_t height, const KVPictureLimits
     return 1;
 }
 
-/* The pixel buffer, allocated once the header's size has been checked. */
+/* The caller's memory for the pixels, once the header's size has been checked. */
 int kvAllocatePicture (uint32_t width, uint32_t height, KVDecodedPicture* picture)
 {
-    picture->rgba = (unsigned char*) malloc ((size_t) width * (size_t) height * 4);
+    size_t stride = 0;
+    unsigned char* pixels = picture->pixelsFor != NULL ? picture->pixelsFor (picture->context, width, height, &stride) : NULL;
 
-    if (picture->rgba == NULL)
+    if (pixels == NULL || stride < (size_t) width * 4)
         return kvRefusePicture (picture, "there is not enough memory for its %lu x %lu pixels", (unsigned long) width, (unsigned long) height);
 
+    picture->rgba = pixels;
+    picture->stride = stride;
     picture->width = width;
     picture->height = height;
     return 1;
-}
-
-void kvReleasePicture (KVDecodedPicture* picture)
-{
-    free (picture->rgba);
-    picture->rgba = NULL;
 }

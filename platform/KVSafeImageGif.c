@@ -85,26 +85,29 @@ static int gifReadFrame (GifFileType* gif, const KVPictureLimits* limits, int tr
     }
 
     /* An index past the colour table is black, as a table padded to 256 colours reads. */
-    for (size_t i = 0, count = (size_t) width * height; i < count; ++i)
+    for (uint32_t y = 0; y < height; ++y)
     {
-        unsigned char* out = picture->rgba + i * 4;
-        const int index = indexes[i];
+        const unsigned char* index = indexes + (size_t) y * width;
+        unsigned char* out = picture->rgba + (size_t) y * picture->stride;
 
-        if (index == transparent)
+        for (uint32_t x = 0; x < width; ++x, ++index, out += 4)
         {
-            out[0] = out[1] = out[2] = out[3] = 0;
-        }
-        else if (index < colours->ColorCount)
-        {
-            out[0] = colours->Colors[index].Red;
-            out[1] = colours->Colors[index].Green;
-            out[2] = colours->Colors[index].Blue;
-            out[3] = 0xff;
-        }
-        else
-        {
-            out[0] = out[1] = out[2] = 0;
-            out[3] = 0xff;
+            if (*index == transparent)
+            {
+                out[0] = out[1] = out[2] = out[3] = 0;
+            }
+            else if (*index < colours->ColorCount)
+            {
+                out[0] = colours->Colors[*index].Red;
+                out[1] = colours->Colors[*index].Green;
+                out[2] = colours->Colors[*index].Blue;
+                out[3] = 0xff;
+            }
+            else
+            {
+                out[0] = out[1] = out[2] = 0;
+                out[3] = 0xff;
+            }
         }
     }
 
@@ -125,7 +128,7 @@ int kvDecodeGif (const unsigned char* data, size_t size, const KVPictureLimits* 
     GifFileType* gif;
     int error = 0, transparent = -1;
 
-    memset (picture, 0, sizeof *picture);
+    kvStartPicture (picture);
     input.data = data;
     input.size = size;
     input.position = 0;

@@ -1,10 +1,13 @@
 #include "platform/KVSafeImage.h"
 #include "support/KVBoundedRun.h"
+#include "support/KVCostlyPictures.h"
 #include "support/KVTestUtils.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -15,6 +18,24 @@ namespace KVSafeImageTestFile
 
 namespace
 {
+    /** A figure of this process's memory from /proc/self/status (VmRSS, VmHWM), in MB. */
+    long memoryMB (const char* name)
+    {
+        const auto status = juce::File ("/proc/self/status").loadFileAsString();
+        const auto line = status.fromFirstOccurrenceOf (juce::String (name) + ":", false, false).upToFirstOccurrenceOf ("\n", false, false);
+        return (long) (line.trim().getLargeIntValue() / 1024);
+    }
+
+    /** Starts the peak (VmHWM) over from what is resident now. */
+    void restartPeakMemory()
+    {
+        if (auto* clear = std::fopen ("/proc/self/clear_refs", "w"))
+        {
+            std::fputs ("5", clear);
+            std::fclose (clear);
+        }
+    }
+
     juce::File fixture (const juce::String& relativePath)
     {
         return juce::File (KV_TEST_FIXTURES).getChildFile (relativePath);
@@ -110,6 +131,131 @@ TEST (KVSafeImageDeathTest, EachPictureThatEndedTheClientIsRefusedQuicklyWithIts
     }
 }
 
+// Pictures that cost far more than their size: chunks that claim hundreds of megabytes or
+// gigabytes, text that inflates to gigabytes, image data that goes on for gigabytes after the
+// last row, progressive JPEGs of hundreds of scans. Each is decoded or refused with less than
+// 150 MB more resident at the peak, in a child whose address space is capped and which is
+// stopped after 10 s (the door needs well under one): unbounded work fails the case instead of
+// ending the test program (the text inflates to 8 GB and the image data goes on for 24 GB,
+// which no core gets through in that time). The costly pictures are made here; the JPEGs that
+// take long to make are fixtures.
+TEST (KVSafeImageDeathTest, CostlyPicturesAreDecodedOrRefusedWithBoundedWork)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    namespace costly = kvtest::costlyPictures;
+
+    const auto made = [] (std::function<std::string()> make) { return make; };
+    const auto file = [] (const char* name)
+    {
+        return [name]
+        {
+            const auto bytes = bytesOf (fixture (juce::String ("fuzz/costly-pictures/") + name));
+            return std::string (static_cast<const char*> (bytes.getData()), bytes.getSize());
+        };
+    };
+    const auto claiming = [] (const char* type, juce::uint32 length, const std::string& start)
+    {
+        return [=] { return costly::pngChunkClaiming (type, length, start); };
+    };
+    const std::string letters (30, 'x');
+    // A colour picture in libjpeg's usual progression, its colour at full resolution or less.
+    const auto fullColourProgressiveJpeg = [] (int width, int height, int colourSampling = 1)
+    {
+        return costly::jpegOf (width, height, 3, [colourSampling] (jpeg_compress_struct& encoder)
+        {
+            encoder.comp_info[0].h_samp_factor = encoder.comp_info[0].v_samp_factor = colourSampling;
+            for (int i = 1; i < 3; ++i)
+                encoder.comp_info[i].h_samp_factor = encoder.comp_info[i].v_samp_factor = 1;
+            jpeg_simple_progression (&encoder);
+        },
+        [] (int x, int y, int channel) { return (x * 16 + y * 8 + channel * 80) & 0xff; });
+    };
+
+    // outcome: "decoded" with the size, or a part of the reason.
+    struct Case { const char* what; std::function<std::string()> make; const char* outcome; };
+    const Case cases[] = {
+        // libpng reads a chunk into memory of the length it claims, cleared first: a claim
+        // under the address space's cap shows in the peak.
+        { "tEXt claiming 2 GB", claiming ("tEXt", 0x7fffffff, std::string ("k\0", 2) + letters), "the file ends early" },
+        { "tEXt claiming 400 MB", claiming ("tEXt", 400000000, std::string ("k\0", 2) + letters), "the file ends early" },
+        { "zTXt claiming 400 MB", claiming ("zTXt", 400000000, std::string ("k\0\0", 3) + costly::zlibOf (letters)), "the file ends early" },
+        { "iTXt claiming 400 MB", claiming ("iTXt", 400000000, std::string ("k\0\0\0\0\0", 6) + letters), "the file ends early" },
+        { "sPLT claiming 400 MB", claiming ("sPLT", 400000000, std::string ("p\0\x08", 3) + letters), "the file ends early" },
+        { "eXIf claiming 400 MB", claiming ("eXIf", 400000000, std::string ("MM\0*", 4) + letters), "the file ends early" },
+        { "unknown chunk claiming 400 MB", claiming ("quIt", 400000000, letters), "the file ends early" },
+        { "1,100 zTXt chunks of 8 MB each", made ([] { return costly::pngWithCompressedText ("zTXt", 1100, (size_t) 8 << 20); }), "decoded 1 x 1" },
+        { "1,100 iTXt chunks of 8 MB each", made ([] { return costly::pngWithCompressedText ("iTXt", 1100, (size_t) 8 << 20); }), "decoded 1 x 1" },
+        { "24 GB more image data, chunks of 1 MB", made ([] { return costly::pngWithImageDataGoingOn (3000, (size_t) 1 << 20); }), "decoded 1 x 1" },
+        { "24 GB more image data in one chunk", made ([] { return costly::pngWithImageDataGoingOn (3000, (size_t) 64 << 20); }), "decoded 1 x 1" },
+        { "interlaced, image data in chunks of 1 byte", made ([] { return costly::withImageDataIn (costly::patternPng (9, 7, 8, true), 1); }), "decoded 9 x 7" },
+        { "JPEG of 500 scans", made ([] { return costly::progressiveGreyJpeg (64, 64, 500); }), "decoded 64 x 64" },
+        { "JPEG of 501 scans", made ([] { return costly::progressiveGreyJpeg (64, 64, 501); }), "it has more than 500 scans" },
+        { "JPEG of 883 scans", file ("jpeg_progressive_conformant_883scans_64x64.jpg"), "it has more than 500 scans" },
+        { "JPEG of 100 scans of 4096 x 4096", file ("jpeg_progressive_100scans_4096x4096.jpg"), "scans decode more than 8388608 blocks" },
+        { "progressive full-colour JPEG claiming 4096 x 4096", made ([=] { return costly::withJpegSize (fullColourProgressiveJpeg (16, 16), 4096, 4096); }),
+          "its scans need more than 64 MB of memory" },
+        { "progressive JPEG claiming 4096 x 4096, colour at half", made ([=] { return costly::withJpegSize (fullColourProgressiveJpeg (16, 16, 2), 4096, 4096); }),
+          "not a readable JPEG picture" },
+        { "JPEG of 1,000 scans of 8192 x 4096", file ("jpeg_progressive_grey_8192x4096_1000scans.jpg"), "8192 x 4096 pixels, more than 16777216 pixels" },
+    };
+
+    // Every fixture of the folder is in the table.
+    EXPECT_EQ (fixture ("fuzz/costly-pictures").getNumberOfChildFiles (juce::File::findFiles, "*.jpg"), 3);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        EXPECT_EXIT (kvtest::runBounded ([&]
+        {
+            const auto bytes = c.make();
+            restartPeakMemory();
+            const auto resident = memoryMB ("VmRSS");
+
+            juce::String error;
+            const auto image = KVSafeImage::decode (bytes.data(), bytes.size(), error);
+            const auto answer = image.isValid() ? "decoded " + juce::String (image.getWidth()) + " x " + juce::String (image.getHeight())
+                                                : error;
+            const auto peakGrowth = memoryMB ("VmHWM") - resident;
+            std::fprintf (stderr, "%s; %ld MB more at the peak\n", answer.toRawUTF8(), peakGrowth);
+
+            // The one pixel of the made pictures is there.
+            if (image.getWidth() == 1 && image.getPixelAt (0, 0) != juce::Colour (0xff204060))
+                return false;
+
+            return answer.contains (c.outcome) && (answer.startsWith ("decoded") == juce::String (c.outcome).startsWith ("decoded"))
+                && peakGrowth < 150;
+        }, 600, 10), ::testing::ExitedWithCode (0), "");
+    }
+}
+
+// Reading stops soon after the last row: every row is there, in a plain or interlaced picture
+// of any size, whether its compressed data comes in one chunk or one byte a chunk.
+TEST (KVSafeImage, PngsAreWholeThoughReadingStopsAfterTheLastRow)
+{
+    namespace costly = kvtest::costlyPictures;
+
+    for (juce::uint32 width = 1; width <= 9; ++width)
+        for (juce::uint32 height = 1; height <= 9; ++height)
+            for (const bool interlaced : { false, true })
+                for (const size_t chunkBytes : { (size_t) 1, (size_t) 1 << 20 })
+                {
+                    SCOPED_TRACE (juce::String (width) + " x " + juce::String (height) + (interlaced ? " interlaced" : "")
+                                  + ", chunks of " + juce::String ((juce::int64) chunkBytes));
+                    const auto png = costly::withImageDataIn (costly::patternPng (width, height, 8, interlaced), chunkBytes);
+
+                    juce::String error;
+                    const auto ours = KVSafeImage::decode (png.data(), png.size(), error);
+                    const auto theirs = juce::ImageFileFormat::loadFrom (png.data(), png.size());
+                    ASSERT_TRUE (ours.isValid()) << error;
+                    ASSERT_EQ (ours.getBounds(), theirs.getBounds());
+
+                    for (int y = 0; y < (int) height; ++y)
+                        for (int x = 0; x < (int) width; ++x)
+                            ASSERT_EQ (ours.getPixelAt (x, y), theirs.getPixelAt (x, y)) << x << "," << y;
+                }
+}
+
 // Sound pictures of every kind the service sends decode to the pixels the framework's own
 // decoders give for them, as an image with alpha.
 TEST (KVSafeImage, GoodPicturesDecodeToTheFrameworksPixels)
@@ -157,10 +303,11 @@ TEST (KVSafeImage, LimitsAndKindsAreCheckedBeforeDecoding)
         { "bitmap", bytesOf (std::string ("BM\x36\0\0\0\0\0\0\0\x36\0\0\0", 14)), "not a PNG, JPEG or GIF picture" },
         { "PNG one pixel too wide", bytesOf (pngHeader (8193, 1)), "8193 x 1 pixels, more than 8192 x 8192" },
         { "PNG one pixel too high", bytesOf (pngHeader (1, 8193)), "1 x 8193 pixels, more than 8192 x 8192" },
-        { "PNG above 32 megapixels", bytesOf (pngHeader (8192, 4097)), "more than 33554432 pixels" },
+        { "PNG above 16 megapixels", bytesOf (pngHeader (4096, 4097)), "4096 x 4097 pixels, more than 16777216 pixels" },
+        { "PNG panorama of 8192 x 4096", bytesOf (pngHeader (8192, 4096)), "more than 16777216 pixels" },
         { "PNG of no width", bytesOf (pngHeader (0, 10)), "0 x 10 pixels" },
         { "GIF screen too wide", bytesOf (gifHeader (9000, 2)), "9000 x 2 pixels, more than 8192 x 8192" },
-        { "GIF screen above 32 megapixels", bytesOf (gifHeader (8192, 8192)), "more than 33554432 pixels" },
+        { "GIF screen above 16 megapixels", bytesOf (gifHeader (8192, 2049)), "more than 16777216 pixels" },
         { "GIF without a frame", bytesOf (gifHeader (4, 4)), "not a readable GIF picture" },
         { "JPEG start only", bytesOf (std::string ("\xff\xd8\xff\xe0", 4)), "not a readable JPEG picture" },
     };
