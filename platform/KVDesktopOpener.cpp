@@ -1,19 +1,12 @@
 #include "platform/KVDesktopOpener.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
-
-extern char** environ;
+#include "platform/KVChildReaper.h"
 
 bool kvOpenWithDesktop (const std::string& target)
 {
-    char* arguments[] = { const_cast<char*> ("xdg-open"), const_cast<char*> (target.c_str()), nullptr };
-
-    pid_t child = -1;
-    if (posix_spawnp (&child, "xdg-open", nullptr, nullptr, arguments, environ) != 0)
-        return false;
-
-    std::thread ([child] { int status = 0; waitpid (child, &status, 0); }).detach();
-    return true;
+    // The opener may run as long as the program it opened: it is never signalled.
+    KVChildReaper::Options options;
+    options.discardOutput = false;
+    options.searchPath = true;
+    return KVChildReaper::getInstance().start ({ "xdg-open", target }, options) > 0;
 }

@@ -1,9 +1,11 @@
 #include "render/MasterProcessorRenderer.h"
 
+#include "platform/KVChildReaper.h"
 #include "plugin/host/PluginsManager.h"
+#include "render/WorkerProcessCoordinator.h"
 
 //==============================================================================
-class MasterProcessorRenderer::RenderMasterProcess : public juce::ChildProcessCoordinator,
+class MasterProcessorRenderer::RenderMasterProcess : private WorkerProcessCoordinator::Handler,
                                                      private juce::AsyncUpdater
 {
 public:
@@ -11,17 +13,16 @@ public:
 
     ~RenderMasterProcess() override
     {
+        // Sends the child its kill message and closes the link; the reaper has the child.
+        coordinator.killWorkerProcess();
         cancelPendingUpdate();
-        // The base's destructor sends the child its kill message and closes the link.
     }
 
     juce::ListenerList<MasterProcessorRendererListener> listeners;
-
-    /** The child process the launch started (as the system numbers it), to be waited for. */
-    std::vector<int> children;
+    WorkerProcessCoordinator coordinator { *this };
 
 private:
-    // The link's thread: only the coalescing update, so the reply and a lost link give one
+    // The link's threads: only the coalescing update, so the reply and a lost link give one
     // end on the message thread.
     void handleMessageFromWorker (const juce::MemoryBlock& block) override
     {
@@ -46,19 +47,22 @@ private:
 };
 
 //==============================================================================
-MasterProcessorRenderer::MasterProcessorRenderer() = default;
+MasterProcessorRenderer::MasterProcessorRenderer (int grace) : graceMs (grace) {}
 
 MasterProcessorRenderer::~MasterProcessorRenderer()
 {
-    while (! running.isEmpty())
-        letGo (std::unique_ptr<RenderMasterProcess> (running.removeAndReturn (running.size() - 1)));
-
-    reaper.reapAll (2000);
+    running.clear();
+    KVChildReaper::getInstance().endAllOf (this, 2000);
 }
 
 juce::File MasterProcessorRenderer::getExecutable()
 {
     return PluginsManager::getQuietforge();
+}
+
+int MasterProcessorRenderer::getNumEnding() const
+{
+    return KVChildReaper::getInstance().getNumEnding (this);
 }
 
 bool MasterProcessorRenderer::launchChildProcessAndRender (const QuietforgeIPCMessage& request,
@@ -76,18 +80,12 @@ bool MasterProcessorRenderer::launchChildProcessAndRender (const QuietforgeIPCMe
     if (listener != nullptr)
         process->listeners.add (listener);
 
-    // No stream flags: the child's output goes to /dev/null. Captured streams would fill a
-    // pipe that nobody reads, and a chatty child would block on it.
-    const auto before = ChildProcessReaper::childrenOfThisThread();
-    const auto launched = process->launchWorkerProcess (executable, QuietforgeIPCMessage::getCommandLineUniqueId(), 0, 0);
-    process->children = ChildProcessReaper::startedBetween (before, ChildProcessReaper::childrenOfThisThread());
-
-    // A child that was started but cannot be reached is waited for as well.
-    if (! launched || ! process->sendMessageToWorker (request.toBinary()))
-    {
-        letGo (std::move (process));
+    // The child's output goes to /dev/null: captured streams would fill a pipe that nobody
+    // reads, and a chatty child would block on it. A child that was started but cannot be
+    // reached is left to the reaper as well, when the process object goes.
+    if (! process->coordinator.launchWorkerProcess (executable, QuietforgeIPCMessage::getCommandLineUniqueId(), 0, this, graceMs)
+         || ! process->coordinator.sendMessageToWorker (request.toBinary()))
         return false;
-    }
 
     process->listeners.call ([] (MasterProcessorRendererListener& l) { l.renderingStarted(); });
     running.add (process.release());
@@ -96,19 +94,5 @@ bool MasterProcessorRenderer::launchChildProcessAndRender (const QuietforgeIPCMe
 
 void MasterProcessorRenderer::removeAndDelete (RenderMasterProcess* process)
 {
-    const auto index = running.indexOf (process);
-
-    if (index >= 0)
-        letGo (std::unique_ptr<RenderMasterProcess> (running.removeAndReturn (index)));
-}
-
-void MasterProcessorRenderer::letGo (std::unique_ptr<RenderMasterProcess> process)
-{
-    const auto children = process->children;
-
-    // Closing the link asks the child to end.
-    process.reset();
-
-    for (const auto pid : children)
-        reaper.reapWhenEnded (pid);
+    running.removeObject (process);
 }

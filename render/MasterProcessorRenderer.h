@@ -3,9 +3,10 @@
 // The plug-in side of preview rendering: one render process per request. The launcher starts
 // the installed "Quietforge" with the child-process id, sends it the request, and tells the
 // request's listener on the message thread when rendering has started and when it has ended
-// (the reply "finish_" or a lost link, whichever comes first, once).
+// (the reply "finish_" or a lost link, whichever comes first, once). The program's reaper holds
+// each render process from its start: once the launcher lets go of one (its link closed), it
+// has a while to end by itself before it is killed.
 
-#include "render/ChildProcessReaper.h"
 #include "render/QuietforgeIPCMessage.h"
 
 #include <juce_events/juce_events.h>
@@ -22,10 +23,11 @@ public:
         virtual void renderingStarted() = 0;
     };
 
-    MasterProcessorRenderer();
+    /** graceMs: how long a render process may take to end by itself once its link has closed. */
+    explicit MasterProcessorRenderer (int graceMs = 10000);
 
-    /** Ends the running render processes and waits for them; their listeners hear nothing
-        more. */
+    /** Ends the running render processes and waits for them (and for those let go of before);
+        their listeners hear nothing more. */
     ~MasterProcessorRenderer();
 
     /** Message thread. Starts the render process and sends it the request: true when both
@@ -38,7 +40,7 @@ public:
     int getNumRunning() const noexcept                  { return running.size(); }
 
     /** Render processes let go of and not yet waited for. */
-    int getNumEnding() const noexcept                   { return reaper.getNumWaiting(); }
+    int getNumEnding() const;
 
     /** The executable this launcher starts (it may not exist). */
     static juce::File getExecutable();
@@ -46,13 +48,10 @@ public:
 private:
     class RenderMasterProcess;
 
+    /** Deletes the process object, which closes the link and leaves its child to the reaper. */
     void removeAndDelete (RenderMasterProcess* process);
 
-    /** Deletes the process object, which closes the link, and has its child waited for. */
-    void letGo (std::unique_ptr<RenderMasterProcess> process);
-
-    // Before the running processes: it waits for their children after they have gone.
-    ChildProcessReaper reaper;
+    const int graceMs;
     juce::OwnedArray<RenderMasterProcess> running;
 
     JUCE_DECLARE_NON_COPYABLE (MasterProcessorRenderer)

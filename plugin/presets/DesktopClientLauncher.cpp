@@ -1,38 +1,21 @@
 #include "plugin/presets/DesktopClientLauncher.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include "platform/KVChildReaper.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
 #include <mutex>
 #include <vector>
 
-extern char** environ;
-
 namespace
 {
     std::mutex lock;
     juce::File configured;
-    std::vector<pid_t> started;
 
     bool isExecutableFile (const juce::File& file)
     {
         return file.existsAsFile() && ::access (file.getFullPathName().toRawUTF8(), X_OK) == 0;
-    }
-
-    /** Collects clients that have ended, so none is left as a zombie of the host. */
-    void reapEnded()
-    {
-        for (auto it = started.begin(); it != started.end();)
-        {
-            int status = 0;
-            if (::waitpid (*it, &status, WNOHANG) != 0)
-                it = started.erase (it);
-            else
-                ++it;
-        }
     }
 }
 
@@ -97,28 +80,10 @@ namespace DesktopClientLauncher
         for (const auto& argument : arguments)
             texts.push_back (argument.toStdString());
 
-        std::vector<char*> argv;
-        for (auto& text : texts)
-            argv.push_back (text.data());
-        argv.push_back (nullptr);
-
-        // The client's output goes nowhere: the host is not its terminal.
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-
-        pid_t pid = 0;
-        const int result = ::posix_spawn (&pid, texts.front().c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy (&actions);
-
-        std::lock_guard<std::mutex> guard (lock);
-        reapEnded();
-
-        if (result != 0)
-            return false;
-
-        started.push_back (pid);
-        return true;
+        // The client's output goes nowhere: the host is not its terminal. The reaper waits for
+        // it when it ends and never signals it: the client outlives the plug-in.
+        KVChildReaper::Options options;
+        options.discardOutput = true;
+        return KVChildReaper::getInstance().start (texts, options) > 0;
     }
 }

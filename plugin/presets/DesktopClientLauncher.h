@@ -20,6 +20,7 @@ namespace DesktopClientLauncher
     juce::File findExecutable();
 
     /** Starts the desktop client with the arguments (after the program name); false when it
-        is not installed or could not be started. The process is not waited for. */
+        is not installed or could not be started. Returns at once: the program's reaper
+        collects the process when it ends. */
     bool launch (const juce::StringArray& arguments);
 }

@@ -7,6 +7,7 @@
 #include "plugin/host/KorvanthellPluginFormat.h"
 #include "render/RenderTestSupport.h"
 #include "render/VirorovPreviewRenderer.h"
+#include "support/ChildrenOfEndedThreads.h"
 #include "support/plugin/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,52 @@ TEST_F (RenderFixture, ARenderProcessThatNeverEndsByItselfIsEndedWhenTheLauncher
         ASSERT_TRUE (hasChildProcesses());
     }
 
+    EXPECT_FALSE (hasChildProcesses());
+}
+
+TEST_F (RenderFixture, ChildrenThatEndedHostThreadsLeftBehindAreNotTakenForRenderProcesses)
+{
+    // Threads of the host start programs of their own and end while renders are launched: the
+    // system hands those programs to the message thread, which launches the renders.
+    ASSERT_FALSE (hasChildProcesses());
+    {
+        kvtest::ChildrenOfEndedThreads others (100, 10);
+        {
+            MasterProcessorRenderer launcher (300);   // a render process that lingers is soon killed
+
+            for (int i = 0; i < 6; ++i)
+            {
+                QuietforgeIPCMessage request;
+                request.setProperties ("Lumri Virorov", {}, instrument.getSiblingFile ("Piano-" + juce::String (i) + ".wav").getFullPathName(),
+                                       22050.0, instrument.getFullPathName());
+                request.setProperty ("PresetName", i % 2 == 0 ? "Soft" : "No Such Preset", nullptr);
+                ASSERT_TRUE (launcher.launchChildProcessAndRender (request, record.get()));
+            }
+
+            others.stop();
+            ASSERT_FALSE (others.pids().empty());
+            ASSERT_TRUE (waitForEnd (6));
+            EXPECT_TRUE (instrument.getSiblingFile ("Piano-4.wav").existsAsFile()) << rendertest::logText();
+
+            // Every render process is waited for; the others stay as they were, past the time
+            // in which a lingering render process would have been killed.
+            EXPECT_TRUE (kvtest::pumpUntil ([&] { return launcher.getNumEnding() == 0; }, 20000));
+            kvtest::pumpFor (500);
+            EXPECT_TRUE (others.allRunning());
+
+            // One more render, and the plug-in goes while it runs.
+            QuietforgeIPCMessage request;
+            request.setProperties ("Lumri Virorov", {}, instrument.getSiblingFile ("Piano-last.wav").getFullPathName(),
+                                   22050.0, instrument.getFullPathName());
+            request.setProperty ("PresetName", "Soft", nullptr);
+            ASSERT_TRUE (launcher.launchChildProcessAndRender (request, record.get()));
+        }
+
+        EXPECT_TRUE (others.allRunning());
+        EXPECT_TRUE (others.endAllAndTakeTheirStatus());
+    }
+
+    // Nothing else is left: every render process has been waited for.
     EXPECT_FALSE (hasChildProcesses());
 }
 

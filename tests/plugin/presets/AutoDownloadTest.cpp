@@ -2,9 +2,14 @@
 #include "plugin/presets/DesktopClientLauncher.h"
 #include "plugin/presets/PluginPresetFiles.h"
 #include "plugin/presets/db/DBWrapper.h"
+#include "platform/KVChildReaper.h"
 #include "support/plugin/LinkSession.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/wait.h>
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
@@ -182,6 +187,32 @@ TEST_F (StartingTheDesktopClient, TheInstalledClientIsStartedWithAnArgumentListA
 
     runConnect (true);
     EXPECT_EQ (notices.all().size(), 1);
+}
+
+TEST_F (StartingTheDesktopClient, TheStartedClientIsLeftRunningAndWaitedForWhenItEnds)
+{
+    // A client that runs on after the connect procedure (and its thread) has ended.
+    const auto pidFile = session.homeFolder.get().getChildFile ("client.pid");
+    const auto client = session.homeFolder.get().getChildFile ("bin/long-running-zor");
+    ASSERT_TRUE (client.replaceWithText ("#!/bin/sh\necho $$ > \"" + pidFile.getFullPathName() + "\"\nexec sleep 30\n", false, false, "\n"));
+    ASSERT_TRUE (client.setExecutePermission (true));
+    DesktopClientLauncher::setConfiguredExecutable (client);
+
+    runConnect (true);
+    ASSERT_TRUE (pumpUntil ([&] { return pidFile.loadFileAsString().trim().getIntValue() > 0; }));
+    const auto pid = pidFile.loadFileAsString().trim().getIntValue();
+
+    // The program's reaper holds it from its start and lets it run.
+    kvtest::pumpFor (300);
+    EXPECT_TRUE (KVChildReaper::getInstance().holds (pid));
+    EXPECT_EQ (::kill ((pid_t) pid, 0), 0);
+
+    // The person quits the client: the reaper waits for it, so no defunct entry stays.
+    ::kill ((pid_t) pid, SIGTERM);
+    EXPECT_TRUE (pumpUntil ([pid] { return ! KVChildReaper::getInstance().holds (pid); }));
+    int status = 0;
+    EXPECT_EQ (::waitpid ((pid_t) pid, &status, WNOHANG), -1);
+    EXPECT_EQ (errno, ECHILD);
 }
 
 TEST_F (StartingTheDesktopClient, WithoutAnInstalledClientNothingStartsAndTheCatalogueComesFromTheDatabase)
