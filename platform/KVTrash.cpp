@@ -19,6 +19,14 @@ namespace
         }
         return escaped;
     }
+
+    /** The entry of that name in the folder, joined as text: the name of the file being
+        trashed may begin with "~", which the framework's getChildFile would take for a home
+        folder. */
+    juce::File entryIn (const juce::File& folder, const juce::String& name)
+    {
+        return juce::File (juce::File::addTrailingSeparator (folder.getFullPathName()) + name);
+    }
 }
 
 namespace KVTrash
@@ -48,8 +56,8 @@ namespace KVTrash
         {
             const auto name = attempt == 0 ? file.getFileName()
                                            : file.getFileNameWithoutExtension() + " " + juce::String (attempt + 1) + file.getFileExtension();
-            const auto record = info.getChildFile (name + ".trashinfo");
-            const auto target = files.getChildFile (name);
+            const auto record = entryIn (info, name + ".trashinfo");
+            const auto target = entryIn (files, name);
 
             if (record.exists() || target.exists() || ! record.create())
                 continue;

@@ -164,9 +164,10 @@ void ChatAttachment::chooseImages()
     else if (extension == ".cwb")   tiles (Tile::cubase);
     else if (! isPictureName (extension))
         tiles (Tile::file);
-    else if (attachment.getId() == -1)
+    else if (attachment.isLocalFile())
     {
-        // A file being sent is shown at its own size; one the door refuses, as refused.
+        // A file being sent is shown at its own size; one the door refuses, as refused. Its
+        // display name is its path; a server's display name never names a file here.
         const auto picture = KVSafeImage::decodeFile (juce::File (juce::String::fromUTF8 (attachment.getNiceName().c_str())));
 
         if (picture.isValid())

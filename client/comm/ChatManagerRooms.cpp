@@ -302,7 +302,7 @@ void ChatManager::mergePage (juce::int64 roomId, juce::int64 pageNumber, bool up
 //==============================================================================
 ChatAttachment* ChatManager::getChatAttachment (const KVAttachment& attachment)
 {
-    if (attachment.getId() != -1)
+    if (! attachment.isLocalFile())
     {
         for (auto* shown : attachments)
         {

@@ -34,4 +34,36 @@ TEST (KVTrash, AFileGoesToTheTrashWithARecordOfWhereItWas)
     EXPECT_TRUE (KVTrash::moveToTrash (home / "never there"));
 }
 
+// A file's own name may begin with "~" (the framework reads "~" and "~user" as home folders):
+// such files go to the trash under their names like any other, and nothing lands in the
+// home folder or the working folder.
+TEST (KVTrash, NamesBeginningWithATildeStayNamesInTheTrash)
+{
+    kvtest::TempFolder home;
+    const kvtest::ScopedEnv privateHome ("HOME", (home.get().getFullPathName() + "/home").toRawUTF8());
+    const kvtest::ScopedEnv data ("XDG_DATA_HOME", (home.get().getFullPathName() + "/data").toRawUTF8());
+    ASSERT_TRUE ((home / "home").createDirectory());
+    const auto trash = home.get().getFullPathName() + "/data/Trash/";
+
+    for (const juce::String name : { "~", "~kvtest-no-such-user", "~kvtest-no-such-user.sound" })
+    {
+        SCOPED_TRACE (name);
+        const juce::File file (home.get().getFullPathName() + "/" + name);
+        ASSERT_TRUE (file.replaceWithText ("kept " + name));
+        ASSERT_TRUE (KVTrash::moveToTrash (file));
+        EXPECT_FALSE (file.exists());
+        EXPECT_EQ (juce::File (trash + "files/" + name).loadFileAsString(), "kept " + name);
+        EXPECT_TRUE (juce::File (trash + "info/" + name + ".trashinfo").existsAsFile());
+    }
+
+    EXPECT_EQ ((home / "home").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    for (const auto* left : { "~ 2", "~ 2.trashinfo", "~kvtest-no-such-user", "~kvtest-no-such-user.trashinfo",
+                              "~kvtest-no-such-user.sound", "~kvtest-no-such-user.sound.trashinfo" })
+    {
+        const juce::File inWorkingFolder (juce::File::getCurrentWorkingDirectory().getFullPathName() + "/" + left);
+        EXPECT_FALSE (inWorkingFolder.exists()) << left;
+        inWorkingFolder.deleteFile();
+    }
+}
+
 } // namespace KVTrashTestFile

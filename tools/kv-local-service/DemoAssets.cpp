@@ -1,7 +1,6 @@
 #include "DemoAssets.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_cryptography/juce_cryptography.h>
 
 #include <cmath>
 
@@ -87,11 +86,6 @@ namespace demo
         juce::PNGImageFormat png;
         png.writeImageToStream (image, bytes);
         return std::string (static_cast<const char*> (bytes.getData()), bytes.getDataSize());
-    }
-
-    std::string sha256 (const std::string& bytes)
-    {
-        return juce::SHA256 (bytes.data(), bytes.size()).toHexString().toStdString();
     }
 
     std::string store (StoredFiles& files, const std::string& name, const std::string& bytes)

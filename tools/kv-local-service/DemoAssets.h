@@ -22,9 +22,6 @@ namespace demo
     /** A square PNG picture: a diagonal gradient of the two colours with a few discs. */
     std::string picturePng (juce::Colour from, juce::Colour to, int size, int seed);
 
-    /** The SHA-256 of the bytes as lower-case hex. */
-    std::string sha256 (const std::string& bytes);
-
     /** Stores the bytes under "demo/<name>" and returns that storage name. */
     std::string store (StoredFiles& files, const std::string& name, const std::string& bytes);
 

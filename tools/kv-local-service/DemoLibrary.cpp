@@ -35,7 +35,7 @@ void DemoLibrary::seed (LocalStore& store, StoredFiles& files, juce::int64 owner
         item.owner = owner;
         item.name = name;
         item.type = type;
-        item.hash = demo::sha256 (bytes);
+        item.hash = StoredFiles::sha256 (bytes);
         item.size = (juce::int64) bytes.size();
         item.rating = rating;
         item.favourite = favourite;

@@ -108,6 +108,16 @@ juce::int64 LocalStore::now()
     return juce::Time::currentTimeMillis() / 1000;
 }
 
+juce::int64 LocalStore::idIn (const FakeRequest& request, size_t index)
+{
+    return std::stoll (pieceIn (request, index));
+}
+
+std::string LocalStore::pieceIn (const FakeRequest& request, size_t index)
+{
+    return request.pathMatches.at (index);
+}
+
 FakeReply LocalStore::notFound()
 {
     return FakeReply::json (R"({"success": false, "error": "Not found"})", 404);

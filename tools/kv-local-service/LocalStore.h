@@ -64,6 +64,13 @@ public:
     void serve (FakeService& service, const std::string& method, const std::string& pattern,
                 std::function<FakeReply (const FakeRequest&)> handler);
 
+    /** The index-th piece of a request's path (a capture group of its path pattern) as the id
+        it names; a piece that is no number the store can hold throws std::logic_error, which
+        serve() answers with 400. */
+    static juce::int64 idIn (const FakeRequest& request, size_t index = 0);
+    /** The same piece as the text it is (a storage name, a rating). */
+    static std::string pieceIn (const FakeRequest& request, size_t index = 0);
+
     /** The service's not-found reply for a project, branch or revision it does not have. */
     static FakeReply notFound();
     /** The reply to a request the service cannot read. */

@@ -6,11 +6,6 @@
 
 namespace
 {
-    juce::int64 idIn (const FakeRequest& request)
-    {
-        return std::stoll (request.pathMatches.at (0));
-    }
-
     juce::String form (const FakeRequest& request, const std::string& key)
     {
         return juce::String::fromUTF8 (request.formValue (key).c_str());
@@ -139,27 +134,27 @@ StoredChat::StoredChat (FakeService& service, LocalStore& localStore, StoredFile
 
     store.serve (service, "GET", R"(/api/rooms/(\d+))", [this] (const FakeRequest& request)
     {
-        const auto room = store.rows ("SELECT * FROM rooms WHERE id = ?1", { idIn (request) });
+        const auto room = store.rows ("SELECT * FROM rooms WHERE id = ?1", { LocalStore::idIn (request) });
         return room.empty() ? FakeReply::json (R"({"error":"not found"})", 404) : FakeReply::json (demo::text (roomJson (room.front(), true)));
     });
 
     store.serve (service, "GET", R"(/api/rooms/(\d+)/participants)", [this] (const FakeRequest& request)
     {
-        return FakeReply::json (demo::text (participantsOf (idIn (request))));
+        return FakeReply::json (demo::text (participantsOf (LocalStore::idIn (request))));
     });
 
     store.serve (service, "POST", R"(/api/rooms/(\d+)/participants)", [this] (const FakeRequest& request)
     {
         const auto user = form (request, "user").getLargeIntValue();
-        if (! store.any ("SELECT 1 FROM rooms WHERE id = ?1", { idIn (request) }) || user <= 0)
+        if (! store.any ("SELECT 1 FROM rooms WHERE id = ?1", { LocalStore::idIn (request) }) || user <= 0)
             return FakeReply::json (R"({"success":false})");
-        store.run ("INSERT OR IGNORE INTO participants (room, user) VALUES (?1, ?2)", { idIn (request), user });
+        store.run ("INSERT OR IGNORE INTO participants (room, user) VALUES (?1, ?2)", { LocalStore::idIn (request), user });
         return FakeReply::json (R"({"success":true})");
     });
 
     store.serve (service, "GET", R"(/api/rooms/(\d+)/messages)", [this] (const FakeRequest& request)
     {
-        const auto room = idIn (request);
+        const auto room = LocalStore::idIn (request);
         const auto date = request.queryValue ("date");
         std::vector<LocalStore::Row> chosen;
 
@@ -184,7 +179,7 @@ StoredChat::StoredChat (FakeService& service, LocalStore& localStore, StoredFile
 
     store.serve (service, "POST", R"(/api/rooms/(\d+)/messages)", [this] (const FakeRequest& request)
     {
-        const auto room = idIn (request);
+        const auto room = LocalStore::idIn (request);
         if (! store.any ("SELECT 1 FROM rooms WHERE id = ?1", { room }))
             return FakeReply::json (R"({"error":"no such room"})", 404);
 
@@ -201,7 +196,7 @@ StoredChat::StoredChat (FakeService& service, LocalStore& localStore, StoredFile
     store.serve (service, "GET", R"(/api/rooms/(\d+)/attachments)", [this] (const FakeRequest& request)
     {
         juce::Array<juce::var> list;
-        for (const auto& m : store.rows ("SELECT attachments FROM messages WHERE room = ?1 ORDER BY time, id", { idIn (request) }))
+        for (const auto& m : store.rows ("SELECT attachments FROM messages WHERE room = ?1 ORDER BY time, id", { LocalStore::idIn (request) }))
             if (auto* some = attachmentsOf (LocalStore::text (m, "attachments")).getArray())
                 list.addArray (*some);
         return FakeReply::json (demo::text (list));

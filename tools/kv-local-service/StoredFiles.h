@@ -6,8 +6,10 @@
 //     GET /storage/{name}     the stored bytes (404 when there are none)
 //     PUT /storage/{name}     stores the body; under "files/<hash>" and "media/<hash>" only
 //                             bytes of that SHA-256 are taken
-// A name is a few plain components ("files/<hash>"); one that could leave the folder is
-// refused.
+// A name is one the service hands out: "files/<hash>", "media/<hash>", "uploads/<number>",
+// "mixdowns/<name>" or "demo/<name>" ("demo/<folder>/<name>"), each name plain letters,
+// digits, "-", "_" and inner dots. Any other name is answered with 400 and reaches no file,
+// and a file is read or written only where it lies inside the folder once links are resolved.
 
 #include "support/client/FakeService.h"
 
@@ -30,10 +32,23 @@ public:
     bool has (const std::string& name) const;
     void put (const std::string& name, const std::string& bytes);
 
-    /** Whether a storage name stays inside the storage: plain components, no "." or "..". */
+    /** Whether a name is one of the storage names above. */
     static bool isSafeName (const std::string& name);
 
+    /** The SHA-256 of the bytes as lower-case hex: the hash content is stored and listed by. */
+    static std::string sha256 (const std::string& bytes);
+    /** Whether a text is such a hash. */
+    static bool isHash (const juce::String& text);
+
 private:
+    /** The file of a storage name in the folder, or an invalid File when the name is no
+        storage name or its place does not lie inside the folder once the links of the folders
+        on the way are resolved. */
+    juce::File fileOf (const std::string& name) const;
+    /** The same for reading: also invalid when the file itself is a link (the storage makes
+        none), so a read never follows one out of the folder. */
+    juce::File existingFileOf (const std::string& name) const;
+
     FakeService& service;
     juce::File folder;
     mutable std::mutex lock;

@@ -9,10 +9,6 @@ namespace
 {
     using Item = StoredLibrary::Item;
 
-    juce::int64 idIn (const FakeRequest& request, size_t index = 0)
-    {
-        return std::stoll (request.pathMatches.at (index));
-    }
 
     FakeReply success()  { return FakeReply::json (R"({"success": true, "error": ""})"); }
     FakeReply missing()  { return FakeReply::json (R"({"success": false, "error": "No such item"})", 404); }
@@ -25,11 +21,6 @@ namespace
     bool hasContent (const Item& item)
     {
         return item.isFolder() || item.name.endsWithIgnoreCase (".sound");
-    }
-
-    bool isHash (const juce::String& text)
-    {
-        return text.length() == 64 && text.containsOnly ("0123456789abcdef");
     }
 
     Item itemOf (LocalStore& store, const LocalStore::Row& row)
@@ -195,7 +186,7 @@ StoredLibrary::StoredLibrary (FakeService& service, LocalStore& localStore, Stor
     store.serve (service, "GET", R"(/api/media/(\d+))", [this, single] (const FakeRequest& request)
     {
         const Tree tree (store);
-        const auto found = tree.items.find (idIn (request));
+        const auto found = tree.items.find (LocalStore::idIn (request));
         return found != tree.items.end() ? FakeReply::json (demo::text (single (tree, found->second))) : missing();
     });
 
@@ -206,7 +197,7 @@ StoredLibrary::StoredLibrary (FakeService& service, LocalStore& localStore, Stor
         const auto answer = [this] (const juce::var& item)
         {
             const auto hash = item.getProperty ("hash", "").toString();
-            if (! isHash (hash))
+            if (! StoredFiles::isHash (hash))
                 return demo::object ({ { "error", true }, { "errorDescription", "The item has no hash" } });
             const auto name = "media/" + hash.toStdString();
             return demo::object ({ { "exists", files.has (name) }, { "url", juce::String (files.address (name)) },
@@ -260,7 +251,7 @@ StoredLibrary::StoredLibrary (FakeService& service, LocalStore& localStore, Stor
 
     store.serve (service, "DELETE", R"(/api/media/(\d+))", [this] (const FakeRequest& request)
     {
-        const auto id = idIn (request);
+        const auto id = LocalStore::idIn (request);
         if (item (store, id).id == 0)
             return missing();
         std::function<void (juce::int64)> remove = [&] (juce::int64 gone)
@@ -279,7 +270,7 @@ StoredLibrary::StoredLibrary (FakeService& service, LocalStore& localStore, Stor
     {
         return [this, sql] (const FakeRequest& request)
         {
-            const auto id = idIn (request);
+            const auto id = LocalStore::idIn (request);
             if (item (store, id).id == 0)
                 return missing();
             store.run (sql, { id, request.method == "POST" ? 1 : 0 });
@@ -294,10 +285,10 @@ StoredLibrary::StoredLibrary (FakeService& service, LocalStore& localStore, Stor
     store.serve (service, "DELETE", R"(/api/media/(\d+)/share/(all|\d+))", share);
     store.serve (service, "PUT", R"(/api/media/(\d+)/rate/([0-9.]+))", [this] (const FakeRequest& request)
     {
-        const auto id = idIn (request);
+        const auto id = LocalStore::idIn (request);
         if (item (store, id).id == 0)
             return missing();
-        const auto rating = juce::jlimit (0.0, 5.0, juce::String (request.pathMatches.at (1)).getDoubleValue());
+        const auto rating = juce::jlimit (0.0, 5.0, juce::String (LocalStore::pieceIn (request, 1)).getDoubleValue());
         store.run ("UPDATE media SET rating = ?2 WHERE id = ?1", { id, juce::String (rating) });
         return success();
     });
@@ -323,14 +314,14 @@ StoredLibrary::StoredLibrary (FakeService& service, LocalStore& localStore, Stor
 
     store.serve (service, "DELETE", R"(/api/media/tags/(\d+))", [this] (const FakeRequest& request)
     {
-        store.run ("DELETE FROM media_tags WHERE tag = ?1", { idIn (request) });
-        store.run ("DELETE FROM tags WHERE id = ?1", { idIn (request) });
+        store.run ("DELETE FROM media_tags WHERE tag = ?1", { LocalStore::idIn (request) });
+        store.run ("DELETE FROM tags WHERE id = ?1", { LocalStore::idIn (request) });
         return success();
     });
 
     const auto bind = [this] (const FakeRequest& request)
     {
-        const auto id = idIn (request), tag = idIn (request, 1);
+        const auto id = LocalStore::idIn (request), tag = LocalStore::idIn (request, 1);
         if (item (store, id).id == 0 || ! store.any ("SELECT 1 FROM tags WHERE id = ?1", { tag }))
             return missing();
         store.run ("DELETE FROM media_tags WHERE item = ?1 AND tag = ?2", { id, tag });

@@ -4,11 +4,6 @@
 
 namespace
 {
-    juce::int64 idIn (const FakeRequest& request, size_t index = 0)
-    {
-        return std::stoll (request.pathMatches.at (index));
-    }
-
     bool isRole (const juce::String& role)
     {
         return role == "master" || role == "editor" || role == "collaborator" || role == "viewer";
@@ -61,17 +56,17 @@ StoredMembers::StoredMembers (FakeService& service, LocalStore& localStore, Stor
 
     store.serve (service, "GET", R"(/api/projects/(\d+)/contributors)", [this, hasProject] (const FakeRequest& request)
     {
-        if (! hasProject (idIn (request)))
+        if (! hasProject (LocalStore::idIn (request)))
             return LocalStore::notFound();
         juce::Array<juce::var> list;
-        for (const auto& member : store.rows ("SELECT user, role FROM members WHERE project = ?1 ORDER BY position, user", { idIn (request) }))
+        for (const auto& member : store.rows ("SELECT user, role FROM members WHERE project = ?1 ORDER BY position, user", { LocalStore::idIn (request) }))
             list.add (demo::object ({ { "id", demo::number (LocalStore::number (member, "user")) }, { "type", LocalStore::text (member, "role") } }));
         return FakeReply::json (demo::text (list));
     });
 
     store.serve (service, "PUT", R"(/api/projects/(\d+)/members/(\d+)/type)", [this, hasProject] (const FakeRequest& request)
     {
-        const auto project = idIn (request), user = idIn (request, 1);
+        const auto project = LocalStore::idIn (request), user = LocalStore::idIn (request, 1);
         if (! hasProject (project))
             return LocalStore::notFound();
         const auto role = demo::parse (request.body).getProperty ("type", "").toString().toLowerCase();
@@ -104,7 +99,7 @@ StoredMembers::StoredMembers (FakeService& service, LocalStore& localStore, Stor
 
     store.serve (service, "POST", R"(/api/projects/(\d+)/invitations)", [this, hasProject] (const FakeRequest& request)
     {
-        const auto project = idIn (request);
+        const auto project = LocalStore::idIn (request);
         if (! hasProject (project))
             return LocalStore::notFound();
 
@@ -132,7 +127,7 @@ StoredMembers::StoredMembers (FakeService& service, LocalStore& localStore, Stor
     // end the invitation.
     const auto answer = [this] (const FakeRequest& request)
     {
-        const auto project = idIn (request), id = idIn (request, 1);
+        const auto project = LocalStore::idIn (request), id = LocalStore::idIn (request, 1);
         const auto found = store.rows ("SELECT role FROM invitations WHERE id = ?1 AND project = ?2 AND to_user = ?3",
                                        { id, project, LocalStore::personId });
         if (found.empty())
@@ -148,7 +143,7 @@ StoredMembers::StoredMembers (FakeService& service, LocalStore& localStore, Stor
 
     store.serve (service, "POST", R"(/api/projects/(\d+)/branches/(\d+)/pull-request)", [this] (const FakeRequest& request)
     {
-        const auto project = idIn (request), branch = idIn (request, 1);
+        const auto project = LocalStore::idIn (request), branch = LocalStore::idIn (request, 1);
         if (! store.any ("SELECT 1 FROM branches WHERE id = ?1 AND project = ?2", { branch, project }))
             return LocalStore::notFound();
         store.run ("INSERT INTO pull_requests (project, branch, user, sent) VALUES (?1, ?2, ?3, ?4)",
@@ -158,7 +153,7 @@ StoredMembers::StoredMembers (FakeService& service, LocalStore& localStore, Stor
 
     store.serve (service, "*", R"(/api/projects/(\d+)/branches/(\d+)/access)", [this] (const FakeRequest& request)
     {
-        const auto project = idIn (request), branch = idIn (request, 1);
+        const auto project = LocalStore::idIn (request), branch = LocalStore::idIn (request, 1);
         if (! store.any ("SELECT 1 FROM branches WHERE id = ?1 AND project = ?2", { branch, project }))
             return LocalStore::notFound();
 

@@ -38,7 +38,7 @@ StoredNotifications::StoredNotifications (FakeService& service, LocalStore& loca
 
     store.serve (service, "PUT", R"(/api/notifications/(-?\d+))", [this] (const FakeRequest& request)
     {
-        store.run ("UPDATE notifications SET read = 1 WHERE id = ?1", { (juce::int64) std::stoll (request.pathMatches.at (0)) });
+        store.run ("UPDATE notifications SET read = 1 WHERE id = ?1", { LocalStore::idIn (request) });
         return FakeReply::json (R"({"success":true})");
     });
 }

@@ -7,11 +7,6 @@
 namespace
 {
     using Row = LocalStore::Row;
-
-    juce::int64 idIn (const FakeRequest& request, size_t index = 0)
-    {
-        return std::stoll (request.pathMatches.at (index));
-    }
 }
 
 void StoredProjects::createTables (LocalStore& store)
@@ -79,13 +74,13 @@ StoredProjects::StoredProjects (FakeService& service, LocalStore& localStore, St
 
     store.serve (service, "GET", R"(/api/projects/(\d+))", [this] (const FakeRequest& request)
     {
-        const auto found = store.rows ("SELECT * FROM projects WHERE id = ?1", { idIn (request) });
+        const auto found = store.rows ("SELECT * FROM projects WHERE id = ?1", { LocalStore::idIn (request) });
         return found.empty() ? LocalStore::notFound() : FakeReply::json (demo::text (projectJson (found.front(), true)));
     });
 
     store.serve (service, "DELETE", R"(/api/projects/(\d+))", [this] (const FakeRequest& request)
     {
-        const auto id = idIn (request);
+        const auto id = LocalStore::idIn (request);
         if (! store.any ("SELECT 1 FROM projects WHERE id = ?1", { id }))
             return LocalStore::notFound();
         if (! store.any ("SELECT 1 FROM projects WHERE id = ?1 AND owner = ?2", { id, LocalStore::personId }))
@@ -163,7 +158,7 @@ StoredProjects::StoredProjects (FakeService& service, LocalStore& localStore, St
 
     store.serve (service, "PUT", R"(/api/projects/(\d+)/rate)", [this] (const FakeRequest& request)
     {
-        const auto id = idIn (request);
+        const auto id = LocalStore::idIn (request);
         if (! store.any ("SELECT 1 FROM projects WHERE id = ?1", { id }))
             return LocalStore::notFound();
         const auto rate = demo::parse (request.body).getProperty ("rate", "").toString().getIntValue();

@@ -4,28 +4,12 @@
 
 #include "client/projects/RevisionFileList.h"
 
-#include <juce_cryptography/juce_cryptography.h>
-
 #include <algorithm>
 
 namespace
 {
     using Row = LocalStore::Row;
 
-    juce::int64 idIn (const FakeRequest& request, size_t index = 0)
-    {
-        return std::stoll (request.pathMatches.at (index));
-    }
-
-    std::string sha256 (const std::string& bytes)
-    {
-        return juce::SHA256 (bytes.data(), bytes.size()).toHexString().toStdString();
-    }
-
-    bool isHash (const juce::String& text)
-    {
-        return text.length() == 64 && text.containsOnly ("0123456789abcdef");
-    }
 
     std::string duplicateReply (const juce::String& hash)
     {
@@ -56,7 +40,7 @@ std::string StoredRevisions::revisionHash (const std::vector<File>& files)
 
     juce::Array<juce::var> entries;
     for (const auto& file : sorted)
-        entries.add (RevisionFileList::makeEntry (juce::String (sha256 (file.bytes)),
+        entries.add (RevisionFileList::makeEntry (juce::String (StoredFiles::sha256 (file.bytes)),
                                                   juce::File ("/" + juce::String::fromUTF8 (file.path.c_str())),
                                                   juce::String::fromUTF8 (file.path.c_str()), (juce::int64) file.bytes.size()));
     return RevisionFileList::revisionHash (juce::var (entries)).toStdString();
@@ -73,7 +57,7 @@ juce::int64 StoredRevisions::addRevision (LocalStore& store, StoredFiles& files,
     int position = 0;
     for (const auto& file : content)
     {
-        const auto hash = sha256 (file.bytes);
+        const auto hash = StoredFiles::sha256 (file.bytes);
         files.put ("files/" + hash, file.bytes);
         store.run ("INSERT INTO revision_files (revision, position, path, hash, size) VALUES (?1, ?2, ?3, ?4, ?5)",
                    { revision, position++, juce::String::fromUTF8 (file.path.c_str()), juce::String (hash),
@@ -153,7 +137,7 @@ StoredRevisions::StoredRevisions (FakeService& service, LocalStore& localStore, 
 
     store.serve (service, "GET", R"(/api/projects/(\d+)/branches)", [this] (const FakeRequest& request)
     {
-        const auto project = idIn (request);
+        const auto project = LocalStore::idIn (request);
         if (! store.any ("SELECT 1 FROM projects WHERE id = ?1", { project }))
             return LocalStore::notFound();
         juce::Array<juce::var> list;
@@ -166,7 +150,7 @@ StoredRevisions::StoredRevisions (FakeService& service, LocalStore& localStore, 
 
     store.serve (service, "POST", R"(/api/projects/(\d+)/branches)", [this] (const FakeRequest& request)
     {
-        const auto project = idIn (request);
+        const auto project = LocalStore::idIn (request);
         if (! store.any ("SELECT 1 FROM projects WHERE id = ?1", { project }))
             return LocalStore::notFound();
         const auto name = juce::String::fromUTF8 (request.formValue ("name").c_str()).trim();
@@ -178,10 +162,10 @@ StoredRevisions::StoredRevisions (FakeService& service, LocalStore& localStore, 
 
     store.serve (service, "GET", R"(/api/projects/(\d+)/branches/(\d+))", [this] (const FakeRequest& request)
     {
-        if (! hasBranch (store, idIn (request), idIn (request, 1)))
+        if (! hasBranch (store, LocalStore::idIn (request), LocalStore::idIn (request, 1)))
             return LocalStore::notFound();
         juce::Array<juce::var> list;
-        for (const auto& revision : store.rows ("SELECT * FROM revisions WHERE branch = ?1 ORDER BY id", { idIn (request, 1) }))
+        for (const auto& revision : store.rows ("SELECT * FROM revisions WHERE branch = ?1 ORDER BY id", { LocalStore::idIn (request, 1) }))
             list.add (revisionJson (store, files, revision, false));
         return FakeReply::json (demo::text (list));
     });
@@ -189,7 +173,7 @@ StoredRevisions::StoredRevisions (FakeService& service, LocalStore& localStore, 
     // A description: the storage address of the mix-down and of every file the storage lacks.
     store.serve (service, "POST", R"(/api/projects/(\d+)/branches/(\d+))", [this] (const FakeRequest& request)
     {
-        if (! hasBranch (store, idIn (request), idIn (request, 1)))
+        if (! hasBranch (store, LocalStore::idIn (request), LocalStore::idIn (request, 1)))
             return LocalStore::notFound();
 
         const auto description = demo::parse (request.body);
@@ -213,7 +197,7 @@ StoredRevisions::StoredRevisions (FakeService& service, LocalStore& localStore, 
             for (const auto& file : *list)
             {
                 const auto hash = file.getProperty ("hash", "").toString();
-                if (! isHash (hash) || files.has ("files/" + hash.toStdString()) || asked.contains (hash))
+                if (! StoredFiles::isHash (hash) || files.has ("files/" + hash.toStdString()) || asked.contains (hash))
                     continue;
                 asked.add (hash);
                 wanted.add (demo::object ({ { "url", juce::String (files.address ("files/" + hash.toStdString())) }, { "hash", hash } }));
@@ -225,13 +209,13 @@ StoredRevisions::StoredRevisions (FakeService& service, LocalStore& localStore, 
     // The registration: the revision joins its branch with the files the description lists.
     store.serve (service, "PUT", R"(/api/projects/(\d+)/branches/(\d+))", [this] (const FakeRequest& request)
     {
-        const auto project = idIn (request), branch = idIn (request, 1);
+        const auto project = LocalStore::idIn (request), branch = LocalStore::idIn (request, 1);
         if (! hasBranch (store, project, branch))
             return LocalStore::notFound();
 
         const auto description = demo::parse (request.body);
         const auto hash = description.getProperty ("hash", "").toString();
-        if (! isHash (hash))
+        if (! StoredFiles::isHash (hash))
             return LocalStore::badRequest ("The revision has no hash");
         if (store.any ("SELECT 1 FROM revisions WHERE hash = ?1", { hash }))
             return FakeReply::json (duplicateReply (hash));
@@ -261,7 +245,7 @@ StoredRevisions::StoredRevisions (FakeService& service, LocalStore& localStore, 
     store.serve (service, "GET", R"(/api/projects/(\d+)/branches/(\d+)/(\d+))", [this] (const FakeRequest& request)
     {
         const auto found = store.rows ("SELECT * FROM revisions WHERE id = ?1 AND branch = ?2 AND project = ?3",
-                                       { idIn (request, 2), idIn (request, 1), idIn (request) });
+                                       { LocalStore::idIn (request, 2), LocalStore::idIn (request, 1), LocalStore::idIn (request) });
         if (found.empty())
             return LocalStore::notFound();
 
@@ -280,6 +264,6 @@ StoredRevisions::StoredRevisions (FakeService& service, LocalStore& localStore, 
 
     store.serve (service, "POST", R"(/api/projects/branches/revisions/(\d+)/viewer)", [this] (const FakeRequest& request)
     {
-        return store.any ("SELECT 1 FROM revisions WHERE id = ?1", { idIn (request) }) ? FakeReply::json ("{}") : LocalStore::notFound();
+        return store.any ("SELECT 1 FROM revisions WHERE id = ?1", { LocalStore::idIn (request) }) ? FakeReply::json ("{}") : LocalStore::notFound();
     });
 }

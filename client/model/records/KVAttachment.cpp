@@ -58,6 +58,7 @@ KVAttachment::KVAttachment (const juce::String& path)
     const juce::File file (path);
 
     id = -1;
+    localFile = true;
     fileName = file.getFileName().toStdString();
     niceName = path.toStdString();
     mimeType = KVFileUploader::get_mime_type (file.getFileExtension().removeCharacters (".").toStdString());

@@ -23,6 +23,9 @@ public:
     KVAttachment& operator= (KVAttachment&&) = default;
 
     juce::int64 getId() const             { return id; }
+    /** Whether this is the user's own file about to be sent (made from its path here, never
+        from a server's reply, whatever id the reply gives). */
+    bool isLocalFile() const              { return localFile; }
     juce::int64 getUploaderId() const     { return uploaderId; }
     std::string getURL() const            { return url; }
     std::string getFileName() const       { return fileName; }
@@ -48,6 +51,7 @@ public:
 
 private:
     juce::int64 id = 0;
+    bool localFile = false;
     std::string url;
     std::string fileName;
     std::string niceName;

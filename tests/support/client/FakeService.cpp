@@ -141,7 +141,8 @@ FakeService::FakeService (int port) : server (std::make_unique<httplib::Server>(
             out.set_content (reply.body, reply.contentType.empty() ? "text/plain" : reply.contentType.c_str());
     };
 
-    const std::string any = R"(.*)";
+    // Every path, line ends and all (the library's "." stops at them and answers 404 itself).
+    const std::string any = R"([\s\S]*)";
     server->Get (any, handle);
     server->Post (any, handle);
     server->Put (any, handle);

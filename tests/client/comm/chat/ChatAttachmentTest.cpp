@@ -120,6 +120,20 @@ TEST_F (ChatSession, LocalPictureNotYetSentNeedsNoDownload)
     EXPECT_NE (chat().getChatAttachment (KVAttachment (file.getFullPathName())), shown);   // local ones are never shared
 }
 
+// Only the user's own file about to be sent is read from the disk: a server's attachment with
+// the id such a file has and a local path for its display name is loaded from its address like
+// any other, and shows nothing of the local file.
+TEST_F (ChatSession, AServersAttachmentNeverReadsTheFileItsNameSpells)
+{
+    const auto file = session.home().getChildFile ("local.png");
+    const auto bytes = pngBytes (20, 10);
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+
+    auto* shown = chat().getChatAttachment (attachmentAt (-1, file.getFullPathName(), session.service.storageUrl ("missing.png")));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return session.service.requestsTo ("GET", "/storage/missing.png").size() == 1 && ! shown->isLoading(); }));
+    EXPECT_FALSE (shown->mainImage.isValid());
+}
+
 // The user's own picture that cannot be read (here a JPEG cut short) shows the refused tile
 // while it waits to be sent, as a downloaded one does.
 TEST_F (ChatSession, LocalPictureThatCannotBeReadShowsTheRefusedTile)
