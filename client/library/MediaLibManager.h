@@ -218,8 +218,9 @@ private:
     /** Prepares the transfers of one reply entry (a file, or a folder's content). */
     void parseGetResponseAndStartDownloading (juce::var& json, KVMediaLibFile* item, MediaLibPullTask* task,
                                               juce::String const& path);
-    /** Unpacks a downloaded bundle archive into its place, after the user agreed. */
-    void restorePluginBundle (KVMediaLibFile* item);
+    /** Installs a downloaded plug-in into its place, after the user agreed; false when it
+        could not be installed (the user has been told why). */
+    bool restorePluginBundle (KVMediaLibFile* item);
     /** Drops the archives noted for the items' restores (their folders go with the task). */
     void forgetBundleArchives (const juce::Array<KVMediaLibFile*>& items);
 

@@ -5,6 +5,7 @@
 
 #include "client/comm/KVIpcServer.h"
 #include "client/library/KVMediaLibFile.h"
+#include "client/library/PluginInstall.h"
 #include "client/library/PluginsManager.h"
 #include "client/library/StagingFolder.h"
 #include "client/model/KVJson.h"
@@ -12,6 +13,7 @@
 #include "client/net/KVAlertPresenter.h"
 #include "client/net/MediaLibPullTask.h"
 #include "client/net/Web.h"
+#include "platform/KVNotificationCenter.h"
 #include "platform/KVPathNames.h"
 
 #include <cstdlib>
@@ -88,15 +90,20 @@ void MediaLibManager::downloadFileSelection (juce::Array<KVMediaLibFile*> items,
 
     // A bundle arrives packed in a folder of its own; it is unpacked into its place only
     // when the user agrees.
+    juce::StringArray notRestored;
     for (auto* item : items)
-        if (item != nullptr && PluginsManager::isPlugin (item))
-            restorePluginBundle (item);
+        if (item != nullptr && PluginsManager::isPlugin (item) && ! restorePluginBundle (item))
+            notRestored.add (item->GetItemAsFile (false).getFileName());
+
+    if (! notRestored.isEmpty())
+        task->failedCount += notRestored.size();
 
     // A selection that lost any of its files did not arrive: the row says so, and the plug-ins
     // waiting for it hear progress 0 instead of its end.
     if (task->failedCount.load() > 0)
     {
-        task->setFailed ("Failed");
+        task->setFailed (notRestored.isEmpty() ? juce::String ("Failed")
+                                               : "Failed: " + notRestored.joinIntoString (", ") + " could not be installed");
 
         if (auto* link = KVIpcServer::getInstance())
             link->sendLoadProgressMessage (task->getPluginItemId(), 0.0);
@@ -234,49 +241,62 @@ void MediaLibManager::forgetBundleArchives (const juce::Array<KVMediaLibFile*>& 
         bundleArchives.erase (item);
 }
 
-void MediaLibManager::restorePluginBundle (KVMediaLibFile* item)
+bool MediaLibManager::restorePluginBundle (KVMediaLibFile* item)
 {
     juce::File archive;
     {
         const juce::ScopedLock guard (getLibraryLock());
         const auto found = bundleArchives.find (item);
         if (found == bundleArchives.end())
-            return;
+            return true;
         archive = found->second;
         bundleArchives.erase (found);
     }
 
     const auto staging = archive.getParentDirectory();
     const auto target = item->GetItemAsFile (false);
+    const bool packed = ! PluginsManager::isSingleFilePlugin (item);
 
-    // The archive was checked against the server's hash on its way in; its entries are
-    // unpacked only inside the staging folder, and an installed bundle is never replaced.
-    // A VST's library is stored as it is: the download itself is what gets installed.
-    if (archive.existsAsFile() && target != juce::File() && ! target.exists())
+    // The download's own failure is on the task already.
+    if (! archive.existsAsFile() || target == juce::File())
     {
-        auto unpacked = archive;
-        bool ok = true;
+        staging.deleteRecursively();
+        return true;
+    }
 
-        if (! PluginsManager::isSingleFilePlugin (item))
-        {
-            unpacked = staging.getChildFile ("bundle");
-            juce::ZipFile zip (archive);
-            ok = zip.getNumEntries() > 0 && unpacked.createDirectory().wasOk();
+    // The archive was checked against the server's hash on its way in; it is unpacked once in
+    // the private folder before the user is asked, so a backup that cannot be installed is
+    // known before anything is offered. Nothing is written into the plug-in folder before the
+    // user agrees, and an installed plug-in is never replaced.
+    auto result = PluginInstall::checkPlace (target);
+    if (result.wasOk() && packed)
+    {
+        const auto unpacked = staging.getChildFile ("bundle");
+        juce::ZipFile zip (archive);
+        result = unpacked.createDirectory().wasOk() ? PluginInstall::unpack (zip, unpacked)
+                                                    : juce::Result::fail ("the backup cannot be unpacked");
+        unpacked.deleteRecursively();
+    }
 
-            for (int i = 0; ok && i < zip.getNumEntries(); ++i)
-                ok = zip.uncompressEntry (i, unpacked, juce::ZipFile::OverwriteFiles::no, juce::ZipFile::FollowSymlinks::no).wasOk();
-        }
-
-        if (ok)
-        {
-            const auto answer = KVAlertPresenter::get().ask (juce::MessageBoxIconType::QuestionIcon, "Restore plug-in",
-                                                             "Install " + target.getFileName() + " into "
-                                                                 + target.getParentDirectory().getFullPathName() + "?",
-                                                             { "Install", "Cancel" });
-            if (answer == 0 && target.getParentDirectory().createDirectory().wasOk())
-                unpacked.moveFileTo (target);
-        }
+    if (result.wasOk())
+    {
+        const auto answer = KVAlertPresenter::get().ask (juce::MessageBoxIconType::QuestionIcon, "Restore plug-in",
+                                                         "Install " + target.getFileName() + " into "
+                                                             + target.getParentDirectory().getFullPathName() + "?",
+                                                         { "Install", "Cancel" });
+        if (answer == 0)
+            result = PluginInstall::install (archive, packed, target);
     }
 
     staging.deleteRecursively();
+
+    if (result.wasOk())
+        return true;
+
+    KVNotificationCenter::displayMessage ("Plug-in not restored!",
+                                          target.getFileName() + " could not be installed into "
+                                              + target.getParentDirectory().getFullPathName() + ": "
+                                              + result.getErrorMessage() + ".",
+                                          {}, 0);
+    return false;
 }

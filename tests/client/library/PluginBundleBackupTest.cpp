@@ -1,18 +1,24 @@
 // Backups of plug-in bundles: the bundle packed for its upload, where a backed-up bundle
 // belongs, and its restore from the cloud (checked against the server's hash, unpacked only
-// inside a private folder, installed only when the user agrees, never over an installed one).
+// inside a private folder, installed only when the user agrees, never over an installed one,
+// whole whichever file system the temporary folder is on, and a restore that fails says so and
+// leaves the plug-in folder as it was).
 
 #include "client/library/KVMediaLibFile.h"
 #include "client/library/MediaLibManager.h"
 #include "client/library/PluginsManager.h"
 #include "client/model/db/DBWrapper.h"
+#include "client/net/MediaLibPullTask.h"
+#include "client/net/TaskComponent.h"
 #include "support/client/LibraryFixture.h"
 
 #include <gtest/gtest.h>
 #include <juce_cryptography/juce_cryptography.h>
 
 #include <cstdlib>
+#include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
@@ -105,6 +111,113 @@ namespace
         {
             return juce::File::getSpecialLocation (juce::File::tempDirectory)
                        .getNumberOfChildFiles (juce::File::findDirectories, "korvanthell-restore-*");
+        }
+
+        /** The folder restored VST3 bundles go to. */
+        juce::File pluginFolder() const { return installed().getParentDirectory(); }
+
+        /** A bundle of the user's own at the place given. */
+        static void userBundle (const juce::File& bundle)
+        {
+            ASSERT_TRUE (bundle.getChildFile ("Contents/x86_64-linux").createDirectory());
+            ASSERT_TRUE (bundle.getChildFile ("Contents/x86_64-linux/Echo.so").replaceWithText ("my own build"));
+            ASSERT_TRUE (bundle.getChildFile ("Contents/moduleinfo.json").replaceWithText ("{\"Name\": \"Mine\"}"));
+        }
+
+        /** Everything at and below the place: each file's bytes and each folder ("/" at the
+            end of its name), by the path relative to the place's parent; hidden names too. */
+        static std::map<juce::String, juce::MemoryBlock> contentOf (const juce::File& place)
+        {
+            std::map<juce::String, juce::MemoryBlock> found;
+            const auto base = place.getParentDirectory();
+            auto note = [&] (const juce::File& f)
+            {
+                const auto name = f.getRelativePathFrom (base);
+                if (f.isDirectory())
+                    found[name + "/"] = {};
+                else
+                    found[name] = bytesOf (f);
+            };
+
+            if (place.exists())
+                note (place);
+            if (place.isDirectory())
+                for (const auto& f : place.findChildFiles (juce::File::findFilesAndDirectories, true))
+                    note (f);
+            return found;
+        }
+
+        static juce::String namesOf (const std::map<juce::String, juce::MemoryBlock>& content)
+        {
+            juce::StringArray names;
+            for (const auto& entry : content)
+                names.add (entry.first);
+            return names.joinIntoString (", ");
+        }
+
+        /** How a restore's task ended: its row's last text and whether the row showed the
+            failure. */
+        struct Ending
+        {
+            juce::String status;
+            bool shownAsFailed = false;
+        };
+
+        /** The person restores Echo.vst3 and presses "Install"; meanwhile runs while the
+            question is open. */
+        Ending restoreAnswering (const std::function<void()>& meanwhile)
+        {
+            struct RowWatch : public juce::ComponentListener
+            {
+                void componentParentHierarchyChanged (juce::Component& component) override
+                {
+                    if (auto* row = dynamic_cast<TaskComponent*> (&component); row != nullptr && row->getParentComponent() == nullptr)
+                        ending = { row->getStatusLabel().getText(), row->isShownAsFailed() };
+                }
+
+                Ending ending;
+            } watch;
+
+            alerts.holdQuestions = true;
+            const int asked = alerts.questionsAsked();
+            juce::Array<KVMediaLibFile*> selection { echo };
+            auto* task = new MediaLibPullTask (selection, false, 0);   // frees itself when it ends
+            task->getRow()->addComponentListener (&watch);
+
+            EXPECT_TRUE (kvtest::pumpUntil ([&] { return alerts.questionsAsked() > asked; }, 20000));
+            meanwhile();
+            alerts.answer (0);
+            EXPECT_TRUE (kvtest::pumpUntil ([] { return service()->getNumTasks() == 0; }, 20000));
+            alerts.holdQuestions = false;
+            return watch.ending;
+        }
+
+        /** The restore fails for the reason given once meanwhile has run: the task's row and a
+            notice say so, the plug-in folder is as meanwhile left it, and no private folder
+            is left. */
+        void expectFailedRestore (const std::function<void()>& meanwhile, const juce::String& reason)
+        {
+            const int noticesBefore = notices.all().size();
+            const int stagingBefore = stagingFolders();
+            std::map<juce::String, juce::MemoryBlock> before;
+
+            const auto ending = restoreAnswering ([&]
+            {
+                meanwhile();
+                before = contentOf (pluginFolder());
+            });
+
+            EXPECT_EQ (ending.status, "Failed: Echo.vst3 could not be installed");
+            EXPECT_TRUE (ending.shownAsFailed);
+            auto shown = notices.all();
+            shown.removeRange (0, noticesBefore);
+            EXPECT_EQ (shown.joinIntoString (" / "), "Plug-in not restored!|Echo.vst3 could not be installed into "
+                                                         + pluginFolder().getFullPathName() + ": " + reason + ".");
+
+            const auto after = contentOf (pluginFolder());
+            EXPECT_EQ (namesOf (after), namesOf (before));
+            EXPECT_TRUE (after == before);
+            EXPECT_EQ (stagingFolders(), stagingBefore);
         }
 
         KVMediaLibFile* echo = nullptr;
@@ -222,6 +335,9 @@ TEST_F (PluginBundleBackup, AnArchiveThatFailsItsHashOrEscapesItsFolderInstallsN
     EXPECT_EQ (alerts.questionsAsked(), 0);
     EXPECT_FALSE (installed().exists());
     EXPECT_FALSE (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("escaped.txt").exists());
+    EXPECT_TRUE (notices.all().contains ("Plug-in not restored!|Echo.vst3 could not be installed into "
+                                         + pluginFolder().getFullPathName() + ": the backup cannot be unpacked."))
+        << notices.all().joinIntoString (" / ");
 }
 
 TEST_F (PluginBundleBackup, AVstLibraryIsRestoredAsItIsIntoDotVstOnlyWhenTheUserAgrees)
@@ -267,6 +383,97 @@ TEST_F (PluginBundleBackup, AVstLibraryIsRestoredAsItIsIntoDotVstOnlyWhenTheUser
     ASSERT_TRUE (restoreDelay());
     EXPECT_EQ (installedVst.loadFileAsString(), juce::String (bytes));
     EXPECT_EQ (stagingFolders(), stagingBefore);
+}
+
+TEST_F (PluginBundleBackup, ABundleIsRestoredWholeWhenTheTemporaryFolderIsOnAnotherFileSystem)
+{
+    ASSERT_TRUE (pluginFolder().createDirectory());
+    struct stat onShm {}, plugins {};
+    if (stat ("/dev/shm", &onShm) != 0 || ! S_ISDIR (onShm.st_mode) || access ("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no writable /dev/shm here to put the temporary folder on another file system";
+    ASSERT_EQ (stat (pluginFolder().getFullPathName().toRawUTF8(), &plugins), 0);
+    if (onShm.st_dev == plugins.st_dev)
+        GTEST_SKIP() << "/dev/shm is on the plug-in folder's file system here: a temporary folder there crosses none";
+
+    // A bundle of several files in several folders, its library of all byte values.
+    const auto bundle = makeBundle ("Echo.vst3");
+    juce::MemoryBlock library (300000);
+    juce::Random random (63);
+    for (size_t i = 0; i < library.getSize(); ++i)
+        library[i] = (char) random.nextInt (256);
+    ASSERT_TRUE (bundle.getChildFile ("Contents/x86_64-linux/Echo.so").replaceWithData (library.getData(), library.getSize()));
+    ASSERT_TRUE (bundle.getChildFile ("Contents/Resources/Snapshots/Echo_1x.png").create());
+    ASSERT_TRUE (bundle.getChildFile ("Contents/Resources/Snapshots/Echo_1x.png").replaceWithText ("PNG picture"));
+    ASSERT_TRUE (bundle.getChildFile ("Contents/Info.plist").replaceWithText ("<plist><dict/></plist>"));
+
+    // The download and its private folders land on /dev/shm.
+    kvtest::ScopedEnv onShared ("TMPDIR", "/dev/shm");
+    kvtest::TempFolder shared;
+    kvtest::ScopedEnv temp ("TMPDIR", shared.get().getFullPathName().toRawUTF8());
+
+    serveArchive (bytesOf (PluginsManager::getInstance()->compressPlugin (bundle).archive));
+    alerts.presetAnswer = 0;
+    ASSERT_TRUE (restore());
+
+    // Every file arrived with its bytes, and nothing else: no hidden folder beside it, no
+    // private folder left on /dev/shm, no notice.
+    const auto sent = contentOf (bundle);
+    const auto arrived = contentOf (installed());
+    EXPECT_EQ (namesOf (arrived), namesOf (sent));
+    for (const auto& [name, bytes] : sent)
+        if (arrived.count (name) > 0)
+            EXPECT_TRUE (arrived.at (name) == bytes) << name;
+    EXPECT_EQ (arrived.size(), 9u);   // the bundle and its 4 folders and 4 files
+    EXPECT_EQ (pluginFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_EQ (stagingFolders(), 0);
+    EXPECT_TRUE (notices.all().isEmpty()) << notices.all().joinIntoString (" / ");
+}
+
+TEST_F (PluginBundleBackup, ARestoreThatCannotInstallSaysSoInTheTaskAndANoticeAndChangesNothing)
+{
+    serveArchive (bytesOf (PluginsManager::getInstance()->compressPlugin (makeBundle ("Echo.vst3")).archive));
+
+    // Failures that stop the superuser as well.
+    struct Case
+    {
+        const char* what;
+        std::function<void()> meanwhile;
+        const char* reason;
+    };
+    const Case cases[] {
+        { "the user installs a bundle of that name while the question is open",
+          [this] { userBundle (installed()); }, "a plug-in of that name is installed there already" },
+        { "a file has taken the plug-in folder's place",
+          [this] { pluginFolder().replaceWithText ("not a folder"); }, "the folder cannot be made" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        expectFailedRestore (c.meanwhile, c.reason);
+        pluginFolder().deleteRecursively();
+    }
+}
+
+TEST_F (PluginBundleBackup, ARestoreIntoAReadOnlyPluginFolderSaysSoAndLeavesTheUsersBundles)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "runs as the superuser, whom a read-only folder does not stop (the failures of "
+                        "ARestoreThatCannotInstallSaysSoInTheTaskAndANoticeAndChangesNothing stop it too)";
+
+    serveArchive (bytesOf (PluginsManager::getInstance()->compressPlugin (makeBundle ("Echo.vst3")).archive));
+    userBundle (pluginFolder().getChildFile ("Other.vst3"));
+
+    // The folder is writable again at the end, so the session's home can go.
+    struct Writable
+    {
+        ~Writable() { chmod (folder.getFullPathName().toRawUTF8(), 0755); }
+        juce::File folder;
+    } writable { pluginFolder() };
+
+    expectFailedRestore ([this] { ASSERT_EQ (chmod (pluginFolder().getFullPathName().toRawUTF8(), 0555), 0); },
+                         "the folder cannot be written");
+    EXPECT_FALSE (installed().exists());
 }
 
 } // namespace PluginBundleBackupTestFile
