@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 
 namespace kvtest
 {
@@ -28,6 +29,12 @@ namespace kvtest
         struct Impl;
         std::unique_ptr<Impl> impl;
     };
+
+    /** What owns the system tray of the display's default screen (its selection
+        "_NET_SYSTEM_TRAY_S<screen>"): empty when nothing does, or else the display, the owner's
+        window and, where the server knows it, the owner's process, as
+        ":12: _NET_SYSTEM_TRAY_S0 is owned by window 0x600004 of process 4242 (trayer)". */
+    std::string systemTrayOwner();
 
     /** A system tray in a panel of its own at the top right of the screen: it owns the tray
         selection of the screen, tells the root window so (MANAGER), and embeds each icon that

@@ -5,10 +5,12 @@
 // under test and by no other test running beside it.
 
 #include "support/KVTestUtils.h"
+#include "support/ProgramOfTheTest.h"
 
 #include <juce_core/juce_core.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -30,7 +32,11 @@ namespace kvtest
                 "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
                 "<allow own=\"*\"/></policy></busconfig>\n");
 
-            started = daemon.start (juce::StringArray { "dbus-daemon", "--nofork", "--config-file=" + config.getFullPathName() }, 0);
+            // Ended with the test, also when it fails or crashes: a test's bus (and a watcher
+            // another test left on it) is never met by another test.
+            daemon = std::make_unique<ProgramOfTheTest> (std::vector<std::string> { "dbus-daemon", "--nofork",
+                                                                                     "--config-file=" + config.getFullPathName().toStdString() });
+            started = daemon->started();
             // The socket file appears before the daemon accepts connections on it.
             started = started && pumpUntil ([this] { return accepts(); }, 10000);
             address = "unix:path=" + socket.getFullPathName().toStdString();
@@ -56,13 +62,12 @@ namespace kvtest
 
         ~PrivateSessionBus()
         {
-            if (daemon.isRunning())
-                daemon.kill();
+            daemon.reset();
         }
 
         TempFolder folder;
         juce::File socket;
-        juce::ChildProcess daemon;
+        std::unique_ptr<ProgramOfTheTest> daemon;
         bool started = false;
         std::string address;
     };

@@ -1,22 +1,40 @@
 #pragma once
 
 // A system tray for tests under Xvfb: the test plays the tray by owning its selection. The
-// tray is one per X screen and CTest runs tests as parallel processes on one display, so every
-// test whose outcome depends on the tray holds TrayTestLock: no test sees another's tray.
+// tray is one per X screen. test.sh gives each test program a display of its own for as long
+// as it runs (TestDisplay.h); run without it, tests side by side share one display, and every
+// test whose outcome depends on the tray holds TrayTestLock, so that no test sees another's
+// tray. The lock belongs to the display: tests on displays of their own never wait for it.
+// A tray a test starts goes before its lock does (declared after the lock, or in the test's
+// body), and a tray program is ended and waited for by its process id (ProgramOfTheTest.h).
 // Xlib is reached through its library, not its header, whose short macro names (KeyPress,
 // None, Bool ...) would clash with the framework's names in the tests.
 
 #include <juce_core/juce_core.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace kvtest
 {
     struct TrayTestLock
     {
-        TrayTestLock() { held = lock.enter (30000); }
+        /** Waits for as long as another test on the display holds it (CTest's time limit ends
+            a test that would wait for ever). */
+        TrayTestLock() { held = lock.enter (-1); }
         ~TrayTestLock() { if (held) lock.exit(); }
-        juce::InterProcessLock lock { "kv-status-item-tray-test" };
+
+        /** One lock per display: "kv-tray-test-display-_12" for ":12". */
+        static juce::String nameForThisDisplay()
+        {
+            const char* display = std::getenv ("DISPLAY");
+            juce::String name = "kv-tray-test-display-";
+            for (auto c : juce::String (display != nullptr ? display : "none"))
+                name << (juce::CharacterFunctions::isLetterOrDigit (c) ? juce::String::charToString (c) : juce::String ("_"));
+            return name;
+        }
+
+        juce::InterProcessLock lock { nameForThisDisplay() };
         bool held = false;
     };
 

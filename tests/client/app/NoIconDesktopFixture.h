@@ -12,6 +12,7 @@
 #include "client/comm/KVBarsNotificationComponent.h"
 #include "client/projects/IProjectManager.h"
 #include "client/ui/projects/tree/ProjectTreeViewItem.h"
+#include "support/NothingShowsIcons.h"
 #include "support/PeerPointer.h"
 #include "support/PrivateSessionBus.h"
 #include "support/XvfbTray.h"
@@ -40,6 +41,7 @@ namespace kvtest
             the popup. */
         void startWithoutAnIcon()
         {
+            ASSERT_TRUE (kvtest::nothingShowsIcons (bus.address));
             busEnv = std::make_unique<ScopedEnv> ("DBUS_SESSION_BUS_ADDRESS", bus.address.c_str());
             start();
             ASSERT_NE (s.app->statusItem, nullptr);

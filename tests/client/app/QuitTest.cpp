@@ -10,6 +10,7 @@
 #include "client/net/TaskComponent.h"
 #include "client/net/TaskPanel.h"
 #include "support/FakeStatusWatcher.h"
+#include "support/NothingShowsIcons.h"
 #include "support/PrivateSessionBus.h"
 #include "support/XvfbTray.h"
 
@@ -88,6 +89,13 @@ TEST_F (Quit, CtrlQAndTheFileMenuQuitAndKeepTheStoredLogin)
 
 TEST_F (Quit, WithoutATrayTheCloseButtonQuitsAskingWhileTasksRun)
 {
+    // Nobody on a bus of the test's own (the keyring stays on the run's bus, which its library
+    // has joined when the login was stored), and no tray on the display.
+    kvtest::PrivateSessionBus bus;
+    ASSERT_TRUE (bus.started);
+    ASSERT_TRUE (kvtest::nothingShowsIcons (bus.address));
+    s.storeLogin (kvtest::AppSession::nick, kvtest::AppSession::password);
+    kvtest::ScopedEnv busEnv ("DBUS_SESSION_BUS_ADDRESS", bus.address.c_str());
     start();
     ASSERT_NE (app->statusItem, nullptr);
     ASSERT_FALSE (app->statusItem->isInTray());

@@ -18,9 +18,11 @@
 #include "platform/KVStatusNotifierItem.h"
 #include "platform/KVSystemTray.h"
 #include "support/FakeStatusWatcher.h"
+#include "support/NothingShowsIcons.h"
 #include "support/OtherX11Clients.h"
 #include "support/PeerPointer.h"
 #include "support/PrivateSessionBus.h"
+#include "support/ProgramOfTheTest.h"
 #include "support/XvfbTray.h"
 
 #include <csignal>
@@ -90,6 +92,8 @@ namespace
             if (! kvtest::AppSession::haveKeyring())
                 GTEST_SKIP() << "no session bus: run under dbus-run-session with gnome-keyring";
             ASSERT_TRUE (bus.started);
+            // Each test brings the watcher or tray it counts on; none is left from another.
+            ASSERT_TRUE (kvtest::nothingShowsIcons (bus.address));
         }
 
         void TearDown() override
@@ -372,17 +376,31 @@ TEST_F (StatusArea, ASecondStartBringsTheWindowBackAndStillPullsItsLink)
     EXPECT_FALSE (app->launchWindow->isVisible());
 }
 
+/** A tray program of the test's own. However the test ends, the program has gone, and the
+    X server has seen it go (its tray selection has no owner), before the test's tray lock and
+    display are another test's. */
+struct TrayProgram : public kvtest::ProgramOfTheTest
+{
+    using ProgramOfTheTest::ProgramOfTheTest;
+
+    ~TrayProgram()
+    {
+        end();
+        kvtest::pumpUntil ([] { return kvtest::systemTrayOwner().empty(); }, 5000);
+    }
+};
+
 /** trayer started with the arguments: the client counts the icon as shown exactly when a
     person can see it. */
 struct StatusAreaWithTrayer : public StatusArea, public ::testing::WithParamInterface<std::vector<const char*>> {};
 
 TEST_P (StatusAreaWithTrayer, TheIconCountsOnlyWhereItCanBeSeen)
 {
-    juce::StringArray command { "trayer" };
+    std::vector<std::string> command { "trayer" };
     for (const auto* argument : GetParam())
-        command.add (argument);
-    juce::ChildProcess tray;
-    ASSERT_TRUE (tray.start (command, 0)) << "trayer is in scripts/packages.txt";
+        command.push_back (argument);
+    TrayProgram tray (command);
+    ASSERT_TRUE (tray.started()) << "trayer is in scripts/packages.txt";
     KVSystemTray x;
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return x.managerWindow() != 0; }, 10000));
 
@@ -416,8 +434,7 @@ TEST_P (StatusAreaWithTrayer, TheIconCountsOnlyWhereItCanBeSeen)
 
     // The tray ends: nothing shows the icon any more, and the hidden window comes back with
     // the header's button.
-    tray.kill();
-    tray.waitForProcessToFinish (5000);
+    tray.end();
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! item().isInTray(); }, 5000));
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return app->launchWindow->isVisible(); }, 3000));
     EXPECT_TRUE (header().getStatusPopupButton().isShowing());

@@ -4,6 +4,7 @@
 #include "client/app/StatusItem.h"
 #include "client/comm/KVBarsNotificationComponent.h"
 #include "support/KVTestUtils.h"
+#include "support/NothingShowsIcons.h"
 #include "support/PrivateSessionBus.h"
 #include "support/XvfbTray.h"
 
@@ -38,6 +39,7 @@ TEST (StatusItemTray, WithoutATrayNothingIsShownAndTheClientRunsOn)
 {
     TrayTestLock serial;
     NobodyOnTheBus bus;
+    ASSERT_TRUE (kvtest::nothingShowsIcons (bus.bus.address));
     auto* item = StatusItem::getInstance();
     item->showIcon (icon());
     kvtest::pumpFor (800);
@@ -54,6 +56,7 @@ TEST (StatusItemTray, ATrayThatNeverEmbedsTheIconDoesNotCountAndLeavesNoStrayWin
 {
     TrayTestLock serial;
     NobodyOnTheBus bus;
+    ASSERT_TRUE (kvtest::nothingShowsIcons (bus.bus.address)) << "the test's own tray is to be the only one";
     FakeTray tray;
     ASSERT_NE (tray.display, nullptr);
 

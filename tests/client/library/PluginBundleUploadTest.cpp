@@ -87,13 +87,15 @@ namespace
                 }));
             });
 
-            session.service.on ("PUT", "/store/(\\d+)", [this, storeStatus] (const FakeRequest& request)
+            // The service's worker may still answer an upload held back until the test's end
+            // (a quit during the upload) while the fixture goes: it keeps what it writes to.
+            session.service.on ("PUT", "/store/(\\d+)", [into = taken, storeStatus] (const FakeRequest& request)
             {
                 if (storeStatus != 200)
                     return FakeReply::withStatus (storeStatus);
 
-                const std::lock_guard<std::mutex> guard (storedLock);
-                stored.push_back (request.body);
+                const std::lock_guard<std::mutex> guard (into->lock);
+                into->bodies.push_back (request.body);
                 return FakeReply::text ("");
             });
 
@@ -116,10 +118,16 @@ namespace
             return temp.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "korvanthell-restore-*");
         }
 
-        std::vector<std::string> storedBodies()
+        std::vector<std::string> storedBodies() const
         {
-            const std::lock_guard<std::mutex> guard (storedLock);
-            return stored;
+            const std::lock_guard<std::mutex> guard (taken->lock);
+            return taken->bodies;
+        }
+
+        void forgetStoredBodies()
+        {
+            const std::lock_guard<std::mutex> guard (taken->lock);
+            taken->bodies.clear();
         }
 
         /** The description the client sent for the bundle: the last one naming it. */
@@ -163,8 +171,13 @@ namespace
         KVMediaLibFile* kits = nullptr;
         juce::File temp;
         std::unique_ptr<kvtest::ScopedEnv> temporaryFolder;
-        std::mutex storedLock;
-        std::vector<std::string> stored;
+        /** The bodies the storage took, written by the service's workers. */
+        struct Stored
+        {
+            std::mutex lock;
+            std::vector<std::string> bodies;
+        };
+        std::shared_ptr<Stored> taken = std::make_shared<Stored>();
     };
 }
 
@@ -180,7 +193,7 @@ TEST_F (PluginBundleUpload, AnAddedBundleLeavesNoPackedCopyWhateverBecomesOfItsU
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        stored.clear();
+        forgetStoredBodies();
         serveUploads (c.storeStatus);
         const auto bundle = session.home().getChildFile ("build").getChildFile (c.name);
         writeBundle (bundle, juce::String ("binary of ") + c.name);
@@ -232,7 +245,7 @@ TEST_F (PluginBundleUpload, ABundleChangedOnDiskIsUploadedAgainPackedAndLeavesNo
     for (const int storeStatus : { 200, 500 })
     {
         SCOPED_TRACE (storeStatus);
-        stored.clear();
+        forgetStoredBodies();
         serveUploads (storeStatus);
         const juce::String binary = "binary, build " + juce::String (storeStatus);
         writeBundle (echo->GetItemAsFile (false), binary);

@@ -4,8 +4,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <dlfcn.h>
+#include <fstream>
 #include <mutex>
 #include <poll.h>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +64,71 @@ namespace kvtest
         int revert = 0;
         XGetInputFocus (impl->display, &focused, &revert);
         return focused == impl->window;
+    }
+
+    //==============================================================================
+    namespace
+    {
+        /** The process of the client that made the resource, through the server's X-Resource
+            extension (libXRes, reached only where it is installed); 0 when it cannot tell. */
+        long processOfClient (Display* display, XID resource)
+        {
+            struct ClientIdSpec { XID client; unsigned int mask; };
+            struct ClientIdValue { ClientIdSpec spec; long length; void* value; };
+            constexpr unsigned int pidMask = 1u << 1;   // XRES_CLIENT_ID_PID_MASK
+
+            // Loaded once and kept: the library leaves a hook in each connection it served,
+            // which runs when the connection closes.
+            static void* const library = ::dlopen ("libXRes.so.1", RTLD_NOW | RTLD_LOCAL);
+            if (library == nullptr)
+                return 0;
+            using Query = Status (*) (Display*, long, ClientIdSpec*, long*, ClientIdValue**);
+            using PidOf = pid_t (*) (ClientIdValue*);
+            using Free = void (*) (long, ClientIdValue*);
+            auto query = reinterpret_cast<Query> (::dlsym (library, "XResQueryClientIds"));
+            auto pidOf = reinterpret_cast<PidOf> (::dlsym (library, "XResGetClientPid"));
+            auto release = reinterpret_cast<Free> (::dlsym (library, "XResClientIdsDestroy"));
+            int eventBase = 0, errorBase = 0;
+            long pid = 0;
+            auto hasExtension = reinterpret_cast<Bool (*) (Display*, int*, int*)> (::dlsym (library, "XResQueryExtension"));
+            if (query != nullptr && pidOf != nullptr && release != nullptr && hasExtension != nullptr
+                && hasExtension (display, &eventBase, &errorBase))
+            {
+                ClientIdSpec spec { resource, pidMask };
+                long count = 0;
+                ClientIdValue* ids = nullptr;
+                if (query (display, 1, &spec, &count, &ids) == Success)
+                {
+                    for (long i = 0; i < count && pid <= 0; ++i)
+                        pid = pidOf (&ids[i]);
+                    release (count, ids);
+                }
+            }
+            return pid > 0 ? pid : 0;
+        }
+    }
+
+    std::string systemTrayOwner()
+    {
+        Display* display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return {};
+
+        const auto name = "_NET_SYSTEM_TRAY_S" + std::to_string (DefaultScreen (display));
+        const auto owner = XGetSelectionOwner (display, XInternAtom (display, name.c_str(), False));
+        std::ostringstream told;
+        if (owner != 0)
+        {
+            told << DisplayString (display) << ": " << name << " is owned by window 0x" << std::hex << owner << std::dec;
+            if (const auto pid = processOfClient (display, owner))
+            {
+                std::string command;
+                std::ifstream (("/proc/" + std::to_string (pid) + "/comm").c_str()) >> command;
+                told << " of process " << pid << " (" << (command.empty() ? "gone" : command) << ")";
+            }
+        }
+        XCloseDisplay (display);
+        return told.str();
     }
 
     //==============================================================================

@@ -97,7 +97,7 @@ namespace
 
 TEST_F (FilesTable, RowsComeFromTheDatabaseAndTheScannerInDisplayOrder)
 {
-    loadProjects();
+    ASSERT_NO_FATAL_FAILURE (loadProjects());
     fiveFolders();
     open();
     ASSERT_TRUE (scan (5));
@@ -144,7 +144,7 @@ TEST_F (FilesTable, RowsComeFromTheDatabaseAndTheScannerInDisplayOrder)
 
 TEST_F (FilesTable, TheSearchFiltersAfterThePauseAndAMissHidesNothingButTheRows)
 {
-    loadProjects();
+    ASSERT_NO_FATAL_FAILURE (loadProjects());
     fiveFolders();
     open();
     ASSERT_TRUE (scan (5));
@@ -183,7 +183,7 @@ TEST_F (FilesTable, StaleRecordsGoOnlyAfterAFullRefreshAndNeverOnAMissingDisk)
 
     // After a full refresh the orphan and the deleted folder go (the deleted folder's record
     // shows no row, on this rebuild or a later one); the missing disk keeps its records.
-    loadProjects();
+    ASSERT_NO_FATAL_FAILURE (loadProjects());
     ASSERT_TRUE (scan (2));
     EXPECT_EQ (statuses(), (juce::StringArray { "New", "Tracked" }));
     EXPECT_FALSE (folders().contains ("Deleted"));
@@ -194,7 +194,7 @@ TEST_F (FilesTable, StaleRecordsGoOnlyAfterAFullRefreshAndNeverOnAMissingDisk)
 
 TEST_F (FilesTable, StatusMenusAndTheirActions)
 {
-    loadProjects();
+    ASSERT_NO_FATAL_FAILURE (loadProjects());
     fiveFolders();
     open();
     ASSERT_TRUE (scan (5));
@@ -234,7 +234,7 @@ TEST_F (FilesTable, TrackOrBackupOfAFolderWhoseRevisionTheServiceLostSaysSo)
 {
     // Tracked as revision 799 of branch 70: the branch is in the service's list, the revision
     // is not (the service lost it).
-    loadProjects();
+    ASSERT_NO_FATAL_FAILURE (loadProjects());
     project ("Lost", "lost.als");
     exec ("INSERT INTO TRACKEDBRANCHES VALUES (70, 2, '" + path ("Lost") + "', 'h9', 799, '', 0);");
     open();
@@ -254,7 +254,7 @@ TEST_F (FilesTable, TrackOrBackupOfAFolderWhoseRevisionTheServiceLostSaysSo)
 
 TEST_F (FilesTable, AScanEndingUnderTheStatusMenuLeavesTheChoiceWithItsFolder)
 {
-    loadProjects();
+    ASSERT_NO_FATAL_FAILURE (loadProjects());
     fiveFolders();
     open();
     ASSERT_TRUE (scan (5));
@@ -294,7 +294,7 @@ TEST_F (FilesTable, AScanEndingUnderTheStatusMenuLeavesTheChoiceWithItsFolder)
 
 TEST_F (FilesTable, ASingleClickOpensThePopupAfterTheDoubleClickTimeAndADoubleClickOpensTheFile)
 {
-    loadProjects();
+    ASSERT_NO_FATAL_FAILURE (loadProjects());
     fiveFolders();
     open();
     ASSERT_TRUE (scan (5));

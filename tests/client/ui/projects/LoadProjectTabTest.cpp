@@ -81,7 +81,7 @@ TEST_F (LoadProjectTab, TheServiceListFillsProjectBranchAndRevisionRows)
     const auto trackedFolder = s.folder ("Tracked");
     trackedFolder.createDirectory();
     exec ("INSERT INTO TRACKEDBRANCHES VALUES (70, 2, '" + trackedFolder.getFullPathName().toStdString() + "', 'h', 702, '', 0);");
-    open();
+    ASSERT_NO_FATAL_FAILURE (open());
 
     EXPECT_FALSE (tab->getEmptyScreen().isVisible());
     EXPECT_FALSE (list().getProgressLabel().isVisible());
@@ -140,7 +140,7 @@ TEST_F (LoadProjectTab, TheServiceListFillsProjectBranchAndRevisionRows)
 
 TEST_F (LoadProjectTab, SearchAndListByFilterAsOneTable)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE (open());
 
     header().getSearchEditor().setText ("mix");
     EXPECT_TRUE (shows ({ "Remix Final" }));     // "M-ix" has something between the letters
@@ -170,13 +170,13 @@ TEST_F (LoadProjectTab, SearchAndListByFilterAsOneTable)
 
 TEST_F (LoadProjectTab, OpenRowsStayOpenAcrossAReload)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE (open());
     auto* night = child (root(), "Night Drive");
     night->setOpen (true);
     child (*night, "master")->setOpen (true);
 
     auto* before = &root();
-    loadProjects();
+    ASSERT_NO_FATAL_FAILURE (loadProjects());
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return &root() != before; }));
 
     auto* again = child (root(), "Night Drive");
@@ -215,7 +215,7 @@ TEST_F (LoadProjectTab, ABranchWithRevisionsOfNoProgramUsedHereShowsThemInsteadO
     const auto pulled = s.folder ("Pulled");
     pulled.createDirectory();
     exec ("INSERT INTO TRACKEDBRANCHES VALUES (123, 9, '" + pulled.getFullPathName().toStdString() + "', 'h', 1232, '', 0);");
-    open();
+    ASSERT_NO_FATAL_FAILURE (open());
     auto* project = child (root(), "Elsewhere");
     ASSERT_NE (project, nullptr);
 
@@ -236,7 +236,7 @@ TEST_F (LoadProjectTab, ABranchWithRevisionsOfNoProgramUsedHereShowsThemInsteadO
 TEST_F (LoadProjectTab, AFinishedPushFetchesTheListOnceNoTaskRowIsLeft)
 {
     s.projects.setProjectList ("[]");
-    open();
+    ASSERT_NO_FATAL_FAILURE (open());
     const auto fetches = [this] { return s.client.service.requestsTo ("GET", "/api/projects/").size(); };
     ASSERT_EQ (fetches(), 1u);
     s.projects.setProjectList (listWithTheNewProject);
@@ -280,14 +280,14 @@ TEST_F (LoadProjectTab, AFetchAskedForWhileOneRunsFollowsIt)
 TEST_F (LoadProjectTab, EmptyScreenWhileTheServiceHasNoProject)
 {
     s.projects.setProjectList ("[]");
-    open();
+    ASSERT_NO_FATAL_FAILURE (open());
     EXPECT_TRUE (tab->getEmptyScreen().isVisible());
     EXPECT_EQ (tab->getEmptyScreen().getText(), "You don't have any cloud project yet, start \n tracking some files");
     EXPECT_EQ (tab->getEmptyScreen().getButton().getButtonText(), "Start tracking");
     EXPECT_EQ (tab->getProgressBarY(), 45);
     EXPECT_EQ (tab->GetWorkspaceRoomId(), 0);
 
-    loadProjects();
+    ASSERT_NO_FATAL_FAILURE (loadProjects());
     EXPECT_TRUE (kvtest::pumpUntil ([this] { return ! tab->getEmptyScreen().isVisible(); }));
 }
 

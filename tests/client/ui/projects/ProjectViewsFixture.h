@@ -46,6 +46,13 @@ namespace kvtest
 
     struct ProjectViews : public ::testing::Test
     {
+        /** How long a wait for the views' news (a rebuilt list, a row laid out) may last: the
+            news comes unless something is wrong, so this only ends a test whose news never
+            comes, well inside the test's own time limit, and is no measure of how fast a
+            loaded machine is. A wait that runs out fails its test before anything it waited
+            for is used. */
+        static constexpr int newsWaitMs = 60000;
+
         ProjectViews()
         {
             global_softwares.set (2, KVSoftware (2, "Live", "*.als;*.alc", "", {}, {}));

@@ -12,9 +12,9 @@ namespace
 {
     struct RightsDialog : public kvtest::ProjectViews
     {
-        RightsDialog()
+        void SetUp() override
         {
-            loadProjects();
+            ASSERT_NO_FATAL_FAILURE (loadProjects());
         }
 
         KorvanthellProject project (int id)

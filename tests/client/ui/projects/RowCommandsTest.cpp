@@ -19,9 +19,9 @@ namespace
 
     struct RowCommands : public kvtest::ProjectViews
     {
-        RowCommands()
+        void SetUp() override
         {
-            loadProjects();
+            ASSERT_NO_FATAL_FAILURE (loadProjects());
         }
 
         ~RowCommands() override
@@ -38,22 +38,28 @@ namespace
             list->addToDesktop (0);
             list->setVisible (true);
             list->ReloadProjects();
-            ASSERT_TRUE (kvtest::pumpUntil ([this] { return list->getTreeView().isVisible() && list->getTreeView().getRootItem()->getNumSubItems() > 0; }, 10000));
+            ASSERT_TRUE (kvtest::pumpUntil ([this] { return list->getTreeView().isVisible() && list->getTreeView().getRootItem()->getNumSubItems() > 0; },
+                                            newsWaitMs));
         }
 
         juce::TreeViewItem& root() { return *list->getTreeView().getRootItem(); }
 
-        /** The row's component, once the tree has made it. */
+        /** The row's component, once the tree has made it; null when it did not (check before
+            use). */
         static ProjectTreeViewItem::ProjectItemComponent* component (ProjectTreeViewItem* row)
         {
             if (row == nullptr)
                 return nullptr;
-            kvtest::pumpUntil ([row] { return row->getItemComponent() != nullptr; });
+            kvtest::pumpUntil ([row] { return row->getItemComponent() != nullptr; }, newsWaitMs);
             return row->getItemComponent();
         }
 
         ProjectTreeViewItem* night()  { return child (root(), "Night Drive"); }
-        ProjectTreeViewItem* master() { return child (*night(), "master"); }
+        ProjectTreeViewItem* master()
+        {
+            auto* project = night();
+            return project != nullptr ? child (*project, "master") : nullptr;
+        }
 
         static void closePopups()
         {
@@ -72,24 +78,31 @@ TEST_F (RowCommands, TheThreeMenusAsTables)
     const auto copy = s.folder ("Copy");
     copy.createDirectory();
     exec ("INSERT INTO TRACKEDBRANCHES VALUES (70, 2, '" + copy.getFullPathName().toStdString() + "', 'h', 702, '', 0);");
-    open (7);
+    ASSERT_NO_FATAL_FAILURE (open (7));
 
+    ASSERT_NE (master(), nullptr);
     auto* pullRow = component (child (*master(), "r703"));
     auto* pushRow = component (child (*master(), "r702"));
+    auto* branchRow = component (master());
+    auto* projectRow = component (night());
     ASSERT_NE (pullRow, nullptr);
     ASSERT_NE (pushRow, nullptr);
+    ASSERT_NE (branchRow, nullptr);
+    ASSERT_NE (projectRow, nullptr);
 
     EXPECT_EQ (itemsOf (pullRow->buildMenu()),
                (Items { "1:Open", "2:Pull", "3:Pull to", "8:Pull stems", "4:Send pull request", "-", "6:Open directory" }));
     EXPECT_EQ (itemsOf (pushRow->buildMenu()),
                (Items { "1:Open", "3:Push", "5:Push to", "4:Send pull request", "-", "6:Open directory" }));
-    EXPECT_EQ (itemsOf (component (master())->buildMenu()),
+    EXPECT_EQ (itemsOf (branchRow->buildMenu()),
                (Items { "1:Show revision history", "2:Push/pull", "3:Manage branch rights" }));
-    EXPECT_EQ (itemsOf (component (night())->buildMenu()),
+    EXPECT_EQ (itemsOf (projectRow->buildMenu()),
                (Items { "1:Show all incarnations", "2:Manage projects rights", "3:Delete project", "4:Open in web", "-", "5:Invite people" }));
 
     // The placeholder opens no menu.
-    auto* placeholder = component (child (*child (*night(), "empty"), "[ Add some files to this project... ]"));
+    auto* empty = child (*night(), "empty");
+    ASSERT_NE (empty, nullptr);
+    auto* placeholder = component (child (*empty, "[ Add some files to this project... ]"));
     ASSERT_NE (placeholder, nullptr);
     placeholder->showMenu();
     EXPECT_TRUE (menus.empty());
@@ -97,8 +110,9 @@ TEST_F (RowCommands, TheThreeMenusAsTables)
 
 TEST_F (RowCommands, HistoryAndIncarnationSwitches)
 {
-    open (7);
+    ASSERT_NO_FATAL_FAILURE (open (7));
     auto* branchRow = component (master());
+    ASSERT_NE (branchRow, nullptr);
     menuAnswer = 1;
 
     branchRow->showMenu();
@@ -108,6 +122,7 @@ TEST_F (RowCommands, HistoryAndIncarnationSwitches)
     EXPECT_EQ (names (*master()), (juce::StringArray { "r703", "r704" }));
 
     auto* projectRow = component (night());
+    ASSERT_NE (projectRow, nullptr);
     projectRow->showMenu();
     EXPECT_EQ (names (*night()), (juce::StringArray { "master", "empty" }));
     EXPECT_EQ (names (*child (*night(), "master")), (juce::StringArray { "r703", "r702", "r701", "r704", "r705" }));
@@ -118,8 +133,9 @@ TEST_F (RowCommands, HistoryAndIncarnationSwitches)
 
 TEST_F (RowCommands, PullsLandInThePullFolderAsProjectBranchProgramOrAreRefused)
 {
-    open (7);
+    ASSERT_NO_FATAL_FAILURE (open (7));
     const auto projects = ProjectManager::getInstance()->getDefaultPullDirectory();
+    ASSERT_NE (master(), nullptr);
     auto* row = component (child (*master(), "r703"));
     ASSERT_NE (row, nullptr);
 
@@ -140,8 +156,12 @@ TEST_F (RowCommands, PullsLandInThePullFolderAsProjectBranchProgramOrAreRefused)
 
     // A project name that is not one folder name refuses the pull.
     list.reset();
-    open (11);
-    auto* bad = component (child (*child (*child (root(), "Bad/Name"), "master"), "r1101"));
+    ASSERT_NO_FATAL_FAILURE (open (11));
+    auto* badProject = child (root(), "Bad/Name");
+    ASSERT_NE (badProject, nullptr);
+    auto* badBranch = child (*badProject, "master");
+    ASSERT_NE (badBranch, nullptr);
+    auto* bad = component (child (*badBranch, "r1101"));
     ASSERT_NE (bad, nullptr);
     bad->pull();
     EXPECT_EQ (pulls.size(), 3);
@@ -154,8 +174,10 @@ TEST_F (RowCommands, APushOfAMissingOrEmptyFolderIsRefused)
     const auto copy = s.folder ("Copy");
     copy.getChildFile ("a/b").createDirectory();
     exec ("INSERT INTO TRACKEDBRANCHES VALUES (70, 2, '" + copy.getFullPathName().toStdString() + "', 'h', 702, '', 0);");
-    open (7);
+    ASSERT_NO_FATAL_FAILURE (open (7));
+    ASSERT_NE (master(), nullptr);
     auto* row = component (child (*master(), "r702"));
+    ASSERT_NE (row, nullptr);
     ASSERT_EQ (row->getActionCaption(), "Push");
 
     row->pushPull();
@@ -174,7 +196,7 @@ TEST_F (RowCommands, APushOfAMissingOrEmptyFolderIsRefused)
 
 TEST_F (RowCommands, ADeletedProjectsRowGoesOnlyWhenTheServiceAnnouncesIt)
 {
-    open (0);
+    ASSERT_NO_FATAL_FAILURE (open (0));
     ASSERT_NE (night(), nullptr);
 
     s.alerts.answer (0);
@@ -199,7 +221,9 @@ TEST_F (RowCommands, ADeletedProjectsRowGoesOnlyWhenTheServiceAnnouncesIt)
 
 TEST_F (RowCommands, RightsOnlyForTheOwnerAndPullRequestsToOneUser)
 {
-    open (0);
+    ASSERT_NO_FATAL_FAILURE (open (0));
+    ASSERT_NE (child (root(), "Remix Final"), nullptr);
+    ASSERT_NE (master(), nullptr);
     child (root(), "Remix Final")->openManagmentRights();
     child (*night(), "empty")->openManagmentRights();
     EXPECT_EQ (s.alerts.getShown(), (juce::StringArray { "Error: It's not your project!", "Error: It's not your branch!" }));
@@ -238,8 +262,9 @@ TEST_F (RowCommands, ARevisionFolderDragsOutOncePerPress)
     const auto copy = s.folder ("Copy");
     copy.createDirectory();
     exec ("INSERT INTO TRACKEDBRANCHES VALUES (70, 2, '" + copy.getFullPathName().toStdString() + "', 'h', 702, '', 0);");
-    open (7);
+    ASSERT_NO_FATAL_FAILURE (open (7));
     auto& tree = list->getTreeView();
+    ASSERT_NE (master(), nullptr);
     auto* tracked = child (*master(), "r702");
     ASSERT_NE (component (tracked), nullptr);
 

@@ -69,22 +69,23 @@ namespace
     struct UnderAReload : public kvtest::ProjectViews,
                           public ::testing::WithParamInterface<std::tuple<Command, bool>>
     {
-        UnderAReload()
+        void SetUp() override
         {
-            loadProjects();
+            ASSERT_NO_FATAL_FAILURE (loadProjects());
             list = std::make_unique<KVProjectList> (0);
             list->setSize (700, 900);
             list->addToDesktop (0);
             list->setVisible (true);
             list->ReloadProjects();
-            EXPECT_TRUE (kvtest::pumpUntil ([this] { return nightRow() != nullptr && ! list->isUpdating(); }, 10000));
+            // The list's own first fetch: the tree is built when the service has the list, and
+            // the fetch is over when its thread has told the list so.
+            ASSERT_TRUE (kvtest::pumpUntil ([this] { return nightRow() != nullptr && ! list->isUpdating(); }, newsWaitMs))
+                << "the list's first fetch did not end with Night Drive listed";
 
             kvtest::pumpFor (50);
 
             // Night Drive and its master branch open, as the user opened them.
-            nightRow()->setOpen (true);
-            child (*nightRow(), "master")->setOpen (true);
-            kvtest::pumpUntil ([this] { return rowComponent (revisionRow()) != nullptr; });
+            ASSERT_NO_FATAL_FAILURE (openNightDrive());
 
             KVProjectViewHooks::setMenuRunner ([this] (const juce::PopupMenu&) { whileOpen(); return menuAnswer; });
             KVProjectViewHooks::setDialogRunner ([this] (GenericProject& revision, bool push)
@@ -134,15 +135,27 @@ namespace
             };
             notice.startTimer (10);
 
-            ASSERT_TRUE (kvtest::pumpUntil ([&] { return delivered && list->getTreeView().getRootItem() != before; }, 10000));
+            // A wait that ends without the rebuild fails the test, which then ends (the command
+            // under way goes on with whatever the user's answer is).
+            ASSERT_TRUE (kvtest::pumpUntil ([&] { return delivered && list->getTreeView().getRootItem() != before; }, newsWaitMs))
+                << (delivered ? "the refreshed list did not rebuild the tree" : "the refreshed list was not delivered");
 
             // The rebuilt rows are shown again before the user's answer comes.
             if (std::get<1> (GetParam()))
-            {
-                nightRow()->setOpen (true);
-                child (*nightRow(), "master")->setOpen (true);
-                kvtest::pumpUntil ([this] { return rowComponent (revisionRow()) != nullptr && rowComponent (nightRow()) != nullptr; });
-            }
+                ASSERT_NO_FATAL_FAILURE (openNightDrive());
+        }
+
+        /** Opens Night Drive's row and its master branch's, and waits until both rows are shown. */
+        void openNightDrive()
+        {
+            auto* night = nightRow();
+            ASSERT_NE (night, nullptr);
+            night->setOpen (true);
+            auto* master = child (*night, "master");
+            ASSERT_NE (master, nullptr);
+            master->setOpen (true);
+            ASSERT_TRUE (kvtest::pumpUntil ([this] { return rowComponent (revisionRow()) != nullptr && rowComponent (nightRow()) != nullptr; },
+                                            newsWaitMs));
         }
 
         ProjectTreeViewItem* nightRow() { return child (*list->getTreeView().getRootItem(), "Night Drive"); }
@@ -193,8 +206,8 @@ namespace
           [] (UnderAReload& t, bool)
           {
               EXPECT_EQ (t.dialogs, juce::StringArray ("703|pull"));
-              if (auto* row = t.revisionRow())
-                  EXPECT_EQ (t.rowComponent (row)->getActionCaption(), "Pull");
+              if (auto* shown = t.rowComponent (t.revisionRow()))
+                  EXPECT_EQ (shown->getActionCaption(), "Pull");
           } },
         { "PullStemsFolderChooser",
           [] (UnderAReload& t) { t.rowComponent (t.revisionRow())->pullStems(); },
@@ -232,9 +245,12 @@ namespace
 TEST_P (UnderAReload, TheCommandActsOnItsOwnProjectOrNotAtAll)
 {
     const auto& [command, listed] = GetParam();
-    ASSERT_NE (revisionRow(), nullptr);
+    ASSERT_NE (rowComponent (revisionRow()), nullptr);
+    ASSERT_NE (rowComponent (nightRow()), nullptr);
 
-    command.run (*this);
+    // The reload's waits run inside the command (in its menu, dialog or question): one that
+    // failed ends the test here.
+    ASSERT_NO_FATAL_FAILURE (command.run (*this));
     command.check (*this, listed);
 }
 

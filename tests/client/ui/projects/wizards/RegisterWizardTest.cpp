@@ -349,7 +349,7 @@ TEST_F (RegisterWizard, AReloadedListNeverRedirectsThePush)
 
     // A project that left the list is no project: nothing is pushed.
     goToFinish ("Night Drive", "master", false, folder);
-    loadProjects (R"([{"id": 9, "title": "M-ix", "user_id": 5, "type": 2, "branches": []}])");
+    ASSERT_NO_FATAL_FAILURE (loadProjects (R"([{"id": 9, "title": "M-ix", "user_id": 5, "type": 2, "branches": []}])"));
     kvtest::click (wizard.getFinishButton());
     EXPECT_EQ (lastAlert(), "Project selection: The project you chose is no longer in your list, please choose it again");
     EXPECT_EQ (wizard.getFinishFrame().getTitle(), "Error!");
