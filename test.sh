@@ -72,6 +72,8 @@ left="$(find "$run_tmp" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)"
 if [ -n "$left" ]; then
     echo "The tests left these in the run's temporary folder ($run_tmp):" >&2
     echo "$left" >&2
+    # What lies inside usually names the test that made it.
+    find "$run_tmp" -mindepth 2 -maxdepth 5 | sed "s|^$run_tmp/||" | head -60 >&2
     [ "$status" -ne 0 ] || status=1
 fi
 exit $status
