@@ -5,6 +5,7 @@
 #include "client/model/IUserDataManager.h"
 #include "client/model/KVJson.h"
 #include "client/model/records/KVMediaLibTag.h"
+#include "client/model/records/KVUser.h"
 #include "platform/KVPathNames.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -34,6 +35,12 @@ KVMediaLibFile::KVMediaLibFile (bool favourites)
         ownerId = 0;
         name = "Favorites";
     }
+}
+
+void KVMediaLibFile::setOwner (KVUser* owner)
+{
+    user = owner;
+    ownerId = owner != nullptr ? (int) owner->GetId() : 0;
 }
 
 KVMediaLibFile::KVMediaLibFile (juce::var& json, KVMediaLibFile* parentItem, KVTreeViewItem*)

@@ -107,6 +107,8 @@ public:
 
     void setName (const juce::String& newName);
     void setId (int newId)                          { id = newId; }
+    /** The user who owns the item (null: nobody). */
+    void setOwner (KVUser* owner);
     void setTempo (int newTempo)                    { tempo = newTempo; }
     void updateRating (int value)                   { rating = (float) value; }
     void setShared (bool isShared)                  { shared = isShared; }

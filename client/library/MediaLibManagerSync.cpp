@@ -258,13 +258,23 @@ bool MediaLibManager::runSync (bool mayWait, bool& failed)
     if (! merged)
         return giveUp();
 
+    // Without a "Plugins" folder in the tree the backups get one: the folder is registered in
+    // this user's name, so it is theirs and takes their backups. A folder the server did not
+    // make stays unset, and the next sync asks again.
     if (PluginsManager::getInstance()->getPlugins() == nullptr)
     {
-        auto* plugins = new KVMediaLibFile (false);
-        plugins->setName ("Plugins");
-        plugins->setId (PluginsManager::getInstance()->getPluginsDirId());
-        retireNode (plugins);
-        PluginsManager::getInstance()->setPlugins (plugins);
+        auto* self = IUserDataManager::getManager()->GetSelf();
+        const int id = self != nullptr ? PluginsManager::getInstance()->getPluginsDirId() : 0;
+
+        if (id > 0)
+        {
+            auto* plugins = new KVMediaLibFile (false);
+            plugins->setName ("Plugins");
+            plugins->setId (id);
+            plugins->setOwner (self);
+            retireNode (plugins);
+            PluginsManager::getInstance()->setPlugins (plugins);
+        }
     }
 
     updating = false;

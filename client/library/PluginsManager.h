@@ -48,7 +48,8 @@ public:
     static juce::StringArray findInstalled (const juce::String& extension);
 
     /** Backs up the installed plug-ins of the kinds (every kind of backupExtensions for an
-        empty list): one add task into the library's "Plugins" folder. */
+        empty list): one add task into the library's "Plugins" folder. A backup that cannot
+        start (no such folder, or not the user's) says so in a notice. */
     void scanPlugins (const juce::StringArray& extensions);
 
     /** A bundle packed for its upload: the archive and the private folder that holds it,
