@@ -6,6 +6,8 @@
 #include "platform/KVPathNames.h"
 
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
 std::atomic<bool> IpcClient::openClient { false };
 std::atomic<int> IpcClient::numOfPresets { 0 };
@@ -16,8 +18,67 @@ std::atomic<int> IpcClient::serverPort { IpcClient::defaultPort };
 
 namespace
 {
-    std::atomic<IpcClientCatalogue*> catalogue { nullptr };
-    std::atomic<IpcClientContacts*> contacts { nullptr };
+    /** Where the link files what arrives, registered and cleared by its owner on any thread.
+        A call into it is counted from the moment the pointer is taken until the call returns,
+        and clearing it waits until no other thread is inside: once cleared, the owner may
+        delete it. No lock is held during a call, so a call may wait for other threads (the
+        catalogue waits for its automatic download's thread) as long as none of them waits for
+        the thread that clears. */
+    template <typename Target>
+    class Registered
+    {
+    public:
+        void set (Target* newTarget)
+        {
+            std::unique_lock<std::mutex> guard (lock);
+            target = newTarget;
+
+            // A call into the target that clears it from inside waits only for the other threads.
+            if (newTarget == nullptr)
+                left.wait (guard, [this] { return inside == callsOnThisThread(); });
+        }
+
+        /** Calls fn with the target, if one is registered. */
+        template <typename Fn>
+        void use (Fn&& fn)
+        {
+            Target* t = nullptr;
+            {
+                const std::lock_guard<std::mutex> guard (lock);
+                if ((t = target) == nullptr)
+                    return;
+                ++inside;
+            }
+
+            ++callsOnThisThread();
+            const juce::ScopeGuard leave { [this]
+            {
+                --callsOnThisThread();
+                {
+                    const std::lock_guard<std::mutex> guard (lock);
+                    --inside;
+                }
+                left.notify_all();
+            } };
+
+            fn (*t);
+        }
+
+    private:
+        static int& callsOnThisThread()
+        {
+            static thread_local int calls = 0;
+            return calls;
+        }
+
+        std::mutex lock;
+        std::condition_variable left;
+        Target* target = nullptr;
+        int inside = 0;
+    };
+
+    Registered<IpcClientCatalogue> catalogue;
+    Registered<IpcClientContacts> contacts;
 
     std::atomic<int> launchTries { 15 }, launchConnectMs { 2000 }, launchPauseMs { 1000 };
 
@@ -40,17 +101,14 @@ namespace
     /** A bulk of the records the last header of their kind announced: handed on (never more
         records than the message holds) when the message has exactly that length. */
     template <typename Record, typename Handler>
-    bool fileBulk (const juce::MemoryBlock& message, const std::atomic<int>& announced, bool haveHandler, Handler&& handle)
+    bool fileBulk (const juce::MemoryBlock& message, const std::atomic<int>& announced, Handler&& handle)
     {
         const int n = announced.load();
         if (n <= 0 || message.getSize() != (size_t) n * sizeof (Record))
             return false;
 
-        if (haveHandler)
-        {
-            const auto [records, count] = bulkOf<Record> (message, n);
-            handle (records, count);
-        }
+        const auto [records, count] = bulkOf<Record> (message, n);
+        handle (records, count);
         return true;
     }
 }
@@ -62,8 +120,8 @@ void IpcClient::setLaunchRetries (int tries, int connectMs, int pauseMs) noexcep
     launchPauseMs = pauseMs;
 }
 
-void IpcClient::setCatalogue (IpcClientCatalogue* c) noexcept   { catalogue.store (c); }
-void IpcClient::setContacts (IpcClientContacts* c) noexcept     { contacts.store (c); }
+void IpcClient::setCatalogue (IpcClientCatalogue* c)   { catalogue.set (c); }
+void IpcClient::setContacts (IpcClientContacts* c)     { contacts.set (c); }
 
 IpcClient::IpcClient (IpcClientListener& eventListener)
     : Thread ("IpcClient Thread"),
@@ -94,9 +152,11 @@ void IpcClient::run()
     if (online.load() || (run != 1 && ! openClient.load()))
         return;
 
-    auto* files = catalogue.load();
+    bool autoLogin = false;
+    if (! openClient.load())
+        catalogue.use ([&] (IpcClientCatalogue& c) { autoLogin = c.isAutoLogin(); });
 
-    if (openClient.load() || (files != nullptr && files->isAutoLogin()))
+    if (openClient.load() || autoLogin)
         openClientApp();
 
     openClient.store (false);
@@ -104,8 +164,7 @@ void IpcClient::run()
     if (! online.load())
     {
         postOfflineNotice();
-        if (auto* c = catalogue.load())
-            c->localOnly();
+        catalogue.use ([] (IpcClientCatalogue& c) { c.localOnly(); });
     }
 }
 
@@ -146,8 +205,7 @@ void IpcClient::connectionMade()
     online.store (true);
     offlineNoticePosted.store (false);
 
-    if (auto* c = catalogue.load())
-        c->setReady (false);
+    catalogue.use ([] (IpcClientCatalogue& c) { c.setReady (false); });
 
     requestContacts();
     listener.linkConnectionMade();
@@ -157,17 +215,16 @@ void IpcClient::connectionLost()
 {
     online.store (false);
 
-    if (auto* c = catalogue.load())
+    catalogue.use ([] (IpcClientCatalogue& c)
     {
-        c->setReady (false);
-        c->localOnlyAsync();
-    }
+        c.setReady (false);
+        c.localOnlyAsync();
+    });
 
     listener.linkConnectionLost();
     listener.linkUnfreezeWindows();
 
-    if (auto* c = catalogue.load())
-        c->terminateAutoPullTask();
+    catalogue.use ([] (IpcClientCatalogue& c) { c.terminateAutoPullTask(); });
 
     postOfflineNotice();
 }
@@ -205,8 +262,6 @@ bool IpcClient::fileCatalogueRecord (const juce::MemoryBlock& message)
 {
     const auto size = message.getSize();
     const auto* data = message.getData();
-    auto* files = catalogue.load();
-    auto* people = contacts.load();
 
     if (size == sizeof (IpcCommon::PresetData))
     {
@@ -218,8 +273,8 @@ bool IpcClient::fileCatalogueRecord (const juce::MemoryBlock& message)
         }
         if (numOfPresets.load() != 1)
         {
-            if (files != nullptr && record.isWellFormed())
-                files->setPresets (record);
+            if (record.isWellFormed())
+                catalogue.use ([&] (IpcClientCatalogue& c) { c.setPresets (record); });
             return true;
         }
     }
@@ -229,8 +284,8 @@ bool IpcClient::fileCatalogueRecord (const juce::MemoryBlock& message)
         const auto& record = *static_cast<const IpcCommon::TagData*> (data);
         if (record.isCountForm())
             numOfTags = record.userId;
-        else if (files != nullptr && record.isWellFormed())
-            files->setTags (record);
+        else if (record.isWellFormed())
+            catalogue.use ([&] (IpcClientCatalogue& c) { c.setTags (record); });
         return true;
     }
 
@@ -240,8 +295,8 @@ bool IpcClient::fileCatalogueRecord (const juce::MemoryBlock& message)
         return true;
     }
 
-    if (fileBulk<IpcCommon::PresetData> (message, numOfPresets, files != nullptr, [files] (auto* r, size_t n) { files->setMultPresets (r, n); })
-        || fileBulk<IpcCommon::TagData> (message, numOfTags, files != nullptr, [files] (auto* r, size_t n) { files->setMultTags (r, n); }))
+    if (fileBulk<IpcCommon::PresetData> (message, numOfPresets, [] (auto* r, size_t n) { catalogue.use ([&] (IpcClientCatalogue& c) { c.setMultPresets (r, n); }); })
+        || fileBulk<IpcCommon::TagData> (message, numOfTags, [] (auto* r, size_t n) { catalogue.use ([&] (IpcClientCatalogue& c) { c.setMultTags (r, n); }); }))
         return true;
 
     if (size == sizeof (IpcCommon::KitData))
@@ -256,7 +311,7 @@ bool IpcClient::fileCatalogueRecord (const juce::MemoryBlock& message)
             return true;
     }
 
-    if (fileBulk<IpcCommon::KitData> (message, numOfKits, files != nullptr, [files] (auto* r, size_t n) { files->setMultKits (r, n); }))
+    if (fileBulk<IpcCommon::KitData> (message, numOfKits, [] (auto* r, size_t n) { catalogue.use ([&] (IpcClientCatalogue& c) { c.setMultKits (r, n); }); }))
         return true;
 
     if (size == sizeof (IpcCommon::UserData))
@@ -264,20 +319,24 @@ bool IpcClient::fileCatalogueRecord (const juce::MemoryBlock& message)
         const auto& record = *static_cast<const IpcCommon::UserData*> (data);
         if (record.isWellFormed() && record.isHeader())
             numOfContacts = record.id;
-        else if (people != nullptr)
-            people->contactsReceived (&record, 1);
+        else
+            contacts.use ([&] (IpcClientContacts& c) { c.contactsReceived (&record, 1); });
         return true;
     }
 
-    if (fileBulk<IpcCommon::UserData> (message, numOfContacts, people != nullptr, [people] (auto* r, size_t n) { people->contactsReceived (r, n); }))
+    if (fileBulk<IpcCommon::UserData> (message, numOfContacts, [] (auto* r, size_t n) { contacts.use ([&] (IpcClientContacts& c) { c.contactsReceived (r, n); }); }))
         return true;
 
     if (size == IpcCommon::deleteSize)
     {
         const auto* bytes = static_cast<const char*> (data);
-        if (files != nullptr && IpcCommon::isTerminated (bytes, 1024) && IpcCommon::isTerminated (bytes + 1024, 50)
+        if (IpcCommon::isTerminated (bytes, 1024) && IpcCommon::isTerminated (bytes + 1024, 50)
             && IpcCommon::readText (bytes + 1024, 50) == IpcCommon::deleteCommand)
-            files->deletePreset (IpcCommon::readText (bytes, 1024), IpcCommon::readInt (message, 1076));
+        {
+            const auto path = IpcCommon::readText (bytes, 1024);
+            const auto id = IpcCommon::readInt (message, 1076);
+            catalogue.use ([&] (IpcClientCatalogue& c) { c.deletePreset (path, id); });
+        }
         return true;
     }
 
@@ -376,8 +435,7 @@ void IpcClient::sendBindTagTask (KVMediaLibFile* file, KVMediaLibTag* tag, bool 
         file->setTags (tags);
     }
 
-    if (auto* c = catalogue.load())
-        c->bindTagOffline (*file, *tag, bind);
+    catalogue.use ([&] (IpcClientCatalogue& c) { c.bindTagOffline (*file, *tag, bind); });
 }
 
 void IpcClient::terminateClient()
@@ -481,6 +539,5 @@ void IpcClient::addFileToLib (const juce::String& path,
     }
 
     if (record != nullptr)
-        if (auto* c = catalogue.load())
-            c->addPresetOffline (*record);
+        catalogue.use ([&] (IpcClientCatalogue& c) { c.addPresetOffline (*record); });
 }

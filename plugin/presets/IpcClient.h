@@ -58,9 +58,11 @@ public:
     static void setLaunchRetries (int tries, int connectTimeoutMs, int pauseMs) noexcept;
 
     /** Where the catalogue's records and the contacts go; the catalogue and the contacts list
-        register themselves when they are made (null: such records are dropped). */
-    static void setCatalogue (IpcClientCatalogue* catalogue) noexcept;
-    static void setContacts (IpcClientContacts* contacts) noexcept;
+        register themselves when they are made (null: such records are dropped). Clearing one
+        waits until no other thread is inside a call into it, and none enters after: its owner
+        may delete it then, but must not clear it while holding anything such a call waits for. */
+    static void setCatalogue (IpcClientCatalogue* catalogue);
+    static void setContacts (IpcClientContacts* contacts);
 
     /** True from the moment the connection is made (and whenever a record arrives) until it
         is lost. */

@@ -44,6 +44,7 @@ PresetsTracker::PresetsTracker()
 
 PresetsTracker::~PresetsTracker()
 {
+    // Returns once the link's threads have left the catalogue; none of them comes back.
     IpcClient::setCatalogue (nullptr);
     autoPullTimer.stopTimer();
     autoPullTask.terminate();

@@ -202,6 +202,14 @@ TEST (KVSafeImageDeathTest, CostlyPicturesAreDecodedOrRefusedWithBoundedWork)
     // Every fixture of the folder is in the table.
     EXPECT_EQ (fixture ("fuzz/costly-pictures").getNumberOfChildFiles (juce::File::findFiles, "*.jpg"), 3);
 
+    // The thread checker keeps about four bytes of shadow beside every byte the decoder touches,
+    // and the resident size counts them: a picture held to 150 MB shows up to five times that.
+   #if KV_TEST_THREAD_CHECKER
+    const long peakLimitMB = 150 * 5;
+   #else
+    const long peakLimitMB = 150;
+   #endif
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
@@ -224,7 +232,7 @@ TEST (KVSafeImageDeathTest, CostlyPicturesAreDecodedOrRefusedWithBoundedWork)
                 return false;
 
             return answer.contains (c.outcome) && (answer.startsWith ("decoded") == juce::String (c.outcome).startsWith ("decoded"))
-                && peakGrowth < 150;
+                && peakGrowth < peakLimitMB;
         }, 600, 10), ::testing::ExitedWithCode (0), "");
     }
 }

@@ -5,7 +5,9 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -70,6 +72,51 @@ namespace
         std::memcpy (record.data(), &value, sizeof (value));   // little-endian machines only
         return record;
     }
+
+    /** What a catalogue saw, kept apart from it so that it can be read once it is gone. */
+    struct CatalogueProbe
+    {
+        std::atomic<int> callsInside { 0 };
+        std::atomic<bool> ownerDeleting { false }, deletedWhileInside { false };
+    };
+
+    /** A catalogue that is still busy with the lost link when its owner starts to delete it:
+        its answer waits for the deletion to begin, and then takes a little longer. */
+    struct BusyCatalogue : public IpcClientCatalogue
+    {
+        explicit BusyCatalogue (CatalogueProbe& p) : probe (p)   { IpcClient::setCatalogue (this); }
+
+        ~BusyCatalogue() override
+        {
+            IpcClient::setCatalogue (nullptr);
+            probe.deletedWhileInside = probe.callsInside.load() > 0;
+        }
+
+        void terminateAutoPullTask() override
+        {
+            ++probe.callsInside;
+            waitFor ([this] { return probe.ownerDeleting.load(); });
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+            ++terminations;   // the catalogue's own memory
+            --probe.callsInside;
+        }
+
+        void setReady (bool) override                                          {}
+        void setPresets (const IpcCommon::PresetData&) override                {}
+        void setMultPresets (const IpcCommon::PresetData*, size_t) override    {}
+        void setTags (const IpcCommon::TagData&) override                      {}
+        void setMultTags (const IpcCommon::TagData*, size_t) override          {}
+        void setMultKits (const IpcCommon::KitData*, size_t) override          {}
+        bool deletePreset (const juce::String&, int) override                  { return false; }
+        void localOnly() override                                              {}
+        void localOnlyAsync() override                                         {}
+        bool addPresetOffline (PresetFile&) override                           { return false; }
+        bool bindTagOffline (KVMediaLibFile&, KVMediaLibTag&, bool) override   { return false; }
+        bool isAutoLogin() override                                            { return false; }
+
+        CatalogueProbe& probe;
+        int terminations = 0;
+    };
 
     struct DesktopLink : public ::testing::Test
     {
@@ -152,6 +199,26 @@ TEST_F (DesktopLink, EveryRecordAndBulkTheDesktopSendsArrives)
     EXPECT_EQ (client.received(), lengths);
     EXPECT_TRUE (client.isOnline());
     EXPECT_EQ (events.lost.load(), 0);
+}
+
+TEST_F (DesktopLink, ACatalogueIsDeletedOnlyAfterTheLinkHasLeftIt)
+{
+    ASSERT_TRUE (desktop.isListening());
+    CatalogueProbe probe;
+    RecordingClient client (events);
+    auto catalogue = std::make_unique<BusyCatalogue> (probe);
+    ASSERT_TRUE (client.connectToSocket ("127.0.0.1", desktop.getPort(), 1000));
+
+    // The desktop hangs up: the link's thread tells the catalogue, which is deleted meanwhile.
+    kvtest::RawLinkSocket (desktop.accept()).close();
+    ASSERT_TRUE (waitFor ([&] { return probe.callsInside.load() > 0; }));
+
+    probe.ownerDeleting = true;
+    catalogue.reset();
+
+    EXPECT_FALSE (probe.deletedWhileInside.load());
+    EXPECT_EQ (probe.callsInside.load(), 0);
+    EXPECT_TRUE (waitFor ([&] { return events.lost.load() == 1; }));
 }
 
 } // namespace IpcClientLinkTestFile
