@@ -73,8 +73,8 @@ namespace kvtest
             extension (libXRes, reached only where it is installed); 0 when it cannot tell. */
         long processOfClient (Display* display, XID resource)
         {
-            struct ClientIdSpec { XID client; unsigned int mask; };
-            struct ClientIdValue { ClientIdSpec spec; long length; void* value; };
+            struct ClientIdWanted { XID client; unsigned int mask; };
+            struct ClientIdValue { ClientIdWanted wanted; long length; void* value; };
             constexpr unsigned int pidMask = 1u << 1;   // XRES_CLIENT_ID_PID_MASK
 
             // Loaded once and kept: the library leaves a hook in each connection it served,
@@ -82,7 +82,7 @@ namespace kvtest
             static void* const library = ::dlopen ("libXRes.so.1", RTLD_NOW | RTLD_LOCAL);
             if (library == nullptr)
                 return 0;
-            using Query = Status (*) (Display*, long, ClientIdSpec*, long*, ClientIdValue**);
+            using Query = Status (*) (Display*, long, ClientIdWanted*, long*, ClientIdValue**);
             using PidOf = pid_t (*) (ClientIdValue*);
             using Free = void (*) (long, ClientIdValue*);
             auto query = reinterpret_cast<Query> (::dlsym (library, "XResQueryClientIds"));
@@ -94,10 +94,10 @@ namespace kvtest
             if (query != nullptr && pidOf != nullptr && release != nullptr && hasExtension != nullptr
                 && hasExtension (display, &eventBase, &errorBase))
             {
-                ClientIdSpec spec { resource, pidMask };
+                ClientIdWanted wanted { resource, pidMask };
                 long count = 0;
                 ClientIdValue* ids = nullptr;
-                if (query (display, 1, &spec, &count, &ids) == Success)
+                if (query (display, 1, &wanted, &count, &ids) == Success)
                 {
                     for (long i = 0; i < count && pid <= 0; ++i)
                         pid = pidOf (&ids[i]);
