@@ -1,6 +1,7 @@
 #include "client/comm/KVBarsNotificationComponent.h"
 
 #include "client/app/KVMainWindows.h"
+#include "client/app/KVWindowEventQueue.h"
 #include "client/comm/KVBNNotificationsView.h"
 #include "client/model/UserInfoManager.h"
 #include "client/net/Web.h"
@@ -15,6 +16,9 @@ const juce::Colour KVBarsNotificationComponent::COLOUR_TAB_BUTTON_BG ((juce::uin
 
 namespace
 {
+    /** How often an open popup hands on the window events its repaints left unread. */
+    constexpr int popupWaitingEventsMs = 50;
+
     /** The folder sign of the title row, 14 x 14, white (the button tints it). */
     juce::Image folderIcon()
     {
@@ -328,10 +332,17 @@ void KVBarsNotificationComponent::show()
     focusedBeforeShown = juce::Component::getCurrentlyFocusedComponent();
     hadFocus = false;
     toFront (true);
+    waitingWindowEvents.startTimer (popupWaitingEventsMs);
+}
+
+void KVBarsNotificationComponent::WaitingWindowEvents::timerCallback()
+{
+    KVWindowEventQueue::handleWaitingEvents();
 }
 
 void KVBarsNotificationComponent::hide()
 {
+    waitingWindowEvents.stopTimer();
     juce::PopupMenu::dismissAllActiveMenus();
     juce::Desktop::getInstance().getAnimator().fadeOut (this, 300);
     if (isOnDesktop())

@@ -177,5 +177,12 @@ private:
     juce::WeakReference<juce::Component> focusedBeforeShown;   // where the focus was as it opened
     bool hadFocus = false;                                       // since it opened
 
+    /** While it shows, its own fading repaints may read its focus events off the connection
+        and leave them unhandled (see KVWindowEventQueue): they are handed on at once. */
+    struct WaitingWindowEvents : juce::Timer
+    {
+        void timerCallback() override;
+    } waitingWindowEvents;
+
     JUCE_DECLARE_NON_COPYABLE (KVBarsNotificationComponent)
 };
