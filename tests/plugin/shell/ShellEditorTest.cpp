@@ -225,8 +225,10 @@ TEST (PluginShell, EditorNeverShownOrHiddenTooSoonStartsNothing)
 
     auto editor = makeEditor (*s.plugin);
     ResizeCounter counter (*editor);
-    HostWindow window (*editor);
+    // The editor counts its delay from the moment it is made visible in the host's window,
+    // which is when the window takes it in (a slow machine takes a while to make the window).
     const auto shownAt = juce::Time::getMillisecondCounterHiRes();
+    HostWindow window (*editor);
     window.setVisible (true);
     pumpFor (Editor::linkDelayMs / 3);
     window.setVisible (false);
