@@ -337,6 +337,13 @@ void KVBarsNotificationComponent::show()
 
 void KVBarsNotificationComponent::WaitingWindowEvents::timerCallback()
 {
+    // Only while it is open, however it was closed.
+    if (! popup.isOnDesktop())
+    {
+        stopTimer();
+        return;
+    }
+
     KVWindowEventQueue::handleWaitingEvents();
 }
 

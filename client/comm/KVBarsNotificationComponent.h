@@ -181,8 +181,10 @@ private:
         and leave them unhandled (see KVWindowEventQueue): they are handed on at once. */
     struct WaitingWindowEvents : juce::Timer
     {
+        explicit WaitingWindowEvents (KVBarsNotificationComponent& p) : popup (p) {}
         void timerCallback() override;
-    } waitingWindowEvents;
+        KVBarsNotificationComponent& popup;
+    } waitingWindowEvents { *this };
 
     JUCE_DECLARE_NON_COPYABLE (KVBarsNotificationComponent)
 };
