@@ -210,6 +210,10 @@ TEST (KVSafeImageDeathTest, CostlyPicturesAreDecodedOrRefusedWithBoundedWork)
     const long peakLimitMB = 150;
    #endif
 
+    // The door's work is timed, not the making of the picture: the 24 MB of image data take
+    // about 1.3 s to make, but 11 s under the thread checker on a busy machine.
+    const unsigned boundSeconds = 10;
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
@@ -217,6 +221,7 @@ TEST (KVSafeImageDeathTest, CostlyPicturesAreDecodedOrRefusedWithBoundedWork)
         EXPECT_EXIT (kvtest::runBounded ([&]
         {
             const auto bytes = c.make();
+            alarm (boundSeconds);
             restartPeakMemory();
             const auto resident = memoryMB ("VmRSS");
 
@@ -233,7 +238,7 @@ TEST (KVSafeImageDeathTest, CostlyPicturesAreDecodedOrRefusedWithBoundedWork)
 
             return answer.contains (c.outcome) && (answer.startsWith ("decoded") == juce::String (c.outcome).startsWith ("decoded"))
                 && peakGrowth < peakLimitMB;
-        }, 600, 10), ::testing::ExitedWithCode (0), "");
+        }, 600, boundSeconds), ::testing::ExitedWithCode (0), "");
     }
 }
 

@@ -429,11 +429,22 @@ TEST_F (PresetListPanel, MenusOpenAsynchronouslyAndActOnlyWhileThePanelExists)
     auto panel = std::make_unique<PresetList> (&qwxzk, true, PresetsTracker::pluginPresets);
     kvtest::PanelLibrary::OnScreen window (*panel, 211, 500);
 
-    // The sort/filter menu: the click returns before the menu has an answer; closing it
-    // without a choice still sets the button's text. (Menus close by themselves when another
-    // program takes the focus, so nothing here waits for a menu to stay open.)
+    // The sort/filter menu: when the panel has handled the click the menu is open and has no
+    // answer yet; closing it without a choice still sets the button's text. Both are read as the
+    // click ends (the button's own callback comes after its listeners): a menu closes by itself
+    // when no window of the program has the focus, as here without a window manager, and on a
+    // slow machine the framework delivers that close in the same turn of the loop as the click.
+    juce::String textAsClicked = "(no click)";
+    bool openAsClicked = false;
+    panel->getSortFilterButton().onClick = [&]
+    {
+        textAsClicked = panel->getSortFilterButton().getButtonText();
+        openAsClicked = aMenuIsOpen();
+    };
     ASSERT_TRUE (click (panel->getSortFilterButton()));
-    EXPECT_EQ (panel->getSortFilterButton().getButtonText(), "");
+    panel->getSortFilterButton().onClick = nullptr;
+    EXPECT_EQ (textAsClicked, "");
+    EXPECT_TRUE (openAsClicked);
     juce::PopupMenu::dismissAllActiveMenus();
     ASSERT_TRUE (pumpUntil ([&] { return panel->getSortFilterButton().getButtonText() == "NAME"; }));
     ASSERT_TRUE (pumpUntil ([] { return ! aMenuIsOpen(); }));
