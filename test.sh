@@ -73,7 +73,8 @@ if [ -n "$left" ]; then
     echo "The tests left these in the run's temporary folder ($run_tmp):" >&2
     echo "$left" >&2
     # What lies inside usually names the test that made it.
-    find "$run_tmp" -mindepth 2 -maxdepth 5 | sed "s|^$run_tmp/||" | head -60 >&2
+    # (head ends the pipe early; that is no failure of the run's listing)
+    find "$run_tmp" -mindepth 2 -maxdepth 5 | sed "s|^$run_tmp/||" | head -60 >&2 || true
     [ "$status" -ne 0 ] || status=1
 fi
 exit $status

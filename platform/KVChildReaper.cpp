@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <system_error>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -37,6 +41,35 @@ namespace
 
         while (::waitpid ((pid_t) pid, &status, 0) < 0 && errno == EINTR) {}
     }
+
+    /** A new folder of the child's own inside the temporary folder ($TMPDIR, else /tmp), or
+        empty when none could be made. */
+    std::string makeChildTemporaryFolder()
+    {
+        const char* base = std::getenv ("TMPDIR");
+        std::string pattern = (base != nullptr && *base == '/' ? std::string (base) : std::string ("/tmp"));
+
+        while (pattern.size() > 1 && pattern.back() == '/')
+            pattern.pop_back();
+
+        pattern += "/kv-child-XXXXXX";
+        return ::mkdtemp (pattern.data()) != nullptr ? pattern : std::string();
+    }
+
+    /** Our environment with TMPDIR naming the folder. The strings live in storage. */
+    std::vector<char*> environmentWithTemporaryFolder (const std::string& folder, std::string& storage)
+    {
+        std::vector<char*> result;
+
+        for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+            if (std::strncmp (*entry, "TMPDIR=", 7) != 0)
+                result.push_back (*entry);
+
+        storage = "TMPDIR=" + folder;
+        result.push_back (storage.data());
+        result.push_back (nullptr);
+        return result;
+    }
 }
 
 KVChildReaper& KVChildReaper::getInstance()
@@ -57,16 +90,17 @@ KVChildReaper::~KVChildReaper()
     if (worker.joinable())
         worker.join();
 
-    std::vector<int> ending;
+    std::vector<Child> ending;
 
+    // A child left running keeps its temporary folder.
     for (const auto& child : held)
         if (child.ending)
-            ending.push_back (child.pid);
-        else
-            hasEnded (child.pid);
+            ending.push_back (child);
+        else if (hasEnded (child.pid))
+            cleanUpAfter (child);
 
     held.clear();
-    waitForAll (ending, Clock::now() + std::chrono::seconds (2));
+    waitForAll (std::move (ending), Clock::now() + std::chrono::seconds (2));
 }
 
 int KVChildReaper::start (const std::vector<std::string>& arguments, const Options& options)
@@ -88,16 +122,34 @@ int KVChildReaper::start (const std::vector<std::string>& arguments, const Optio
         posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
     }
 
+    std::string temporaryFolder, temporaryFolderEntry;
+    std::vector<char*> ownEnvironment;
+
+    if (options.ownTemporaryFolder)
+    {
+        temporaryFolder = makeChildTemporaryFolder();
+
+        if (! temporaryFolder.empty())
+            ownEnvironment = environmentWithTemporaryFolder (temporaryFolder, temporaryFolderEntry);
+    }
+
+    char** environment = ownEnvironment.empty() ? environ : ownEnvironment.data();
+
     pid_t pid = 0;
-    const auto result = options.searchPath ? ::posix_spawnp (&pid, argv.front(), &actions, nullptr, argv.data(), environ)
-                                           : ::posix_spawn (&pid, argv.front(), &actions, nullptr, argv.data(), environ);
+    const auto result = options.searchPath ? ::posix_spawnp (&pid, argv.front(), &actions, nullptr, argv.data(), environment)
+                                           : ::posix_spawn (&pid, argv.front(), &actions, nullptr, argv.data(), environment);
     posix_spawn_file_actions_destroy (&actions);
 
     if (result != 0 || pid <= 0)
+    {
+        if (! temporaryFolder.empty())
+            cleanUpAfter ({ -1, nullptr, false, {}, temporaryFolder });
+
         return -1;
+    }
 
     std::lock_guard<std::mutex> guard (lock);
-    held.push_back ({ (int) pid, options.owner, false, {} });
+    held.push_back ({ (int) pid, options.owner, false, {}, temporaryFolder });
 
     // The worker ends when it holds nothing; a new one takes over from the one that ended.
     if (! workerRunning && ! stopping)
@@ -133,7 +185,7 @@ void KVChildReaper::endWithin (int pid, const void* owner, int graceMs)
 
 void KVChildReaper::endAllOf (const void* owner, int graceMs)
 {
-    std::vector<int> pids;
+    std::vector<Child> children;
     {
         std::lock_guard<std::mutex> guard (lock);
 
@@ -142,12 +194,12 @@ void KVChildReaper::endAllOf (const void* owner, int graceMs)
             if (child.owner != owner)
                 return false;
 
-            pids.push_back (child.pid);
+            children.push_back (child);
             return true;
         }), held.end());
     }
 
-    waitForAll (std::move (pids), Clock::now() + std::chrono::milliseconds (std::max (0, graceMs)));
+    waitForAll (std::move (children), Clock::now() + std::chrono::milliseconds (std::max (0, graceMs)));
 }
 
 int KVChildReaper::getNumHeld (const void* owner) const
@@ -196,7 +248,10 @@ void KVChildReaper::reapEnded()
     held.erase (std::remove_if (held.begin(), held.end(), [now] (const Child& child)
     {
         if (hasEnded (child.pid))
+        {
+            cleanUpAfter (child);
             return true;
+        }
 
         // Still our running child (the wait just said so), past its time.
         if (child.ending && now >= child.killAt)
@@ -206,23 +261,43 @@ void KVChildReaper::reapEnded()
     }), held.end());
 }
 
-void KVChildReaper::waitForAll (std::vector<int> pids, Clock::time_point killAt)
+void KVChildReaper::waitForAll (std::vector<Child> children, Clock::time_point killAt)
 {
     for (;;)
     {
-        pids.erase (std::remove_if (pids.begin(), pids.end(), hasEnded), pids.end());
+        children.erase (std::remove_if (children.begin(), children.end(), [] (const Child& child)
+        {
+            if (! hasEnded (child.pid))
+                return false;
 
-        if (pids.empty())
+            cleanUpAfter (child);
+            return true;
+        }), children.end());
+
+        if (children.empty())
             return;
 
         if (Clock::now() >= killAt)
         {
-            for (const auto pid : pids)
-                killAndWait (pid);
+            for (const auto& child : children)
+            {
+                killAndWait (child.pid);
+                cleanUpAfter (child);
+            }
 
             return;
         }
 
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+}
+
+void KVChildReaper::cleanUpAfter (const Child& child)
+{
+    // Links inside are removed as links: nothing outside the folder is touched.
+    if (! child.temporaryFolder.empty())
+    {
+        std::error_code error;
+        std::filesystem::remove_all (child.temporaryFolder, error);
     }
 }

@@ -38,6 +38,11 @@ public:
         bool discardOutput = true;
         /** A program name without a slash is looked for in the folders of $PATH. */
         bool searchPath = false;
+        /** The child gets a temporary folder of its own as $TMPDIR, removed with whatever is
+            in it once the child has been waited for: a child killed before it could clean up
+            (the plug-in formats' resource folders) leaves nothing in the user's temporary
+            folder. Without it the child shares ours. */
+        bool ownTemporaryFolder = false;
     };
 
     /** Starts arguments[0] with the rest as its arguments. Answers the child's id, or -1 (with
@@ -74,6 +79,7 @@ private:
         const void* owner;
         bool ending;
         Clock::time_point killAt;
+        std::string temporaryFolder;   // the child's own, or empty
     };
 
     KVChildReaper() = default;
@@ -85,7 +91,9 @@ private:
     void reapEnded();
 
     /** Waits for these children, none held any more, killing those not ended by the time. */
-    static void waitForAll (std::vector<int> pids, Clock::time_point killAt);
+    static void waitForAll (std::vector<Child> children, Clock::time_point killAt);
+    /** What is left of a child that has been waited for: its temporary folder. */
+    static void cleanUpAfter (const Child& child);
 
     mutable std::mutex lock;
     std::condition_variable wake;

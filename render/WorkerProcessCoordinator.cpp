@@ -120,9 +120,11 @@ bool WorkerProcessCoordinator::launchWorkerProcess (const juce::File& executable
         return false;
     }
 
+    // The child gets a temporary folder of its own: one killed before it could clean up would
+    // otherwise leave the plug-in formats' resource folders in the user's.
     const auto started = KVChildReaper::getInstance().start ({ executable.getFullPathName().toStdString(),
                                                               ("--" + commandLineUniqueId + ":" + pipeName).toStdString() },
-                                                            { owner, true, false });
+                                                            { owner, true, false, true });
     if (started <= 0)
     {
         link.reset();

@@ -189,4 +189,65 @@ TEST (KVChildReaper, AProgramThatCannotStartIsRefusedAndOnlyASearchLooksInThePat
     EXPECT_EQ (reaper().getNumHeld (&owner), 0);
 }
 
+// A child with a temporary folder of its own: whatever it leaves there is gone once it has been
+// waited for, however it ended (by itself, killed when its time was up, with all of its owner's
+// children), and a link inside is removed without touching what it points to. A child without
+// one shares ours.
+TEST (KVChildReaper, AChildsOwnTemporaryFolderGoesWithItHoweverItEnds)
+{
+    kvtest::TempFolder temp;
+    const int owner = 0;
+    const auto outside = temp / "outside.txt";
+    ASSERT_TRUE (outside.replaceWithText ("kept"));
+    const auto ours = juce::File::getSpecialLocation (juce::File::tempDirectory);
+
+    // Notes its $TMPDIR, fills it as a plug-in format's resource folder would, then ends or
+    // waits to be killed.
+    const auto script = [&] (const juce::File& note, bool endsByItself)
+    {
+        return "mkdir \"$TMPDIR/resource.lv2\" && echo x > \"$TMPDIR/resource.lv2/manifest.ttl\" && "
+               "ln -s '" + outside.getFullPathName().toStdString() + "' \"$TMPDIR/link\" && "
+               "printf '%s' \"$TMPDIR\" > '" + note.getFullPathName().toStdString() + "'"
+               + (endsByItself ? "" : "; exec sleep 30");
+    };
+
+    enum class End { byItself, killedWhenItsTimeIsUp, withAllOfItsOwners };
+
+    for (const auto end : { End::byItself, End::killedWhenItsTimeIsUp, End::withAllOfItsOwners })
+    {
+        SCOPED_TRACE ((int) end);
+        const auto note = temp / ("tmpdir-" + juce::String ((int) end));
+        auto options = of (&owner);
+        options.ownTemporaryFolder = true;
+        const auto pid = reaper().start ({ "/bin/sh", "-c", script (note, end == End::byItself) }, options);
+        ASSERT_GT (pid, 0);
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return note.getSize() > 0; }));
+
+        const juce::File own (note.loadFileAsString());
+        EXPECT_EQ (own.getParentDirectory(), ours);
+        EXPECT_TRUE (own.getFileName().startsWith ("kv-child-"));
+
+        if (end == End::killedWhenItsTimeIsUp)
+        {
+            EXPECT_TRUE (own.getChildFile ("resource.lv2/manifest.ttl").existsAsFile()) << "removed while the child runs";
+            reaper().endWithin (pid, &owner, 0);
+        }
+        else if (end == End::withAllOfItsOwners)
+        {
+            reaper().endAllOf (&owner, 0);
+        }
+
+        EXPECT_TRUE (waitUntilWaitedFor (pid));
+        EXPECT_TRUE (kvtest::pumpUntil ([&] { return ! own.exists(); })) << own.getFullPathName();
+        EXPECT_EQ (outside.loadFileAsString(), "kept");
+    }
+
+    // Without one, the child's $TMPDIR is ours.
+    const auto note = temp / "tmpdir-shared";
+    const auto pid = reaper().start ({ "/bin/sh", "-c", "printf '%s' \"${TMPDIR:-/tmp}\" > '" + note.getFullPathName().toStdString() + "'" }, of (&owner));
+    ASSERT_GT (pid, 0);
+    EXPECT_TRUE (waitUntilWaitedFor (pid));
+    EXPECT_EQ (juce::File (note.loadFileAsString()), ours);
+}
+
 } // namespace KVChildReaperTestFile
