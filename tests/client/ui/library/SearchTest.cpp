@@ -133,10 +133,23 @@ TEST_F (PanelFixture, TypingSearchesOnTheSearchThreadAfterTheDelay)
     openTab (false);
     show ("Personal");
 
+    // The field tells its listeners on the next message; what the panel did is read as they
+    // have been told (the field's own callback comes after them). A look later could miss the
+    // pass: on a slow machine the framework's queue may deliver the whole pass, delay and all,
+    // before the loop returns.
     auto& field = header().getSearchField();
-    field.setText ("SNARE", true);   // the field tells its listeners on the next message
-    ASSERT_TRUE (pumpUntil ([this] { return panel().isSearchRunning(); }, 5000));
-    EXPECT_FALSE (panel().isFilterApplied());
+    bool told = false, runningAsTold = false, appliedAsTold = true;
+    field.onTextChange = [&]
+    {
+        told = true;
+        runningAsTold = panel().isSearchRunning();
+        appliedAsTold = panel().isFilterApplied();
+    };
+    field.setText ("SNARE", true);
+    ASSERT_TRUE (pumpUntil ([&] { return told; }, 5000));
+    field.onTextChange = nullptr;
+    EXPECT_TRUE (runningAsTold);
+    EXPECT_FALSE (appliedAsTold);
 
     ASSERT_TRUE (pumpUntil ([this] { return ! panel().isSearchRunning(); }, 10000));
     EXPECT_TRUE (panel().isFilterApplied());
