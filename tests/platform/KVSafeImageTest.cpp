@@ -211,8 +211,9 @@ TEST (KVSafeImageDeathTest, CostlyPicturesAreDecodedOrRefusedWithBoundedWork)
    #endif
 
     // The door's work is timed, not the making of the picture: the 24 MB of image data take
-    // about 1.3 s to make, but 11 s under the thread checker on a busy machine.
-    const unsigned boundSeconds = 10;
+    // about 1.3 s to make, but 11 s and more under the thread checker on a busy machine. The
+    // child has a minute to make its picture; the alarm then starts again for the door.
+    const unsigned makingSeconds = 60, boundSeconds = 10;
 
     for (const auto& c : cases)
     {
@@ -238,7 +239,7 @@ TEST (KVSafeImageDeathTest, CostlyPicturesAreDecodedOrRefusedWithBoundedWork)
 
             return answer.contains (c.outcome) && (answer.startsWith ("decoded") == juce::String (c.outcome).startsWith ("decoded"))
                 && peakGrowth < peakLimitMB;
-        }, 600, boundSeconds), ::testing::ExitedWithCode (0), "");
+        }, 600, makingSeconds), ::testing::ExitedWithCode (0), "");
     }
 }
 
