@@ -84,9 +84,13 @@ namespace KVVirorov
         updatePitchWheel();
         updateSamplePlaybackPlayhead();
 
-        // While a file job runs on its thread the sound may be being written: the full
-        // refresh waits until the job has handed back.
-        if (needsFullUpdate.load() && ! ioTask.isBusy())
+        // While a file job runs on its thread the sound may be being written (saving renames
+        // its samples): every refresh that reads it waits until the job has handed back, the
+        // full one and the displayed region's alike.
+        if (ioTask.isBusy())
+            return;
+
+        if (needsFullUpdate.load())
         {
             updateAllContent();
             needsFullUpdate.store (false);
