@@ -93,9 +93,21 @@ namespace
         tick();
         auto& options = button ("Waveform options button");
         ASSERT_TRUE (options.isVisible());
+        // Whether the menu is open is read as the click ends (the button's own callback comes
+        // after its listeners): without a window manager no window of the program has the
+        // focus, so the menu closes itself soon after, and on a loaded machine the framework's
+        // queue can deliver that close in the same turn of the loop as the click.
+        bool clicked = false, openAsClicked = false;
+        options.onClick = [&]
+        {
+            clicked = true;
+            openAsClicked = juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0;
+        };
         options.triggerClick();
         // Its first window can take seconds on a virtual display shared by a whole parallel run.
-        EXPECT_TRUE (kvtest::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 20000));
+        EXPECT_TRUE (kvtest::pumpUntil ([&] { return clicked; }, 20000));
+        options.onClick = nullptr;
+        EXPECT_TRUE (openAsClicked);
         kvtest::pumpFor (100);
         auto& desktop = juce::Desktop::getInstance();
         for (int i = desktop.getNumComponents(); --i >= 0;)
