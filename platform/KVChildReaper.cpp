@@ -70,6 +70,17 @@ namespace
         result.push_back (nullptr);
         return result;
     }
+
+    /** Removes a child's temporary folder and what is in it; links inside go as links, so
+        nothing outside the folder is touched. */
+    void removeTemporaryFolder (const std::string& folder)
+    {
+        if (! folder.empty())
+        {
+            std::error_code error;
+            std::filesystem::remove_all (folder, error);
+        }
+    }
 }
 
 KVChildReaper& KVChildReaper::getInstance()
@@ -142,8 +153,7 @@ int KVChildReaper::start (const std::vector<std::string>& arguments, const Optio
 
     if (result != 0 || pid <= 0)
     {
-        if (! temporaryFolder.empty())
-            cleanUpAfter ({ -1, nullptr, false, {}, temporaryFolder });
+        removeTemporaryFolder (temporaryFolder);
 
         return -1;
     }
@@ -294,10 +304,5 @@ void KVChildReaper::waitForAll (std::vector<Child> children, Clock::time_point k
 
 void KVChildReaper::cleanUpAfter (const Child& child)
 {
-    // Links inside are removed as links: nothing outside the folder is touched.
-    if (! child.temporaryFolder.empty())
-    {
-        std::error_code error;
-        std::filesystem::remove_all (child.temporaryFolder, error);
-    }
+    removeTemporaryFolder (child.temporaryFolder);
 }
