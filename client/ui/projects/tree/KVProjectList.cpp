@@ -87,9 +87,6 @@ KVProjectList::KVProjectList (int id) : projectId (id)
     if (auto* connection = userDatabaseConnection())
         database = std::make_unique<DBWrapper> (connection);
 
-    if (projectId == 0)
-        startUpdate();
-
     UtilsManager::getInstance()->addNotificationListener (this);
     IProjectManager::GetManager()->addActionListener (this);
     IUtilsManager::getManager()->addActionListener (this);
@@ -97,6 +94,17 @@ KVProjectList::KVProjectList (int id) : projectId (id)
     ImageCacher::getInstance()->addActionListener (this);
     if (auto* scanner = ProjectScanner::getInstance())
         scanner->addListener (&scanEnd);
+
+    // The fetch's end is told only to those listening as it ends, and on loopback or a fast
+    // line it can end within microseconds. So the first fetch starts from the message loop,
+    // once this list and the view being built around it in this turn (the tab, which shows
+    // its empty screen by the list) are all listening.
+    if (projectId == 0)
+        juce::MessageManager::callAsync ([self = juce::Component::SafePointer<KVProjectList> (this)]
+        {
+            if (auto* list = self.getComponent())
+                list->startUpdate();
+        });
 }
 
 KVProjectList::~KVProjectList()

@@ -1,5 +1,6 @@
 #include "ProjectViewsFixture.h"
 
+#include "client/model/UtilsManager.h"
 #include "client/net/ServerTask.h"
 #include "client/net/TaskComponent.h"
 #include "client/net/TaskPanel.h"
@@ -9,6 +10,9 @@
 #include "client/ui/projects/tree/KVProjectList.h"
 #include "client/ui/projects/tree/ProjectTreeViewItem.h"
 #include "support/client/StalledRequests.h"
+
+#include <atomic>
+#include <thread>
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
@@ -275,6 +279,38 @@ TEST_F (LoadProjectTab, AFetchAskedForWhileOneRunsFollowsIt)
 
     EXPECT_TRUE (shows ({ "Fresh" }));
     EXPECT_EQ (s.client.service.requestsTo ("GET", "/api/projects/").size(), 2u);
+}
+
+TEST_F (LoadProjectTab, TheFirstFetchIsHeardHoweverSlowlyTheTabIsBuilt)
+{
+    // Another thread holds the notification lock while the tab is built (the poller takes it as
+    // it files what the server sent), so building the tab takes longer than the first fetch
+    // does. The tab and its list must still hear that fetch end.
+    auto& notificationLock = UtilsManager::getInstance()->getNotificationsLock();
+    std::atomic<bool> held { false };
+    std::thread holder ([&]
+    {
+        const juce::ScopedLock guard (notificationLock);
+        held = true;
+        const auto until = juce::Time::getMillisecondCounter() + 2000;
+        while (s.client.service.requestsTo ("GET", "/api/projects/").empty() && juce::Time::getMillisecondCounter() < until)
+            juce::Thread::sleep (5);
+        juce::Thread::sleep (300);
+    });
+    while (! held)
+        std::this_thread::yield();
+
+    tab = std::make_unique<KVLoadProjectTab>();
+    holder.join();
+    tab->setSize (800, 500);
+    tab->addToDesktop (0);
+    tab->setVisible (true);
+
+    ASSERT_TRUE (kvtest::pumpUntil ([this] { return list().getTreeView().isVisible(); }, 10000))
+        << "the list never heard its first fetch end";
+    EXPECT_TRUE (shows ({ "Remix Final", "M-ix", "Night Drive", "Bad/Name" }));
+    EXPECT_FALSE (tab->getEmptyScreen().isVisible());
+    EXPECT_EQ (s.client.service.requestsTo ("GET", "/api/projects/").size(), 1u);
 }
 
 TEST_F (LoadProjectTab, EmptyScreenWhileTheServiceHasNoProject)
