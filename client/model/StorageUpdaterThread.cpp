@@ -1,6 +1,6 @@
 #include "client/model/StorageUpdaterThread.h"
 
-#include "client/model/IUserDataManager.h"
+#include "client/model/UserInfoManager.h"
 #include "client/model/KVJson.h"
 #include "client/net/Web.h"
 
@@ -49,7 +49,13 @@ void StorageUpdaterThread::hiResTimerCallback()
                     *target = figures;
             }
 
-            IUserDataManager::getManager()->announce ("StorageInfoUpdated");
+            // Told from the message thread: the user-data manager may be in its destructor
+            // right now, holding its instance lock while it waits for this run to end.
+            juce::MessageManager::callAsync ([]
+            {
+                if (auto* users = UserInfoManager::getInstanceWithoutCreating())
+                    users->announce ("StorageInfoUpdated");
+            });
         }
     }
     catch (WEB::Exception& e)

@@ -173,14 +173,13 @@ void UtilsManager::getNotifications()
 
         // Built outside the lock: its announcement may take a while.
         auto* added = new KVNotification (element);
-        juce::Array<KVNotification::Listener*> toTell;
-        {
-            const juce::ScopedLock guard (lock);
-            notifications.add (added);
-            toTell = listeners;
-        }
 
-        for (auto* listener : toTell)
+        // Listeners are told under the lock: one that has taken itself off the list (as its
+        // view is deleted) is never told after that, and the notification cannot be marked
+        // read and deleted while they look at it. They only post to the message thread.
+        const juce::ScopedLock guard (lock);
+        notifications.add (added);
+        for (auto* listener : listeners)
             listener->resievedNewNotification (*added);
     }
 

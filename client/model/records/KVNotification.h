@@ -14,7 +14,9 @@
 class KVNotification : public KVThumbnailInterface
 {
 public:
-    /** Told of each notification the manager adds to its list, on the poller's thread. */
+    /** Told of each notification the manager adds to its list, on the poller's thread and
+        under the manager's lock: a listener only notes or posts what it needs, and is never
+        told once it has been taken off the list. */
     class Listener
     {
     public:

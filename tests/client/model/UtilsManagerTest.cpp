@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
 namespace UtilsManagerTestFile
@@ -107,6 +110,49 @@ TEST_F (Manager, ADoubleIdInOneReplyIsAddedOnceAndListenersHearItOnce)
     reference.setNotificationsReply ("[" + notification (5) + "]");
     manager().getNotifications();
     EXPECT_EQ (heard.added, std::vector<int> { 4 });
+}
+
+TEST_F (Manager, AListenerTakenOffWhileItIsBeingToldIsLeftOnlyOnceItIsDone)
+{
+    // The poller tells a listener; meanwhile the listener's owner takes it off the list (its
+    // view is being deleted). Taking it off must wait for the telling to end, or the poller
+    // would go on in a listener that is gone.
+    struct Slow : public KVNotification::Listener
+    {
+        void resievedNewNotification (const KVNotification&) override
+        {
+            entered.signal();
+            release.wait (5000);
+            left = true;
+        }
+        juce::WaitableEvent entered, release;
+        std::atomic<bool> left { false };
+    } slow;
+
+    manager().addNotificationListener (&slow);
+    reference.addNotification (8, notification (8));
+    std::thread poller ([] { manager().getNotifications(); });
+    ASSERT_TRUE (slow.entered.wait (10000));
+
+    std::atomic<bool> removed { false }, leftBeforeRemoved { false };
+    std::thread owner ([&]
+    {
+        manager().remoteNotificationListener (&slow);
+        leftBeforeRemoved = slow.left.load();
+        removed = true;
+    });
+    juce::Thread::sleep (200);
+    EXPECT_FALSE (removed.load()) << "taken off while it was being told";
+    slow.release.signal();
+    owner.join();
+    poller.join();
+    EXPECT_TRUE (leftBeforeRemoved.load());
+
+    // Off the list: the next notification is not told to it.
+    slow.left = false;
+    reference.addNotification (9, notification (9));
+    manager().getNotifications();
+    EXPECT_FALSE (slow.left.load());
 }
 
 TEST_F (Manager, ANotificationMarkedReadNeverComesBackThisRun)

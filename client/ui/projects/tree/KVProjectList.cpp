@@ -100,9 +100,9 @@ KVProjectList::KVProjectList (int id) : projectId (id)
     // once this list and the view being built around it in this turn (the tab, which shows
     // its empty screen by the list) are all listening.
     if (projectId == 0)
-        juce::MessageManager::callAsync ([self = juce::Component::SafePointer<KVProjectList> (this)]
+        juce::MessageManager::callAsync ([target = self]
         {
-            if (auto* list = self.getComponent())
+            if (auto* list = target.getComponent())
                 list->startUpdate();
         });
 }
@@ -375,10 +375,10 @@ void KVProjectList::resievedNewNotification (const KVNotification& notification)
     if (type != "accepted_application" && type != "revision_commited" && type != "branch_access_changed" && type != "pull_request")
         return;
 
-    // Heard on the poller's thread.
-    juce::MessageManager::callAsync ([self = juce::Component::SafePointer<KVProjectList> (this)]
+    // Heard on the poller's thread, which only posts to the message thread.
+    juce::MessageManager::callAsync ([target = self]
     {
-        if (auto* list = self.getComponent())
+        if (auto* list = target.getComponent())
             list->startUpdate();
     });
 }

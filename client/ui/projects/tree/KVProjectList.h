@@ -95,6 +95,10 @@ private:
     void tellHeaderNumProjects (long count);
 
     const int projectId;
+    /** Made as the list is built, on the message thread, before anything can tell the list
+        from another thread: such a caller copies it and never makes one of its own (which
+        would race with the message thread over the list's weak reference). */
+    const juce::Component::SafePointer<KVProjectList> self { this };
     juce::Label progressLabel { "progressLabel", "Update Progress" };
     juce::TreeView treeView;
     std::unique_ptr<ProjectTreeViewItem> root;   // the tree view does not own its root

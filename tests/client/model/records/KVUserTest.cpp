@@ -1,7 +1,13 @@
 #include "client/model/records/KVUser.h"
 #include "support/client/ClientSession.h"
+#include "support/client/StalledRequests.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
@@ -210,6 +216,40 @@ TEST_F (StoragePoller, CopiesShareOnePollerThatOutlivesEachCopy)
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return updates == 2; }));
     EXPECT_EQ (copy.getUsedStorage(), 600);
     EXPECT_EQ (assigned.getUsedStorage(), 0);
+}
+
+TEST_F (StoragePoller, TheManagerGoesWhileARunWaitsForItsAnswer)
+{
+    // The user logs out or quits while a storage run waits for the server. The manager's
+    // deletion waits for the run, and the run, answered meanwhile, must not need the manager.
+    session.users.addAccount ("jdoe", "secret", fullUser);
+    kvtest::StalledRequests held (session.service, "GET", "/api/users/self");
+    UserInfoManager::getInstance()->GetSelf()->updateStorageInfo();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return held.haveArrived(); }, 10000));
+    UserInfoManager::getInstance()->removeActionListener (this);
+
+    std::atomic<bool> deleted { false };
+    std::thread answer ([&]
+    {
+        juce::Thread::sleep (300);
+        held.release();
+        for (int waited = 0; ! deleted && waited < 20000; waited += 10)
+            juce::Thread::sleep (10);
+        if (! deleted)
+        {
+            // Stuck for good: say so and end the program, which could never end this test.
+            std::fprintf (stderr, "The user-data manager's deletion waits for a run that waits for the manager.\n");
+            std::_Exit (1);
+        }
+    });
+
+    UserInfoManager::deleteInstance();
+    deleted = true;
+    answer.join();
+
+    EXPECT_EQ (UserInfoManager::getInstanceWithoutCreating(), nullptr);
+    kvtest::pumpFor (50);
+    UserInfoManager::getInstance()->addActionListener (this);
 }
 
 } // namespace KVUserTestFile
