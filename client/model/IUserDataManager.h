@@ -22,6 +22,8 @@ public:
 
     /** The process-wide user-data manager, created on first use. */
     static IUserDataManager* getManager();
+    /** The user-data manager if it exists now; null otherwise. Never creates one. */
+    static IUserDataManager* getManagerIfExists();
 
     /** The logged-in user; never null (an empty record until the first login). */
     virtual KVUser* GetSelf() = 0;

@@ -1,6 +1,6 @@
 #include "client/model/StorageUpdaterThread.h"
 
-#include "client/model/UserInfoManager.h"
+#include "client/model/IUserDataManager.h"
 #include "client/model/KVJson.h"
 #include "client/net/Web.h"
 
@@ -53,7 +53,7 @@ void StorageUpdaterThread::hiResTimerCallback()
             // right now, holding its instance lock while it waits for this run to end.
             juce::MessageManager::callAsync ([]
             {
-                if (auto* users = UserInfoManager::getInstanceWithoutCreating())
+                if (auto* users = IUserDataManager::getManagerIfExists())
                     users->announce ("StorageInfoUpdated");
             });
         }

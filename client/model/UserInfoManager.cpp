@@ -53,6 +53,11 @@ IUserDataManager* IUserDataManager::getManager()
     return UserInfoManager::getInstance();
 }
 
+IUserDataManager* IUserDataManager::getManagerIfExists()
+{
+    return UserInfoManager::getInstanceWithoutCreating();
+}
+
 UserInfoManager* UserInfoManager::getInstance()
 {
     std::lock_guard<std::recursive_mutex> guard (singletonLock);
