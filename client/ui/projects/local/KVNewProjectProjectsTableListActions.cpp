@@ -18,6 +18,20 @@ namespace
     {
         KVAlertPresenter::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Error", "Nothing to open");
     }
+
+    /** Watching project folders is one switch for the whole program, off on a new account.
+        While it is off a folder set to "Track" or "Backup" is recorded as such, but nothing
+        watches it, so nothing is pushed as the person saves: they are told, and where the
+        switch is. */
+    void tellTrackingIsOff()
+    {
+        if (FileSystemWatcher::getInstance()->isProjectsWatchingEnabled())
+            return;
+
+        KVAlertPresenter::get().showMessage (juce::MessageBoxIconType::InfoIcon, "Projects tracking is off",
+            "Projects tracking is off, so changes in this folder are not watched and are not backed up as you save "
+            "them. To turn it on, choose \"Turn ON projects tracking\" in the File menu (Ctrl+S).");
+    }
 }
 
 void KVNewProjectProjectsTableList::popMenu (const juce::Point<int>& centre, juce::String fileName, bool skipPopup,
@@ -118,6 +132,9 @@ void KVNewProjectProjectsTableList::handleStatusMenuResult (int row, int id)
             updateAll (false);
             updateContent();
         }
+
+        if (id == 2 || id == 3)
+            tellTrackingIsOff();
     }
     else if (id == 1 || id == 2)
     {
@@ -144,6 +161,7 @@ void KVNewProjectProjectsTableList::handleStatusMenuResult (int row, int id)
             service->backUpProjectFile (r.project, autoPush);
 
         addStatusAnimation (row, 3);
+        tellTrackingIsOff();
     }
 
     FileSystemWatcher::getInstance()->update();

@@ -215,10 +215,7 @@ void KVProjectList::LoadProjects()
         for (const auto& branch : project.getBranches())
         {
             auto* branchRow = new ProjectTreeViewItem (branch);
-            ProjectTreeViewItem::addRevisionsToShow (*branchRow, branch, used, database.get());
-            branchRow->sortRevisions();
-            if (branchRow->getNumSubItems() == 0)
-                branchRow->addSubItem (ProjectTreeViewItem::createEmptyHelperItem());
+            ProjectTreeViewItem::fillBranchRow (*branchRow, branch, used, database.get(), false);
             projectRow->addSubItem (branchRow);
         }
 

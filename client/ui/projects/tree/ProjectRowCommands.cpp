@@ -166,23 +166,13 @@ void ProjectTreeViewItem::ProjectItemComponent::handleMenuResult (int id)
 
 void ProjectTreeViewItem::ProjectItemComponent::switchHistory()
 {
+    // The history and the first view show the same programs (with none chosen yet, the
+    // branch's own), so hiding the history brings the first view back as it was.
     findWrapper();
     const auto used = wrapper != nullptr ? wrapper->getEnabledSoft() : juce::Array<int>();
     const auto branch = item->branch;
     item->clearSubItems();
-
-    if (revisionHistoryShown)
-    {
-        addRecentRevisions (*item, branch, used, wrapper);
-    }
-    else
-    {
-        for (const auto& revision : branch.getRevisions())
-            if (revision.getSoftwareID() > 0 && used.contains (revision.getSoftwareID()))
-                item->addSubItem (new ProjectTreeViewItem (revision));
-    }
-
-    item->sortRevisions();
+    fillBranchRow (*item, branch, used, wrapper, ! revisionHistoryShown);
     revisionHistoryShown = ! revisionHistoryShown;
 }
 

@@ -383,26 +383,55 @@ void ProjectTreeViewItem::addRecentRevisions (ProjectTreeViewItem& branchRow, co
     }
 }
 
-void ProjectTreeViewItem::addRevisionsToShow (ProjectTreeViewItem& branchRow, const KVBranch& b,
-                                              const juce::Array<int>& usedPrograms, DBWrapper* database)
+juce::Array<int> ProjectTreeViewItem::programsToShow (const KVBranch& b, const juce::Array<int>& usedPrograms,
+                                                     DBWrapper* database)
 {
     // A program of which this branch has a local copy here (a pull put it here) matters on
     // this computer as much as one the scan found.
     auto programs = usedPrograms;
+    programs.sort();
     juce::Array<int> ownPrograms;
+    bool showsOne = false;
     for (const auto& r : b.getRevisions())
     {
-        if (r.getSoftwareID() <= 0)
+        const int program = r.getSoftwareID();
+        if (program <= 0)
             continue;
-        ownPrograms.addIfNotAlreadyThere (r.getSoftwareID());
-        if (! programs.contains (r.getSoftwareID()) && database != nullptr && ! database->getHashAndPath (r).empty())
-            programs.add (r.getSoftwareID());
+        ownPrograms.addIfNotAlreadyThere (program);
+        if (! programs.contains (program) && database != nullptr && ! database->getHashAndPath (r).empty())
+            programs.add (program);
+        showsOne = showsOne || programs.contains (program);
     }
 
-    addRecentRevisions (branchRow, b, programs, database);
-    if (branchRow.getNumSubItems() > 0)
-        return;
+    if (showsOne)
+        return programs;
 
     ownPrograms.sort();
-    addRecentRevisions (branchRow, b, ownPrograms, database);
+    return ownPrograms;
+}
+
+void ProjectTreeViewItem::addRevisionsToShow (ProjectTreeViewItem& branchRow, const KVBranch& b,
+                                              const juce::Array<int>& usedPrograms, DBWrapper* database)
+{
+    addRecentRevisions (branchRow, b, programsToShow (b, usedPrograms, database), database);
+}
+
+void ProjectTreeViewItem::fillBranchRow (ProjectTreeViewItem& branchRow, const KVBranch& b,
+                                         const juce::Array<int>& usedPrograms, DBWrapper* database, bool wholeHistory)
+{
+    if (wholeHistory)
+    {
+        const auto programs = programsToShow (b, usedPrograms, database);
+        for (const auto& revision : b.getRevisions())
+            if (revision.getSoftwareID() > 0 && programs.contains (revision.getSoftwareID()))
+                branchRow.addSubItem (new ProjectTreeViewItem (revision));
+    }
+    else
+    {
+        addRevisionsToShow (branchRow, b, usedPrograms, database);
+    }
+
+    branchRow.sortRevisions();
+    if (branchRow.getNumSubItems() == 0)
+        branchRow.addSubItem (createEmptyHelperItem());
 }

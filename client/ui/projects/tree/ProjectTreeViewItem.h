@@ -78,13 +78,24 @@ public:
     static void addRecentRevisions (ProjectTreeViewItem& branchRow, const KVBranch& branch,
                                     const juce::Array<int>& usedPrograms, DBWrapper* database);
 
-    /** The revision rows a branch row of the tree starts with: the recent revisions of each used
-        program and of each program the branch has a local copy of. A branch that has revisions
-        but none of those programs (no project of its program on this computer yet, as on a
-        first login) shows the recent revisions of each of its own programs instead, so only a
-        branch without revisions reads as empty. */
+    /** The programs whose revisions a branch row shows: each used program (in id order) and
+        each program the branch has a local copy of here. A branch that has revisions but none
+        of those programs (no program chosen yet, as on a first login, or only others) takes
+        its own programs instead, so only a branch without revisions reads as empty. The first
+        view of a branch and its revision history both show these programs. */
+    static juce::Array<int> programsToShow (const KVBranch& branch, const juce::Array<int>& usedPrograms,
+                                            DBWrapper* database);
+
+    /** The revision rows a branch row of the tree starts with: the recent revisions of each of
+        programsToShow(). */
     static void addRevisionsToShow (ProjectTreeViewItem& branchRow, const KVBranch& branch,
                                     const juce::Array<int>& usedPrograms, DBWrapper* database);
+
+    /** Fills an empty branch row: the first view (addRevisionsToShow()) or, with `wholeHistory`,
+        every revision of programsToShow(); each program's rows newest first, and the
+        placeholder when there is no row. */
+    static void fillBranchRow (ProjectTreeViewItem& branchRow, const KVBranch& branch,
+                               const juce::Array<int>& usedPrograms, DBWrapper* database, bool wholeHistory);
 
     /** A user's picture (the default one while the user has none) as a 20-pixel disc at
         (x, y). */

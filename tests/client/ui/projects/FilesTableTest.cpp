@@ -230,6 +230,57 @@ TEST_F (FilesTable, StatusMenusAndTheirActions)
     EXPECT_TRUE (s.projects.creationForms().empty());
 }
 
+TEST_F (FilesTable, TrackOrBackupChosenWhileProjectsTrackingIsOffSaysSoOnce)
+{
+    ASSERT_NO_FATAL_FAILURE (loadProjects());
+    fiveFolders();
+    open();
+    ASSERT_TRUE (scan (5));
+    auto* watcher = FileSystemWatcher::getInstance();
+    ASSERT_FALSE (watcher->isProjectsWatchingEnabled());   // as on a new account
+
+    // Each case chooses from the status menu of one row, as a click on its status cell opens
+    // it; "Tracked" starts on manual push and "Backed" on automatic push.
+    struct Case { bool tracking; const char* folder; int choice; const char* status; bool told; };
+    const Case cases[] {
+        { false, "Tracked", 3, "Back up", true },    // Backup
+        { false, "Backed",  2, "Tracked", true },    // Track
+        { true,  "Tracked", 3, "Back up", false },
+        { true,  "Backed",  2, "Tracked", false },
+        { false, "Tracked", 1, "",        false },   // OFF
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.folder) + " " + juce::String (c.choice) + (c.tracking ? " tracking on" : " tracking off"));
+        exec ("UPDATE TRACKEDBRANCHES SET autopush = (revision_id = 704);");
+        watcher->setProjectsWatching (c.tracking);
+        table().updateAll (false);
+        table().updateContent();
+        const int row = folders().indexOf (c.folder);
+        ASSERT_GE (row, 0);
+        const int before = s.alerts.getShown().size();
+
+        KVProjectViewHooks::setMenuRunner ([&c] (const juce::PopupMenu&) { return c.choice; });
+        table().cellClicked (row, 3, mouseEvent (table(), { 20, 50 }, 1, false));
+
+        const auto shown = s.alerts.getShown();
+        ASSERT_EQ (shown.size() - before, c.told ? 1 : 0) << shown.joinIntoString ("\n");
+        if (c.told)
+            EXPECT_EQ (shown[before], "Projects tracking is off: Projects tracking is off, so changes in this folder are not "
+                                      "watched and are not backed up as you save them. To turn it on, choose \"Turn ON "
+                                      "projects tracking\" in the File menu (Ctrl+S).");
+
+        // The choice is kept and the switch stays as it was; a folder on automatic push is
+        // watched only while the switch is on.
+        EXPECT_EQ (watcher->isProjectsWatchingEnabled(), c.tracking);
+        if (*c.status != 0)
+            EXPECT_EQ (table().statusOf (folders().indexOf (c.folder)), c.status);
+        EXPECT_EQ (watcher->getTrackedPaths().contains (folder (c.folder).getFullPathName()),
+                   c.tracking && juce::String (c.status) == "Back up");
+    }
+}
+
 TEST_F (FilesTable, TrackOrBackupOfAFolderWhoseRevisionTheServiceLostSaysSo)
 {
     // Tracked as revision 799 of branch 70: the branch is in the service's list, the revision

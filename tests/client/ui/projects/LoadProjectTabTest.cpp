@@ -237,6 +237,80 @@ TEST_F (LoadProjectTab, ABranchWithRevisionsOfNoProgramUsedHereShowsThemInsteadO
     }
 }
 
+TEST_F (LoadProjectTab, RevisionHistoryShowsAndHidesTheProgramsOfTheFirstView)
+{
+    // One branch with five revisions of programs 2 and 9, listed oldest first, and a branch
+    // without revisions.
+    s.projects.setProjectList (R"([{"id": 20, "title": "Fresh", "user_id": 1, "type": 2, "date_mod": 100, "branches": [
+        {"id": 200, "project_id": 20, "version_name": "master", "user_id": 1, "revisions": [
+          {"id": 2001, "software_id": 2, "version_id": 200, "commit_date": "1000", "title": "r2001"},
+          {"id": 2002, "software_id": 9, "version_id": 200, "commit_date": "1500", "title": "r2002"},
+          {"id": 2003, "software_id": 2, "version_id": 200, "commit_date": "2000", "title": "r2003"},
+          {"id": 2004, "software_id": 9, "version_id": 200, "commit_date": "2500", "title": "r2004"},
+          {"id": 2005, "software_id": 2, "version_id": 200, "commit_date": "3000", "title": "r2005"}]},
+        {"id": 201, "project_id": 20, "version_name": "empty", "user_id": 1, "revisions": []}]}])");
+    const auto pulled = s.folder ("Pulled");
+    pulled.createDirectory();
+    const juce::String placeholder ("[ Add some files to this project... ]");
+    const juce::StringArray everyRevision { "r2005", "r2004", "r2003", "r2002", "r2001" };
+
+    struct Case
+    {
+        const char* name;
+        std::vector<int> chosen;        // the programs in use (SOFTWARES)
+        bool pulledCopyOf9;             // a local copy of r2002 here
+        const char* branch;
+        juce::StringArray firstView, history;
+    };
+    const Case cases[] {
+        { "no program chosen (a fresh account)", {}, false, "master", { "r2005", "r2004" }, everyRevision },
+        { "one of the branch's programs chosen", { 2 }, false, "master", { "r2005" }, { "r2005", "r2003", "r2001" } },
+        { "only a program the branch lacks chosen", { 3 }, false, "master", { "r2005", "r2004" }, everyRevision },
+        { "one chosen and a pulled copy of another", { 2 }, true, "master", { "r2005", "r2004", "r2002" }, everyRevision },
+        { "a branch without revisions", {}, false, "empty", { placeholder }, { placeholder } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        tab.reset();
+        exec ("DELETE FROM SOFTWARES;");
+        exec ("DELETE FROM TRACKEDBRANCHES;");
+        for (const int program : c.chosen)
+            exec ("INSERT INTO SOFTWARES VALUES (" + std::to_string (program) + ", 1, 0);");
+        if (c.pulledCopyOf9)
+            exec ("INSERT INTO TRACKEDBRANCHES VALUES (200, 9, '" + pulled.getFullPathName().toStdString() + "', 'h', 2002, '', 0);");
+
+        ASSERT_NO_FATAL_FAILURE (open());
+        ASSERT_TRUE (shows ({ "Fresh" }));
+        auto* project = child (root(), "Fresh");
+        auto* branch = child (*project, c.branch);
+        ASSERT_NE (branch, nullptr);
+        project->setOpen (true);
+        ASSERT_TRUE (kvtest::pumpUntil ([branch] { return branch->getItemComponent() != nullptr; }, newsWaitMs));
+        EXPECT_EQ (names (*branch).joinIntoString (", "), c.firstView.joinIntoString (", "));
+
+        // The branch row's context menu, as a right click opens it, twice.
+        menuAnswer = 1;
+        auto rightClick = [&]
+        {
+            auto& component = *branch->getItemComponent();
+            branch->itemClicked (mouseEvent (component, { 20, 10 }, 1, false, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)));
+        };
+
+        rightClick();
+        ASSERT_FALSE (menus.empty());
+        EXPECT_EQ (menus.back().front(), "1:Show revision history");
+        EXPECT_EQ (names (*branch).joinIntoString (", "), c.history.joinIntoString (", "));
+
+        rightClick();
+        EXPECT_EQ (menus.back().front(), "1:Hide revision history");
+        EXPECT_EQ (names (*branch).joinIntoString (", "), c.firstView.joinIntoString (", "));
+        if (auto* row = child (*branch, placeholder))
+            EXPECT_TRUE (row->isPlaceholder);
+    }
+}
+
 TEST_F (LoadProjectTab, AFinishedPushFetchesTheListOnceNoTaskRowIsLeft)
 {
     s.projects.setProjectList ("[]");
