@@ -1,109 +1,280 @@
 #include "client/library/PluginInstall.h"
 
+#include "client/library/BundleArchive.h"
 #include "platform/KVPathNames.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
     const juce::String notWritable ("the folder cannot be written");
     const juce::String alreadyThere ("a plug-in of that name is installed there already");
     const juce::String notWhole ("not all of its files could be written");
+    const juce::String hiddenEnding (".restoring-");
+    constexpr int uniqueLetters = 8;
 
-    /** A new empty folder beside target whose name starts with a dot (hosts and the plug-in
-        search pass hidden names over), made with the user's usual permissions; an invalid File
-        when none could be made. */
-    juce::File makeHiddenFolder (const juce::File& folder, const juce::String& name)
+    int systemRename (const char* from, const char* to, unsigned int flags)
     {
-        const juce::String ending (".restoring-");
-        const auto stem = juce::String (".") + name;
-        juce::Random random;
-
-        for (int attempt = 0; attempt < 100; ++attempt)
-        {
-            juce::String unique;
-            for (int i = 0; i < 8; ++i)
-                unique << juce::String::charToString ((juce::juce_wchar) ('a' + random.nextInt (26)));
-
-            // The longest name a file system stores leaves room for the plug-in's name, mostly.
-            auto hidden = stem + ending + unique;
-            if (! isSinglePathComponent (hidden))
-                hidden = ending + unique;
-
-            const auto made = childOf (folder, hidden);
-            if (made == juce::File() || ! isInside (folder, made))
-                return {};
-
-            if (::mkdir (made.getFullPathName().toRawUTF8(), 0777) == 0)
-                return made;
-            if (errno != EEXIST)
-                return {};
-        }
-
-        return {};
+        return ::renameat2 (AT_FDCWD, from, AT_FDCWD, to, flags);
     }
 
-    /** Renames from to to, never over anything at to. */
-    bool renameWithoutReplacing (const juce::File& from, const juce::File& to)
-    {
-        const auto* fromPath = from.getFullPathName().toRawUTF8();
-        const auto* toPath = to.getFullPathName().toRawUTF8();
+    std::atomic<PluginInstall::Rename> renameCall { systemRename };
 
-        if (::renameat2 (AT_FDCWD, fromPath, AT_FDCWD, toPath, RENAME_NOREPLACE) == 0)
+    bool sameFile (const struct stat& a, const struct stat& b)
+    {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    }
+
+    /** The names in the open folder at, "." and ".." left out; empty when it cannot be read. */
+    std::vector<std::string> namesIn (int at)
+    {
+        std::vector<std::string> names;
+        const int fd = ::openat (at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return names;
+        DIR* dir = ::fdopendir (fd);
+        if (dir == nullptr)
+        {
+            ::close (fd);
+            return names;
+        }
+        while (const auto* entry = ::readdir (dir))
+            if (std::strcmp (entry->d_name, ".") != 0 && std::strcmp (entry->d_name, "..") != 0)
+                names.emplace_back (entry->d_name);
+        ::closedir (dir);
+        return names;
+    }
+
+    /** Removes name in the open folder at with everything it holds. Links are removed as
+        links, never followed; the walk goes from folder descriptor to folder descriptor, so
+        a folder replaced by a link meanwhile is not entered. */
+    bool removeTree (int at, const char* name, int depth = 0)
+    {
+        if (::unlinkat (at, name, 0) == 0 || errno == ENOENT)
             return true;
-        if (errno != EINVAL && errno != ENOSYS)
+        if ((errno != EISDIR && errno != EPERM) || depth > 64)
             return false;
 
-        // A file system without the flag: a file is linked and its old name dropped (the link
-        // fails on any name that exists); a folder is renamed only over nothing, and rename
-        // itself refuses to replace a folder that holds anything.
-        if (! from.isDirectory())
-            return ::link (fromPath, toPath) == 0 && ::unlink (fromPath) == 0;
+        const int fd = ::openat (at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return false;
 
-        struct stat info;
-        return ::lstat (toPath, &info) != 0 && errno == ENOENT && ::rename (fromPath, toPath) == 0;
+        bool whole = true;
+        for (const auto& child : namesIn (fd))
+            whole = removeTree (fd, child.c_str(), depth + 1) && whole;
+        ::close (fd);
+
+        return ::unlinkat (at, name, AT_REMOVEDIR) == 0 && whole;
     }
 
-    /** Removes the hidden folder with what is left in it, links as links. */
-    struct HiddenFolder
+    /** Whether candidate is the name of a hidden folder that a restore of name makes. */
+    bool isHiddenFolderName (const juce::String& candidate, const juce::String& name)
     {
-        ~HiddenFolder()
+        for (const auto& stem : { "." + name + hiddenEnding, hiddenEnding })
+            if (candidate.startsWith (stem))
+            {
+                const auto unique = candidate.substring (stem.length());
+                if (unique.length() == uniqueLetters && unique.containsOnly ("abcdefghijklmnopqrstuvwxyz"))
+                    return true;
+            }
+        return false;
+    }
+
+    /** Opens the folder name in the open folder at and locks it for this restore; -1 when it
+        is gone, not a folder, or held by a restore that is still running. */
+    int openLocked (int at, const char* name)
+    {
+        const int fd = ::openat (at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+
+        // Locked, and still the folder of that name: a folder removed by another restore
+        // between the open and the lock is not taken.
+        struct stat opened, named;
+        if (::flock (fd, LOCK_EX | LOCK_NB) == 0 && ::fstat (fd, &opened) == 0
+            && ::fstatat (at, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile (opened, named))
+            return fd;
+
+        ::close (fd);
+        return -1;
+    }
+
+    /** Removes the hidden folders of earlier restores of name that a crash or kill left in the
+        open folder at. A restore that is running holds its folder's lock, and the lock goes
+        with the process that held it. */
+    void removeLeftHiddenFolders (int at, const juce::String& name)
+    {
+        for (const auto& child : namesIn (at))
         {
-            if (folder != juce::File())
-                folder.deleteRecursively (false);
+            if (! isHiddenFolderName (juce::String::fromUTF8 (child.data(), (int) child.size()), name))
+                continue;
+
+            const int fd = openLocked (at, child.c_str());
+            if (fd < 0)
+                continue;
+            removeTree (at, child.c_str());
+            ::close (fd);
+        }
+    }
+
+    /** The hidden folder a restore builds its plug-in in: a new empty folder beside the
+        plug-in's place whose name starts with a dot (hosts and the plug-in search pass hidden
+        names over), made with the user's usual permissions, locked while it lives, and removed
+        with what is left in it when it goes. */
+    class HiddenFolder
+    {
+    public:
+        HiddenFolder (int parentFd, const juce::File& parent, const juce::String& name) : at (parentFd)
+        {
+            const auto stem = juce::String (".") + name;
+            juce::Random random;
+
+            for (int attempt = 0; attempt < 100; ++attempt)
+            {
+                juce::String unique;
+                for (int i = 0; i < uniqueLetters; ++i)
+                    unique << juce::String::charToString ((juce::juce_wchar) ('a' + random.nextInt (26)));
+
+                // The longest name a file system stores leaves room for the plug-in's name, mostly.
+                auto hidden = stem + hiddenEnding + unique;
+                if (! isSinglePathComponent (hidden))
+                    hidden = hiddenEnding + unique;
+
+                const auto made = childOf (parent, hidden);
+                if (made == juce::File() || ! isInside (parent, made))
+                    return;
+
+                if (::mkdirat (at, hidden.toRawUTF8(), 0777) != 0)
+                {
+                    if (errno == EEXIST)
+                        continue;
+                    return;
+                }
+
+                // Another restore's clearing may take a folder this young away before it is locked.
+                fd = openLocked (at, hidden.toRawUTF8());
+                if (fd >= 0)
+                {
+                    folder = made;
+                    return;
+                }
+            }
         }
 
+        ~HiddenFolder()
+        {
+            if (fd < 0)
+                return;
+            if (! moved)
+                removeTree (at, folder.getFileName().toRawUTF8());
+            ::close (fd);
+        }
+
+        bool made() const { return fd >= 0; }
+        int descriptor() const { return fd; }
+        const juce::File& file() const { return folder; }
+
+        /** The folder itself has become the plug-in. */
+        void becomePlugin() { moved = true; }
+
+    private:
+        int at;
+        int fd = -1;
+        bool moved = false;
         juce::File folder;
+
+        JUCE_DECLARE_NON_COPYABLE (HiddenFolder)
+    };
+
+    /** Why a plug-in could not be moved to target, from the failing call's errno: that a
+        plug-in of that name is there only when something is. */
+    juce::Result moveFailure (int error, const juce::File& target)
+    {
+        struct stat info;
+        const bool somethingThere = ::lstat (target.getFullPathName().toRawUTF8(), &info) == 0;
+
+        switch (error)
+        {
+            case EEXIST:
+            case ENOTEMPTY:
+            case ENOTDIR:
+            case EISDIR:
+                if (somethingThere)
+                    return juce::Result::fail (alreadyThere);
+                break;
+            case EACCES:
+            case EROFS:
+                return juce::Result::fail (notWritable);
+            case ENOSPC:
+            case EDQUOT:
+                return juce::Result::fail ("the disk is full");
+            default:
+                break;
+        }
+
+        return juce::Result::fail ("it could not be moved into place (" + juce::String (std::strerror (error)) + ")");
+    }
+
+    /** Moves from to target, never over anything at target. */
+    juce::Result moveWithoutReplacing (const juce::File& from, const juce::File& target, bool isFolder)
+    {
+        const auto move = renameCall.load();
+        const auto* fromPath = from.getFullPathName().toRawUTF8();
+        const auto* toPath = target.getFullPathName().toRawUTF8();
+
+        if (move (fromPath, toPath, RENAME_NOREPLACE) == 0)
+            return juce::Result::ok();
+        if (errno != EINVAL && errno != ENOSYS)
+            return moveFailure (errno, target);
+
+        // A file system without the flag. A file is linked (a link fails on any name that
+        // exists); its old name goes with the hidden folder.
+        if (! isFolder)
+            return ::link (fromPath, toPath) == 0 ? juce::Result::ok() : moveFailure (errno, target);
+
+        // A folder is renamed only over nothing; should something arrive meanwhile, rename
+        // replaces at most an empty folder and refuses anything else.
+        struct stat info;
+        if (::lstat (toPath, &info) == 0)
+            return juce::Result::fail (alreadyThere);
+        if (errno != ENOENT)
+            return moveFailure (errno, target);
+        return move (fromPath, toPath, 0) == 0 ? juce::Result::ok() : moveFailure (errno, target);
+    }
+
+    struct Folder
+    {
+        explicit Folder (const juce::File& folder)
+            : fd (::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+        ~Folder()
+        {
+            if (fd >= 0)
+                ::close (fd);
+        }
+        const int fd;
     };
 }
 
 namespace PluginInstall
 {
+    juce::Result unpack (const juce::File& archive, const juce::File& folder)
+    {
+        return BundleArchive::unpack (archive, folder);
+    }
+
     juce::Result unpack (juce::ZipFile& zip, const juce::File& folder)
     {
-        if (zip.getNumEntries() <= 0)
-            return juce::Result::fail ("the backup holds no files");
-
-        for (int i = 0; i < zip.getNumEntries(); ++i)
-        {
-            const auto result = zip.uncompressEntry (i, folder, juce::ZipFile::OverwriteFiles::no, juce::ZipFile::FollowSymlinks::no);
-            if (result.failed())
-                return juce::Result::fail ("the backup cannot be unpacked");
-
-            // The framework does not check its writes: a short file shows it.
-            const auto* entry = zip.getEntry (i);
-            if (entry->isSymbolicLink || entry->filename.endsWithChar ('/') || entry->filename.endsWithChar ('\\'))
-                continue;
-            const auto file = folder.getChildFile (entry->filename.replaceCharacter ('\\', '/'));
-            if (! file.existsAsFile() || file.getSize() != entry->uncompressedSize)
-                return juce::Result::fail (notWhole);
-        }
-
-        return juce::Result::ok();
+        return BundleArchive::unpack (zip, folder);
     }
 
     juce::Result checkPlace (const juce::File& target)
@@ -127,31 +298,37 @@ namespace PluginInstall
         if (! folder.createDirectory())
             return juce::Result::fail ("the folder cannot be made");
 
-        HiddenFolder hidden { makeHiddenFolder (folder, name) };
-        if (hidden.folder == juce::File())
+        const Folder parent (folder);
+        if (parent.fd < 0)
+            return juce::Result::fail (notWritable);
+
+        removeLeftHiddenFolders (parent.fd, name);
+
+        HiddenFolder hidden (parent.fd, folder, name);
+        if (! hidden.made())
             return juce::Result::fail (notWritable);
 
         // A bundle is built in the hidden folder itself, which then becomes the bundle; a
         // single file is copied into it.
-        auto built = hidden.folder;
-
         if (packed)
         {
-            juce::ZipFile zip (source);
-            const auto result = unpack (zip, built);
-            if (result.failed())
+            if (const auto result = BundleArchive::unpack (source, hidden.descriptor()); result.failed())
                 return result;
-        }
-        else
-        {
-            built = childOf (hidden.folder, name);
-            if (! source.copyFileTo (built) || built.getSize() != source.getSize())
-                return juce::Result::fail (notWhole);
+
+            const auto moved = moveWithoutReplacing (hidden.file(), target, true);
+            if (moved.wasOk())
+                hidden.becomePlugin();
+            return moved;
         }
 
-        if (! renameWithoutReplacing (built, target))
-            return juce::Result::fail (target.exists() || target.isSymbolicLink() ? alreadyThere : notWritable);
+        const auto built = childOf (hidden.file(), name);
+        if (! source.copyFileTo (built) || built.getSize() != source.getSize())
+            return juce::Result::fail (notWhole);
+        return moveWithoutReplacing (built, target, false);
+    }
 
-        return juce::Result::ok();
+    void setRename (Rename rename)
+    {
+        renameCall = rename != nullptr ? rename : systemRename;
     }
 }

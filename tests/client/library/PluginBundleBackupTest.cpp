@@ -10,6 +10,7 @@
 #include "client/model/db/DBWrapper.h"
 #include "client/net/MediaLibPullTask.h"
 #include "client/net/TaskComponent.h"
+#include "support/client/HandMadeZip.h"
 #include "support/client/LibraryFixture.h"
 
 #include <gtest/gtest.h>
@@ -163,20 +164,34 @@ namespace
             bool shownAsFailed = false;
         };
 
+        /** Keeps how a task's row ended as the row leaves the task list. */
+        struct RowWatch : public juce::ComponentListener
+        {
+            void componentParentHierarchyChanged (juce::Component& component) override
+            {
+                if (auto* row = dynamic_cast<TaskComponent*> (&component); row != nullptr && row->getParentComponent() == nullptr)
+                    ending = { row->getStatusLabel().getText(), row->isShownAsFailed() };
+            }
+
+            Ending ending;
+        };
+
+        /** The person restores Echo.vst3 and answers any question with the preset answer. */
+        Ending restoreSeeingTheRow()
+        {
+            RowWatch watch;
+            juce::Array<KVMediaLibFile*> selection { echo };
+            auto* task = new MediaLibPullTask (selection, false, 0);   // frees itself when it ends
+            task->getRow()->addComponentListener (&watch);
+            EXPECT_TRUE (kvtest::pumpUntil ([] { return service()->getNumTasks() == 0; }, 20000));
+            return watch.ending;
+        }
+
         /** The person restores Echo.vst3 and presses "Install"; meanwhile runs while the
             question is open. */
         Ending restoreAnswering (const std::function<void()>& meanwhile)
         {
-            struct RowWatch : public juce::ComponentListener
-            {
-                void componentParentHierarchyChanged (juce::Component& component) override
-                {
-                    if (auto* row = dynamic_cast<TaskComponent*> (&component); row != nullptr && row->getParentComponent() == nullptr)
-                        ending = { row->getStatusLabel().getText(), row->isShownAsFailed() };
-                }
-
-                Ending ending;
-            } watch;
+            RowWatch watch;
 
             alerts.holdQuestions = true;
             const int asked = alerts.questionsAsked();
@@ -338,6 +353,59 @@ TEST_F (PluginBundleBackup, AnArchiveThatFailsItsHashOrEscapesItsFolderInstallsN
     EXPECT_TRUE (notices.all().contains ("Plug-in not restored!|Echo.vst3 could not be installed into "
                                          + pluginFolder().getFullPathName() + ": the backup cannot be unpacked."))
         << notices.all().joinIntoString (" / ");
+}
+
+TEST_F (PluginBundleBackup, ABackupHoldingALinkInstallsNothingAndWritesNothingOutsideTheBundle)
+{
+    // The links point into the user's home, at a place that does not exist yet and at a folder.
+    const auto outsideFolder = session.home().getChildFile ("Documents");
+    ASSERT_TRUE (outsideFolder.createDirectory());
+    const auto outside = outsideFolder.getChildFile ("notes.txt").getFullPathName().toStdString();
+    userBundle (pluginFolder().getChildFile ("Other.vst3"));
+    const juce::String link ("the backup holds a link, which no plug-in is installed with");
+
+    struct Case
+    {
+        const char* what;
+        kvtest::HandMadeZip zip;
+        juce::String reason;
+    };
+    const Case cases[] {
+        { "a link to a place outside, then a file of the same name",
+          kvtest::HandMadeZip().file ("Contents/moduleinfo.json", "{}").link ("Contents/x", outside).file ("Contents/x", "written outside"), link },
+        { "a link to an absolute path", kvtest::HandMadeZip().link ("Contents/x86_64-linux", "/usr/lib"), link },
+        { "a link to the folder above", kvtest::HandMadeZip().link ("Contents/up", ".."), link },
+        { "a link to a folder outside, then a file below it",
+          kvtest::HandMadeZip().link ("Contents/docs", outsideFolder.getFullPathName().toStdString()).file ("Contents/docs/notes.txt", "written outside"), link },
+        { "a hard link to a place outside", kvtest::HandMadeZip().file ("Contents/moduleinfo.json", "{}").hardLink ("Contents/x", outside), link },
+    };
+
+    alerts.presetAnswer = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        serveArchive (c.zip.bytes());
+        const auto before = contentOf (pluginFolder());
+        const int noticesBefore = notices.all().size();
+        const int stagingBefore = stagingFolders();
+
+        const auto ending = restoreSeeingTheRow();
+
+        EXPECT_EQ (ending.status, "Failed: Echo.vst3 could not be installed");
+        EXPECT_TRUE (ending.shownAsFailed);
+        auto shown = notices.all();
+        shown.removeRange (0, noticesBefore);
+        EXPECT_EQ (shown.joinIntoString (" / "), "Plug-in not restored!|Echo.vst3 could not be installed into "
+                                                     + pluginFolder().getFullPathName() + ": " + c.reason + ".");
+
+        struct stat info;
+        EXPECT_NE (lstat (outside.c_str(), &info), 0);
+        EXPECT_EQ (outsideFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0);
+        const auto after = contentOf (pluginFolder());
+        EXPECT_EQ (namesOf (after), namesOf (before));
+        EXPECT_TRUE (after == before);
+        EXPECT_EQ (stagingFolders(), stagingBefore);
+    }
 }
 
 TEST_F (PluginBundleBackup, AVstLibraryIsRestoredAsItIsIntoDotVstOnlyWhenTheUserAgrees)
