@@ -22,7 +22,9 @@
     - anything the library finds damaged, a file cut short included (a JPEG that libjpeg
       would fill with grey is refused too);
     - a progressive JPEG of more scans, or more work over them, than an encoder writes, or
-      whose scans need more than 64 MB (a full-colour one above about 10 megapixels).
+      whose scans need more than 64 MB (a full-colour one above about 10 megapixels);
+    - an arithmetic-coded JPEG (which no common encoder writes, and whose work its size
+      does not bound: a few megabytes can cost seconds).
     The work is bounded by the pixels, whatever the file claims: the limits below fit the
     pictures the client shows (avatars, covers, attachment previews), a PNG's chunks other
     than its pixels' are skipped unread and nothing after its last row is inflated, and a

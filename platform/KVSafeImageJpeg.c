@@ -46,12 +46,21 @@ static void jpegErrorExit (j_common_ptr decoder)
     longjmp (errors->jump, 1);
 }
 
-/* A progressive file is read whole, scan after scan, before its first row comes out, and each
+/* The work of a Huffman-coded file of one scan is bounded by its pixels and its size: each
+   block is decoded once, and each of its coefficients other than a run of zeros costs bits of
+   the file in proportion to its own size.
+
+   A progressive file is read whole, scan after scan, before its first row comes out, and each
    scan goes over every block of the components it covers: a file of small scans can make the
    decoder go over a large picture thousands of times. libjpeg calls the progress monitor
    before each row of blocks it reads, which refuses a file of more scans than an encoder
    writes (about ten; more than 500 is libjpeg-turbo's own refusal of such files) or of more
-   block decodings than a picture of the largest size needs. */
+   block decodings than a picture of the largest size needs.
+
+   Arithmetic coding (frame types SOF9 to SOF11) is refused after the header: there a
+   coefficient costs the decoder a decision for each of its bits whatever it costs of the
+   file, which is far less than a bit when the coefficients repeat, so that 6 MB of one scan
+   ask for seconds of work; and no camera, browser or editor in common use writes it. */
 typedef struct JpegProgress
 {
     struct jpeg_progress_mgr base;
@@ -148,6 +157,12 @@ int kvDecodeJpeg (const unsigned char* data, size_t size, const KVPictureLimits*
     {
         jpeg_destroy_decompress (&decoder);
         return 0;
+    }
+
+    if (decoder.arith_code)
+    {
+        jpeg_destroy_decompress (&decoder);
+        return kvRefusePicture (picture, "it costs too much to decode (it is arithmetic-coded, whose work its size does not bound)");
     }
 
     decoder.out_color_space = JCS_RGB;

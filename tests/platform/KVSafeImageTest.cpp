@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -75,6 +77,67 @@ namespace
             bytes += (char) ((value >> 8) & 0xff);
         }
         return bytes + std::string ("\x00\x00\x00", 3);
+    }
+
+    /** An arithmetic-coded colour JPEG written from chosen coefficients (libjpeg writes
+        arithmetic coding when asked, though no camera or editor in common use does): every
+        block's DC coefficient at 0 and its 63 AC coefficients at acValue, the luminance at
+        colourSampling times the colour's resolution, in one scan (SOF9) or in libjpeg's usual
+        progression (SOF10). Each coefficient costs a decoder a decision for each of its bits,
+        the file a small part of one bit. */
+    std::string arithmeticJpegOfCoefficients (int side, int colourSampling, bool progressive, JCOEF acValue)
+    {
+        jpeg_compress_struct encoder {};
+        jpeg_error_mgr errors {};
+        encoder.err = jpeg_std_error (&errors);
+        jpeg_create_compress (&encoder);
+
+        unsigned char* buffer = nullptr;
+        unsigned long size = 0;
+        jpeg_mem_dest (&encoder, &buffer, &size);
+
+        encoder.image_width = encoder.image_height = (JDIMENSION) side;
+        encoder.input_components = 3;
+        encoder.in_color_space = JCS_RGB;
+        jpeg_set_defaults (&encoder);
+        encoder.comp_info[0].h_samp_factor = encoder.comp_info[0].v_samp_factor = colourSampling;
+        encoder.arith_code = TRUE;
+        if (progressive)
+            jpeg_simple_progression (&encoder);
+
+        // Each component's blocks, in whole rows and columns of its sampling factor (as
+        // libjpeg reads them).
+        jvirt_barray_ptr components[3];
+        JDIMENSION blocks[3];
+        for (int c = 0; c < 3; ++c)
+        {
+            const int sampling = encoder.comp_info[c].h_samp_factor;
+            const int across = (side * sampling + colourSampling * DCTSIZE - 1) / (colourSampling * DCTSIZE);
+            blocks[c] = (JDIMENSION) ((across + sampling - 1) / sampling * sampling);
+            components[c] = encoder.mem->request_virt_barray ((j_common_ptr) &encoder, JPOOL_IMAGE, TRUE,
+                                                              blocks[c], blocks[c], (JDIMENSION) sampling);
+        }
+        encoder.mem->realize_virt_arrays ((j_common_ptr) &encoder);
+
+        for (int c = 0; c < 3; ++c)
+            for (JDIMENSION row = 0; row < blocks[c]; ++row)
+            {
+                auto* rowOfBlocks = encoder.mem->access_virt_barray ((j_common_ptr) &encoder, components[c], row, 1, TRUE)[0];
+                for (JDIMENSION b = 0; b < blocks[c]; ++b)
+                {
+                    rowOfBlocks[b][0] = 0;
+                    for (int k = 1; k < DCTSIZE2; ++k)
+                        rowOfBlocks[b][k] = acValue;
+                }
+            }
+
+        jpeg_write_coefficients (&encoder, components);
+        jpeg_finish_compress (&encoder);
+        jpeg_destroy_compress (&encoder);
+
+        std::string bytes (reinterpret_cast<const char*> (buffer), size);
+        std::free (buffer);
+        return bytes;
     }
 
     const char* const goodPictures[] = {
@@ -158,17 +221,24 @@ TEST (KVSafeImageDeathTest, CostlyPicturesAreDecodedOrRefusedWithBoundedWork)
         return [=] { return costly::pngChunkClaiming (type, length, start); };
     };
     const std::string letters (30, 'x');
-    // A colour picture in libjpeg's usual progression, its colour at full resolution or less.
-    const auto fullColourProgressiveJpeg = [] (int width, int height, int colourSampling = 1)
+    // A colour picture in one scan or in libjpeg's usual progression, its colour at full
+    // resolution or less.
+    const auto colourJpeg = [] (int width, int height, int colourSampling, bool progressive, int quality = 75)
     {
-        return costly::jpegOf (width, height, 3, [colourSampling] (jpeg_compress_struct& encoder)
+        return costly::jpegOf (width, height, 3, [=] (jpeg_compress_struct& encoder)
         {
+            jpeg_set_quality (&encoder, quality, TRUE);
             encoder.comp_info[0].h_samp_factor = encoder.comp_info[0].v_samp_factor = colourSampling;
             for (int i = 1; i < 3; ++i)
                 encoder.comp_info[i].h_samp_factor = encoder.comp_info[i].v_samp_factor = 1;
-            jpeg_simple_progression (&encoder);
+            if (progressive)
+                jpeg_simple_progression (&encoder);
         },
         [] (int x, int y, int channel) { return (x * 16 + y * 8 + channel * 80) & 0xff; });
+    };
+    const auto fullColourProgressiveJpeg = [=] (int width, int height, int colourSampling = 1)
+    {
+        return colourJpeg (width, height, colourSampling, true);
     };
 
     // outcome: "decoded" with the size, or a part of the reason.
@@ -197,6 +267,18 @@ TEST (KVSafeImageDeathTest, CostlyPicturesAreDecodedOrRefusedWithBoundedWork)
         { "progressive JPEG claiming 4096 x 4096, colour at half", made ([=] { return costly::withJpegSize (fullColourProgressiveJpeg (16, 16, 2), 4096, 4096); }),
           "not a readable JPEG picture" },
         { "JPEG of 1,000 scans of 8192 x 4096", file ("jpeg_progressive_grey_8192x4096_1000scans.jpg"), "8192 x 4096 pixels, more than 16777216 pixels" },
+        // Arithmetic coding: a coefficient costs the decoder a decision for each of its bits, but
+        // the file a small part of one bit. These two, of 1.5 and 3 MB, cost libjpeg more than a
+        // second each.
+        { "arithmetic-coded JPEG of 2048 x 2048 in one scan, every AC coefficient at 16384",
+          made ([] { return arithmeticJpegOfCoefficients (2048, 1, false, 16384); }), "it is arithmetic-coded" },
+        { "progressive arithmetic-coded JPEG of 4096 x 4096, colour at half, every AC coefficient at 16384",
+          made ([] { return arithmeticJpegOfCoefficients (4096, 2, true, 16384); }), "it is arithmetic-coded" },
+        // The largest pictures the door takes, Huffman-coded as every encoder in common use
+        // writes them, in one scan (22 MB of sharp edges) and progressive (20 MB, whose
+        // coefficients stay in memory until the last scan).
+        { "full-colour JPEG of 4096 x 4096 at quality 90", made ([=] { return colourJpeg (4096, 4096, 1, false, 90); }), "decoded 4096 x 4096" },
+        { "progressive JPEG of 4096 x 4096 at quality 100, colour at half", made ([=] { return colourJpeg (4096, 4096, 2, true, 100); }), "decoded 4096 x 4096" },
     };
 
     // Every fixture of the folder is in the table.
@@ -236,6 +318,26 @@ TEST (KVSafeImageDeathTest, CostlyPicturesAreDecodedOrRefusedWithBoundedWork)
             // The one pixel of the made pictures is there.
             if (image.getWidth() == 1 && image.getPixelAt (0, 0) != juce::Colour (0xff204060))
                 return false;
+
+            // A larger picture decoded has the pixels the framework's decoder gives for it (it is
+            // a sound file: the door took it).
+            if (image.getWidth() > 1)
+            {
+                alarm (makingSeconds);
+                const auto theirs = juce::ImageFileFormat::loadFrom (bytes.data(), bytes.size());
+                if (theirs.getBounds() != image.getBounds())
+                    return false;
+
+                const juce::Image::BitmapData ourPixels (image, juce::Image::BitmapData::readOnly);
+                const juce::Image::BitmapData theirPixels (theirs, juce::Image::BitmapData::readOnly);
+                for (int y = 0; y < image.getHeight(); ++y)
+                    for (int x = 0; x < image.getWidth(); ++x)
+                        if (ourPixels.getPixelColour (x, y) != theirPixels.getPixelColour (x, y))
+                        {
+                            std::fprintf (stderr, "first difference at %d, %d\n", x, y);
+                            return false;
+                        }
+            }
 
             return answer.contains (c.outcome) && (answer.startsWith ("decoded") == juce::String (c.outcome).startsWith ("decoded"))
                 && peakGrowth < peakLimitMB;
