@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <pthread.h>
 #include <system_error>
 #include <spawn.h>
 #include <sys/types.h>
@@ -71,6 +73,144 @@ namespace
         return result;
     }
 
+    /** How every child starts: with descriptors 0, 1 and 2 only (its output on /dev/null where
+        asked), whatever the rest of the process holds open; with no signal blocked, whatever
+        the starting thread blocks; with every signal's default action, whatever the host
+        ignores. */
+    class SpawnSettings
+    {
+    public:
+        explicit SpawnSettings (bool discardOutput)
+        {
+            fileActionsMade = posix_spawn_file_actions_init (&fileActions) == 0;
+            attributesMade = posix_spawnattr_init (&attributes) == 0;
+
+            if (! fileActionsMade || ! attributesMade)
+                return;
+
+            if (discardOutput)
+                complete = posix_spawn_file_actions_addopen (&fileActions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) == 0
+                        && posix_spawn_file_actions_adddup2 (&fileActions, STDOUT_FILENO, STDERR_FILENO) == 0;
+
+            sigset_t none, all;
+            sigemptyset (&none);
+            sigfillset (&all);
+
+            complete = complete
+                    && posix_spawn_file_actions_addclosefrom_np (&fileActions, STDERR_FILENO + 1) == 0
+                    && posix_spawnattr_setsigmask (&attributes, &none) == 0
+                    && posix_spawnattr_setsigdefault (&attributes, &all) == 0
+                    && posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0;
+        }
+
+        ~SpawnSettings()
+        {
+            if (fileActionsMade)
+                posix_spawn_file_actions_destroy (&fileActions);
+
+            if (attributesMade)
+                posix_spawnattr_destroy (&attributes);
+        }
+
+        bool isComplete() const     { return fileActionsMade && attributesMade && complete; }
+
+        /** Starts the program as a child of the calling process. Answers 0, or the error number
+            (also that of a program that could not be run). Makes plain system calls only, so
+            it may run in a process just forked from one with threads. */
+        int spawn (bool searchPath, char* const* argv, char* const* environment, pid_t& pid) const
+        {
+            return searchPath ? ::posix_spawnp (&pid, argv[0], &fileActions, &attributes, argv, environment)
+                              : ::posix_spawn (&pid, argv[0], &fileActions, &attributes, argv, environment);
+        }
+
+    private:
+        posix_spawn_file_actions_t fileActions;
+        posix_spawnattr_t attributes;
+        bool fileActionsMade = false, attributesMade = false, complete = true;
+
+        SpawnSettings (const SpawnSettings&) = delete;
+        SpawnSettings& operator= (const SpawnSettings&) = delete;
+    };
+
+    /** Starts the program so that it is not our child: a middle process starts it and ends at
+        once, and is waited for here. The program then belongs to the system's (or the
+        session's) reaper, which waits for it whenever it ends, whether we still run or not.
+        The middle process reports the program's id, or why it could not be started, through a
+        pipe. Answers 0, or the error number. */
+    int spawnOutsideOurChildren (const SpawnSettings& settings, bool searchPath, char* const* argv, char* const* environment, pid_t& pid)
+    {
+        struct Report { int error; pid_t pid; };
+        static_assert (sizeof (Report) <= PIPE_BUF, "one write, read whole");
+
+        int report[2];
+        if (::pipe2 (report, O_CLOEXEC) != 0)
+            return errno;
+
+        // The middle process is a copy of a process with threads, whose locks other threads may
+        // have held at the fork: it makes plain system calls only (everything it uses is made
+        // before), and no signal handler of the host runs in it (every signal stays blocked
+        // there; the program gets an empty mask).
+        sigset_t all, previous;
+        sigfillset (&all);
+        pthread_sigmask (SIG_SETMASK, &all, &previous);
+
+        const pid_t middle = ::fork();
+
+        if (middle == 0)
+        {
+            Report outcome { 0, 0 };
+            outcome.error = settings.spawn (searchPath, argv, environment, outcome.pid);
+
+            if (::write (report[1], &outcome, sizeof (outcome)) != (ssize_t) sizeof (outcome))
+                ::_exit (1);
+
+            ::_exit (0);
+        }
+
+        const auto forkError = errno;
+        pthread_sigmask (SIG_SETMASK, &previous, nullptr);
+        ::close (report[1]);
+
+        if (middle < 0)
+        {
+            ::close (report[0]);
+            return forkError;
+        }
+
+        // The pipe's end comes when the middle process has gone, whether it reported or not.
+        Report outcome { 0, 0 };
+        size_t received = 0;
+
+        while (received < sizeof (outcome))
+        {
+            const auto count = ::read (report[0], reinterpret_cast<char*> (&outcome) + received, sizeof (outcome) - received);
+
+            if (count < 0 && errno == EINTR)
+                continue;
+
+            if (count <= 0)
+                break;
+
+            received += (size_t) count;
+        }
+
+        ::close (report[0]);
+
+        // Ours alone to wait for, and already ending; someone else in the host may have waited
+        // for it first (ECHILD).
+        int status = 0;
+        while (::waitpid (middle, &status, 0) < 0 && errno == EINTR) {}
+
+        if (received < sizeof (outcome))
+            return ECHILD;
+
+        if (outcome.error == 0 && outcome.pid <= 0)
+            return ECHILD;
+
+        pid = outcome.pid;
+        return outcome.error;
+    }
+
     /** Removes a child's temporary folder and what is in it; links inside go as links, so
         nothing outside the folder is touched. */
     void removeTemporaryFolder (const std::string& folder)
@@ -101,17 +241,18 @@ KVChildReaper::~KVChildReaper()
     if (worker.joinable())
         worker.join();
 
-    std::vector<Child> ending;
+    // Nobody waits for a child once we have gone (the plug-in's library unloaded, the host
+    // running on): each is waited for now, killed when its own time is up or the short while
+    // is over, whichever comes first. A render told to end (its link closed) ends by itself in
+    // that while; one that still runs is nobody's any more.
+    const auto last = Clock::now() + std::chrono::seconds (2);
 
-    // A child left running keeps its temporary folder.
-    for (const auto& child : held)
-        if (child.ending)
-            ending.push_back (child);
-        else if (hasEnded (child.pid))
-            cleanUpAfter (child);
+    for (auto& child : held)
+        if (! child.ending || child.killAt > last)
+            child.killAt = last;
 
+    waitForAll (std::move (held));
     held.clear();
-    waitForAll (std::move (ending), Clock::now() + std::chrono::seconds (2));
 }
 
 int KVChildReaper::start (const std::vector<std::string>& arguments, const Options& options)
@@ -124,14 +265,14 @@ int KVChildReaper::start (const std::vector<std::string>& arguments, const Optio
         argv.push_back (const_cast<char*> (argument.c_str()));
     argv.push_back (nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
+    // Nobody here learns when a child left running ends, to remove its folder.
+    if (options.leftRunning && options.ownTemporaryFolder)
+        return -1;
 
-    if (options.discardOutput)
-    {
-        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
-    }
+    const SpawnSettings settings (options.discardOutput);
+
+    if (! settings.isComplete())
+        return -1;
 
     std::string temporaryFolder, temporaryFolderEntry;
     std::vector<char*> ownEnvironment;
@@ -147,9 +288,8 @@ int KVChildReaper::start (const std::vector<std::string>& arguments, const Optio
     char** environment = ownEnvironment.empty() ? environ : ownEnvironment.data();
 
     pid_t pid = 0;
-    const auto result = options.searchPath ? ::posix_spawnp (&pid, argv.front(), &actions, nullptr, argv.data(), environment)
-                                           : ::posix_spawn (&pid, argv.front(), &actions, nullptr, argv.data(), environment);
-    posix_spawn_file_actions_destroy (&actions);
+    const auto result = options.leftRunning ? spawnOutsideOurChildren (settings, options.searchPath, argv.data(), environment, pid)
+                                            : settings.spawn (options.searchPath, argv.data(), environment, pid);
 
     if (result != 0 || pid <= 0)
     {
@@ -157,6 +297,9 @@ int KVChildReaper::start (const std::vector<std::string>& arguments, const Optio
 
         return -1;
     }
+
+    if (options.leftRunning)
+        return (int) pid;
 
     std::lock_guard<std::mutex> guard (lock);
     held.push_back ({ (int) pid, options.owner, false, {}, temporaryFolder });
@@ -198,6 +341,7 @@ void KVChildReaper::endAllOf (const void* owner, int graceMs)
     std::vector<Child> children;
     {
         std::lock_guard<std::mutex> guard (lock);
+        const auto killAt = Clock::now() + std::chrono::milliseconds (std::max (0, graceMs));
 
         held.erase (std::remove_if (held.begin(), held.end(), [&] (const Child& child)
         {
@@ -205,11 +349,15 @@ void KVChildReaper::endAllOf (const void* owner, int graceMs)
                 return false;
 
             children.push_back (child);
+
+            if (! child.ending || killAt < child.killAt)
+                children.back().killAt = killAt;
+
             return true;
         }), held.end());
     }
 
-    waitForAll (std::move (children), Clock::now() + std::chrono::milliseconds (std::max (0, graceMs)));
+    waitForAll (std::move (children));
 }
 
 int KVChildReaper::getNumHeld (const void* owner) const
@@ -271,14 +419,22 @@ void KVChildReaper::reapEnded()
     }), held.end());
 }
 
-void KVChildReaper::waitForAll (std::vector<Child> children, Clock::time_point killAt)
+void KVChildReaper::waitForAll (std::vector<Child> children)
 {
     for (;;)
     {
-        children.erase (std::remove_if (children.begin(), children.end(), [] (const Child& child)
+        const auto now = Clock::now();
+
+        children.erase (std::remove_if (children.begin(), children.end(), [now] (const Child& child)
         {
             if (! hasEnded (child.pid))
-                return false;
+            {
+                if (now < child.killAt)
+                    return false;
+
+                // Still our running child (the wait just said so), past its time.
+                killAndWait (child.pid);
+            }
 
             cleanUpAfter (child);
             return true;
@@ -286,17 +442,6 @@ void KVChildReaper::waitForAll (std::vector<Child> children, Clock::time_point k
 
         if (children.empty())
             return;
-
-        if (Clock::now() >= killAt)
-        {
-            for (const auto& child : children)
-            {
-                killAndWait (child.pid);
-                cleanUpAfter (child);
-            }
-
-            return;
-        }
 
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
     }

@@ -18,10 +18,15 @@
     one of its threads left behind when it ended (the system hands those to another thread of
     the same process, where they look like anyone's).
 
+    A child starts with nothing of ours but what it is given: its standard input, output and
+    error only (none of the sockets, files and pipes that we or the host hold: the framework
+    opens nothing close-on-exec), the default signal mask and the default signal dispositions
+    (whatever the starting thread blocks or the host ignores).
+
     A child is waited for whenever it ends. One that its starter lets go of (its link closed)
-    may be given a time to end by itself, after which it is killed; any other child (the
-    desktop client, the desktop's opener) is never signalled, and is left running when the
-    program ends.
+    may be given a time to end by itself, after which it is killed. A child that is left running
+    (the desktop client, the desktop's opener) may outlive the plug-in's library and the host's
+    wish to wait: it is started so that it is not our child at all, and is never signalled.
 
     Every call may come from any thread.
 */
@@ -43,10 +48,19 @@ public:
             (the plug-in formats' resource folders) leaves nothing in the user's temporary
             folder. Without it the child shares ours. */
         bool ownTemporaryFolder = false;
+        /** The child may run on after the program (or the plug-in's library) has gone: the
+            desktop client, the desktop's opener. It is started by a process of its own that
+            ends at once, so its parent is the system's (or the session's) reaper, which waits
+            for it whenever it ends; the music program never holds a defunct entry of it. It is
+            neither held here nor ever signalled, and has no owner. It cannot have a temporary
+            folder of its own (nobody here learns when it ends): such a start is refused. */
+        bool leftRunning = false;
     };
 
     /** Starts arguments[0] with the rest as its arguments. Answers the child's id, or -1 (with
-        nothing started) when it could not be started. */
+        nothing started) when it could not be started (also when the program could not be run:
+        missing, not executable). A child left running is not ours: its id is only for the
+        record. */
     int start (const std::vector<std::string>& arguments, const Options& options);
 
     /** The owner's child, still running, is killed when it has not ended graceMs from now.
@@ -66,8 +80,14 @@ public:
     /** Whether the child of this id was started here and not yet waited for. */
     bool holds (int pid) const;
 
-    /** The children given a time to end get a short while, then are killed; the others are
-        left running. */
+    /** The program's reaper is getInstance(). One made apart (a test's) holds only the children
+        it started itself. */
+    KVChildReaper() = default;
+
+    /** Runs at the program's end or when the plug-in's library is unloaded, while the host lives
+        on: every child still held is waited for, none is left to become a defunct entry of the
+        host. Each gets the time it was given to end but at most a short while, then is killed.
+        The children left running were never ours and run on. */
     ~KVChildReaper();
 
 private:
@@ -82,16 +102,14 @@ private:
         std::string temporaryFolder;   // the child's own, or empty
     };
 
-    KVChildReaper() = default;
-
     void run();
 
     /** Waits for the held children that have ended and kills those past their time. Called
         with the lock held. */
     void reapEnded();
 
-    /** Waits for these children, none held any more, killing those not ended by the time. */
-    static void waitForAll (std::vector<Child> children, Clock::time_point killAt);
+    /** Waits for these children, none held any more, killing each not ended by its time. */
+    static void waitForAll (std::vector<Child> children);
     /** What is left of a child that has been waited for: its temporary folder. */
     static void cleanUpAfter (const Child& child);
 

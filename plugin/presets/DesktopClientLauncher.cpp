@@ -80,10 +80,12 @@ namespace DesktopClientLauncher
         for (const auto& argument : arguments)
             texts.push_back (argument.toStdString());
 
-        // The client's output goes nowhere: the host is not its terminal. The reaper waits for
-        // it when it ends and never signals it: the client outlives the plug-in.
+        // The client's output goes nowhere: the host is not its terminal. The client outlives
+        // the plug-in (and may outlive the host): it is left running, never the host's child,
+        // so no defunct entry of it stays under the host when the person quits it.
         KVChildReaper::Options options;
         options.discardOutput = true;
+        options.leftRunning = true;
         return KVChildReaper::getInstance().start (texts, options) > 0;
     }
 }

@@ -5,10 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <csignal>
+#include <netinet/in.h>
+#include <set>
+#include <sstream>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
@@ -43,6 +51,107 @@ namespace
     bool waitUntilWaitedFor (int pid, int timeoutMs = 5000)
     {
         return kvtest::pumpUntil ([pid] { return ! reaper().holds (pid) && waitedFor (pid); }, timeoutMs);
+    }
+
+    /** The process's state letter and parent from /proc (state 0 when it is gone). */
+    struct ProcessState { char state = 0; int parent = 0; };
+
+    ProcessState stateOf (const std::string& pid)
+    {
+        std::ifstream file ("/proc/" + pid + "/stat");
+        std::string text;
+        std::getline (file, text);
+        const auto nameEnd = text.rfind (')');
+
+        if (nameEnd == std::string::npos)
+            return {};
+
+        ProcessState result;
+        std::istringstream rest (text.substr (nameEnd + 1));
+        rest >> result.state >> result.parent;
+        return result;
+    }
+
+    ProcessState stateOf (int pid)      { return stateOf (std::to_string (pid)); }
+
+    /** Whether the process has ended: gone, or a defunct entry waiting for its parent. */
+    bool ended (int pid)
+    {
+        const auto state = stateOf (pid).state;
+        return state == 0 || state == 'Z';
+    }
+
+    /** The defunct entries whose parent is this program. */
+    std::vector<int> defunctChildren()
+    {
+        std::vector<int> result;
+        std::error_code error;
+
+        for (const auto& entry : std::filesystem::directory_iterator ("/proc", error))
+        {
+            const auto name = entry.path().filename().string();
+
+            if (name.find_first_not_of ("0123456789") != std::string::npos)
+                continue;
+
+            const auto state = stateOf (name);
+            if (state.state == 'Z' && state.parent == (int) ::getpid())
+                result.push_back (std::stoi (name));
+        }
+
+        return result;
+    }
+
+    /** The descriptors the process has open. */
+    std::set<int> descriptorsOf (int pid)
+    {
+        std::set<int> result;
+        std::error_code error;
+
+        for (const auto& entry : std::filesystem::directory_iterator ("/proc/" + std::to_string (pid) + "/fd", error))
+            result.insert (std::stoi (entry.path().filename().string()));
+
+        return result;
+    }
+
+    /** Whether the signal is in the process's set of that name in /proc ("SigBlk", "SigIgn"). */
+    bool inSignalSet (int pid, const std::string& set, int signal)
+    {
+        std::ifstream file ("/proc/" + std::to_string (pid) + "/status");
+
+        for (std::string line; std::getline (file, line);)
+            if (line.rfind (set + ":", 0) == 0)
+                return ((std::stoull (line.substr (set.size() + 1), nullptr, 16) >> (signal - 1)) & 1) != 0;
+
+        ADD_FAILURE() << "no " << set << " for " << pid;
+        return false;
+    }
+
+    /** A listening socket on a port of the loopback that the system chose, made as the
+        framework makes one (inheritable); or -1. */
+    int listenOnLoopback (int port, int& chosen)
+    {
+        const int socket = ::socket (AF_INET, SOCK_STREAM, 0);
+        const int yes = 1;
+        ::setsockopt (socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof (yes));
+
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        address.sin_port = htons ((uint16_t) port);
+        socklen_t size = sizeof (address);
+
+        if (socket < 0 || ::bind (socket, (sockaddr*) &address, size) != 0 || ::listen (socket, 4) != 0
+             || ::getsockname (socket, (sockaddr*) &address, &size) != 0)
+        {
+            if (socket >= 0)
+                ::close (socket);
+
+            return -1;
+        }
+
+        chosen = ntohs (address.sin_port);
+        return socket;
     }
 }
 
@@ -169,24 +278,128 @@ TEST (KVChildReaper, AProgramThatCannotStartIsRefusedAndOnlyASearchLooksInThePat
     const Case cases[] = {
         { { "/no/such/program" }, false, false },
         { { "/no/such/program" }, true, false },
+        { { "/etc/passwd" }, false, false },     // not executable
         { { "true" }, false, false },    // a bare name is no path of its own
         { { "true" }, true, true },
         { { "" }, true, false },
         { {}, true, false },
     };
 
-    for (const auto& c : cases)
+    // A child left running is started by a process of its own: what became of the program
+    // still reaches the caller.
+    for (const bool leftRunning : { false, true })
     {
-        auto options = of (&owner);
-        options.searchPath = c.searchPath;
-        const auto pid = reaper().start (c.arguments, options);
-        EXPECT_EQ (pid > 0, c.starts) << (c.arguments.empty() ? "(none)" : c.arguments.front());
+        for (const auto& c : cases)
+        {
+            auto options = of (&owner);
+            options.searchPath = c.searchPath;
+            options.leftRunning = leftRunning;
+            const auto pid = reaper().start (c.arguments, options);
+            EXPECT_EQ (pid > 0, c.starts) << (c.arguments.empty() ? "(none)" : c.arguments.front()) << " left running: " << leftRunning;
 
-        if (pid > 0)
-            EXPECT_TRUE (waitUntilWaitedFor (pid));
+            if (pid > 0)
+                EXPECT_TRUE (leftRunning ? kvtest::pumpUntil ([pid] { return ended (pid); }) : waitUntilWaitedFor (pid));
+        }
     }
 
     EXPECT_EQ (reaper().getNumHeld (&owner), 0);
+    // The starts that failed left nothing behind either.
+    EXPECT_TRUE (kvtest::pumpUntil ([] { return defunctChildren().empty(); }));
+}
+
+// A child gets nothing of ours but its standard streams: not the files, sockets and pipes the
+// program (or a host) has open, inheritable as the framework opens them, nor the signals the
+// starting thread blocks or the program ignores. A child left running would otherwise hold a
+// host's control port for hours after the host has closed it.
+TEST (KVChildReaper, AChildStartsWithOnlyItsStandardStreamsAndTheDefaultSignalState)
+{
+    kvtest::TempFolder temp;
+    const int owner = 0;
+    const auto held = temp / "held.txt";
+    const int file = ::open (held.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT, 0600);
+    int port = 0;
+    const int listening = listenOnLoopback (0, port);
+    ASSERT_GE (file, 0);
+    ASSERT_GE (listening, 0);
+
+    sigset_t blocked, previousMask;
+    sigemptyset (&blocked);
+    sigaddset (&blocked, SIGUSR1);
+    ::pthread_sigmask (SIG_BLOCK, &blocked, &previousMask);
+    struct sigaction ignore {}, previousPipe {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction (SIGPIPE, &ignore, &previousPipe);
+
+    std::vector<int> children;
+    for (const bool leftRunning : { false, true })
+    {
+        auto options = of (&owner);
+        options.leftRunning = leftRunning;
+        children.push_back (reaper().start ({ "/bin/sleep", "30" }, options));
+    }
+
+    ::pthread_sigmask (SIG_SETMASK, &previousMask, nullptr);
+    ::sigaction (SIGPIPE, &previousPipe, nullptr);
+
+    for (const auto pid : children)
+    {
+        ASSERT_GT (pid, 0);
+        SCOPED_TRACE (reaper().holds (pid) ? "held" : "left running");
+        EXPECT_TRUE (kvtest::pumpUntil ([pid] { return descriptorsOf (pid) == std::set<int> { 0, 1, 2 }; }))
+            << ::testing::PrintToString (descriptorsOf (pid));
+        EXPECT_FALSE (inSignalSet (pid, "SigBlk", SIGUSR1));
+        EXPECT_FALSE (inSignalSet (pid, "SigIgn", SIGPIPE));
+    }
+
+    // Once we close our socket, its port is free again: no child listens there.
+    ::close (listening);
+    ::close (file);
+    int again = 0;
+    const int relisten = listenOnLoopback (port, again);
+    EXPECT_GE (relisten, 0) << "port " << port << " still taken";
+
+    if (relisten >= 0)
+        ::close (relisten);
+
+    reaper().endAllOf (&owner, 0);
+    ::kill ((pid_t) children.back(), SIGKILL);
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return ended (children.back()); }));
+}
+
+// The plug-in's library is unloaded while the host runs on (the reaper's end); the desktop client
+// it started runs on, and the person quits it later. Nobody of ours waits for it then, so it must
+// never have been the host's child: no defunct entry of it stays under the host. The renders are
+// the reaper's own children: they are waited for before the unload ends, given their time to end
+// but no more than a short while.
+TEST (KVChildReaper, NoChildBecomesADefunctEntryOfTheProgramOnceItsReaperHasGone)
+{
+    const int owner = 0;
+    int client = 0, render = 0, rendering = 0;
+
+    {
+        KVChildReaper own;
+        auto leftRunning = of (&owner);
+        leftRunning.leftRunning = true;
+        client = own.start ({ "/bin/sleep", "30" }, leftRunning);
+        render = own.start ({ "/bin/sleep", "30" }, of (&owner));      // its link closed, given a time
+        rendering = own.start ({ "/bin/sleep", "30" }, of (&owner));   // still in its starter's hands
+        ASSERT_GT (client, 0);
+        ASSERT_GT (render, 0);
+        ASSERT_GT (rendering, 0);
+        own.endWithin (render, &owner, 60000);
+
+        EXPECT_FALSE (own.holds (client));
+        EXPECT_NE (stateOf (client).parent, (int) ::getpid());
+    }
+
+    EXPECT_TRUE (waitedFor (render));
+    EXPECT_TRUE (waitedFor (rendering));
+
+    EXPECT_FALSE (ended (client));
+    ::kill ((pid_t) client, SIGTERM);
+    ASSERT_TRUE (kvtest::pumpUntil ([client] { return ended (client); }));
+    EXPECT_TRUE (kvtest::pumpUntil ([] { return defunctChildren().empty(); }))
+        << ::testing::PrintToString (defunctChildren());
 }
 
 // A child with a temporary folder of its own: whatever it leaves there is gone once it has been
@@ -241,6 +454,12 @@ TEST (KVChildReaper, AChildsOwnTemporaryFolderGoesWithItHoweverItEnds)
         EXPECT_TRUE (kvtest::pumpUntil ([&] { return ! own.exists(); })) << own.getFullPathName();
         EXPECT_EQ (outside.loadFileAsString(), "kept");
     }
+
+    // A child left running gets none: nobody here learns when it ends, to remove it.
+    auto leftRunning = of (&owner);
+    leftRunning.ownTemporaryFolder = true;
+    leftRunning.leftRunning = true;
+    EXPECT_EQ (reaper().start ({ "/bin/true" }, leftRunning), -1);
 
     // Without one, the child's $TMPDIR is ours.
     const auto note = temp / "tmpdir-shared";

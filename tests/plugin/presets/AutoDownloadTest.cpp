@@ -189,7 +189,7 @@ TEST_F (StartingTheDesktopClient, TheInstalledClientIsStartedWithAnArgumentListA
     EXPECT_EQ (notices.all().size(), 1);
 }
 
-TEST_F (StartingTheDesktopClient, TheStartedClientIsLeftRunningAndWaitedForWhenItEnds)
+TEST_F (StartingTheDesktopClient, TheStartedClientIsLeftRunningAndNeverLeftDefunctUnderTheHost)
 {
     // A client that runs on after the connect procedure (and its thread) has ended.
     const auto pidFile = session.homeFolder.get().getChildFile ("client.pid");
@@ -202,14 +202,25 @@ TEST_F (StartingTheDesktopClient, TheStartedClientIsLeftRunningAndWaitedForWhenI
     ASSERT_TRUE (pumpUntil ([&] { return pidFile.loadFileAsString().trim().getIntValue() > 0; }));
     const auto pid = pidFile.loadFileAsString().trim().getIntValue();
 
-    // The program's reaper holds it from its start and lets it run.
-    kvtest::pumpFor (300);
-    EXPECT_TRUE (KVChildReaper::getInstance().holds (pid));
-    EXPECT_EQ (::kill ((pid_t) pid, 0), 0);
+    // The state letter and parent of a process ("Z" for a defunct entry; none when it is gone).
+    const auto stateOf = [] (int process)
+    {
+        const auto stat = juce::File ("/proc/" + juce::String (process) + "/stat").loadFileAsString();
+        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", {});
+        return std::make_pair (fields[0], fields[1].getIntValue());
+    };
 
-    // The person quits the client: the reaper waits for it, so no defunct entry stays.
+    // It runs on, and the host is not its parent: the plug-in (and its reaper) may go before
+    // the person quits it, and nobody in the host would wait for it then.
+    kvtest::pumpFor (300);
+    EXPECT_EQ (::kill ((pid_t) pid, 0), 0);
+    EXPECT_FALSE (KVChildReaper::getInstance().holds (pid));
+    EXPECT_NE (stateOf (pid).second, (int) ::getpid());
+
+    // The person quits the client: no defunct entry of it stays under the host.
     ::kill ((pid_t) pid, SIGTERM);
-    EXPECT_TRUE (pumpUntil ([pid] { return ! KVChildReaper::getInstance().holds (pid); }));
+    EXPECT_TRUE (pumpUntil ([&] { return stateOf (pid).first.isEmpty() || stateOf (pid).first == "Z"; }));
+    EXPECT_NE (stateOf (pid).second, (int) ::getpid());
     int status = 0;
     EXPECT_EQ (::waitpid ((pid_t) pid, &status, WNOHANG), -1);
     EXPECT_EQ (errno, ECHILD);
