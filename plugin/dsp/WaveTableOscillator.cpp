@@ -47,23 +47,11 @@ namespace DSP
 
     void WaveTableOscillator::setDepth (float d)
     {
-        if (d == depth.current)
-            return;
-
-        depth.target = d;
-        const auto length = (uint32_t) (sampleRate * 0.01f);
-
-        if (length != 0)
-        {
-            depth.step = (d - depth.current) / (float) length;
-            depth.remaining = length;
-        }
-        else
-        {
-            depth.current = d;
-            depth.step = 0.0f;
-            depth.remaining = 0;
-        }
+        // The voices set the depth again at every step of their grid, whether it moved or not.
+        // A glide already heading for that depth goes on as it was: started afresh each time
+        // from where it stands, it would only ever cover part of the way and never arrive,
+        // and the depth would glide (and cost a step per tick) for as long as the note plays.
+        depth.setValue (d, (uint32_t) (sampleRate * 0.01f));
     }
 
     void WaveTableOscillator::setWaveForm (int w)

@@ -29,6 +29,8 @@ namespace DSP
 
         void setSampleRate (float sampleRate);
         void setFrequency (float hz);
+        /** Glides to the depth over 10 ms. Setting the depth it is already gliding to, or
+            already at, changes nothing: the glide keeps its course and arrives on time. */
         void setDepth (float depth);
         void setWaveForm (int waveForm);
 

@@ -130,6 +130,50 @@ TEST (WaveTableOscillator, DepthGlidesLinearlyOverTenMillisecondsAndTheOutputIsC
     EXPECT_EQ (value, 1.0f);
 }
 
+// The voices set the depth again at every step of their grid (every 128 samples) whether it
+// moved or not. The glide must go on as if it had been set once: started afresh from where it
+// stands, it would cover only part of the way each time and never arrive.
+TEST (WaveTableOscillator, SettingTheDepthItIsGlidingToAgainKeepsTheGlidesCourse)
+{
+    for (const int every : { 1, 64, 128, 300 })
+    {
+        auto once = settled (44100.0f, 1, 3.0f);
+        auto again = settled (44100.0f, 1, 3.0f);
+        once.setDepth (0.3f);
+
+        for (int i = 0; i < 1000; ++i)
+        {
+            if (i % every == 0)
+                again.setDepth (0.3f);
+
+            ASSERT_EQ (again.tick(), once.tick()) << "set every " << every << " ticks, tick " << i;
+        }
+
+        EXPECT_EQ (again.getDepth().current, 0.3f) << every;
+        EXPECT_FALSE (again.getDepth().isRamping()) << every;
+    }
+}
+
+// A depth asked for is the depth reached: asking for the one in use stops a glide elsewhere.
+TEST (WaveTableOscillator, SettingTheDepthInUseWhileGlidingElsewhereStaysThere)
+{
+    auto osc = settled (44100.0f, 0, 2.0f);
+    osc.setDepth (0.2f);
+
+    for (int i = 0; i < 100; ++i)
+        osc.tick();
+
+    const auto reached = osc.getDepth().current;
+    ASSERT_TRUE (osc.getDepth().isRamping());
+    osc.setDepth (reached);
+
+    for (int i = 0; i < 1000; ++i)
+        osc.tick();
+
+    EXPECT_EQ (osc.getDepth().current, reached);
+    EXPECT_FALSE (osc.getDepth().isRamping());
+}
+
 TEST (WaveTableOscillator, NoteValueRatesFollowTheTempoWhileSynced)
 {
     DSP::TempoSyncedWaveTableOscillator osc (44100.0f);

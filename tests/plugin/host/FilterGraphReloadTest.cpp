@@ -53,8 +53,8 @@ TEST (FilterGraphReload, TheAudioThreadNeverRendersAHalfWiredChainWhileTheChainI
     const auto saved = graph.createXml (nullptr);
     ASSERT_NE (saved, nullptr);
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> whole { 0 }, untouched { 0 }, halfWired { 0 };
+    std::atomic<bool> stop { false }, reloaded { false };
+    std::atomic<int> wholeAfterReloads { 0 }, halfWired { 0 };
     std::atomic<float> firstHalfWired { 0.0f };
 
     std::thread audio ([&]
@@ -64,6 +64,8 @@ TEST (FilterGraphReload, TheAudioThreadNeverRendersAHalfWiredChainWhileTheChainI
 
         while (! stop.load())
         {
+            const auto afterReloads = reloaded.load();
+
             for (int ch = 0; ch < 2; ++ch)
                 juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), input, 256);
 
@@ -72,8 +74,8 @@ TEST (FilterGraphReload, TheAudioThreadNeverRendersAHalfWiredChainWhileTheChainI
 
             switch (classify (buffer, input, chainGain))
             {
-                case Block::untouched:  ++untouched; break;
-                case Block::wholeChain: ++whole; break;
+                case Block::untouched:  break;
+                case Block::wholeChain: wholeAfterReloads += afterReloads ? 1 : 0; break;
                 case Block::halfWired:
                     if (halfWired++ == 0)
                         firstHalfWired = buffer.getSample (0, 0);
@@ -88,11 +90,18 @@ TEST (FilterGraphReload, TheAudioThreadNeverRendersAHalfWiredChainWhileTheChainI
         settle (graph);
     }
 
+    // How many blocks the audio thread renders during the reloads is the scheduler's affair (on
+    // a busy core it may render none); that it renders the whole chain once they are over is
+    // the graph's, so the test waits for that block, however late it comes. The bound only
+    // keeps a graph that never renders again from hanging the run.
+    reloaded = true;
+    const auto renderedAfterReloads = pumpUntil ([&] { return wholeAfterReloads.load() > 0; }, 120000);
+
     stop = true;
     audio.join();
 
     EXPECT_EQ (halfWired.load(), 0) << "first half-wired block gave " << firstHalfWired.load();
-    EXPECT_GT (whole.load(), 0);
+    EXPECT_TRUE (renderedAfterReloads) << "the audio thread never rendered the whole chain after the reloads";
 
     // The reloaded chain is the saved one.
     EXPECT_FLOAT_EQ (runBlock (graph, { input, input }, 256).getSample (1, 100), input * chainGain);
