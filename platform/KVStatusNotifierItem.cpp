@@ -27,6 +27,7 @@ namespace
         "<property name='Status' type='s' access='read'/>"
         "<property name='WindowId' type='i' access='read'/>"
         "<property name='IconName' type='s' access='read'/>"
+        "<property name='IconThemePath' type='s' access='read'/>"
         "<property name='IconPixmap' type='a(iiay)' access='read'/>"
         "<property name='OverlayIconName' type='s' access='read'/>"
         "<property name='OverlayIconPixmap' type='a(iiay)' access='read'/>"
@@ -49,9 +50,10 @@ namespace
 
 struct KVStatusNotifierItem::Impl
 {
-    Impl (const juce::String& t, const juce::Image& icon, Handlers h)
+    Impl (const juce::String& t, const juce::Image& icon, Handlers h, const juce::String& name, const juce::String& themePath)
         : title (t.toStdString()), handlers (std::move (h)), pixmap (pixmapOf (icon)),
-          iconWidth (icon.getWidth()), iconHeight (icon.getHeight())
+          iconWidth (icon.getWidth()), iconHeight (icon.getHeight()),
+          iconName (name.toStdString()), iconThemePath (themePath.toStdString())
     {
     }
 
@@ -259,7 +261,9 @@ struct KVStatusNotifierItem::Impl
         if (name == "IconPixmap")  return iconList (self);
         if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap")
             return noIcons();
-        if (name == "IconName" || name == "OverlayIconName" || name == "AttentionIconName" || name == "AttentionMovieName")
+        if (name == "IconName")       return g_variant_new_string (self.iconName.c_str());
+        if (name == "IconThemePath")  return g_variant_new_string (self.iconThemePath.c_str());
+        if (name == "OverlayIconName" || name == "AttentionIconName" || name == "AttentionMovieName")
             return g_variant_new_string ("");
         if (name == "ToolTip")
             return g_variant_new ("(s@a(iiay)ss)", "", noIcons(), self.title.c_str(), "");
@@ -272,6 +276,7 @@ struct KVStatusNotifierItem::Impl
     const Handlers handlers;
     const juce::MemoryBlock pixmap;
     const int iconWidth, iconHeight;
+    const std::string iconName, iconThemePath;
 
     std::weak_ptr<Impl> self;
     std::atomic<bool> shown { false }, settled { false };
@@ -286,8 +291,9 @@ struct KVStatusNotifierItem::Impl
     KVGLibLoop loop;
 };
 
-KVStatusNotifierItem::KVStatusNotifierItem (const juce::String& title, const juce::Image& icon, Handlers handlers)
-    : impl (std::make_shared<Impl> (title, icon, std::move (handlers)))
+KVStatusNotifierItem::KVStatusNotifierItem (const juce::String& title, const juce::Image& icon, Handlers handlers,
+                                            const juce::String& iconName, const juce::String& iconThemePath)
+    : impl (std::make_shared<Impl> (title, icon, std::move (handlers), iconName, iconThemePath))
 {
     impl->self = impl;
     impl->loop.post ([item = impl.get()] { item->start(); });

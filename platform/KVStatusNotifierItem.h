@@ -10,8 +10,11 @@
     Linux desktops: an object "/StatusNotifierItem" of interface "org.kde.StatusNotifierItem"
     under a bus name of its own ("org.kde.StatusNotifierItem-<pid>-<n>") on the session bus,
     registered with "org.kde.StatusNotifierWatcher" whenever a watcher runs. The item has a
-    title, an icon (sent as pixel data, so no icon theme is needed) and no menu of its own:
-    a click (Activate) and a right click (ContextMenu) both reach the activation handler.
+    title, an icon and no menu of its own: a click (Activate) and a right click (ContextMenu)
+    both reach the activation handler. The icon goes by a name in the icon theme (IconName,
+    with IconThemePath where the program's own icons lie), which hosts draw in the panel's
+    colours when it is a symbolic one, and as pixel data (IconPixmap), which hosts that find
+    no such name show instead; hosts draw pixel data as it is, on whatever panel.
 
     The item counts as shown while a watcher has accepted it and says that a host (the panel
     that draws the items) is registered. It is asked again whenever the watcher comes or goes
@@ -34,8 +37,11 @@ public:
         std::function<void()> changed;
     };
 
-    /** Starts serving the item on the session bus. Message thread. */
-    KVStatusNotifierItem (const juce::String& title, const juce::Image& icon, Handlers handlers);
+    /** Starts serving the item on the session bus. Message thread. iconName names the icon in
+        the icon theme (none when empty); iconThemePath is a folder of icon themes that holds it
+        (empty where the desktop's own theme folders do). */
+    KVStatusNotifierItem (const juce::String& title, const juce::Image& icon, Handlers handlers,
+                          const juce::String& iconName = {}, const juce::String& iconThemePath = {});
     /** Leaves the bus (the watcher drops the item) and stops the loop. Message thread. */
     ~KVStatusNotifierItem();
 

@@ -92,6 +92,20 @@ void KVLaunchWindow::closeButtonPressed()
     juce::Component::unfocusAllComponents();
 }
 
+void KVLaunchWindow::setVisible (bool shouldBeVisible)
+{
+    // A window manager that lets go of a hidden window puts it where its frame was (a title
+    // bar higher), and the framework takes that for the window's place. Shown again, the
+    // window manager would frame it there, higher each time, or, finding no place asked for,
+    // put it wherever it likes. The place it had is asked for again before it shows.
+    if (! shouldBeVisible && isVisible() && isOnDesktop())
+        placeWhenHidden = getBounds();
+    else if (shouldBeVisible && ! isVisible() && ! placeWhenHidden.isEmpty())
+        setBounds (placeWhenHidden);
+
+    juce::DocumentWindow::setVisible (shouldBeVisible);
+}
+
 void KVLaunchWindow::setVisibleWithDock (bool visible)
 {
     juce::MessageManager::callAsync ([window = self, visible]

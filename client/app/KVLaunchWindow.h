@@ -27,6 +27,8 @@ public:
     ~KVLaunchWindow() override;
 
     void closeButtonPressed() override;
+    /** Hidden and shown again, the window comes back where it was. */
+    void setVisible (bool shouldBeVisible) override;
 
     /** Posts the change to the message thread, even when called on it. */
     void setVisibleWithDock (bool visible);
@@ -39,6 +41,7 @@ private:
     std::unique_ptr<MainMenuModel> menuModel;
     // Made on the message thread, so that other threads only copy it (an atomic count).
     juce::Component::SafePointer<KVLaunchWindow> self;
+    juce::Rectangle<int> placeWhenHidden;   // where it was as it was last hidden; empty before
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVLaunchWindow)
 };

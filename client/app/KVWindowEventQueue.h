@@ -17,4 +17,21 @@ namespace KVWindowEventQueue
 
     /** The number of events waiting in the queue (0 without a display). */
     int numWaitingEvents();
+
+    /** While one lives, the events the library reads off the connection are handed on as soon
+        as they are read, whoever read them: the library tells of each event it takes in, and a
+        message to hand them on is posted once for the lot. Nothing wakes while nothing comes,
+        so an open window that nobody touches costs nothing. Message thread. */
+    class HandOver
+    {
+    public:
+        HandOver();
+        ~HandOver();
+
+        HandOver (const HandOver&) = delete;
+        HandOver& operator= (const HandOver&) = delete;
+    };
+
+    /** How often the message thread has woken to hand events on since the program started. */
+    int numWakeUps();
 }

@@ -7,6 +7,7 @@
 #include "client/app/KVViewHooks.h"
 #include "client/app/KVLoaderThreads.h"
 #include "client/app/KVMainWindows.h"
+#include "client/app/KVStatusIcon.h"
 #include "client/app/KVLoginWindow.h"
 #include "client/app/KVLWMenuForMessagesComponent.h"
 #include "client/app/KVNotificationsThread.h"
@@ -41,15 +42,14 @@
 
 namespace
 {
-    /** The tray icon, 40 x 43: a black "K" on a transparent ground, drawn once. */
+    /** Hosts scale the picture to their panel; drawn at the size of a large panel's icons. */
+    constexpr int statusIconSide = 32;
+
+    /** The status icon's picture, with a ground of its own that reads on dark and light
+        panels alike. */
     juce::Image statusIcon()
     {
-        juce::Image image (juce::Image::ARGB, 40, 43, true);
-        juce::Graphics g (image);
-        g.setColour (juce::Colours::black);
-        g.setFont (juce::Font ("Liberation Sans", 38.0f, juce::Font::bold));
-        g.drawText ("K", 0, 0, 40, 43, juce::Justification::centred);
-        return image;
+        return KVStatusIcon::picture (statusIconSide);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "client/app/StatusItem.h"
 
 #include "client/app/KVMainWindows.h"
+#include "client/app/KVStatusIcon.h"
 #include "client/comm/KVBarsNotificationComponent.h"
 #include "client/comm/KVNotificationCenter.h"
 #include "client/net/TaskPanel.h"
@@ -89,7 +90,10 @@ void StatusItem::showIcon (const juce::Image& image)
     KVStatusNotifierItem::Handlers handlers;
     handlers.activated = [this] (juce::Point<int> point, juce::uint32 arrivedMs) { activateAt (point, arrivedMs); };
     handlers.changed = [this] { checkTray(); };
-    notifierItem = std::make_unique<KVStatusNotifierItem> ("Korvanthell ZOR", icon, std::move (handlers));
+    // By name for hosts that draw symbolic icons in the panel's colours; the picture, with a
+    // ground of its own, for the others.
+    notifierItem = std::make_unique<KVStatusNotifierItem> ("Korvanthell ZOR", icon, std::move (handlers),
+                                                           KVStatusIcon::symbolicName(), KVStatusIcon::themePath());
 }
 
 void StatusItem::followTheTray()
@@ -277,7 +281,7 @@ juce::Point<int> StatusItem::popupPosition (juce::Rectangle<int> icon, int popup
     return { icon.getX() + (int) ((icon.getWidth() - popupWidth) * 0.5), icon.getBottom() + 1 };
 }
 
-void StatusItem::openPopupAt (juce::Point<int> topLeft)
+void StatusItem::openPopupAt (juce::Point<int> topLeft, bool pressTookTheFocus)
 {
     juce::Process::makeForegroundProcess();
     highlight (true);
@@ -285,7 +289,7 @@ void StatusItem::openPopupAt (juce::Point<int> topLeft)
     // The popup takes the keyboard focus itself, whether the launch window shows or not.
     popup->updateBounds();
     popup->setTopLeftPosition (topLeft);
-    popup->show();
+    popup->show (pressTookTheFocus);
 }
 
 void StatusItem::togglePopup()
@@ -303,10 +307,11 @@ void StatusItem::togglePopup()
     const bool known = ! place.isEmpty() && place.getPosition() != juce::Point<int>();
 
     // A tray at the bottom of the screen: the popup stays on the screen, beside the icon.
+    // The framework gives the icon's window the keyboard focus as its press arrives.
     if (known)
-        togglePopupAt (place);
+        togglePopupAt (place, true);
     else
-        openPopupAt (popupPosition ({}, popup->getWidth(), mouse));
+        openPopupAt (popupPosition ({}, popup->getWidth(), mouse), true);
 }
 
 bool StatusItem::justHidByThisClick (juce::uint32 clickMs) const
@@ -331,7 +336,7 @@ void StatusItem::togglePopupUnder (juce::Rectangle<int> place)
     togglePopupAt (place);
 }
 
-void StatusItem::togglePopupAt (juce::Rectangle<int> place)
+void StatusItem::togglePopupAt (juce::Rectangle<int> place, bool pressTookTheFocus)
 {
     if (popup->isShowing())
     {
@@ -356,7 +361,7 @@ void StatusItem::togglePopupAt (juce::Rectangle<int> place)
         }
     }
 
-    openPopupAt (bounds.getPosition());
+    openPopupAt (bounds.getPosition(), pressTookTheFocus);
 }
 
 void StatusItem::activateAt (juce::Point<int> point, juce::uint32 arrivedMs)
@@ -379,9 +384,9 @@ void StatusItem::mouseUp (const juce::MouseEvent&)
 
 void StatusItem::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::white);
-    g.drawImage (icon, getLocalBounds().toFloat(),
-                 juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yTop | juce::RectanglePlacement::onlyReduceInSize);
+    // The tray embeds an opaque window, and what lies under it (a dark or a light panel) is
+    // not known: the mark's own ground fills all of it.
+    KVStatusIcon::paintOpaque (g, getLocalBounds());
 }
 
 void DockIconManager::setDockIconVisible (bool) {}

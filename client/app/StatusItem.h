@@ -51,7 +51,9 @@ public:
     bool isUpToDate() const { return upToDate.load(); }
 
     /** Offers the icon to the desktop; whether it is shown is known a little later
-        (isInTray, and the listeners hear of it). */
+        (isInTray, and the listeners hear of it). The picture goes to status-notifier hosts
+        that draw pixels, beside the symbolic icon's name; the tray icon draws the mark with
+        a ground of its own (KVStatusIcon). */
     void showIcon (const juce::Image& icon);
 
     /** Whether the icon is shown now, by a status-notifier host or docked in a tray. */
@@ -81,7 +83,8 @@ public:
     KVLaunchWindowTabbedPanelInterface* getTabsInterface() const override { return tabsInterface; }
     KVKeptNotices& getKeptNotices() override { return keptNotices; }
 
-    /** Opens or closes the popup, as a click on the icon does. */
+    /** Opens or closes the popup, as a click on the icon does (its press, on the icon's own
+        window, has taken the keyboard focus). */
     void togglePopup();
     /** Opens or closes the popup centred under a place on the screen (a button's bounds),
         beside it where the screen is too low. The click whose press hid the popup (the press
@@ -113,9 +116,11 @@ public:
 private:
     void handleUpToDate();
     void highlight (bool shouldHighlight);
-    void openPopupAt (juce::Point<int> topLeft);
+    /** pressTookTheFocus: opened by a click on the icon's own window (see
+        KVBarsNotificationComponent::show). */
+    void openPopupAt (juce::Point<int> topLeft, bool pressTookTheFocus = false);
     void closePopup();
-    void togglePopupAt (juce::Rectangle<int> placeOnScreen);
+    void togglePopupAt (juce::Rectangle<int> placeOnScreen, bool pressTookTheFocus = false);
     /** Whether the popup hid so shortly before a click made at clickMs (or after it, when the
         click waited behind the hiding) that it is the click that hid it. */
     bool justHidByThisClick (juce::uint32 clickMs) const;

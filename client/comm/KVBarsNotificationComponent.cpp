@@ -16,9 +16,6 @@ const juce::Colour KVBarsNotificationComponent::COLOUR_TAB_BUTTON_BG ((juce::uin
 
 namespace
 {
-    /** How often an open popup hands on the window events its repaints left unread. */
-    constexpr int popupWaitingEventsMs = 50;
-
     /** The folder sign of the title row, 14 x 14, white (the button tints it). */
     juce::Image folderIcon()
     {
@@ -215,6 +212,8 @@ KVBarsNotificationComponent::KVBarsNotificationComponent (Owner& item)
 
 KVBarsNotificationComponent::~KVBarsNotificationComponent()
 {
+    waitingWindowEvents.reset();
+    listenToKeysOf (nullptr);
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     owner.getKeptNotices().removeListener (this);
     if (auto* tasks = dynamic_cast<juce::ChangeBroadcaster*> (listenedTaskPanel.getComponent()))
@@ -293,7 +292,7 @@ void KVBarsNotificationComponent::updateBounds()
     }
 }
 
-void KVBarsNotificationComponent::show()
+void KVBarsNotificationComponent::show (bool pressTookTheFocus)
 {
     // Above the others from its first moment: made so afterwards, the window would be made
     // anew, and the old one's going would read as a focus that left the popup.
@@ -329,27 +328,19 @@ void KVBarsNotificationComponent::show()
 
     // It asks for the keyboard focus also when another program's window has it (the desktop's
     // panel that passed on the click); the window manager may give it a moment later.
-    focusedBeforeShown = juce::Component::getCurrentlyFocusedComponent();
+    // A tap sends its press and release back to back: the window that had the focus hears
+    // that it lost it to the press only now, after the release has opened the popup.
+    focusedBeforeShown = pressTookTheFocus ? nullptr : juce::Component::getCurrentlyFocusedComponent();
     hadFocus = false;
+    if (waitingWindowEvents == nullptr)
+        waitingWindowEvents = std::make_unique<KVWindowEventQueue::HandOver>();
     toFront (true);
-    waitingWindowEvents.startTimer (popupWaitingEventsMs);
-}
-
-void KVBarsNotificationComponent::WaitingWindowEvents::timerCallback()
-{
-    // Only while it is open, however it was closed.
-    if (! popup.isOnDesktop())
-    {
-        stopTimer();
-        return;
-    }
-
-    KVWindowEventQueue::handleWaitingEvents();
 }
 
 void KVBarsNotificationComponent::hide()
 {
-    waitingWindowEvents.stopTimer();
+    waitingWindowEvents.reset();
+    listenToKeysOf (nullptr);
     juce::PopupMenu::dismissAllActiveMenus();
     juce::Desktop::getInstance().getAnimator().fadeOut (this, 300);
     if (isOnDesktop())
@@ -403,8 +394,10 @@ void KVBarsNotificationComponent::globalFocusChanged (juce::Component* focused)
     if (focused != nullptr && (focused == this || focused->findParentComponentOfClass<KVBarsNotificationComponent>() != nullptr))
     {
         hadFocus = true;
+        listenToKeysOf (focused != this ? focused : nullptr);
         return;
     }
+    listenToKeysOf (nullptr);
     if (mouseIsOverPopup())
         return;
     // Until the popup has had the focus, the focus is told again where it was when it opened
@@ -421,6 +414,24 @@ bool KVBarsNotificationComponent::keyPressed (const juce::KeyPress& key)
         return false;
     hideThroughOwner();
     return true;
+}
+
+bool KVBarsNotificationComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    // Heard before the focused field: a text field takes Escape for itself and would leave
+    // the popup open.
+    return isShowing() && keyPressed (key);
+}
+
+void KVBarsNotificationComponent::listenToKeysOf (juce::Component* focused)
+{
+    if (focused == keysHeard.getComponent())
+        return;
+    if (auto* before = keysHeard.getComponent())
+        before->removeKeyListener (this);
+    keysHeard = focused;
+    if (focused != nullptr)
+        focused->addKeyListener (this);
 }
 
 void KVBarsNotificationComponent::visibilityChanged()

@@ -10,6 +10,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
+
+namespace KVWindowEventQueue { class HandOver; }
 
 class KVBNNotificationsView;
 class KVLaunchWindowTabbedPanelInterface;
@@ -64,6 +67,7 @@ class KVBarsNotificationComponent : public juce::Component,
                                     public juce::Button::Listener,
                                     public juce::FocusChangeListener,
                                     public KVSoundLibraryHeaderBarPopup,
+                                    private juce::KeyListener,
                                     private juce::ChangeListener,
                                     private KVKeptNotices::Listener
 {
@@ -109,8 +113,11 @@ public:
     /** The height updateBounds gives for the present content. */
     int computeHeight() const;
 
-    /** Puts the popup on the desktop where it was placed, fading in. */
-    void show();
+    /** Puts the popup on the desktop where it was placed, fading in. pressTookTheFocus: the
+        press of the click that opens it went to a window of the program that the framework
+        gives the keyboard focus to (the tray icon's), so the focus has left where it was, and
+        the news of it, told late, is not the person's doing. */
+    void show (bool pressTookTheFocus = false);
     void hide();
     bool isShowing() const;
 
@@ -123,8 +130,10 @@ public:
     void focusGained (FocusChangeType) override;
     void focusLost (FocusChangeType) override;
     void globalFocusChanged (juce::Component* focused) override;
-    /** Escape closes it. */
+    /** Escape closes it, also where one of its fields has the keyboard focus and would take
+        the key for itself. */
     bool keyPressed (const juce::KeyPress&) override;
+    bool keyPressed (const juce::KeyPress&, juce::Component*) override;
     void visibilityChanged() override;
     void mouseUp (const juce::MouseEvent&) override;
 
@@ -152,6 +161,9 @@ private:
     int numTaskRows() const;
     /** The state line for the up-to-date state and the failed tasks' rows. */
     void showState();
+    /** Hears the keys of the component of the popup that has the keyboard focus before it
+        does (a search field takes Escape for itself); none for nullptr. */
+    void listenToKeysOf (juce::Component* focused);
 
     Owner& owner;
     KVBarsNotificationsLookAndFeel lookAndFeel;   // outlives the popup's children
@@ -177,14 +189,11 @@ private:
     juce::WeakReference<juce::Component> focusedBeforeShown;   // where the focus was as it opened
     bool hadFocus = false;                                       // since it opened
 
+    juce::Component::SafePointer<juce::Component> keysHeard;    // the focused child it hears keys of
+
     /** While it shows, its own fading repaints may read its focus events off the connection
-        and leave them unhandled (see KVWindowEventQueue): they are handed on at once. */
-    struct WaitingWindowEvents : juce::Timer
-    {
-        explicit WaitingWindowEvents (KVBarsNotificationComponent& p) : popup (p) {}
-        void timerCallback() override;
-        KVBarsNotificationComponent& popup;
-    } waitingWindowEvents { *this };
+        and leave them unhandled (see KVWindowEventQueue): they are handed on as they are read. */
+    std::unique_ptr<KVWindowEventQueue::HandOver> waitingWindowEvents;
 
     JUCE_DECLARE_NON_COPYABLE (KVBarsNotificationComponent)
 };

@@ -30,6 +30,24 @@ namespace kvtest
         std::unique_ptr<Impl> impl;
     };
 
+    /** A press and a release of the first pointer button at a point of the screen, sent to
+        the X server back to back in one flush, as a touchpad's tap sends them: through the
+        server's test extension (XTest), so the pointer moves there and the window under it
+        gets both, as from a person's hand. False when the extension cannot be reached. */
+    bool tapAt (int x, int y);
+
+    /** The same tap on the middle of a window, wherever it sits (an icon embedded in a tray
+        knows its place on the screen only through the server). */
+    bool tapOnWindow (unsigned long window);
+
+    /** Where the server has a window, as "x y width height" on the screen; "none" when it
+        has no such window or the window is not shown. */
+    std::string windowPlaceOnScreen (unsigned long window);
+
+    /** Whether a window manager runs on the display: the root window names its check window
+        (_NET_SUPPORTING_WM_CHECK), and that window exists. */
+    bool aWindowManagerRuns();
+
     /** What owns the system tray of the display's default screen (its selection
         "_NET_SYSTEM_TRAY_S<screen>"): empty when nothing does, or else the display, the owner's
         window and, where the server knows it, the owner's process, as

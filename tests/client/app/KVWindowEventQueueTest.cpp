@@ -70,4 +70,39 @@ TEST (KVWindowEventQueue, AFocusEventReadWithAnAnswerIsHandedToTheWindow)
     EXPECT_TRUE (kvtest::pumpUntil ([&] { return ! window.hasKeyboardFocus (true); }, 3000));
 }
 
+TEST (KVWindowEventQueue, WhileAHandOverLivesWhatIsReadIsHandedOnAtOnceAndNothingWakesWhileNothingComes)
+{
+    FocusableWindow window;
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return window.isShowing() && window.getPeer() != nullptr; }, 5000));
+    auto& peer = *window.getPeer();
+
+    kvtest::OtherProgramsWindow other (600, 100, 200, 100);
+    ASSERT_TRUE (other.isOpen());
+    other.takeFocus();
+    ASSERT_TRUE (other.hasFocus());
+    kvtest::pumpFor (300);
+    ASSERT_FALSE (peer.isFocused());
+    window.gained = 0;
+
+    KVWindowEventQueue::HandOver handOver;
+    kvtest::pumpFor (300);
+
+    // Nothing arrives: the message thread is not woken to look.
+    auto before = KVWindowEventQueue::numWakeUps();
+    kvtest::pumpFor (1500);
+    EXPECT_EQ (KVWindowEventQueue::numWakeUps(), before);
+
+    // The focus event read with an answer is handed on without anyone asking for it.
+    before = KVWindowEventQueue::numWakeUps();
+    peer.grabFocus();
+    ASSERT_TRUE (peer.isFocused());
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return window.gained == 1; }, 3000));
+    EXPECT_EQ (KVWindowEventQueue::numWaitingEvents(), 0);
+    EXPECT_TRUE (window.hasKeyboardFocus (false));
+    EXPECT_GE (KVWindowEventQueue::numWakeUps(), before + 1);
+
+    other.takeFocus();
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return ! window.hasKeyboardFocus (true); }, 3000));
+}
+
 } // namespace KVWindowEventQueueTestFile

@@ -2,11 +2,14 @@
 // watcher and host of the test's own on a session bus of the test's own, no watcher and no
 // tray (the launch window's header then opens the popup, and closing quits), a real X11 tray
 // program with several of its options, a tray of the test's own that embeds the icon where
-// hardly any of it shows, and a second start of the built program.
+// hardly any of it shows, and a second start of the built program. Where a window manager
+// changes what the person meets (the window's place after it was hidden, the focus a tap on
+// the tray icon moves), the test runs one of its own.
 
 #include "AppSession.h"
 
 #include "client/app/KVLaunchWindowInterface.h"
+#include "client/app/KVWindowEventQueue.h"
 #include "client/app/StatusItem.h"
 #include "client/app/header/KVLaunchWindowHeaderBar.h"
 #include "client/comm/KVBarsNotificationComponent.h"
@@ -15,6 +18,8 @@
 #include "client/net/TaskComponent.h"
 #include "client/net/TaskPanel.h"
 #include "client/ui/kit/ProgressBarPanel.h"
+#include "client/ui/library/KVSamplesTab.h"
+#include "client/ui/library/header/KVSoundLibraryHeaderBar.h"
 #include "platform/KVStatusNotifierItem.h"
 #include "platform/KVSystemTray.h"
 #include "support/FakeStatusWatcher.h"
@@ -156,6 +161,27 @@ namespace
     };
 }
 
+/** A window manager of the test's own (openbox, as a desktop without one of its own runs it)
+    on the test's display: it frames the client's windows, gives the focus, and places windows
+    that it maps. However the test ends, it has gone, and the server has seen it go, before
+    the display is another test's. */
+struct WindowManager : public kvtest::ProgramOfTheTest
+{
+    WindowManager() : ProgramOfTheTest ({ "openbox", "--sm-disable" })
+    {
+        if (started())
+            kvtest::pumpUntil ([] { return kvtest::aWindowManagerRuns(); }, 10000);
+    }
+
+    ~WindowManager()
+    {
+        end();
+        kvtest::pumpUntil ([] { return ! kvtest::aWindowManagerRuns(); }, 5000);
+    }
+
+    bool runs() const { return started() && kvtest::aWindowManagerRuns(); }
+};
+
 TEST_F (StatusArea, WithAWatcherTheItemRegistersAndActivateOpensThePopupThere)
 {
     kvtest::FakeStatusWatcher watcher (bus.address);
@@ -169,17 +195,28 @@ TEST_F (StatusArea, WithAWatcherTheItemRegistersAndActivateOpensThePopupThere)
     EXPECT_EQ (watcher.text (name, "Title"), "Korvanthell ZOR");
     EXPECT_EQ (watcher.text (name, "Status"), "Active");
 
-    // The icon travels as pixels, 32-bit ARGB with alpha first: the black "K" on clear ground.
+    // The icon goes by the name of a symbolic icon, which hosts draw in the panel's colours,
+    // and the installed program's icon folder holds it.
+    EXPECT_EQ (watcher.text (name, "IconName"), "korvanthell-zor-symbolic");
+    const auto themes = watcher.text (name, "IconThemePath");
+    if (! themes.empty())
+        EXPECT_TRUE (juce::File (themes).getChildFile ("hicolor/scalable/apps/korvanthell-zor-symbolic.svg").existsAsFile()) << themes;
+
+    // For the other hosts it travels as pixels too, 32-bit ARGB with alpha first: the mark on
+    // a ground of its own (the disc's blue, the white letter and ring) within clear corners.
     const auto icons = watcher.pixmaps (name);
     ASSERT_EQ (icons.size(), 1u);
-    EXPECT_EQ (icons[0].width, 40);
-    EXPECT_EQ (icons[0].height, 43);
-    ASSERT_EQ (icons[0].argb.size(), (size_t) (40 * 43 * 4));
+    EXPECT_EQ (icons[0].width, 32);
+    EXPECT_EQ (icons[0].height, 32);
+    ASSERT_EQ (icons[0].argb.size(), (size_t) (32 * 32 * 4));
     EXPECT_EQ (icons[0].argb[0], 0) << "a corner is clear";
-    bool opaqueBlack = false;
+    const auto middle = (size_t) (16 * 32 + 4) * 4;   // the disc, left of the letter
+    EXPECT_EQ (icons[0].argb[middle], 255);
+    EXPECT_LT (icons[0].argb[middle + 1], 64) << "a dark ground, for the white letter";
+    bool opaqueWhite = false;
     for (size_t i = 0; i < icons[0].argb.size(); i += 4)
-        opaqueBlack = opaqueBlack || (icons[0].argb[i] == 255 && icons[0].argb[i + 1] == 0 && icons[0].argb[i + 3] == 0);
-    EXPECT_TRUE (opaqueBlack);
+        opaqueWhite = opaqueWhite || (icons[0].argb[i] == 255 && icons[0].argb[i + 1] == 255 && icons[0].argb[i + 3] == 255);
+    EXPECT_TRUE (opaqueWhite);
 
     // Shown by the host: no tray icon beside it, and no header button.
     EXPECT_FALSE (item().isOnDesktop());
@@ -316,6 +353,111 @@ TEST_F (StatusArea, AFocusMovedAwayJustBeforeThePressIsThatClicksAndOneLongBefor
     EXPECT_TRUE (kvtest::pumpUntil ([&] { return popup().isShowing(); }, 3000)) << "a new click opens it";
 }
 
+TEST_F (StatusArea, EscapeClosesThePopupAlsoFromItsSearchField)
+{
+    ASSERT_NO_FATAL_FAILURE (startInFrontWithThePointerOnTheHeaderButton());
+    pointer->click (onButton);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return popup().isShowing() && popup().hasKeyboardFocus (true); }, 3000));
+    kvtest::pumpFor (400);   // the fade-in
+
+    // The person clicks into the sounds' search field and types.
+    auto* bar = popup().getMediaLibraryView().getSamplesTab().getHeaderBar();
+    ASSERT_NE (bar, nullptr);
+    auto& field = bar->getSearchField();
+    ASSERT_TRUE (field.isShowing());
+    kvtest::PeerPointer inPopup (popup());
+    juce::Desktop::setMousePosition (field.getScreenBounds().getCentre());
+    inPopup.click (inPopup.at (field, field.getLocalBounds().getCentre()));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return field.hasKeyboardFocus (false); }, 3000));
+    inPopup.key (juce::KeyPress ('e', {}, 'e'));
+    kvtest::pumpFor (50);
+    EXPECT_EQ (field.getText(), "e");
+
+    // Escape closes the popup, as it does where the popup itself has the focus.
+    inPopup.key (juce::KeyPress (juce::KeyPress::escapeKey));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! popup().isShowing(); }, 3000)) << "Escape in the search field closes the popup";
+    EXPECT_FALSE (item().isHighlighted());
+
+    // Opened again, the popup closes on Escape from its own focus too.
+    kvtest::pumpFor (500);
+    pointer->click (onButton);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return popup().isShowing() && popup().hasKeyboardFocus (true); }, 3000));
+    kvtest::pumpFor (400);
+    kvtest::PeerPointer (popup()).key (juce::KeyPress (juce::KeyPress::escapeKey));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! popup().isShowing(); }, 3000));
+}
+
+TEST_F (StatusArea, AnOpenPopupThatNobodyTouchesWakesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE (startInFrontWithThePointerOnTheHeaderButton());
+    pointer->click (onButton);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return popup().isShowing() && popup().hasKeyboardFocus (true); }, 3000));
+    kvtest::pumpFor (800);   // the fade-in ends, and what it read is handed on
+
+    // Nobody touches it: nothing arrives from the window system, and the popup does not wake
+    // to look for it.
+    const auto before = KVWindowEventQueue::numWakeUps();
+    kvtest::pumpFor (3000);
+    EXPECT_LE (KVWindowEventQueue::numWakeUps() - before, 2) << "woken " << (KVWindowEventQueue::numWakeUps() - before) << " times";
+    EXPECT_TRUE (popup().isShowing());
+    EXPECT_TRUE (popup().hasKeyboardFocus (true));
+
+    // What the window system tells it is still handed on: a click elsewhere closes it.
+    kvtest::OtherProgramsWindow other (100, 600, 200, 100);
+    ASSERT_TRUE (other.isOpen());
+    other.takeFocus();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! popup().isShowing(); }, 3000));
+}
+
+TEST_F (StatusArea, TheWindowComesBackWhereItWas)
+{
+    // A window manager that frames the window (with a title bar) and lets go of it when hidden.
+    WindowManager manager;
+    ASSERT_TRUE (manager.runs()) << "openbox is in scripts/packages.txt";
+    auto watcher = std::make_unique<kvtest::FakeStatusWatcher> (bus.address);
+    ASSERT_NO_FATAL_FAILURE (start());
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return item().isInTray(); }, 5000));
+    auto& window = *app->launchWindow;
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return window.getPeer() != nullptr && window.getPeer()->getFrameSize().getTop() > 0; }, 5000))
+        << "framed by the window manager";
+    const auto name = watcher->items()[0];
+    kvtest::pumpFor (300);
+
+    // Where the person sees it: the framework's idea, and the window system's.
+    const auto placeOnScreen = [&]
+    {
+        return window.getScreenBounds().toString() + " / " + kvtest::windowPlaceOnScreen ((unsigned long) (juce::pointer_sized_uint) window.getWindowHandle());
+    };
+    const auto where = placeOnScreen();
+
+    // Hidden with the close button and brought back by the popup's title, several times.
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round + 1));
+        close();
+        ASSERT_FALSE (window.isVisible());
+        kvtest::pumpFor (200);
+        ASSERT_TRUE (watcher->activate (name, 700, 30));
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return popup().isShowing(); }, 3000));
+        kvtest::pumpFor (400);
+        kvtest::PeerPointer inPopup (popup());
+        juce::Desktop::setMousePosition (popup().getTitleLabel().getScreenBounds().getCentre());
+        inPopup.click (inPopup.at (popup().getTitleLabel(), popup().getTitleLabel().getLocalBounds().getCentre()));
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return window.isVisible(); }, 3000));
+        kvtest::pumpFor (300);
+        EXPECT_EQ (placeOnScreen(), where);
+    }
+
+    // Hidden, and the desktop's host goes away: the window comes back, in the same place.
+    close();
+    ASSERT_FALSE (window.isVisible());
+    kvtest::pumpFor (200);
+    watcher.reset();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return window.isVisible(); }, 5000));
+    kvtest::pumpFor (300);
+    EXPECT_EQ (placeOnScreen(), where);
+}
+
 TEST_F (StatusArea, TheWatcherComingAndGoingIsFollowed)
 {
     ASSERT_NO_FATAL_FAILURE (start());
@@ -446,6 +588,42 @@ INSTANTIATE_TEST_SUITE_P (StatusArea, StatusAreaWithTrayer,
                                                   "--width", "120", "--height", "28", "--SetDockType", "true" },
                        std::vector<const char*> {},   // as a person starts it
                        std::vector<const char*> { "--widthtype", "request" }));
+
+TEST_F (StatusArea, ATapOnTheTrayIconOpensThePopupWhileTheWindowHasTheFocus)
+{
+    // The person's desktop: a window manager that gives the focus, and a tray.
+    WindowManager manager;
+    ASSERT_TRUE (manager.runs()) << "openbox is in scripts/packages.txt";
+    TrayProgram tray ({ "trayer" });
+    ASSERT_TRUE (tray.started()) << "trayer is in scripts/packages.txt";
+    KVSystemTray x;
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return x.managerWindow() != 0; }, 10000));
+    ASSERT_NO_FATAL_FAILURE (start());
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return item().isInTray(); }, 12000)) << "docked where it can be seen";
+    const auto icon = (unsigned long) (juce::pointer_sized_uint) item().getWindowHandle();
+    auto& window = *app->launchWindow;
+
+    // A touchpad's tap sends the press and the release back to back; the person works in the
+    // client's window each time before tapping the icon.
+    for (int round = 0; round < 10; ++round)
+    {
+        SCOPED_TRACE ("tap " + std::to_string (round + 1));
+        window.toFront (true);
+        window.grabKeyboardFocus();
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return window.getPeer() != nullptr && window.getPeer()->isFocused()
+                                                       && window.hasKeyboardFocus (true); }, 3000));
+
+        ASSERT_TRUE (kvtest::tapOnWindow (icon)) << "the server's test extension (XTest)";
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return popup().isShowing(); }, 3000)) << "the tap opens the popup";
+        kvtest::pumpFor (700);
+        ASSERT_TRUE (popup().isShowing()) << "and it stays open";
+        EXPECT_TRUE (popup().hasKeyboardFocus (true));
+
+        kvtest::PeerPointer (popup()).key (juce::KeyPress (juce::KeyPress::escapeKey));
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! popup().isShowing(); }, 3000));
+        kvtest::pumpFor (500);   // the next tap is a new click
+    }
+}
 
 TEST_F (StatusArea, AnIconEmbeddedWhereHardlyAnyOfItShowsDoesNotCountUntilItCanBeSeen)
 {

@@ -16,6 +16,98 @@
 namespace kvtest
 {
     //==============================================================================
+    bool tapAt (int x, int y)
+    {
+        // Reached through its library, which a test program does not link.
+        static void* const xtest = dlopen ("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (xtest == nullptr)
+            return false;
+        using Motion = int (*) (Display*, int, int, int, unsigned long);
+        using Button = int (*) (Display*, unsigned int, int, unsigned long);
+        const auto motion = reinterpret_cast<Motion> (dlsym (xtest, "XTestFakeMotionEvent"));
+        const auto button = reinterpret_cast<Button> (dlsym (xtest, "XTestFakeButtonEvent"));
+        if (motion == nullptr || button == nullptr)
+            return false;
+
+        auto* display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return false;
+
+        // The pointer comes to rest there first, as a finger does before it taps.
+        motion (display, -1, x, y, CurrentTime);
+        XSync (display, False);
+        button (display, 1, True, CurrentTime);
+        button (display, 1, False, CurrentTime);
+        XSync (display, False);
+        XCloseDisplay (display);
+        return true;
+    }
+
+    bool tapOnWindow (unsigned long window)
+    {
+        auto* display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return false;
+        XWindowAttributes attributes {};
+        int x = 0, y = 0;
+        Window child = 0;
+        const bool found = XGetWindowAttributes (display, window, &attributes) != 0
+                        && XTranslateCoordinates (display, window, DefaultRootWindow (display),
+                                                  attributes.width / 2, attributes.height / 2, &x, &y, &child);
+        XCloseDisplay (display);
+        return found && tapAt (x, y);
+    }
+
+    std::string windowPlaceOnScreen (unsigned long window)
+    {
+        auto* display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return "none";
+        XWindowAttributes attributes {};
+        int x = 0, y = 0;
+        Window child = 0;
+        std::string place = "none";
+        if (XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable
+             && XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child))
+            place = std::to_string (x) + " " + std::to_string (y) + " " + std::to_string (attributes.width) + " " + std::to_string (attributes.height);
+        XCloseDisplay (display);
+        return place;
+    }
+
+    bool aWindowManagerRuns()
+    {
+        auto* display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return false;
+        const auto check = XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        Window named = 0;
+        if (XGetWindowProperty (display, DefaultRootWindow (display), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                &count, &remaining, &data) == Success && data != nullptr)
+        {
+            if (format == 32 && count == 1)
+                named = (Window) reinterpret_cast<const long*> (data)[0];
+            XFree (data);
+        }
+
+        // A window manager that ended leaves the property behind; its window went with it.
+        bool runs = false;
+        if (named != 0)
+        {
+            const auto before = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+            XWindowAttributes attributes {};
+            runs = XGetWindowAttributes (display, named, &attributes) != 0;
+            XSync (display, False);
+            XSetErrorHandler (before);
+        }
+        XCloseDisplay (display);
+        return runs;
+    }
+
+    //==============================================================================
     struct OtherProgramsWindow::Impl
     {
         Display* display = XOpenDisplay (nullptr);
