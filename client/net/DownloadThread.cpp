@@ -105,6 +105,26 @@ namespace
             && juce::String::fromUTF8 (contentType).trim().toLowerCase().startsWith ("text/html");
     }
 
+    /** Whether libcurl's result says the connection failed or ended before the reply was
+        complete, rather than anything the service answered. */
+    bool losesTheService (CURLcode result)
+    {
+        switch (result)
+        {
+            case CURLE_COULDNT_RESOLVE_PROXY:
+            case CURLE_COULDNT_RESOLVE_HOST:
+            case CURLE_COULDNT_CONNECT:
+            case CURLE_OPERATION_TIMEDOUT:
+            case CURLE_PARTIAL_FILE:
+            case CURLE_GOT_NOTHING:
+            case CURLE_SEND_ERROR:
+            case CURLE_RECV_ERROR:
+                return true;
+            default:
+                return false;
+        }
+    }
+
     void setProgressReports (CURL* handle, DownloadThread* transfer)
     {
         curl_easy_setopt (handle, CURLOPT_XFERINFOFUNCTION, progress_callback);
@@ -351,6 +371,10 @@ bool DownloadThread::download()
     curl_easy_cleanup (handle);
 
     const bool written = std::fclose (destination.release()) == 0;
+
+    // A cancel is the user's own doing, not a lost service.
+    if (result != CURLE_OK && losesTheService (result) && ! isCancelled())
+        serviceLost = true;
 
     if (result != CURLE_OK || status < 200 || status > 299 || ! written)
         return false;

@@ -56,6 +56,11 @@ public:
         2xx and moved into place. Read it after the end message or after run() returned. */
     bool hasSucceeded() const { return succeeded.load(); }
 
+    /** True when a download failed because the service could not be reached or went away
+        in the middle of the transfer (the connection refused, cut or silent), not for what
+        the service answered. Read it like hasSucceeded. */
+    bool lostTheService() const { return serviceLost.load(); }
+
     /** How often an upload that the storage answers with 400 is tried in all, and the pause
         before the first retry; each further pause is twice the one before. */
     struct RetryPolicy
@@ -118,6 +123,7 @@ private:
     double lastBytes = 0;
     bool cancelRequested = false;        // guarded by the transfer lock
     std::atomic<bool> succeeded { false };
+    std::atomic<bool> serviceLost { false };
     ServerTask* task;
     std::string url;
     juce::String localPath;

@@ -7,6 +7,7 @@
 #include "client/net/ThreadPassingAnyFunction.h"
 #include "client/net/Web.h"
 #include "client/projects/IProjectManager.h"
+#include "client/projects/PullPlan.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -75,6 +76,11 @@ ProjectPushPullTask::ProjectPushPullTask (GenericProject& pulled, const juce::St
     setUpWorkerAndRow ([this, pulledCopy = pulled, folderCopy = target, useTrackedFolder, stems]() mutable
                        {
                            IProjectManager::GetManager()->pullRevision (pulledCopy, folderCopy, this, useTrackedFolder, stems);
+
+                           // A pull that failed on its way holds its folder no more, although its
+                           // row stays until the person closes it.
+                           if (isFailed())
+                               resumeWatching();
                        },
                        "PULL" + juce::Uuid().toString());
 }
@@ -161,6 +167,10 @@ ProjectPushPullTask::~ProjectPushPullTask()
         delete transfer;
     for (auto* transfer : running)
         delete transfer;
+
+    // No transfer writes into the staging folder any more: what a cancel left there goes.
+    if (stagedPull != nullptr)
+        stagedPull->discard();
 }
 
 juce::String ProjectPushPullTask::getAddressText() const
@@ -527,6 +537,18 @@ void ProjectPushPullTask::setFolder (const juce::String& newFolder)
 {
     const std::lock_guard<std::mutex> guard (revisionLock);
     folder = newFolder;
+}
+
+void ProjectPushPullTask::setStagedPull (std::shared_ptr<PullPlan> plan)
+{
+    const std::lock_guard<std::mutex> guard (revisionLock);
+    stagedPull = std::move (plan);
+}
+
+std::shared_ptr<PullPlan> ProjectPushPullTask::getStagedPull() const
+{
+    const std::lock_guard<std::mutex> guard (revisionLock);
+    return stagedPull;
 }
 
 void ProjectPushPullTask::resetProgress()

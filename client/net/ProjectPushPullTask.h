@@ -7,10 +7,12 @@
 #include "client/net/ServerTask.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 class DownloadThread;
+class PullPlan;
 
 /**
     The task of the three project operations: push a local folder as a new revision, pull a
@@ -57,8 +59,15 @@ public:
         touched after it. Calling it again while the task ends does nothing. */
     void abort() override;
 
-    /** Records a pulled revision, tells the views and ends the task. */
+    /** Once every download has arrived: moves the staged files into place (all or nothing),
+        records the pulled revision, tells the views and ends the task. A commit that cannot
+        finish fails the task and leaves the folder as it was. */
     void finalizePull();
+
+    /** The staging of a pull, owned by the task from now on: removed when the pull fails,
+        after its commit, and at the latest when the task goes (a cancel). */
+    void setStagedPull (std::shared_ptr<PullPlan> plan);
+    std::shared_ptr<PullPlan> getStagedPull() const;
 
     /** The backup push this pull waits for. */
     void waitForPush (ProjectPushPullTask* push)  { pushToWaitFor = push; }
@@ -144,15 +153,24 @@ private:
     static std::vector<ProjectPushPullTask*> idleEndedTasks (bool& working);
 
     /** After the last transfer: register the push or record the pull, unless a transfer
-        failed, which fails the task instead. */
-    void allTransfersEnded (bool uploads, int failed);
+        failed, which fails the task instead (`lost` of them because the service could not be
+        reached or went away meanwhile). */
+    void allTransfersEnded (bool uploads, int failed, int lost);
+
+    /** A pull's work has ended as failed: its staging goes, the row says why, and the folder
+        is watched again at once (the row stays until the person closes it). */
+    void endPullAsFailed (const juce::String& text, bool unreachable);
+    /** The folder of a pull whose work has ended is free again: it is watched again. */
+    static void resumeWatching();
 
     GenericProject revision;
     juce::String folder;
-    mutable std::mutex revisionLock;    // guards revision and folder
+    std::shared_ptr<PullPlan> stagedPull;
+    mutable std::mutex revisionLock;    // guards revision, folder and stagedPull
 
     juce::Array<DownloadThread*> activeTransfers;   // owned
     int failedTransfers = 0;
+    int lostTransfers = 0;                           // failed ones that lost the service
     juce::CriticalSection lock;                      // guards both transfer lists
 
     std::mutex lifeLock;

@@ -12,6 +12,7 @@
 #include "client/net/Web.h"
 #include "client/projects/FileSystemWatcher.h"
 #include "client/projects/IProjectManager.h"
+#include "client/projects/PullPlan.h"
 
 void ProjectPushPullTask::addPendingTransfer (DownloadThread* transfer)
 {
@@ -53,7 +54,7 @@ void ProjectPushPullTask::handleDownload (DownloadThread* transfer)
         return;
 
     bool uploads = false, allEnded = false;
-    int failed = 0;
+    int failed = 0, lost = 0;
 
     {
         const juce::ScopedLock guard (lock);
@@ -66,7 +67,11 @@ void ProjectPushPullTask::handleDownload (DownloadThread* transfer)
         uploads = transfer->getMode() == "up";
 
         if (! transfer->hasSucceeded())
+        {
             ++failedTransfers;
+            if (transfer->lostTheService())
+                ++lostTransfers;
+        }
         else if (transfer->getMode() == "down")
             if (auto* watcher = FileSystemWatcher::getInstanceWithoutCreating())
                 watcher->setPathToSkip (transfer->getFile().getFullPathName());
@@ -84,6 +89,7 @@ void ProjectPushPullTask::handleDownload (DownloadThread* transfer)
         }
 
         failed = failedTransfers;
+        lost = lostTransfers;
     }
 
     // It has sent its end message: it is finishing, if not finished already.
@@ -92,10 +98,10 @@ void ProjectPushPullTask::handleDownload (DownloadThread* transfer)
     delete transfer;
 
     if (allEnded)
-        allTransfersEnded (uploads, failed);
+        allTransfersEnded (uploads, failed, lost);
 }
 
-void ProjectPushPullTask::allTransfersEnded (bool uploads, int failed)
+void ProjectPushPullTask::allTransfersEnded (bool uploads, int failed, int lost)
 {
     // Outside the transfer lock: registering waits for the server and for the message thread,
     // and the message thread takes that lock when the user cancels.
@@ -104,12 +110,21 @@ void ProjectPushPullTask::allTransfersEnded (bool uploads, int failed)
         const auto what = uploads ? " could not be uploaded" : " could not be downloaded";
         failure = juce::String (failed) + (failed == 1 ? " file" : " files") + what;
 
-        setFailed ("Failed: " + failure);
-
         // Nothing that lacks files is registered or recorded; the row stays until the user
         // closes it.
         if (uploads)
+        {
+            setFailed ("Failed: " + failure);
             IProjectManager::GetManager()->sendActionMessage ("Failed to push revision");
+            return;
+        }
+
+        // A service that went away in the middle of a download is told as one that refused
+        // the connection: the other failures are its consequence.
+        if (lost > 0)
+            failure = "the service cannot be reached";
+
+        endPullAsFailed ("Failed: " + failure, lost > 0);
         return;
     }
 
@@ -128,6 +143,22 @@ void ProjectPushPullTask::finalizePull()
     }
 
     setMessage ("Finalizing...");
+
+    if (const auto plan = getStagedPull())
+    {
+        // A cancel that came first keeps the folder as it was; the staging goes with the task.
+        if (aborted)
+            return;
+
+        if (! plan->commit (juce::Time::getCurrentTime()))
+        {
+            failure = plan->failure;
+            endPullAsFailed ("Failed: " + failure, false);
+            return;
+        }
+
+        plan->discard();
+    }
 
     auto* users = IUserDataManager::getManager();
     const auto file = juce::File (users->GetMiscDirectory()).getChildFile ("korvanthell.sqlite");
@@ -159,4 +190,26 @@ void ProjectPushPullTask::finalizePull()
     IProjectManager::GetManager()->sendActionMessage ("RevisionJustPulled");
 
     abort();
+}
+
+void ProjectPushPullTask::endPullAsFailed (const juce::String& text, bool unreachable)
+{
+    // Every transfer has ended: nothing writes into the staging folder any more.
+    if (const auto plan = getStagedPull())
+        plan->discard();
+
+    if (unreachable)
+        setFailedAsUnreachable();
+    else
+        setFailed (text);
+
+    resumeWatching();
+}
+
+void ProjectPushPullTask::resumeWatching()
+{
+    // A failed task holds no folder (the service's isBeingPulledToDir passes it over), so the
+    // recomputed folders include its own again.
+    if (auto* watcher = FileSystemWatcher::getInstanceWithoutCreating())
+        watcher->update();
 }

@@ -329,8 +329,10 @@ bool ProjectManager::isBeingPulledToDir (const juce::String& folder)
 {
     std::lock_guard<std::mutex> guard (tasksLock);
 
+    // A failed task's work is over: its row stays for the person to read, and its folder is
+    // watched and pushed again meanwhile.
     for (auto* task : tasks)
-        if (task->getWorkFolder() == folder)
+        if (! task->isFailed() && task->getWorkFolder() == folder)
             return true;
 
     return false;

@@ -185,6 +185,7 @@ public:
         False when the task is not wanted (any more): its work stops there. */
     bool addTask (ProjectPushPullTask* task);
     bool doesTaskNeedAbortion (ProjectPushPullTask* task) override;
+    /** Whether a task at work pushes or pulls that folder; a failed one holds it no more. */
     bool isBeingPulledToDir (const juce::String& folder) override;
     /** Ends a task: a pull waiting for it learns whether it registered, the folder watcher
         recomputes its folders, and the task leaves the list and is deleted. */

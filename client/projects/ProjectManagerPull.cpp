@@ -1,7 +1,9 @@
 // The pull of a revision into a folder: compare the folder with the revision's file list by
-// content, set aside what the revision does not hold, reuse what the folder has, download the
-// rest at most seven at once. The task records the revision once every download arrived and
-// matched its hash (ProjectPushPullTaskTransfers.cpp).
+// content, gather what the folder lacks in a staging folder beside it (copies of what the folder
+// has under other paths, downloads of the rest, at most seven at once), and only once all of it
+// arrived and matched its hash set aside what the revision does not hold and move the new files
+// into place; the task then records the revision (ProjectPushPullTaskTransfers.cpp). A pull that
+// fails or is cancelled on the way leaves the folder as it was.
 
 #include "client/projects/ProjectManager.h"
 
@@ -18,6 +20,7 @@
 #include "client/projects/PullPlan.h"
 
 #include <atomic>
+#include <memory>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -108,7 +111,7 @@ namespace
         return true;
     }
 
-    /** Hands the downloads to the task and starts the first ones. */
+    /** Hands the downloads to the task; the caller starts the first ones. */
     void queueDownloads (const std::vector<PullPlan::Download>& downloads, ProjectPushPullTask* task)
     {
         for (const auto& download : downloads)
@@ -273,17 +276,30 @@ void ProjectManager::pullRevision (GenericProject& revision, juce::String& targe
 
     task->setMessage ("Getting file URLs");
 
-    // The watcher must not push the folder while files are moved and written.
+    // The watcher must not push the folder while the pull holds it; it is watched again as
+    // soon as the task ends, whatever the outcome.
     FileSystemWatcher::getInstance()->stopWatchingDir (targetFolder);
 
-    const auto plan = PullPlan::apply (target, localFiles, serverList, getPullBackupRoot(), juce::Time::getCurrentTime());
-    if (plan.failure.isNotEmpty())
+    // The files arrive in the staging folder; the folder itself changes only when all of them
+    // are there. The task owns the staging folder from here on and removes it when it goes.
+    auto plan = std::make_shared<PullPlan> (PullPlan::prepare (target, localFiles, serverList,
+                                                               PullPlan::makeStagingFolder (target), getPullBackupRoot()));
+    task->setStagedPull (plan);
+
+    if (plan->failure.isNotEmpty())
     {
-        task->setFailed ("Failed: " + plan.failure);
+        plan->discard();
+        task->setFailed ("Failed: " + plan->failure);
         return;
     }
 
-    queueDownloads (plan.downloads, task);
+    if (stopAsked (task) || ! doesTaskNeedAbortion (task))
+    {
+        plan->discard();
+        return;
+    }
+
+    queueDownloads (plan->downloads, task);
 
     task->pulledRevision = juce::JSON::toString (serverRevision);
 
@@ -422,9 +438,8 @@ void ProjectManager::pullStems (const GenericProject& revision, const juce::Stri
 
     FileSystemWatcher::getInstance()->stopWatchingDir (folder);
 
-    // Stems are fetched as they are, without comparing: the plan only confines their paths.
-    const auto plan = PullPlan::apply (target, {}, serverList, getPullBackupRoot(), juce::Time::getCurrentTime());
-    queueDownloads (plan.downloads, task);
+    // Stems are fetched as they are, without comparing: a folder of their own, no revision.
+    queueDownloads (PullPlan::downloadsInto (target, serverList), task);
     task->pulledRevision = juce::JSON::toString (serverRevision);
 
     if (task->getNumPendingTransfers() == 0)

@@ -3,8 +3,14 @@
 #include "client/model/KVJson.h"
 #include "platform/KVPathNames.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <map>
 #include <set>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -25,6 +31,24 @@ namespace
         return juce::String (value).paddedLeft ('0', 2);
     }
 
+    const char* pathOf (const juce::File& file)
+    {
+        return file.getFullPathName().toRawUTF8();
+    }
+
+    /** Whether anything is there under that name: a file, a folder, or a link, dangling or not. */
+    bool isTaken (const juce::File& place)
+    {
+        struct stat info;
+        return ::lstat (pathOf (place), &info) == 0;
+    }
+
+    bool onSameFileSystem (const juce::File& a, const juce::File& b)
+    {
+        struct stat first, second;
+        return ::stat (pathOf (a), &first) == 0 && ::stat (pathOf (b), &second) == 0 && first.st_dev == second.st_dev;
+    }
+
     /** Copies the file to the destination through a temporary file beside it, so that the
         destination never holds half a file. */
     bool copyIntoPlace (const juce::File& source, const juce::File& destination)
@@ -34,6 +58,39 @@ namespace
 
         juce::TemporaryFile temporary (destination, juce::TemporaryFile::useHiddenFile);
         return source.copyFileTo (temporary.getFile()) && temporary.overwriteTargetFileWithTemporary();
+    }
+
+    /** A rename on one file system that never replaces what is at the destination: whatever
+        stands there (a file the list did not show, a folder) stays, and the move fails. */
+    bool renameWithoutReplacing (const juce::File& from, const juce::File& to)
+    {
+        if (::renameat2 (AT_FDCWD, pathOf (from), AT_FDCWD, pathOf (to), RENAME_NOREPLACE) == 0)
+            return true;
+
+        // File systems that do not know the flag: the check and the rename are two steps, and
+        // nothing else writes the folder while a pull holds it.
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+            return false;
+
+        return ! isTaken (to) && ::rename (pathOf (from), pathOf (to)) == 0;
+    }
+
+    /** Makes the folders missing above the file, adding each one made to `made`, outermost
+        first, so that an undo can remove them again. */
+    bool makeFoldersAbove (const juce::File& file, juce::Array<juce::File>& made)
+    {
+        juce::Array<juce::File> missing;
+        for (auto folder = file.getParentDirectory(); ! isTaken (folder) && ! folder.isRoot(); folder = folder.getParentDirectory())
+            missing.insert (0, folder);
+
+        for (const auto& folder : missing)
+        {
+            if (::mkdir (pathOf (folder), 0777) != 0)
+                return false;
+            made.add (folder);
+        }
+
+        return file.getParentDirectory().isDirectory();
     }
 }
 
@@ -109,18 +166,52 @@ juce::File PullPlan::makeBackupFolder (const juce::File& backupRoot, const juce:
     return folder;
 }
 
-PullPlan::Result PullPlan::apply (const juce::File& target, const juce::var& localFiles, const ServerList& server,
-                                  const juce::File& backupRoot, juce::Time now)
+juce::File PullPlan::makeStagingFolder (const juce::File& target)
 {
-    Result result;
+    auto name = target.getFileName();
+    if (! isSinglePathComponent (name))
+        name = "Project";
+
+    const auto id = juce::Uuid().toString().substring (0, 12);
+    const auto parent = target.getParentDirectory();
+
+    // Beside the folder, its staged files are no change of the folder's own: the folder's
+    // watch, its hashing and the scanner's look into it never meet them. Only a folder that is
+    // a mount point of its own sends them inside, where the final renames stay on one file
+    // system.
+    juce::Array<juce::File> places;
+    if (onSameFileSystem (parent, target))
+        places.add (childOf (parent, "." + name + ".pulling-" + id));
+    places.add (childOf (target, ".korvanthell-pulling-" + id));
+
+    for (const auto& place : places)
+        if (place != juce::File() && ::mkdir (pathOf (place), 0700) == 0)
+            return place;
+
+    return {};
+}
+
+PullPlan PullPlan::prepare (const juce::File& target, const juce::var& localFiles, const ServerList& server,
+                            const juce::File& staging, const juce::File& backupRoot)
+{
+    PullPlan plan;
+    plan.target = target;
+    plan.staging = staging;
+    plan.backupRoot = backupRoot;
+
+    if (staging == juce::File() || ! staging.isDirectory())
+    {
+        plan.failure = "cannot make a staging folder beside " + target.getFullPathName();
+        return plan;
+    }
 
     std::map<juce::String, juce::String> wanted;     // relative path -> content hash
     for (const auto& entry : server.entries)
         wanted[KVJson::text (entry, "path")] = KVJson::text (entry, "hash").toLowerCase();
 
-    // Where each content is to be found once the folder has been sorted out.
+    // Where each content can be read while the folder is still as it was.
     std::map<juce::String, juce::File> contentAt;
-    std::map<juce::String, bool> inPlace;
+    std::set<juce::String> inPlace;
 
     if (auto* locals = localFiles.getArray())
     {
@@ -132,37 +223,19 @@ PullPlan::Result PullPlan::apply (const juce::File& target, const juce::var& loc
             if (file == juce::File() || ! file.existsAsFile())
                 continue;
 
+            contentAt.emplace (hash, file);
+
             const auto found = wanted.find (path);
             if (found != wanted.end() && found->second == hash)
-            {
-                inPlace[path] = true;
-                contentAt.emplace (hash, file);
-                continue;
-            }
-
-            // Not the revision's: set aside, never deleted.
-            if (result.backupFolder == juce::File())
-            {
-                result.backupFolder = makeBackupFolder (backupRoot, target, now);
-                if (result.backupFolder == juce::File() || ! result.backupFolder.createDirectory())
-                {
-                    result.failure = "cannot create the backup folder";
-                    return result;
-                }
-            }
-
-            const auto aside = destinationOf (result.backupFolder, path);
-            if (aside == juce::File() || ! aside.getParentDirectory().createDirectory() || ! file.moveFileTo (aside))
-            {
-                result.failure = "cannot move \"" + path + "\" aside";
-                return result;
-            }
-
-            ++result.movedAside;
-            contentAt.emplace (hash, aside);
+                inPlace.insert (path);
+            else
+                plan.toSetAside.add (path);   // not the revision's: set aside at the commit, never deleted
         }
     }
 
+    // Staged files get plain numbered names: no music program's pattern takes them for a
+    // project of their own while they wait.
+    int number = 0;
     for (const auto& entry : server.entries)
     {
         const auto path = KVJson::text (entry, "path");
@@ -170,30 +243,164 @@ PullPlan::Result PullPlan::apply (const juce::File& target, const juce::var& loc
             continue;
 
         const auto hash = KVJson::text (entry, "hash").toLowerCase();
-        const auto destination = destinationOf (target, path);
+        const auto staged = staging.getChildFile (juce::String (++number).paddedLeft ('0', 6) + ".part");
 
         const auto found = contentAt.find (hash);
         if (found != contentAt.end())
         {
-            if (! copyIntoPlace (found->second, destination))
+            if (! copyIntoPlace (found->second, staged))
             {
-                result.failure = "cannot write \"" + path + "\"";
-                return result;
+                plan.failure = "cannot copy \"" + path + "\"";
+                return plan;
             }
 
-            ++result.copied;
-            inPlace[path] = true;
+            ++plan.copied;
+            plan.toPlace.emplace_back (staged, path);
             continue;
         }
 
         Download download;
         download.path = path;
-        download.destination = destination;
+        download.destination = staged;
         download.url = KVJson::utf8 (entry, "url");
         download.size = juce::jmax ((juce::int64) 0, KVJson::largeInteger (entry, "size"));
         download.hash = hash;
-        result.downloads.push_back (std::move (download));
+        plan.downloads.push_back (std::move (download));
+        plan.toPlace.emplace_back (staged, path);
     }
 
-    return result;
+    return plan;
+}
+
+std::vector<PullPlan::Download> PullPlan::downloadsInto (const juce::File& target, const ServerList& server)
+{
+    std::vector<Download> downloads;
+
+    for (const auto& entry : server.entries)
+    {
+        Download download;
+        download.path = KVJson::text (entry, "path");
+        download.destination = destinationOf (target, download.path);
+        download.url = KVJson::utf8 (entry, "url");
+        download.size = juce::jmax ((juce::int64) 0, KVJson::largeInteger (entry, "size"));
+        download.hash = KVJson::text (entry, "hash").toLowerCase();
+
+        if (download.destination != juce::File())
+            downloads.push_back (std::move (download));
+    }
+
+    return downloads;
+}
+
+bool PullPlan::commit (juce::Time now)
+{
+    failure.clear();
+    movedAside = 0;
+    backupFolder = juce::File();
+
+    // Nothing moves unless everything is there.
+    for (const auto& [staged, path] : toPlace)
+    {
+        if (! staged.existsAsFile())
+        {
+            failure = "\"" + path + "\" has not arrived";
+            return false;
+        }
+    }
+
+    struct Move
+    {
+        juce::File from, to;
+        bool renamed;   // a rename on one file system; else a move into the backup folder
+    };
+
+    std::vector<Move> done;
+    juce::Array<juce::File> madeFolders;
+
+    auto undo = [&]
+    {
+        for (auto move = done.rbegin(); move != done.rend(); ++move)
+        {
+            if (move->renamed)
+                renameWithoutReplacing (move->to, move->from);
+            else
+                move->to.moveFileTo (move->from);
+        }
+
+        // Only folders made here, innermost first, and only while empty.
+        for (int i = madeFolders.size(); --i >= 0;)
+            ::rmdir (pathOf (madeFolders.getReference (i)));
+
+        movedAside = 0;
+        backupFolder = juce::File();
+    };
+
+    auto setAside = [&] (const juce::File& file, const juce::String& path)
+    {
+        if (backupFolder == juce::File())
+        {
+            backupFolder = makeBackupFolder (backupRoot, target, now);
+            if (backupFolder == juce::File() || ! makeFoldersAbove (backupFolder.getChildFile ("-"), madeFolders))
+                return false;
+        }
+
+        const auto aside = destinationOf (backupFolder, path);
+        if (aside == juce::File() || ! makeFoldersAbove (aside, madeFolders) || ! file.moveFileTo (aside))
+            return false;
+
+        done.push_back ({ file, aside, false });
+        ++movedAside;
+        return true;
+    };
+
+    for (const auto& path : toSetAside)
+    {
+        const auto file = destinationOf (target, path);
+        if (file == juce::File() || ! isTaken (file))
+            continue;
+
+        if (! setAside (file, path))
+        {
+            failure = "cannot move \"" + path + "\" aside";
+            undo();
+            return false;
+        }
+    }
+
+    for (const auto& [staged, path] : toPlace)
+    {
+        const auto destination = destinationOf (target, path);
+        if (destination == juce::File())
+        {
+            failure = "cannot write \"" + path + "\"";
+            undo();
+            return false;
+        }
+
+        // A file the folder's list did not show (one the program's patterns leave out) is kept
+        // as well; a folder in the way stays, and the pull fails.
+        if ((destination.existsAsFile() || destination.isSymbolicLink()) && ! setAside (destination, path))
+        {
+            failure = "cannot move \"" + path + "\" aside";
+            undo();
+            return false;
+        }
+
+        if (! makeFoldersAbove (destination, madeFolders) || ! renameWithoutReplacing (staged, destination))
+        {
+            failure = "cannot write \"" + path + "\"";
+            undo();
+            return false;
+        }
+
+        done.push_back ({ staged, destination, true });
+    }
+
+    return true;
+}
+
+void PullPlan::discard() const
+{
+    if (staging != juce::File() && staging.isDirectory())
+        staging.deleteRecursively();
 }

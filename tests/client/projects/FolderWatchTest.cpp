@@ -2,6 +2,7 @@
 
 #include "client/projects/FileSystemWatcher.h"
 #include "platform/NativeFileSystemWatcher.h"
+#include "support/client/StalledRequests.h"
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
@@ -156,10 +157,13 @@ TEST_F (Watch, EveryRestartOfTheWatchKeepsEveryRoot)
 
 TEST_F (Watch, NothingIsPushedWhileAPullWritesTheFolder)
 {
-    // A pull of another branch into the folder, which fails to get its files and waits.
+    // A pull of another branch into the folder, at work: the server holds its request. (A
+    // pull that failed holds its folder no more.)
+    s.client.service.on ("GET", "/api/projects/3/branches/8/10", FakeReply::withStatus (404));
+    kvtest::StalledRequests stalled (s.client.service, "GET", "/api/projects/3/branches/8/10");
     GenericProject other (song, 3, 10, 0, 8, "h");
     auto* pull = new ProjectPushPullTask (other, song.getFullPathName(), false, false, nullptr, -1);
-    ASSERT_TRUE (kvtest::pumpUntil ([pull] { return pull->getStatusText() == "Failed: Server returned an error"; }));
+    ASSERT_TRUE (kvtest::pumpUntil ([&stalled] { return stalled.haveArrived(); }));
     watcher().setPathToSkip (inSong ("pulled.wav"));
 
     watcher().autoPush (inSong ("a.wav"));
@@ -176,9 +180,12 @@ TEST_F (Watch, NothingIsPushedWhileAPullWritesTheFolder)
 TEST_F (Watch, NothingIsPushedWhileAPullWritesAFolderInsideIt)
 {
     // Stems pulled into a folder inside the tracked folder: the pull's files are not the user's
-    // changes, a change beside them is.
-    auto* pull = s.pull ("Song/Stems", true);
-    kvtest::pumpFor (200);
+    // changes, a change beside them is. The pull is at work: the server holds its request.
+    s.client.service.on ("GET", "/api/projects/3/branches/7/10", FakeReply::withStatus (404));
+    kvtest::StalledRequests stalled (s.client.service, "GET", "/api/projects/3/branches/7/10");
+    GenericProject stems (s.folder ("Song/Stems"), 3, 10, 0, 7, "h");
+    auto* pull = new ProjectPushPullTask (stems, s.folder ("Song/Stems").getFullPathName(), false, true, nullptr, -1);
+    ASSERT_TRUE (kvtest::pumpUntil ([&stalled] { return stalled.haveArrived(); }));
     FileSystemWatcher::deleteInstance();
     watcher().setProjectsWatching (true);
 

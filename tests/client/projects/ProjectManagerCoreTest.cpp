@@ -210,12 +210,12 @@ TEST_F (Core, EndingAPushTellsThePullThatWaitsForItAndRemovesEveryListing)
     waiting->waitForPush (backup);
     backup->registered = true;
 
-    EXPECT_TRUE (service().isBeingPulledToDir (s.folder ("Pulled").getFullPathName()));
+    EXPECT_TRUE (service().doesTaskNeedAbortion (backup));
     backup->abort();
 
     EXPECT_EQ (waiting->pushToWaitFor.load(), nullptr);
     EXPECT_TRUE (waiting->waitedPushRegistered.load());
-    EXPECT_FALSE (service().isBeingPulledToDir (s.folder ("Backup").getFullPathName()));
+    EXPECT_FALSE (service().doesTaskNeedAbortion (backup));
     EXPECT_TRUE (service().doesTaskNeedAbortion (waiting));
     EXPECT_EQ (kvtest::ProjectSession::numRows(), 1);
 }

@@ -2,6 +2,7 @@
 
 #include "client/net/DownloadThread.h"
 #include "client/net/Web.h"
+#include "client/projects/FileSystemWatcher.h"
 #include "client/projects/PullPlan.h"
 #include "client/projects/RevisionFileList.h"
 #include "support/client/StalledRequests.h"
@@ -190,6 +191,26 @@ namespace
 
         kvtest::RawDb::Rows tracked() const { return s.rows ("SELECT path, revision_id FROM TRACKEDBRANCHES"); }
 
+        /** What pulls left beside the folder: their staging folders (".<name>.pulling-..."). */
+        juce::StringArray stagingLeftovers (const juce::File& folder) const
+        {
+            juce::StringArray found;
+            for (const auto& e : juce::RangedDirectoryIterator (folder.getParentDirectory(), false, "*",
+                                                                juce::File::findFilesAndDirectories))
+                if (e.getFile().getFileName().startsWith ("." + folder.getFileName() + ".pulling-"))
+                    found.add (e.getFile().getFileName());
+            return found;
+        }
+
+        /** Every file below the folder with the SHA-256 of its bytes. */
+        static std::map<juce::String, juce::String> contentHashes (const juce::File& folder)
+        {
+            std::map<juce::String, juce::String> found;
+            for (const auto& e : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
+                found[e.getFile().getRelativePathFrom (folder)] = juce::SHA256 (e.getFile()).toHexString();
+            return found;
+        }
+
         kvtest::ProjectSession s;
         /** Shared with the service's handler, which may still be returning a reply when the
             test has ended. */
@@ -233,6 +254,7 @@ TEST_F (Pull, OnlyMissingContentIsDownloadedExtrasAreSetAsideAndTheRevisionIsRec
     EXPECT_EQ (tracked(), (kvtest::RawDb::Rows { { song.getFullPathName().toStdString(), "10" } }));
     EXPECT_TRUE (s.folder ("stems").isDirectory());
     EXPECT_EQ (s.notices.get(), juce::StringArray ("Success! / Revision pulled"));
+    EXPECT_TRUE (stagingLeftovers (song).isEmpty()) << stagingLeftovers (song).joinIntoString (", ");
 }
 
 TEST_F (Pull, AFolderThatHoldsTheRevisionDownloadsAndMovesNothing)
@@ -281,13 +303,18 @@ TEST_F (Pull, TenDownloadsRunSevenAtMostAndAllArrive)
 
 TEST_F (Pull, AFailedCutOrWrongDownloadFailsThePullAndRecordsNothing)
 {
-    struct Case { const char* name; FakeReply reply; };
+    // A service that goes away in the middle of the transfer is told as one that cannot be
+    // reached; what the service answered keeps its own text.
+    const juce::String notDownloaded ("Failed: 1 file could not be downloaded");
+    const juce::String unreachable ("Failed: the service cannot be reached");
+
+    struct Case { const char* name; FakeReply reply; juce::String status; };
     const Case cases[] = {
-        { "status 500", FakeReply::withStatus (500) },
-        { "status 404", FakeReply::withStatus (404) },
-        { "cut short", FakeReply::text ("new tak", 200, "application/octet-stream") },
-        { "cut connection", FakeReply::text ("new take", 200, "application/octet-stream").cutAfter (3) },
-        { "other content", FakeReply::text ("evil tak", 200, "application/octet-stream") },
+        { "status 500", FakeReply::withStatus (500), notDownloaded },
+        { "status 404", FakeReply::withStatus (404), notDownloaded },
+        { "cut short", FakeReply::text ("new tak", 200, "application/octet-stream"), notDownloaded },
+        { "cut connection", FakeReply::text ("new take", 200, "application/octet-stream").cutAfter (3), unreachable },
+        { "other content", FakeReply::text ("evil tak", 200, "application/octet-stream"), notDownloaded },
     };
 
     for (const auto& fault : cases)
@@ -303,13 +330,25 @@ TEST_F (Pull, AFailedCutOrWrongDownloadFailsThePullAndRecordsNothing)
         s.write (song.getChildFile ("new.wav"), "old take");
         serve ({ { "new.wav", "new take" }, { "other.wav", "other" } });
 
+        s.notices.notices.clear();
         pull (song);
-        ASSERT_TRUE (statusBecomes ("Failed: 1 file could not be downloaded"));
+        ASSERT_TRUE (statusBecomes (fault.status));
         kvtest::pumpFor (50);
 
         EXPECT_FALSE (s.broadcasts.contains ("RevisionJustPulled"));
         EXPECT_TRUE (tracked().empty());
-        EXPECT_FALSE (song.getChildFile ("new.wav").exists());   // set aside, not half written
+        EXPECT_EQ (tree (song), juce::StringArray ("new.wav=old take"));   // neither set aside nor half written
+        EXPECT_FALSE (backups().exists());
+        EXPECT_TRUE (stagingLeftovers (song).isEmpty()) << stagingLeftovers (song).joinIntoString (", ");
+        const auto noConnection = [this]
+        {
+            return s.notices.get().contains ("No connection! / The Korvanthell service cannot be reached. "
+                                             "Check the connection and try again.");
+        };
+        if (fault.status == unreachable)
+            EXPECT_TRUE (kvtest::pumpUntil (noConnection)) << s.notices.get().joinIntoString (" | ");
+        else
+            EXPECT_FALSE (noConnection()) << s.notices.get().joinIntoString (" | ");
 
         TaskPanel::getInstance()->getRow (0)->getTask()->abort();
         ASSERT_TRUE (kvtest::pumpUntil ([] { return kvtest::ProjectSession::numRows() == 0; }));
@@ -477,6 +516,198 @@ TEST_F (Pull, RevisionFilesAreThePathsInTheServersOrderAndItsSoftware)
     // A failed request reaches the caller.
     s.client.service.on ("GET", R"(/api/projects/3/branches/7/10)", FakeReply::withStatus (500));
     EXPECT_THROW (service->getRevisionFiles (3, 7, 10, software), WEB::Exception);
+}
+
+namespace
+{
+    enum class Fault { missingFile, serviceGoesAway, placeTaken, cancel };
+
+    struct FaultCase
+    {
+        const char* name;
+        Fault fault;
+
+        friend void PrintTo (const FaultCase& c, std::ostream* out) { *out << c.name; }
+    };
+
+    /** A take long enough that a connection cut in its middle ends well inside the reply. */
+    std::string longTake()
+    {
+        std::string take;
+        for (int i = 0; take.size() < 600000; ++i)
+            take += "sample " + std::to_string (i) + "\n";
+        return take;
+    }
+
+    /** The person's folder "Song", set to "Back up" at revision 9 of the branch and watched:
+        it holds a take that revision 10, the one pulled into it, lacks. */
+    struct BackedUpFolder : public Pull
+    {
+        void prepareFolder (bool placeTaken)
+        {
+            FileSystemWatcher::setQuietPeriodMs (300);
+
+            s.projects.setProjectList (R"([{"id": 3, "title": "Band", "branches": [
+                {"id": 7, "project_id": 3, "version_name": "master", "revisions": [
+                    {"id": 9, "software_id": 0, "version_id": 7, "title": "newer"},
+                    {"id": 10, "software_id": 0, "version_id": 7, "title": "older"}]}]}])");
+            s.service()->updateProjectsInfo();
+            ASSERT_TRUE (s.waitFor ("ProjectUpdateFinished"));
+
+            s.write (song.getChildFile ("a take.wav"), "the take revision 10 lacks");
+            s.write (song.getChildFile ("common.txt"), "shared");
+            s.write (song.getChildFile ("Audio/mine.wav"), "mine");
+
+            // A folder stands where the revision has a file: that file cannot be written.
+            if (placeTaken)
+                s.write (song.getChildFile ("later.wav/notes.txt"), "notes");
+
+            GenericProject tracked (song, 3, 9, 0, 7, "h");
+            s.service()->getDatabase()->trackRev (tracked, "{}", true);
+            watcher().setProjectsWatching (true);
+            ASSERT_EQ (watcher().getTrackedPaths(), juce::StringArray (song.getFullPathName()));
+
+            serve ({ { "common.txt", "shared" }, { "old.wav", "old take" }, { "Audio/long.wav", take },
+                     { "later.wav", "later" } });
+        }
+
+        ~BackedUpFolder() override
+        {
+            letDownloadsGo();
+            FileSystemWatcher::setQuietPeriodMs (4000);
+            KVBackUpPaths::deleteInstance();
+        }
+
+        /** Pulls revision 10 into the existing copy, "Continue anyway". */
+        ProjectPushPullTask* pullIntoSong()
+        {
+            s.alerts.answer (0);
+            return pull (s.folder ("Elsewhere"), true);
+        }
+
+        static FileSystemWatcher& watcher() { return *FileSystemWatcher::getInstance(); }
+
+        juce::File song = s.folder ("Song");
+        const std::string take = longTake();
+    };
+
+    struct FailedPull : public BackedUpFolder,
+                        public ::testing::WithParamInterface<FaultCase>
+    {
+    };
+
+    const FaultCase faultCases[] = {
+        { "AFileMissingOnTheService", Fault::missingFile },
+        { "TheServiceGoesAwayMidTransfer", Fault::serviceGoesAway },
+        { "AFileThatCannotBeWritten", Fault::placeTaken },
+        { "ThePersonCancels", Fault::cancel },
+    };
+}
+
+TEST_P (FailedPull, LeavesTheFolderAndItsRecordAsTheyWereAndTheNextBackupHoldsEveryFile)
+{
+    const auto fault = GetParam().fault;
+    prepareFolder (fault == Fault::placeTaken);
+    if (HasFatalFailure())
+        return;
+
+    const auto before = contentHashes (song);
+    const auto record = s.rows ("SELECT * FROM TRACKEDBRANCHES");
+    ASSERT_EQ (record.size(), 1u);
+
+    if (fault == Fault::missingFile)
+        fail ("old take", FakeReply::withStatus (404));
+    if (fault == Fault::serviceGoesAway)
+        fail (take, FakeReply::text (take, 200, "application/octet-stream").cutAfter ((long) take.size() / 2));
+    if (fault == Fault::cancel)
+        holdDownloads();
+
+    auto* task = pullIntoSong();
+
+    switch (fault)
+    {
+        case Fault::missingFile:
+            ASSERT_TRUE (statusBecomes ("Failed: 1 file could not be downloaded"));
+            break;
+
+        case Fault::serviceGoesAway:
+            ASSERT_TRUE (statusBecomes ("Failed: the service cannot be reached"));
+            EXPECT_TRUE (kvtest::pumpUntil ([this] { return s.notices.get().contains (
+                "No connection! / The Korvanthell service cannot be reached. Check the connection and try again."); }))
+                << s.notices.get().joinIntoString (" | ");
+            break;
+
+        case Fault::placeTaken:
+            ASSERT_TRUE (statusBecomes ("Failed: cannot write \"later.wav\""));
+            break;
+
+        case Fault::cancel:
+            // Every download of the pull is at the service, half way, when the person cancels.
+            ASSERT_TRUE (kvtest::pumpUntil ([this, task] { return running() == 3 && task->getNumActiveTransfers() == 3; }, 10000))
+                << "at the service: " << running();
+            task->getRow()->getCancelButton().triggerClick();
+            ASSERT_TRUE (kvtest::pumpUntil ([] { return kvtest::ProjectSession::numRows() == 0; }));
+            letDownloadsGo();
+            break;
+    }
+
+    // Byte for byte as before, the record unchanged, nothing left of the pull anywhere.
+    EXPECT_EQ (contentHashes (song), before);
+    EXPECT_EQ (s.rows ("SELECT * FROM TRACKEDBRANCHES"), record);
+    EXPECT_FALSE (s.broadcasts.contains ("RevisionJustPulled"));
+    EXPECT_TRUE (stagingLeftovers (song).isEmpty()) << stagingLeftovers (song).joinIntoString (", ");
+    EXPECT_TRUE (tree (backups()).isEmpty()) << tree (backups()).joinIntoString (", ");
+
+    // Watched again as soon as the pull ended, although a failed row still stands.
+    EXPECT_TRUE (kvtest::pumpUntil ([this] { return watcher().getTrackedPaths().contains (song.getFullPathName()); }));
+    EXPECT_FALSE (s.service()->isBeingPulledToDir (song.getFullPathName()));
+    EXPECT_EQ (kvtest::ProjectSession::numRows(), fault == Fault::cancel ? 0 : 1);
+
+    // The person records a take: the usual backup pushes the folder, every file of it.
+    s.write (song.getChildFile ("new take.wav"), "recorded after the pull");
+    ASSERT_TRUE (kvtest::pumpUntil ([this] { return ! s.projects.registrations().empty(); }, 20000))
+        << "status: " << kvtest::ProjectSession::firstStatus();
+
+    const auto registered = s.projects.registrations().front();
+    juce::StringArray pushed, expected;
+    if (auto* files = registered.description.getProperty ("files", {}).getArray())
+        for (const auto& file : *files)
+            pushed.add (file.getProperty ("relative_path", {}).toString());
+    for (const auto& [path, hash] : before)
+        expected.add (path);
+    expected.add ("new take.wav");
+    pushed.sort (false);
+    expected.sort (false);
+
+    EXPECT_EQ (pushed, expected);
+    EXPECT_TRUE (registered.description.getProperty ("title", {}).toString().startsWith ("Backup "));
+    EXPECT_TRUE (registered.allFilesStored);
+}
+
+INSTANTIATE_TEST_SUITE_P (EachFault, FailedPull, ::testing::ValuesIn (faultCases),
+                          [] (const ::testing::TestParamInfo<FaultCase>& info) { return std::string (info.param.name); });
+
+TEST_F (BackedUpFolder, ASuccessfulPullSetsAsideWhatTheRevisionLacksAndPlacesItsFiles)
+{
+    prepareFolder (false);
+    if (HasFatalFailure())
+        return;
+
+    pullIntoSong();
+    ASSERT_TRUE (s.waitFor ("RevisionJustPulled"));
+
+    juce::StringArray pulled ({ "common.txt=shared", "later.wav=later", "old.wav=old take" });
+    pulled.insert (0, "Audio/long.wav=" + juce::String (take));
+    EXPECT_EQ (tree (song), pulled);
+
+    const auto aside = backups().findChildFiles (juce::File::findDirectories, false);
+    ASSERT_EQ (aside.size(), 1);
+    EXPECT_TRUE (aside[0].getFileName().startsWith ("Song 20"));
+    EXPECT_EQ (tree (aside[0]), juce::StringArray ({ "Audio/mine.wav=mine", "a take.wav=the take revision 10 lacks" }));
+
+    EXPECT_EQ (tracked(), (kvtest::RawDb::Rows { { song.getFullPathName().toStdString(), "10" } }));
+    EXPECT_TRUE (stagingLeftovers (song).isEmpty()) << stagingLeftovers (song).joinIntoString (", ");
+    EXPECT_FALSE (s.service()->isBeingPulledToDir (song.getFullPathName()));
 }
 
 } // namespace ProjectPullTestFile

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
 namespace PullPlanTestFile
@@ -55,11 +57,31 @@ namespace
             return RevisionFileList::ofFolder (target, target, {}).files;
         }
 
-        PullPlan::Result apply (const juce::var& server)
+        PullPlan prepare (const juce::var& server)
         {
-            return PullPlan::apply (target, localList(), PullPlan::checkServerList (target, server), backups,
-                                    juce::Time (2026, 2, 5, 21, 7, 3));
+            return PullPlan::prepare (target, localList(), PullPlan::checkServerList (target, server),
+                                      PullPlan::makeStagingFolder (target), backups);
         }
+
+        /** The downloads of the plan arrive with these contents, by path. */
+        static void arrive (const PullPlan& plan, const std::map<juce::String, juce::String>& contents)
+        {
+            for (const auto& download : plan.downloads)
+                if (const auto found = contents.find (download.path); found != contents.end())
+                    ASSERT_TRUE (download.destination.replaceWithText (found->second, false, false, nullptr));
+        }
+
+        /** Every file below the folder as "path=content", sorted. */
+        static juce::StringArray tree (const juce::File& folder)
+        {
+            juce::StringArray found;
+            for (const auto& e : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
+                found.add (e.getFile().getRelativePathFrom (folder) + "=" + e.getFile().loadFileAsString());
+            found.sort (false);
+            return found;
+        }
+
+        juce::Time now { 2026, 2, 5, 21, 7, 3 };
 
         kvtest::TempFolder temp;
         juce::File target = temp.get().getChildFile ("Song");
@@ -119,28 +141,37 @@ TEST_F (Plan, FilesTheRevisionDoesNotHoldAreSetAsideWithTheirLayoutNeverDeleted)
     write ("keep.wav", "keep");
     write ("Audio/extra.wav", "extra");
     write ("changed.txt", "my unpushed change");
+    const auto before = tree (target);
 
-    const auto result = apply (listOf ({ entry ("keep.wav", "keep"), entry ("changed.txt", "theirs"), entry ("new.wav", "new") }));
+    auto plan = prepare (listOf ({ entry ("keep.wav", "keep"), entry ("changed.txt", "theirs"), entry ("new.wav", "new") }));
 
-    EXPECT_TRUE (result.failure.isEmpty());
-    EXPECT_EQ (result.movedAside, 2);
-    EXPECT_EQ (result.backupFolder, backups.getChildFile ("Song 2026-03-05 21-07-03"));
-    EXPECT_EQ (result.backupFolder.getChildFile ("Audio/extra.wav").loadFileAsString(), "extra");
-    EXPECT_EQ (result.backupFolder.getChildFile ("changed.txt").loadFileAsString(), "my unpushed change");
-    EXPECT_EQ (target.getChildFile ("keep.wav").loadFileAsString(), "keep");
-    EXPECT_FALSE (target.getChildFile ("Audio/extra.wav").exists());
-    EXPECT_FALSE (target.getChildFile ("changed.txt").exists());
+    // Planned and staged: the folder itself is as it was.
+    EXPECT_TRUE (plan.failure.isEmpty());
+    EXPECT_EQ (tree (target), before);
+    ASSERT_EQ (plan.downloads.size(), 2u);
+    EXPECT_EQ (plan.downloads[0].path, "changed.txt");
+    EXPECT_EQ (plan.downloads[0].destination.getParentDirectory(), plan.getStagingFolder());
+    EXPECT_EQ (plan.downloads[0].hash, sha ("theirs"));
+    EXPECT_EQ (plan.downloads[0].size, 6);
+    EXPECT_EQ (plan.downloads[1].path, "new.wav");
 
-    ASSERT_EQ (result.downloads.size(), 2u);
-    EXPECT_EQ (result.downloads[0].path, "changed.txt");
-    EXPECT_EQ (result.downloads[0].destination, target.getChildFile ("changed.txt"));
-    EXPECT_EQ (result.downloads[0].hash, sha ("theirs"));
-    EXPECT_EQ (result.downloads[0].size, 6);
-    EXPECT_EQ (result.downloads[1].path, "new.wav");
+    arrive (plan, { { "changed.txt", "theirs" }, { "new.wav", "new" } });
+    ASSERT_TRUE (plan.commit (now)) << plan.failure;
+
+    EXPECT_EQ (plan.movedAside, 2);
+    EXPECT_EQ (plan.backupFolder, backups.getChildFile ("Song 2026-03-05 21-07-03"));
+    EXPECT_EQ (tree (plan.backupFolder), juce::StringArray ({ "Audio/extra.wav=extra", "changed.txt=my unpushed change" }));
+    EXPECT_EQ (tree (target), juce::StringArray ({ "changed.txt=theirs", "keep.wav=keep", "new.wav=new" }));
+
+    plan.discard();
+    EXPECT_FALSE (plan.getStagingFolder().exists());
 
     // A second pull the same second gets a folder of its own.
     write ("other.wav", "other");
-    EXPECT_EQ (apply (listOf ({ entry ("keep.wav", "keep") })).backupFolder, backups.getChildFile ("Song 2026-03-05 21-07-03 (2)"));
+    auto second = prepare (listOf ({ entry ("keep.wav", "keep") }));
+    ASSERT_TRUE (second.commit (now)) << second.failure;
+    EXPECT_EQ (second.backupFolder, backups.getChildFile ("Song 2026-03-05 21-07-03 (2)"));
+    second.discard();
 }
 
 TEST_F (Plan, ContentTheFolderHasIsCopiedIntoPlaceNotDownloadedAndNothingIsOverwritten)
@@ -149,19 +180,78 @@ TEST_F (Plan, ContentTheFolderHasIsCopiedIntoPlaceNotDownloadedAndNothingIsOverw
     write ("a.txt", "first");
     write ("b.txt", "second");
     write ("loop.wav", "loop");
+    const auto before = tree (target);
 
-    const auto result = apply (listOf ({ entry ("a.txt", "second"), entry ("b.txt", "first"),
-                                         entry ("one/loop.wav", "loop"), entry ("two/loop.wav", "loop") }));
+    auto plan = prepare (listOf ({ entry ("a.txt", "second"), entry ("b.txt", "first"),
+                                   entry ("one/loop.wav", "loop"), entry ("two/loop.wav", "loop") }));
 
-    EXPECT_TRUE (result.failure.isEmpty());
-    EXPECT_TRUE (result.downloads.empty());
-    EXPECT_EQ (result.copied, 4);
-    EXPECT_EQ (target.getChildFile ("a.txt").loadFileAsString(), "second");
-    EXPECT_EQ (target.getChildFile ("b.txt").loadFileAsString(), "first");
-    EXPECT_EQ (target.getChildFile ("one/loop.wav").loadFileAsString(), "loop");
-    EXPECT_EQ (target.getChildFile ("two/loop.wav").loadFileAsString(), "loop");
-    EXPECT_FALSE (target.getChildFile ("loop.wav").exists());
-    EXPECT_EQ (result.backupFolder.getChildFile ("loop.wav").loadFileAsString(), "loop");
+    EXPECT_TRUE (plan.failure.isEmpty());
+    EXPECT_TRUE (plan.downloads.empty());
+    EXPECT_EQ (plan.copied, 4);
+    EXPECT_EQ (tree (target), before);
+
+    ASSERT_TRUE (plan.commit (now)) << plan.failure;
+    EXPECT_EQ (tree (target), juce::StringArray ({ "a.txt=second", "b.txt=first", "one/loop.wav=loop", "two/loop.wav=loop" }));
+    EXPECT_EQ (tree (plan.backupFolder), before);
+    plan.discard();
+}
+
+TEST_F (Plan, ACommitThatCannotFinishPutsEveryFileBackWhereItWas)
+{
+    // The revision's last file has a folder in its way (it holds a file the revision lacks):
+    // by then the other files have been set aside and placed, and all of it is undone.
+    write ("a.txt", "mine");
+    write ("keep.txt", "keep");
+    write ("take.wav/inner.wav", "inner");
+    const auto before = tree (target);
+
+    auto plan = prepare (listOf ({ entry ("Audio/new.wav", "new"), entry ("a.txt", "theirs"), entry ("keep.txt", "keep"),
+                                   entry ("take.wav", "take") }));
+    arrive (plan, { { "Audio/new.wav", "new" }, { "a.txt", "theirs" }, { "take.wav", "take" } });
+
+    EXPECT_FALSE (plan.commit (now));
+    EXPECT_EQ (plan.failure, "cannot write \"take.wav\"");
+    EXPECT_EQ (tree (target), before);
+    EXPECT_TRUE (target.getChildFile ("take.wav").isDirectory());
+    EXPECT_FALSE (target.getChildFile ("Audio").exists());
+    EXPECT_FALSE (backups.exists());
+    EXPECT_EQ (plan.movedAside, 0);
+
+    plan.discard();
+    EXPECT_FALSE (plan.getStagingFolder().exists());
+    EXPECT_EQ (tree (target), before);
+}
+
+TEST_F (Plan, NothingMovesUntilEveryFileHasArrived)
+{
+    write ("a.txt", "mine");
+    const auto before = tree (target);
+
+    auto plan = prepare (listOf ({ entry ("a.txt", "theirs"), entry ("b.txt", "b") }));
+    arrive (plan, { { "a.txt", "theirs" } });
+
+    EXPECT_FALSE (plan.commit (now));
+    EXPECT_EQ (plan.failure, "\"b.txt\" has not arrived");
+    EXPECT_EQ (tree (target), before);
+    EXPECT_FALSE (backups.exists());
+    plan.discard();
+}
+
+TEST_F (Plan, TheStagingFolderIsAHiddenFolderBesideTheTargetOfItsOwn)
+{
+    const auto first = PullPlan::makeStagingFolder (target);
+    const auto second = PullPlan::makeStagingFolder (target);
+
+    for (const auto& staging : { first, second })
+    {
+        EXPECT_TRUE (staging.isDirectory());
+        EXPECT_EQ (staging.getParentDirectory(), target.getParentDirectory());
+        EXPECT_TRUE (staging.getFileName().startsWith (".Song.pulling-")) << staging.getFileName();
+    }
+    EXPECT_NE (first, second);
+
+    first.deleteRecursively();
+    second.deleteRecursively();
 }
 
 } // namespace PullPlanTestFile
