@@ -214,6 +214,9 @@ private:
     /** Merges the reply's roots into the tree; the listener calls are made by the caller. */
     void mergeRoots (juce::var& reply, std::vector<std::function<void()>>& pending);
     KVMediaLibFile* userFolderChild (juce::String const& name);
+    /** Makes the backups' "Plugins" folder, registered with that id, a node under "User" (or,
+        without "User", a folder outside the tree) and hands it to the plug-in backups. */
+    void addPluginsFolder (int id, KVUser* owner);
 
     /** Prepares the transfers of one reply entry (a file, or a folder's content). */
     void parseGetResponseAndStartDownloading (juce::var& json, KVMediaLibFile* item, MediaLibPullTask* task,
@@ -236,6 +239,7 @@ private:
     juce::Array<MediaLibPullTask*> tasks;
     juce::StringArray pathsBeingDownloaded;   // under the library lock
     std::map<KVMediaLibFile*, juce::File> bundleArchives;   // under the library lock
+    std::map<juce::String, juce::String> packedBundles;      // archive path -> bundle path, under the library lock
 
     std::atomic<bool> updating { false };
     std::atomic<bool> workersStopped { false };

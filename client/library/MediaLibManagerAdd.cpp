@@ -32,6 +32,12 @@ namespace
         return entries;
     }
 
+    /** A plug-in bundle: a folder of one of the plug-in kinds. */
+    bool isPluginBundle (const juce::File& file)
+    {
+        return file.isDirectory() && PluginsManager::pluginExtensions.contains (file.getFileExtension());
+    }
+
     juce::String hashOf (const juce::File& file)
     {
         const auto digest = KVSha256::ofFile (file);
@@ -169,6 +175,7 @@ void MediaLibManager::addFileToMediaLib (juce::StringArray& paths, KVMediaLibFil
     }
 
     // No item is left "adding": each is a server item now or an offline one again.
+    juce::Array<KVMediaLibFile*> registered;
     for (auto* item : task->getFiles())
     {
         if (item == nullptr)
@@ -177,9 +184,24 @@ void MediaLibManager::addFileToMediaLib (juce::StringArray& paths, KVMediaLibFil
         item->updatePreviewFile();
 
         if (item->isOffline())
+        {
             item->setFileState (KVMediaLibFile::offline);
+        }
         else
+        {
             removeOfflineFile (item);
+            registered.add (item);
+        }
+    }
+
+    // The local mirror of the library holds the new items at once, as the next sync would.
+    if (! registered.isEmpty())
+        database->addMediaLibFilesToDB (registered);
+
+    {
+        const juce::ScopedLock guard (getLibraryLock());
+        for (const auto& path : paths)
+            packedBundles.erase (path);
     }
 
     parent->updatePreviewFile();
@@ -242,17 +264,19 @@ void MediaLibManager::createOfflineFile (juce::File const& file, KVMediaLibFile*
     if (parent == nullptr || file == juce::File() || database->isFileExist (file))
         return;
 
-    const bool isFolder = file.isDirectory();
+    // A plug-in bundle is one item of the library, packed for its upload: its inner files are
+    // no items of their own, and it is restored whole.
+    const bool isFolder = file.isDirectory() && ! isPluginBundle (file);
 
     auto* object = new juce::DynamicObject();
     juce::var description (object);
-    object->setProperty ("hash", isFolder ? juce::String() : hashOf (file));
+    object->setProperty ("hash", file.existsAsFile() ? hashOf (file) : juce::String());
     object->setProperty ("id", " ");
     object->setProperty ("local", "1");
     object->setProperty ("type", isFolder ? "folder" : "file");
     object->setProperty ("name", file.getFileName());
     object->setProperty ("owner", selfId());
-    object->setProperty ("size", isFolder ? (juce::int64) 0 : file.getSize());
+    object->setProperty ("size", file.existsAsFile() ? file.getSize() : (juce::int64) 0);
     object->setProperty ("path", file.getFullPathName());
 
     const bool serverParent = ! parent->isOffline();
@@ -290,7 +314,7 @@ void MediaLibManager::uploadFiles (juce::StringArray& paths, KVMediaLibFile* par
         juce::File file (paths[i]);
         recordLocalPath (folderId, file.getFileName(), file.getFullPathName());
 
-        if (file.isDirectory() && PluginsManager::pluginExtensions.contains (file.getFileExtension()))
+        if (isPluginBundle (file))
         {
             // The packed copy lives as long as its upload: the task holds its folder.
             auto packed = PluginsManager::getInstance()->compressPlugin (file);
@@ -298,6 +322,12 @@ void MediaLibManager::uploadFiles (juce::StringArray& paths, KVMediaLibFile* par
             {
                 ++task->failedCount;
                 continue;
+            }
+
+            {
+                // The registration names the archive; the bundle's item is found from it.
+                const juce::ScopedLock guard (getLibraryLock());
+                packedBundles[packed.archive.getFullPathName()] = file.getFullPathName();
             }
 
             file = packed.archive;
@@ -433,8 +463,14 @@ void MediaLibManager::processFileForAddition (juce::File& file, KVMediaLibFile* 
 
 int MediaLibManager::registerFileToMediaLib (juce::var& items, MediaLibPullTask* task)
 {
-    const auto addedItemAt = [task] (const juce::String& path) -> KVMediaLibFile*
+    const auto addedItemAt = [this, task] (juce::String path) -> KVMediaLibFile*
     {
+        {
+            const juce::ScopedLock guard (getLibraryLock());
+            if (const auto packed = packedBundles.find (path); packed != packedBundles.end())
+                path = packed->second;
+        }
+
         if (task != nullptr)
             for (auto* item : task->getFiles())
                 if (item != nullptr && item->GetItemAsFile (false).getFullPathName() == path)

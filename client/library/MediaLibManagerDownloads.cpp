@@ -13,6 +13,7 @@
 #include "client/net/KVAlertPresenter.h"
 #include "client/net/MediaLibPullTask.h"
 #include "client/net/Web.h"
+#include "client/projects/ProjectManager.h"
 #include "platform/KVNotificationCenter.h"
 #include "platform/KVPathNames.h"
 
@@ -130,8 +131,13 @@ bool MediaLibManager::downloadFile (KVMediaLibFile* item, MediaLibPullTask* task
             if (auto* link = KVIpcServer::getInstance())
                 link->sendLoadProgressMessage (item->getID(), 0.0);
 
-            KVAlertPresenter::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Media library error!",
-                                                 KVJson::text (reply, "error"));
+            // The server refuses what the user's plan does not hold: the way to a larger one is
+            // offered as the other space refusals offer it.
+            const auto answer = KVAlertPresenter::get().ask (juce::MessageBoxIconType::WarningIcon, "Media library error!",
+                                                             KVJson::text (reply, "error"), { "Upgrade", "Cancel" });
+            if (answer == 0)
+                ProjectManager::openWebPage (juce::String (URL_GENERAL()) + "/pricing/");
+
             if (task != nullptr)
                 task->setFailed ("Failed");
             return false;
@@ -272,8 +278,7 @@ bool MediaLibManager::restorePluginBundle (KVMediaLibFile* item)
     if (result.wasOk() && packed)
     {
         const auto unpacked = staging.getChildFile ("bundle");
-        juce::ZipFile zip (archive);
-        result = unpacked.createDirectory().wasOk() ? PluginInstall::unpack (zip, unpacked)
+        result = unpacked.createDirectory().wasOk() ? PluginInstall::unpack (archive, unpacked)
                                                     : juce::Result::fail ("the backup cannot be unpacked");
         unpacked.deleteRecursively();
     }

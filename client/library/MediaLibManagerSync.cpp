@@ -11,6 +11,7 @@
 #include "client/model/IUserDataManager.h"
 #include "client/model/KVJson.h"
 #include "client/model/records/KVMediaLibTag.h"
+#include "client/model/records/KVUser.h"
 #include "client/net/KVAlertPresenter.h"
 #include "client/net/MessageThreadCall.h"
 #include "client/net/MediaLibPullTask.h"
@@ -267,14 +268,7 @@ bool MediaLibManager::runSync (bool mayWait, bool& failed)
         const int id = self != nullptr ? PluginsManager::getInstance()->getPluginsDirId() : 0;
 
         if (id > 0)
-        {
-            auto* plugins = new KVMediaLibFile (false);
-            plugins->setName ("Plugins");
-            plugins->setId (id);
-            plugins->setOwner (self);
-            retireNode (plugins);
-            PluginsManager::getInstance()->setPlugins (plugins);
-        }
+            addPluginsFolder (id, self);
     }
 
     updating = false;
@@ -295,6 +289,53 @@ bool MediaLibManager::runSync (bool mayWait, bool& failed)
     listeners.callAsync ([] (Listener& l) { l.updateFinished(); });
     syncLock.exit();
     return true;
+}
+
+void MediaLibManager::addPluginsFolder (int id, KVUser* owner)
+{
+    // The folder goes where the server now lists it, under "User", as a node of the tree: the
+    // backups made into it are listed, searched and restored in this run as every other item
+    // is. It joins the tree on the message thread, where the rows read it.
+    const bool added = MessageThreadCall::runAndWait ([this, id, owner]
+    {
+        KVMediaLibFile* user = nullptr;
+        KVMediaLibFile* folder = nullptr;
+        {
+            const juce::ScopedLock guard (getLibraryLock());
+            for (auto* root : roots)
+                if (root != nullptr && root->getName (false) == "User")
+                    user = root;
+
+            if (user == nullptr)
+                return;
+
+            auto* object = new juce::DynamicObject();
+            juce::var description (object);
+            object->setProperty ("id", id);
+            object->setProperty ("type", "folder");
+            object->setProperty ("name", "Plugins");
+            object->setProperty ("owner", owner != nullptr ? (int) owner->GetId() : 0);
+            object->setProperty ("content", juce::Array<juce::var>());
+
+            // Building the node under "User" hands it to the backups as their folder.
+            folder = new KVMediaLibFile (description, user, nullptr);
+            user->addContentFile (folder);
+        }
+
+        user->notifyAdded (folder);
+    });
+
+    // A sync told to stop leaves it unset: the next one finds the folder on the server.
+    if (! added || PluginsManager::getInstance()->getPlugins() != nullptr)
+        return;
+
+    // A library without a "User" folder: the backups still have their folder, outside the tree.
+    auto* plugins = new KVMediaLibFile (false);
+    plugins->setName ("Plugins");
+    plugins->setId (id);
+    plugins->setOwner (owner);
+    retireNode (plugins);
+    PluginsManager::getInstance()->setPlugins (plugins);
 }
 
 void MediaLibManager::mergeRoots (juce::var& reply, KVMediaLibFile::PendingCalls& pending)

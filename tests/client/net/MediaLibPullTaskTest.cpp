@@ -289,6 +289,18 @@ TEST_F (LibraryDownloads, CancelEndsTheTaskWhileTheStorageHoldsItsRepliesAndWrit
 
 TEST_F (LibraryDownloads, ARefusedItemStopsTheSelectionAndTellsTheUserAndThePlugins)
 {
+    // The refusal asks whether to upgrade; the person cancels.
+    struct Cancelling : public RecordedAlerts
+    {
+        int ask (juce::MessageBoxIconType, const juce::String& title, const juce::String& text,
+                 const juce::StringArray& buttons) override
+        {
+            std::lock_guard<std::mutex> guard (lock);
+            shown.add (title + "|" + text + "|" + buttons.joinIntoString (","));
+            return 1;
+        }
+    } cancelling;
+
     session.service.on ("GET", "/api/media/601", FakeReply::json (R"({"error":"Your plan holds no more downloads"})"));
     auto selection = items (601, 2);
     new MediaLibPullTask (selection, true, 0);
@@ -296,7 +308,7 @@ TEST_F (LibraryDownloads, ARefusedItemStopsTheSelectionAndTellsTheUserAndThePlug
     ASSERT_TRUE (tasksEnded());
 
     EXPECT_TRUE (session.service.requestsTo ("GET", "/api/media/602").empty());
-    EXPECT_EQ (alerts.all(), juce::StringArray ("Media library error!|Your plan holds no more downloads"));
+    EXPECT_EQ (cancelling.all(), juce::StringArray ("Media library error!|Your plan holds no more downloads|Upgrade,Cancel"));
     kvtest::pumpUntil ([&] { return peer.records (84, 1).size() >= 1 && peer.records (24, 1).size() >= 2; });
     EXPECT_EQ (peer.records (8, 2), (std::vector<std::vector<int>> { { 601, 0 } }));
     EXPECT_EQ (peer.records (84, 1), (std::vector<std::vector<int>> { { 601 } }));

@@ -4,6 +4,7 @@
 #include "client/app/tabs/KVLaunchWindowTabContentComponent.h"
 #include "client/app/tabs/KVLaunchWindowTabbedPanel.h"
 #include "client/library/MediaLibManager.h"
+#include "client/library/PluginsManager.h"
 #include "client/model/IUserDataManager.h"
 #include "client/model/UtilsManager.h"
 #include "client/model/db/UserDatabase.h"
@@ -333,12 +334,38 @@ void KorvanthellMediaLibPanel::mediaLibReady()
     onMessageThread (this, [] (KorvanthellMediaLibPanel& panel) { panel.libraryReady(); });
 }
 
+void KorvanthellMediaLibPanel::updateFinished()
+{
+    // Heard on the message thread when a sync or the last media task has ended: what a task
+    // added (a plug-in backup among others) is listed now, in the popup's list as well.
+    trees->refresh();
+    showPluginBackups();
+}
+
+void KorvanthellMediaLibPanel::showPluginBackups()
+{
+    auto* manager = PluginsManager::getInstanceWithoutCreating();
+    auto* folder = manager != nullptr ? manager->getPlugins() : nullptr;
+    if (reducedVersion || folder == nullptr || getItemForFile (folder, trees->getRootItem()) == nullptr)
+        return;
+
+    // The side bar is where the panel lists a folder: a backup made is found there at once.
+    // A person who took the folder off keeps it off until the next backup.
+    const int backups = folder->getContentCopy().size();
+    if (backups > pluginBackupsSeen)
+        pinFoldersToLeftBar ({ folder }, -1);
+    pluginBackupsSeen = backups;
+}
+
 void KorvanthellMediaLibPanel::libraryReady()
 {
     trees->refresh();
 
     if (! reducedVersion)
+    {
         updateLeftBarFolders();
+        showPluginBackups();
+    }
 
     if (libraryTree->getRootItem() == nullptr)
     {

@@ -142,6 +142,7 @@ public:
     bool keyPressed (const juce::KeyPress&, juce::Component*) override;
     void tagsPanelWasHide (KVTagsPanel*) override;
     void mediaLibReady() override;
+    void updateFinished() override;
     void mediaItemsAreDownloaded() override;
     void sharingFilesFinished() override;
     void tagsAndOptionsChanged() override;
@@ -157,6 +158,9 @@ public:
 
 private:
     void libraryReady();
+    /** Puts the backups' "Plugins" folder on the side bar when it holds more backups than
+        when it was last looked at (the first look included). */
+    void showPluginBackups();
     void showFavedLocked();
     void applySortOrder();
     bool userMayChange (KVMediaLibFile* item) const;
@@ -206,6 +210,7 @@ private:
     bool toggleOpenPending = false, externalDragActive = false, dragSelectMode = false, dragAboveAnchor = false;
     int lastDragY = 0;
     int leftBarInsertIndex = -1;
+    int pluginBackupsSeen = 0;
     std::atomic<bool> searchDelayPending { false };
     std::atomic<bool> favouritesMode { false };
     std::atomic<juce::int64> listFlags { 0 };

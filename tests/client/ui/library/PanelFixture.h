@@ -60,6 +60,9 @@ namespace kvtest
         {
             if (tab != nullptr)
                 tab->getLibPanel()->waitForWorkers (20000);
+            // A sync that a command asked for ends while this test's presenter still takes its
+            // alerts: one left running would show a real box over the next test's window.
+            pumpUntil ([] { auto* s = MediaLibManager::getInstanceWithoutCreating(); return s == nullptr || ! s->isSyncScheduled(); }, 20000);
             window.reset();
             tab.reset();
             LibraryFixture::TearDown();
