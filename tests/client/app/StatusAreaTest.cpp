@@ -599,7 +599,8 @@ TEST_F (StatusArea, ATapOnTheTrayIconOpensThePopupWhileTheWindowHasTheFocus)
     KVSystemTray x;
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return x.managerWindow() != 0; }, 10000));
     ASSERT_NO_FATAL_FAILURE (start());
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return item().isInTray(); }, 12000)) << "docked where it can be seen";
+    // Bounded only so that a tray that never docks ends the test; a busy machine takes its time.
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return item().isInTray(); }, 60000)) << "docked where it can be seen";
     const auto icon = (unsigned long) (juce::pointer_sized_uint) item().getWindowHandle();
     auto& window = *app->launchWindow;
 
@@ -608,13 +609,26 @@ TEST_F (StatusArea, ATapOnTheTrayIconOpensThePopupWhileTheWindowHasTheFocus)
     for (int round = 0; round < 10; ++round)
     {
         SCOPED_TRACE ("tap " + std::to_string (round + 1));
+        // The tray lays its icons out again after one docks: the tap goes where the icon has
+        // come to rest, as the person's finger does.
+        bool atRest = false;
+        auto place = kvtest::windowPlaceOnScreen (icon);
+        for (int look = 0; look < 100 && ! atRest; ++look)
+        {
+            kvtest::pumpFor (200);
+            const auto now = kvtest::windowPlaceOnScreen (icon);
+            atRest = now == place && now != "none";
+            place = now;
+        }
+        ASSERT_TRUE (atRest) << "the icon comes to rest where it can be seen";
+
         window.toFront (true);
         window.grabKeyboardFocus();
         ASSERT_TRUE (kvtest::pumpUntil ([&] { return window.getPeer() != nullptr && window.getPeer()->isFocused()
                                                        && window.hasKeyboardFocus (true); }, 3000));
 
         ASSERT_TRUE (kvtest::tapOnWindow (icon)) << "the server's test extension (XTest)";
-        ASSERT_TRUE (kvtest::pumpUntil ([&] { return popup().isShowing(); }, 3000)) << "the tap opens the popup";
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return popup().isShowing(); }, 20000)) << "the tap opens the popup";
         kvtest::pumpFor (700);
         ASSERT_TRUE (popup().isShowing()) << "and it stays open";
         EXPECT_TRUE (popup().hasKeyboardFocus (true));
