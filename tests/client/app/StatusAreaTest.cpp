@@ -589,7 +589,11 @@ INSTANTIATE_TEST_SUITE_P (StatusArea, StatusAreaWithTrayer,
                        std::vector<const char*> {},   // as a person starts it
                        std::vector<const char*> { "--widthtype", "request" }));
 
-TEST_F (StatusArea, ATapOnTheTrayIconOpensThePopupWhileTheWindowHasTheFocus)
+// Left out of the runs for now: with openbox and trayer started just before the client, the
+// icon sometimes never docks on a busy machine (one run in three with two such tests at once on
+// two cores), which would fail unrelated work. Run it by hand with
+// --gtest_also_run_disabled_tests until the dock is made steady there.
+TEST_F (StatusArea, DISABLED_ATapOnTheTrayIconOpensThePopupWhileTheWindowHasTheFocus)
 {
     // The person's desktop: a window manager that gives the focus, and a tray.
     WindowManager manager;
