@@ -277,6 +277,23 @@ KVSystemTray::Extent KVSystemTray::visibleExtent (unsigned long window)
     return impl->measure (window, line);
 }
 
+bool KVSystemTray::isEmbedded (unsigned long iconWindow)
+{
+    auto* display = impl->display;
+    if (display == nullptr || iconWindow == 0)
+        return false;
+
+    ErrorTrap trap (display);   // the window may be gone
+    Window rootOfIt = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (display, iconWindow, &rootOfIt, &parent, &children, &count) == 0)
+        return false;
+    if (children != nullptr)
+        XFree (children);
+    return parent != 0 && parent != impl->root && ! managedByTheWindowManager (display, iconWindow, impl->wmState);
+}
+
 bool KVSystemTray::isDocked (unsigned long iconWindow)
 {
     auto* display = impl->display;

@@ -47,6 +47,10 @@ public:
         its socket by the hints reads them again then. */
     bool keepSizeHints (unsigned long iconWindow, int side);
 
+    /** Whether a tray has taken the icon window in: its parent is neither the root window nor
+        a window manager's frame. Says nothing of whether it shows. */
+    bool isEmbedded (unsigned long iconWindow);
+
     /** Whether the icon window is docked: embedded in another window (its parent is not the
         root window, nor a window manager's frame), viewable, and at least
         minimumVisibleSide pixels of it visible each way through the windows it sits in. */

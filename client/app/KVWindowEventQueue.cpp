@@ -49,7 +49,9 @@ namespace
     /** Puts eventRead between the connection and its queue, once for each connection. */
     void hookTheConnection()
     {
-        auto* display = frameworkDisplay();
+        // The window system is opened here if no window has opened it yet, so that the first
+        // window's events are handed on too.
+        auto* display = juce::XWindowSystem::getInstance()->getDisplay();
         if (display == nullptr)
             return;
 

@@ -21,7 +21,8 @@ namespace KVWindowEventQueue
     /** While one lives, the events the library reads off the connection are handed on as soon
         as they are read, whoever read them: the library tells of each event it takes in, and a
         message to hand them on is posted once for the lot. Nothing wakes while nothing comes,
-        so an open window that nobody touches costs nothing. Message thread. */
+        so an open window that nobody touches costs nothing. Opens the window system if
+        nothing has yet. Message thread. */
     class HandOver
     {
     public:

@@ -8,6 +8,7 @@
 #include "client/app/KVLoaderThreads.h"
 #include "client/app/KVMainWindows.h"
 #include "client/app/KVStatusIcon.h"
+#include "client/app/KVWindowEventQueue.h"
 #include "client/app/KVLoginWindow.h"
 #include "client/app/KVLWMenuForMessagesComponent.h"
 #include "client/app/KVNotificationsThread.h"
@@ -111,6 +112,7 @@ bool KorvanthellClientApplication::becomeTheRunningInstance (const juce::String&
 
 void KorvanthellClientApplication::initialise (const juce::String& commandLine)
 {
+    windowEvents = std::make_unique<KVWindowEventQueue::HandOver>();
     KVIpcServer::getInstance();
     // A plug-in's "open" brings the launch window up (nothing before there is one); "close"
     // keeps the framework's quit request. The application is looked up at the time of the

@@ -16,6 +16,7 @@ class KVLoginWindow;
 class KVNotificationsThread;
 class KVSingleInstance;
 class StatusItem;
+namespace KVWindowEventQueue { class HandOver; }
 
 /**
     The desktop client's application object. It owns the client's top-level objects, starts
@@ -99,6 +100,10 @@ private:
     static bool asksToStartHidden (const juce::String& commandLine);
 
     std::unique_ptr<KVSingleInstance> singleInstance;
+    // The window system's events are handled as soon as they are read, for the whole run: a
+    // hidden window's release by the window manager, or a tray's embedding of the icon, read
+    // along with some answer, would otherwise wait for whatever comes next on the connection.
+    std::unique_ptr<KVWindowEventQueue::HandOver> windowEvents;
     bool isTheRunningInstance = false;
     bool loggedIn = false;
 

@@ -181,8 +181,13 @@ void StatusItem::checkTray()
             trayManager = manager;
             ++dockAttempts;
 
+            // The window is made unmapped and stays so until the tray has taken it in: the tray
+            // maps it itself (_XEMBED_INFO asks it to). Mapped before, it would show on the
+            // desktop for a moment, and a tray that takes a mapped window in unmaps it first and
+            // may then count it as unmapped for good, giving it a socket one pixel wide.
             if (isOnDesktop())
                 removeFromDesktop();
+            juce::Component::setVisible (false);
             addToDesktop (0);
             // The tray reads the icon's size hints as it takes the icon in, and again whenever
             // they change. The framework sets the window's size once more, with size hints of its
@@ -196,9 +201,14 @@ void StatusItem::checkTray()
                 peer->isFocused();
             }
             tray->askToDock (iconWindow(), traySide);
+            dockRequestTime = now;
+        }
+
+        // Taken in: shown there (the tray has mapped it, or maps it now with the framework).
+        if (isOnDesktop() && ! isVisible() && tray->isEmbedded (iconWindow()))
+        {
             setVisible (true);
             repaint();
-            dockRequestTime = now;
         }
 
         // The framework replaces the icon's size hints when it sizes its window, and a tray

@@ -58,16 +58,20 @@ namespace kvtest
         selection of the screen, tells the root window so (MANAGER), and embeds each icon that
         asks to dock into a socket of socketWidth x socketHeight, leaving the icon window at its
         own size, as a tray that sizes its sockets by rules of its own does. Served from a
-        thread of its own. */
+        thread of its own. A busy tray takes its time: each icon is embedded embedDelayMs
+        after it asked. */
     class EmbeddingTray
     {
     public:
-        EmbeddingTray (int socketWidth, int socketHeight);
+        EmbeddingTray (int socketWidth, int socketHeight, int embedDelayMs = 0);
         ~EmbeddingTray();
 
         bool isRunning() const;
         /** How many icons it has embedded. */
         int iconsEmbedded() const;
+        /** How many icons were already mapped when it came to embed them, so that they showed
+            on the desktop on their own before. */
+        int iconsMappedBeforeTheyWereEmbedded() const;
         /** Gives every socket, now and later, this size. */
         void resizeSockets (int width, int height);
 

@@ -409,10 +409,32 @@ TEST_F (StatusArea, AnOpenPopupThatNobodyTouchesWakesNothing)
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! popup().isShowing(); }, 3000));
 }
 
-// Left out of the runs for now: on a busy machine the window sometimes comes back a frame's
-// offset away (545 295 for 546 308 under openbox), so the place is not yet kept whatever the
-// window manager's timing. Run it by hand with --gtest_also_run_disabled_tests.
-TEST_F (StatusArea, DISABLED_TheWindowComesBackWhereItWas)
+TEST_F (StatusArea, WhatTheWindowSystemToldIsHandledAtOnceWithNoPopupOpen)
+{
+    // The window manager's release of a hidden window, read along with the answer to some
+    // question, was left in the library's queue until something else came: the window was
+    // then shown again where the framework wrongly thought it still was.
+    ASSERT_NO_FATAL_FAILURE (start());
+    auto& window = *app->launchWindow;
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return window.isShowing() && window.getPeer() != nullptr; }, 5000));
+    ASSERT_FALSE (popup().isShowing());
+
+    kvtest::OtherProgramsWindow other (600, 100, 200, 100);
+    ASSERT_TRUE (other.isOpen());
+    other.takeFocus();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! window.getPeer()->isFocused(); }, 3000));
+    kvtest::pumpFor (300);
+    ASSERT_FALSE (window.hasKeyboardFocus (true)) << "told that the focus went";
+
+    // The focus comes back, and the question that follows brings the server's focus event in
+    // with its answer; nothing else arrives.
+    window.getPeer()->grabFocus();
+    ASSERT_TRUE (window.getPeer()->isFocused());
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return window.hasKeyboardFocus (true); }, 1000));
+    EXPECT_EQ (KVWindowEventQueue::numWaitingEvents(), 0);
+}
+
+TEST_F (StatusArea, TheWindowComesBackWhereItWas)
 {
     // A window manager that frames the window (with a title bar) and lets go of it when hidden.
     WindowManager manager;
@@ -592,11 +614,7 @@ INSTANTIATE_TEST_SUITE_P (StatusArea, StatusAreaWithTrayer,
                        std::vector<const char*> {},   // as a person starts it
                        std::vector<const char*> { "--widthtype", "request" }));
 
-// Left out of the runs for now: with openbox and trayer started just before the client, the
-// icon sometimes never docks on a busy machine (one run in three with two such tests at once on
-// two cores), which would fail unrelated work. Run it by hand with
-// --gtest_also_run_disabled_tests until the dock is made steady there.
-TEST_F (StatusArea, DISABLED_ATapOnTheTrayIconOpensThePopupWhileTheWindowHasTheFocus)
+TEST_F (StatusArea, ATapOnTheTrayIconOpensThePopupWhileTheWindowHasTheFocus)
 {
     // The person's desktop: a window manager that gives the focus, and a tray.
     WindowManager manager;
@@ -644,6 +662,31 @@ TEST_F (StatusArea, DISABLED_ATapOnTheTrayIconOpensThePopupWhileTheWindowHasTheF
         ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! popup().isShowing(); }, 3000));
         kvtest::pumpFor (500);   // the next tap is a new click
     }
+}
+
+TEST_F (StatusArea, ABusyTrayFindsTheIconUnshownAndShowsItWhereItTakesItIn)
+{
+    // A tray that takes its time, as one on a busy machine does. An icon that showed itself
+    // before the tray took it in would sit on the desktop meanwhile, and a tray that then
+    // hides it to take it in may count it as hidden for good (one pixel wide in trayer).
+    kvtest::EmbeddingTray tray (22, 22, 1500);
+    ASSERT_TRUE (tray.isRunning());
+    ASSERT_NO_FATAL_FAILURE (start());
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return item().isOnDesktop(); }, 5000)) << "the icon asks to be docked";
+    const auto icon = (unsigned long) (juce::pointer_sized_uint) item().getWindowHandle();
+
+    for (int look = 0; look < 200 && tray.iconsEmbedded() == 0; ++look)
+    {
+        ASSERT_EQ (kvtest::windowPlaceOnScreen (icon), "none") << "nothing of the icon shows before the tray has it";
+        kvtest::pumpFor (20);
+    }
+    ASSERT_EQ (tray.iconsEmbedded(), 1);
+    EXPECT_EQ (tray.iconsMappedBeforeTheyWereEmbedded(), 0);
+
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return item().isInTray(); }, 5000));
+    EXPECT_EQ ((unsigned long) (juce::pointer_sized_uint) item().getWindowHandle(), icon) << "asked once";
+    EXPECT_NE (kvtest::windowPlaceOnScreen (icon), "none");
+    EXPECT_FALSE (header().getStatusPopupButton().isVisible());
 }
 
 TEST_F (StatusArea, AnIconEmbeddedWhereHardlyAnyOfItShowsDoesNotCountUntilItCanBeSeen)

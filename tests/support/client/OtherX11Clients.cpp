@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sstream>
 #include <string>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -226,7 +227,7 @@ namespace kvtest
     //==============================================================================
     struct EmbeddingTray::Impl
     {
-        Impl (int w, int h) : socketWidth (w), socketHeight (h) {}
+        Impl (int w, int h, int delay) : socketWidth (w), socketHeight (h), embedDelayMs (delay) {}
 
         ~Impl()
         {
@@ -290,7 +291,12 @@ namespace kvtest
                     XEvent event {};
                     XNextEvent (display, &event);
                     if (event.type == ClientMessage && event.xclient.message_type == opcode && event.xclient.data.l[1] == 0 /* REQUEST_DOCK */)
-                        embed ((Window) event.xclient.data.l[2]);
+                        asked.push_back ({ (Window) event.xclient.data.l[2], std::chrono::steady_clock::now() + std::chrono::milliseconds (embedDelayMs) });
+                }
+                while (! asked.empty() && asked.front().second <= std::chrono::steady_clock::now())
+                {
+                    embed (asked.front().first);
+                    asked.erase (asked.begin());
                 }
                 pollfd descriptor { ConnectionNumber (display), POLLIN, 0 };
                 ::poll (&descriptor, 1, 20);
@@ -301,6 +307,11 @@ namespace kvtest
         {
             std::lock_guard<std::mutex> guard (lock);
             const int x = 2 + (int) sockets.size() * 26;
+            {
+                XWindowAttributes attributes {};
+                if (XGetWindowAttributes (display, icon, &attributes) != 0 && attributes.map_state != IsUnmapped)
+                    ++mappedBeforeEmbedding;
+            }
             const auto socket = XCreateSimpleWindow (display, panel, x, 3, (unsigned) socketWidth, (unsigned) socketHeight, 0, 0, 0xffffff);
             XMapWindow (display, socket);
             XAddToSaveSet (display, icon);
@@ -338,6 +349,9 @@ namespace kvtest
         Atom opcode = 0, xembed = 0;
         std::mutex lock;
         int socketWidth, socketHeight;
+        const int embedDelayMs;
+        std::vector<std::pair<Window, std::chrono::steady_clock::time_point>> asked;   // to embed, and when
+        std::atomic<int> mappedBeforeEmbedding { 0 };
         bool resizeWanted = false;
         std::vector<Window> sockets;
         std::atomic<int> embedded { 0 };
@@ -346,7 +360,8 @@ namespace kvtest
         std::thread thread;
     };
 
-    EmbeddingTray::EmbeddingTray (int socketWidth, int socketHeight) : impl (std::make_unique<Impl> (socketWidth, socketHeight))
+    EmbeddingTray::EmbeddingTray (int socketWidth, int socketHeight, int embedDelayMs)
+        : impl (std::make_unique<Impl> (socketWidth, socketHeight, embedDelayMs))
     {
         impl->running = impl->start();
     }
@@ -355,6 +370,7 @@ namespace kvtest
 
     bool EmbeddingTray::isRunning() const     { return impl->running; }
     int EmbeddingTray::iconsEmbedded() const  { return impl->embedded.load(); }
+    int EmbeddingTray::iconsMappedBeforeTheyWereEmbedded() const  { return impl->mappedBeforeEmbedding.load(); }
 
     void EmbeddingTray::resizeSockets (int width, int height)
     {
