@@ -145,12 +145,12 @@ namespace
 
     /** Where the entry goes, or the reason it is refused. The name is relative, each component
         a plain name; a link or special file of any kind is refused. */
-    juce::Result placeOf (const juce::ZipFile::ZipEntry& entry, const Record* record, Place& place)
+    juce::Result placeOf (const juce::ZipFile::ZipEntry& entry, const Record& record, Place& place)
     {
         const auto mode = entry.externalFileAttributes >> 16;
         const auto type = mode & S_IFMT;
 
-        if (entry.isSymbolicLink || type == S_IFLNK || (record != nullptr && record->linkField))
+        if (entry.isSymbolicLink || type == S_IFLNK || record.linkField)
             return juce::Result::fail (holdsLink);
         if (type != 0 && type != S_IFREG && type != S_IFDIR)
             return juce::Result::fail (holdsSpecial);
@@ -231,7 +231,7 @@ namespace
         return juce::Result::ok();
     }
 
-    juce::Result unpackEntries (juce::ZipFile& zip, const std::vector<Record>* records, int folderFd)
+    juce::Result unpackEntries (juce::ZipFile& zip, const std::vector<Record>& records, int folderFd)
     {
         const int count = zip.getNumEntries();
         if (count <= 0)
@@ -240,25 +240,22 @@ namespace
             return juce::Result::fail (cannotUnpack);
 
         // The directory read here is the one the framework read.
-        if (records != nullptr)
+        if (records.size() != (size_t) count)
+            return juce::Result::fail (cannotUnpack);
+        for (int i = 0; i < count; ++i)
         {
-            if (records->size() != (size_t) count)
+            const auto& record = records[(size_t) i];
+            const auto* entry = zip.getEntry (i);
+            if (record.name.find ('\0') != std::string::npos || record.attributes != entry->externalFileAttributes
+                || juce::String::fromUTF8 (record.name.data(), (int) record.name.size()) != entry->filename)
                 return juce::Result::fail (cannotUnpack);
-            for (int i = 0; i < count; ++i)
-            {
-                const auto& record = (*records)[(size_t) i];
-                const auto* entry = zip.getEntry (i);
-                if (record.name.find ('\0') != std::string::npos || record.attributes != entry->externalFileAttributes
-                    || juce::String::fromUTF8 (record.name.data(), (int) record.name.size()) != entry->filename)
-                    return juce::Result::fail (cannotUnpack);
-            }
         }
 
         // Every entry is checked before anything is written: a refused archive writes nothing.
         std::vector<Place> places ((size_t) count);
         for (int i = 0; i < count; ++i)
         {
-            const auto result = placeOf (*zip.getEntry (i), records != nullptr ? &(*records)[(size_t) i] : nullptr, places[(size_t) i]);
+            const auto result = placeOf (*zip.getEntry (i), records[(size_t) i], places[(size_t) i]);
             if (result.failed())
                 return result;
         }
@@ -302,18 +299,12 @@ namespace BundleArchive
             return juce::Result::fail (cannotUnpack);
 
         juce::ZipFile zip (archive);
-        return unpackEntries (zip, &*records, folderFd);
+        return unpackEntries (zip, *records, folderFd);
     }
 
     juce::Result unpack (const juce::File& archive, const juce::File& folder)
     {
         const auto root = openRoot (folder);
         return unpack (archive, root.fd);
-    }
-
-    juce::Result unpack (juce::ZipFile& zip, const juce::File& folder)
-    {
-        const auto root = openRoot (folder);
-        return unpackEntries (zip, nullptr, root.fd);
     }
 }

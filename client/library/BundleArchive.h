@@ -24,9 +24,4 @@ namespace BundleArchive
     /** Unpacks the archive file into the folder, which exists and holds nothing yet; the folder
         itself is not a link. */
     juce::Result unpack (const juce::File& archive, const juce::File& folder);
-
-    /** As above for an archive opened already, whose own file is not at hand: the entries'
-        extra fields are then not read, so a hard link is written as the plain file it is
-        stored as (still inside the folder). Prefer the forms that take the file. */
-    juce::Result unpack (juce::ZipFile& zip, const juce::File& folder);
 }

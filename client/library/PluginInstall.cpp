@@ -272,11 +272,6 @@ namespace PluginInstall
         return BundleArchive::unpack (archive, folder);
     }
 
-    juce::Result unpack (juce::ZipFile& zip, const juce::File& folder)
-    {
-        return BundleArchive::unpack (zip, folder);
-    }
-
     juce::Result checkPlace (const juce::File& target)
     {
         const auto folder = target.getParentDirectory();

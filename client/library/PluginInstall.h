@@ -19,10 +19,6 @@ namespace PluginInstall
         against its entry's size (see BundleArchive). */
     juce::Result unpack (const juce::File& archive, const juce::File& folder);
 
-    /** As above for an archive opened already; its entries' extra fields are not read, so a
-        hard link is written as the plain file it is stored as. Prefer the form with the file. */
-    juce::Result unpack (juce::ZipFile& zip, const juce::File& folder);
-
     /** Whether a plug-in can go to target: its name is one plain name inside its folder and
         nothing is there yet. The failure's text says why in the user's words. */
     juce::Result checkPlace (const juce::File& target);

@@ -179,7 +179,6 @@ TEST_F (PluginInstallFolders, AnArchiveWithALinkOrSpecialEntryWritesNothingOutsi
         const char* what;
         HandMadeZip zip;
         juce::String reason;
-        bool seenInAnOpenedArchive = true;   // refused by the form that reads no extra fields
     };
     const Case cases[] {
         { "a link to a place outside that does not exist yet, then a file of the same name",
@@ -190,7 +189,7 @@ TEST_F (PluginInstallFolders, AnArchiveWithALinkOrSpecialEntryWritesNothingOutsi
           HandMadeZip().link ("Contents/docs", outsideFolderPath).file ("Contents/docs/notes.txt", "written outside"), link },
         { "a link that stays inside the bundle", HandMadeZip().file ("Contents/a.txt", "a").link ("Contents/b.txt", "a.txt"), link },
         { "a hard link to a place outside",
-          HandMadeZip().file ("Contents/a.txt", "a").hardLink ("Contents/x", outsidePath), link, false },
+          HandMadeZip().file ("Contents/a.txt", "a").hardLink ("Contents/x", outsidePath), link },
         { "a named pipe", HandMadeZip().file ("Contents/pipe", {}, HandMadeZip::pipeMode),
           "the backup holds a device, pipe or socket, which no plug-in is installed with" },
         { "two files of the same name",
@@ -215,18 +214,6 @@ TEST_F (PluginInstallFolders, AnArchiveWithALinkOrSpecialEntryWritesNothingOutsi
         for (const auto& [name, what] : contentOf (staging()))
             EXPECT_EQ (what.rfind ("-> ", 0), std::string::npos) << name << " is a link";
 
-        EXPECT_TRUE (staging().deleteRecursively());
-        ASSERT_TRUE (staging().createDirectory());
-        {
-            juce::ZipFile zip (archive());
-            const auto opened = PluginInstall::unpack (zip, staging());
-            if (c.seenInAnOpenedArchive)
-                EXPECT_EQ (opened.getErrorMessage(), c.reason);
-        }
-        EXPECT_TRUE (nothingAt (outsideFile()));
-        EXPECT_TRUE (contentOf (outsideFolder()).empty());
-        for (const auto& [name, what] : contentOf (staging()))
-            EXPECT_EQ (what.rfind ("-> ", 0), std::string::npos) << name << " is a link";
         EXPECT_TRUE (staging().deleteRecursively());
         ASSERT_TRUE (staging().createDirectory());
 
