@@ -198,6 +198,8 @@ void KVSamplesTab::sideButtonClicked (long index)
         libPanel->showFaved();
     else
         libPanel->showSubTree (row);
+    // The folder now shown decides, whoever else heard the click first.
+    updateIfScreenIsEmpty (true);
 }
 
 bool KVSamplesTab::sideButtonRemoved (long index)
@@ -323,6 +325,17 @@ void KVSamplesTab::mediaLibReady()
         ready();
     else
         juce::MessageManager::callAsync (ready);
+}
+
+void KVSamplesTab::updateFinished()
+{
+    // Every listener hears the end first (the panel lists what was added), then the empty
+    // screen is decided.
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<KVSamplesTab> (this)]
+    {
+        if (auto* tab = safe.getComponent())
+            tab->updateIfScreenIsEmpty (true);
+    });
 }
 
 //==============================================================================

@@ -73,6 +73,8 @@ public:
 
     void buttonClicked (juce::Button*) override;
     void mediaLibReady() override;
+    /** What a sync or a task added is listed by then: the empty screen follows. */
+    void updateFinished() override;
     void shareItemsWithSelectionToUsers (std::vector<KVUser*> users) override;
     void headerBarHeightChanged() override;
 

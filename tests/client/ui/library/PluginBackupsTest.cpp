@@ -164,6 +164,7 @@ TEST_F (PluginBackups, ABackupIsListedFoundAndRestoredInTheSameRun)
     }, 5000));
     panel().getLibraryTree().updateNow();
     pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }, 5000);
+    EXPECT_FALSE (samples->getEmptyView()->isVisible()) << "the folder lists the bundle, not an empty library";
     kvtest::writeScreenshot (*window, "PluginBackupsFolder");
 
     // The search finds it there.
