@@ -107,18 +107,13 @@ namespace
         void backUpVst3()
         {
             KVPluginsBackupDialog dialog;
+            dialog.enterModalState (true);
             auto& content = dialog.getContent();
-            bool ran = false;
-            juce::MessageManager::callAsync ([&]
-            {
-                ran = true;
-                for (const auto* format : { "LV2", "VST" })
-                    if (auto* toggle = content.getToggle (format); toggle != nullptr && toggle->getToggleState())
-                        toggle->triggerClick();
-                content.getOkButton().triggerClick();
-            });
-            dialog.runModalLoop();
-            EXPECT_TRUE (ran);
+            for (const auto* format : { "LV2", "VST" })
+                if (auto* toggle = content.getToggle (format); toggle != nullptr && toggle->getToggleState())
+                    toggle->triggerClick();
+            content.getOkButton().triggerClick();
+            EXPECT_TRUE (pumpUntil ([&] { return ! dialog.isCurrentlyModal(); }, 5000)) << "Ok closes the dialog";
         }
 
         /** The row of the shown tree with that title, or null. */
