@@ -36,6 +36,14 @@ namespace kvtest
         gets both, as from a person's hand. False when the extension cannot be reached. */
     bool tapAt (int x, int y);
 
+    /** The first pointer button pressed at a point of the screen, and later released there,
+        through the server's test extension: with the program's message loop running between
+        the two, as between a hand's press and release (some 100 ms), so that whatever the
+        press changes is painted before the release comes. False when the extension cannot be
+        reached. */
+    bool pressAt (int x, int y);
+    bool releaseAt (int x, int y);
+
     /** The same tap on the middle of a window, wherever it sits (an icon embedded in a tray
         knows its place on the screen only through the server). */
     bool tapOnWindow (unsigned long window);

@@ -17,31 +17,53 @@
 namespace kvtest
 {
     //==============================================================================
+    namespace
+    {
+        /** The pointer comes to rest at the point, then the first button goes down and/or up,
+            each as the server's test extension (XTest) makes it, in one flush. */
+        bool fakeButton (int x, int y, bool press, bool release)
+        {
+            // Reached through its library, which a test program does not link.
+            static void* const xtest = dlopen ("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+            if (xtest == nullptr)
+                return false;
+            using Motion = int (*) (Display*, int, int, int, unsigned long);
+            using Button = int (*) (Display*, unsigned int, int, unsigned long);
+            const auto motion = reinterpret_cast<Motion> (dlsym (xtest, "XTestFakeMotionEvent"));
+            const auto button = reinterpret_cast<Button> (dlsym (xtest, "XTestFakeButtonEvent"));
+            if (motion == nullptr || button == nullptr)
+                return false;
+
+            auto* display = XOpenDisplay (nullptr);
+            if (display == nullptr)
+                return false;
+
+            // The pointer comes to rest there first, as a finger does before it taps.
+            motion (display, -1, x, y, CurrentTime);
+            XSync (display, False);
+            if (press)
+                button (display, 1, True, CurrentTime);
+            if (release)
+                button (display, 1, False, CurrentTime);
+            XSync (display, False);
+            XCloseDisplay (display);
+            return true;
+        }
+    }
+
     bool tapAt (int x, int y)
     {
-        // Reached through its library, which a test program does not link.
-        static void* const xtest = dlopen ("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (xtest == nullptr)
-            return false;
-        using Motion = int (*) (Display*, int, int, int, unsigned long);
-        using Button = int (*) (Display*, unsigned int, int, unsigned long);
-        const auto motion = reinterpret_cast<Motion> (dlsym (xtest, "XTestFakeMotionEvent"));
-        const auto button = reinterpret_cast<Button> (dlsym (xtest, "XTestFakeButtonEvent"));
-        if (motion == nullptr || button == nullptr)
-            return false;
+        return fakeButton (x, y, true, true);
+    }
 
-        auto* display = XOpenDisplay (nullptr);
-        if (display == nullptr)
-            return false;
+    bool pressAt (int x, int y)
+    {
+        return fakeButton (x, y, true, false);
+    }
 
-        // The pointer comes to rest there first, as a finger does before it taps.
-        motion (display, -1, x, y, CurrentTime);
-        XSync (display, False);
-        button (display, 1, True, CurrentTime);
-        button (display, 1, False, CurrentTime);
-        XSync (display, False);
-        XCloseDisplay (display);
-        return true;
+    bool releaseAt (int x, int y)
+    {
+        return fakeButton (x, y, false, true);
     }
 
     bool tapOnWindow (unsigned long window)

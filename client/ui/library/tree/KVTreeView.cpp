@@ -2,8 +2,9 @@
 
 //==============================================================================
 /** Holds one component per shown row inside the visible area and lays the tree out when
-    the view marked itself for it. Clicks on rows (and on their components) select the row
-    alone; the item's own click and double-click run only for clicks beside its component. */
+    the view marked itself for it. A click on a row beside its component selects the row alone
+    and runs the item's own click; a row's component takes its own clicks, as in the framework:
+    the view does not listen to it. */
 class KVTreeView::ContentComponent : public juce::Component,
                                      public juce::TooltipClient,
                                      public juce::AsyncUpdater
@@ -13,8 +14,6 @@ public:
 
     ~ContentComponent() override
     {
-        for (auto& row : rows)
-            row.component->removeMouseListener (this);
         rows.clear();
     }
 
@@ -61,17 +60,13 @@ public:
             return;
 
         item->setSelected (true, true);
-
-        // As in the framework, a row's own component takes its clicks: whoever made it decides
-        // what a click on it does (the library panel opens folders on the release).
-        if (e.eventComponent == this)
-            item->itemClicked (local);
+        item->itemClicked (local);
     }
 
     void mouseDoubleClick (const juce::MouseEvent& e) override
     {
         const auto local = e.getEventRelativeTo (this);
-        if (auto* item = findItemAt (local.y); item != nullptr && e.eventComponent == this)
+        if (auto* item = findItemAt (local.y))
             item->itemDoubleClicked (local);
     }
 
@@ -114,8 +109,12 @@ public:
                             if (auto* comp = item->createItemComponent())
                             {
                                 rows.push_back ({ item, std::unique_ptr<juce::Component> (comp), item->uid, true });
+                                // Not listened to: a press inside it is the component's
+                                // own (a tick box, a play button) and must not select the
+                                // row before the component's own click has run; whoever
+                                // made it decides what a click on it does (the library panel
+                                // selects on the release).
                                 addAndMakeVisible (comp);
-                                comp->addMouseListener (this, true);
                                 row = &rows.back();
                             }
                         }
@@ -148,7 +147,6 @@ public:
                 continue;
             }
 
-            it->component->removeMouseListener (this);
             it = rows.erase (it);
         }
     }
@@ -172,7 +170,6 @@ public:
 
             if (below)
             {
-                it->component->removeMouseListener (this);
                 it = rows.erase (it);
             }
             else
@@ -184,8 +181,6 @@ public:
 
     void forgetAllRows()
     {
-        for (auto& row : rows)
-            row.component->removeMouseListener (this);
         rows.clear();
     }
 

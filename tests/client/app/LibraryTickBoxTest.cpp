@@ -1,0 +1,158 @@
+// A person ticks sounds of the library with the mouse, on the rows' tick boxes, and downloads
+// the ticked ones with the header's download button: in the running application after a login,
+// with the button pressed and released through the X server as a hand does, the program's
+// message loop running (and painting) between the press and the release.
+
+#include "ReachableViewsFixture.h"
+
+#include "client/library/KVMediaLibFile.h"
+#include "client/library/MediaLibManager.h"
+#include "client/projects/KVSha256.h"
+#include "client/ui/library/header/KVSoundLibraryHeaderBar.h"
+#include "client/ui/library/rows/SoundsTreeViewItemComponent.h"
+#include "support/OtherX11Clients.h"
+#include "support/Screenshots.h"
+
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace LibraryTickBoxTestFile
+{
+
+namespace
+{
+    /** Three sounds of the user's in the cloud, right in the Personal folder. */
+    const std::string sounds = R"(
+        {"id":11,"type":"file","name":"Alpha.wav","owner":1,"size":20},
+        {"id":12,"type":"file","name":"Beta.wav","owner":1,"size":20},
+        {"id":13,"type":"file","name":"Gamma.wav","owner":1,"size":20})";
+
+    std::string bytesOf (int id)  { return "RIFF sound number " + std::to_string (id); }
+
+    struct LibraryTickBox : public kvtest::ReachableViews
+    {
+        LibraryTickBox()
+        {
+            auto& service = s.session.service;
+            service.on ("GET", "/api/media", FakeReply::json (kvtest::libraryWithPersonal (sounds)));
+
+            // Each sound's description leads to its bytes in the service's storage.
+            for (int id : { 11, 12, 13 })
+                service.putStored ("sound" + std::to_string (id), bytesOf (id));
+            service.on ("GET", R"(/api/media/(1[123]))", [&service] (const FakeRequest& request)
+            {
+                const int id = std::stoi (request.pathMatches.at (0));
+                const auto body = bytesOf (id);
+                const juce::StringArray names { "Alpha.wav", "Beta.wav", "Gamma.wav" };
+                return FakeReply::json ("{\"id\":" + std::to_string (id) + ",\"type\":\"file\",\"owner\":1,\"name\":\""
+                                        + names[id - 11].toStdString() + "\",\"size\":" + std::to_string (body.size())
+                                        + ",\"hash\":\"" + KVSha256::hexOf (body.data(), body.size()).toStdString()
+                                        + "\",\"url\":\"" + service.storageUrl ("sound" + std::to_string (id)) + "\"}");
+            });
+        }
+
+        ~LibraryTickBox() override
+        {
+            kvtest::pumpUntil ([] { auto* m = MediaLibManager::getInstanceWithoutCreating(); return m == nullptr || m->getNumTasks() == 0; }, 10000);
+        }
+
+        /** The person logs in and opens the library's Personal folder, until its sounds show. */
+        ::testing::AssertionResult openLibrary()
+        {
+            auto access = start();
+            panel = access.openLibraryFolder ("Personal");
+            if (panel == nullptr)
+                return ::testing::AssertionFailure() << "no library panel";
+            const bool shown = kvtest::pumpUntil ([this]
+            {
+                for (const auto* name : { "Alpha.wav", "Beta.wav", "Gamma.wav" })
+                    if (row (name) == nullptr || row (name)->getComponent() == nullptr || ! row (name)->getComponent()->isShowing())
+                        return false;
+                return true;
+            }, 20000);
+            return shown ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "the sounds did not show";
+        }
+
+        SoundsTreeViewItem* row (const juce::String& name) const
+        {
+            return kvtest::topRowNamed<SoundsTreeViewItem> (panel->getLibraryTree(), name,
+                                                            [] (SoundsTreeViewItem& r) { return r.getName(); });
+        }
+
+        /** A click of a hand on the middle of a component: the press, 100 ms in which the
+            program runs as it does meanwhile, and the release. */
+        static ::testing::AssertionResult handClick (juce::Component& target)
+        {
+            if (! target.isShowing())
+                return ::testing::AssertionFailure() << target.getName() << " is not on the screen";
+            const auto at = target.localPointToGlobal (target.getLocalBounds().getCentre());
+            if (! kvtest::pressAt (at.x, at.y))
+                return ::testing::AssertionFailure() << "no X test extension";
+            kvtest::pumpFor (100);
+            kvtest::releaseAt (at.x, at.y);
+            // Apart from the next click, so that two clicks never make a double-click.
+            kvtest::pumpFor (600);
+            return ::testing::AssertionSuccess();
+        }
+
+        /** A click on the tick box of the row with the name, and whether the row's tick then
+            became the state. */
+        ::testing::AssertionResult clickTickBoxOf (const juce::String& name, bool state)
+        {
+            auto* sound = row (name);
+            if (sound == nullptr || sound->getComponent() == nullptr)
+                return ::testing::AssertionFailure() << name << " has no row on the screen";
+            if (auto clicked = handClick (sound->getComponent()->getTickBox()); ! clicked)
+                return clicked;
+            if (! kvtest::pumpUntil ([&] { auto* r = row (name); return r != nullptr && r->getIsChecked() == state; }, 3000))
+                return ::testing::AssertionFailure() << name << (state ? " stayed unticked" : " stayed ticked");
+            return ::testing::AssertionSuccess();
+        }
+
+        /** The names of the ticked rows, and the tick the boxes show, in row order. */
+        juce::String ticks() const
+        {
+            juce::StringArray shown;
+            for (const auto* name : { "Alpha.wav", "Beta.wav", "Gamma.wav" })
+                if (auto* sound = row (name))
+                    shown.add (juce::String (name) + (sound->getIsChecked() ? " ticked" : " unticked")
+                               + (sound->getComponent() != nullptr && sound->getComponent()->getTickBox().getToggleState() ? ", box on" : ", box off"));
+            return shown.joinIntoString ("; ");
+        }
+
+        KorvanthellMediaLibPanel* panel = nullptr;
+    };
+}
+
+TEST_F (LibraryTickBox, AHandsClickTicksAndUnticksARowsBoxAndTheDownloadTakesTheTickedSounds)
+{
+    ASSERT_TRUE (openLibrary());
+
+    // Each click on an unticked box ticks it, and leaves the other ticks alone.
+    ASSERT_TRUE (clickTickBoxOf ("Alpha.wav", true)) << ticks();
+    ASSERT_TRUE (clickTickBoxOf ("Gamma.wav", true)) << ticks();
+    EXPECT_EQ (ticks(), "Alpha.wav ticked, box on; Beta.wav unticked, box off; Gamma.wav ticked, box on");
+    kvtest::writeScreenshot (*s.app->launchWindow, "LibraryTwoSoundsTicked");
+
+    // A click on a ticked box unticks it alone.
+    ASSERT_TRUE (clickTickBoxOf ("Alpha.wav", false)) << ticks();
+    EXPECT_EQ (ticks(), "Alpha.wav unticked, box off; Beta.wav unticked, box off; Gamma.wav ticked, box on");
+
+    // The header's download button takes the ticked sound, and only that one.
+    auto* header = panel->getHeaderBar();
+    ASSERT_NE (header, nullptr);
+    ASSERT_TRUE (handClick (header->getDownloadButton()));
+    auto* gamma = row ("Gamma.wav")->getFile();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return gamma->GetItemAsFile (false).existsAsFile()
+                                                  && MediaLibManager::getInstance()->getNumTasks() == 0; }, 20000))
+        << "the ticked sound did not arrive";
+    EXPECT_EQ (gamma->GetItemAsFile (false).loadFileAsString().toStdString(), bytesOf (13));
+
+    auto& service = s.session.service;
+    EXPECT_EQ (service.requestsTo ("GET", "/api/media/13").size(), 1u);
+    EXPECT_TRUE (service.requestsTo ("GET", "/api/media/11").empty());
+    EXPECT_TRUE (service.requestsTo ("GET", "/api/media/12").empty());
+    EXPECT_FALSE (row ("Alpha.wav")->getFile()->GetItemAsFile (false).exists());
+    EXPECT_FALSE (row ("Beta.wav")->getFile()->GetItemAsFile (false).exists());
+}
+
+} // namespace LibraryTickBoxTestFile
