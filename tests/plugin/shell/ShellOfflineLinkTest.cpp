@@ -11,6 +11,7 @@
 #include "plugin/ui/kit/EditorBars.h"
 #include "common/db/DBSchema.h"
 #include "common/link/IpcCommon.h"
+#include "support/HandClick.h"
 #include "support/RawLinkSocket.h"
 #include "support/RecordedNotices.h"
 #include "ShellSupport.h"
@@ -94,18 +95,10 @@ namespace
         ~HostWindow() override { clearContentComponent(); }
     };
 
-    /** A click on the middle of a component as a hand makes it, through the X server: the
-        pointer moves there, the button goes down, 100 ms later it comes up. The message loop
-        runs meanwhile, as the host's does. */
+    /** A click on the middle of a component, as a hand makes it. */
     bool clickOn (juce::Component& component)
     {
-        const auto centre = component.getScreenBounds().getCentre();
-        juce::ChildProcess xdotool;
-        if (! xdotool.start (juce::StringArray { "xdotool", "mousemove", "--sync", juce::String (centre.x), juce::String (centre.y),
-                                                 "mousedown", "1", "sleep", "0.1", "mouseup", "1" }, 0))
-            return false;
-
-        return pumpUntil ([&] { return ! xdotool.isRunning(); }, 20000) && xdotool.getExitCode() == 0;
+        return kvtest::handClickAt (component.getScreenBounds().getCentre());
     }
 
     /** The cloud in the editor's top bar: a click on it opens the link menu. */
