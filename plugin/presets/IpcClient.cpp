@@ -156,19 +156,25 @@ void IpcClient::run()
     if (! openClient.load())
         catalogue.use ([&] (IpcClientCatalogue& c) { autoLogin = c.isAutoLogin(); });
 
-    if (openClient.load() || autoLogin)
-        openClientApp();
+    const bool froze = (openClient.load() || autoLogin) && openClientApp();
 
     openClient.store (false);
 
     if (! online.load())
     {
+        // The desktop client did not answer (it crashed before listening, another program
+        // stands where it should, or the port is someone else's): nothing else would lift the
+        // freeze, so the windows take clicks again and the plug-in works offline. The top
+        // bar's show button asks for the client again.
+        if (froze)
+            listener.linkUnfreezeWindows();
+
         postOfflineNotice();
         catalogue.use ([] (IpcClientCatalogue& c) { c.localOnly(); });
     }
 }
 
-void IpcClient::openClientApp()
+bool IpcClient::openClientApp()
 {
     juce::StringArray arguments { "-h", "true" };
 
@@ -177,7 +183,7 @@ void IpcClient::openClientApp()
         arguments.addArray ({ "-p", juce::String (centre.x), juce::String (centre.y) });
 
     if (! DesktopClientLauncher::launch (arguments) || online.load())
-        return;
+        return false;
 
     listener.linkFreezeWindows ("Connecting to Korvanthell ZOR...");
 
@@ -186,11 +192,13 @@ void IpcClient::openClientApp()
         if (connectToSocket ("127.0.0.1", serverPort.load(), launchConnectMs.load()))
         {
             online.store (true);
-            return;
+            break;
         }
 
         wait (launchPauseMs.load());
     }
+
+    return true;
 }
 
 void IpcClient::postOfflineNotice()

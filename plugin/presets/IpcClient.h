@@ -54,7 +54,9 @@ public:
     static void setServerPort (int port) noexcept   { serverPort.store (port); }
     static int getServerPort() noexcept             { return serverPort.load(); }
 
-    /** How the desktop client is waited for after starting it (tests shorten it). */
+    /** How the desktop client is waited for after starting it: the number of connect tries,
+        each try's time-out and the pause between tries (15, 2000 ms and 1000 ms; tests
+        shorten them). */
     static void setLaunchRetries (int tries, int connectTimeoutMs, int pauseMs) noexcept;
 
     /** Where the catalogue's records and the contacts go; the catalogue and the contacts list
@@ -121,7 +123,9 @@ private:
     void run() override;
     void handleUserRecord (const juce::MemoryBlock& record);
     bool fileCatalogueRecord (const juce::MemoryBlock& message);
-    void openClientApp();
+    /** Starts the desktop client and, while the link is down, freezes the windows and waits
+        for the client to listen; true when it froze them. */
+    bool openClientApp();
     void postOfflineNotice();
     bool send (const juce::MemoryBlock& message)     { return sendMessage (message); }
 

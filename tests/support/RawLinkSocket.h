@@ -158,11 +158,12 @@ namespace kvtest
         int handle = -1;
     };
 
-    /** A listening socket on a free loopback port. */
+    /** A listening socket on a free loopback port. One made not listening keeps its port
+        (nobody else takes it) and refuses connections until listen() is called. */
     class RawLinkListener
     {
     public:
-        explicit RawLinkListener (const char* address = "127.0.0.1")
+        explicit RawLinkListener (const char* address = "127.0.0.1", bool listening = true)
         {
             sockaddr_storage local {};
             socklen_t length = 0;
@@ -171,7 +172,7 @@ namespace kvtest
 
             handle = ::socket (local.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
             if (handle < 0 || ::bind (handle, reinterpret_cast<sockaddr*> (&local), length) != 0
-                || ::listen (handle, 4096) != 0 || ::getsockname (handle, reinterpret_cast<sockaddr*> (&local), &length) != 0)
+                || (listening && ! listen()) || ::getsockname (handle, reinterpret_cast<sockaddr*> (&local), &length) != 0)
                 return;
 
             port = ntohs (local.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6&> (local).sin6_port
@@ -180,6 +181,10 @@ namespace kvtest
 
         ~RawLinkListener()   { if (handle >= 0) ::close (handle); }
 
+        /** Starts listening (a listener made listening is already). */
+        bool listen()              { return ::listen (handle, 4096) == 0; }
+
+        /** Whether the port is held (listened on unless made not listening). */
         bool isListening() const   { return port > 0; }
         int getPort() const        { return port; }
         int get() const            { return handle; }

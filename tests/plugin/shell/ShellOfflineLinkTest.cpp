@@ -1,0 +1,272 @@
+// The plug-in's editor in a host's window when the desktop client it starts does not answer:
+// a stand-in client that starts and never listens. After the connect tries the editor takes
+// clicks again (pointer clicks through the X server, as a hand makes them), the catalogue
+// comes from the database the desktop client wrote, and the top bar's show button tries again.
+
+#include "plugin/presets/DesktopClientLauncher.h"
+#include "plugin/presets/IpcClient.h"
+#include "plugin/presets/PresetsTracker.h"
+#include "plugin/presets/db/DatabasePaths.h"
+#include "plugin/ui/editor/VirorovMainEditor.h"
+#include "plugin/ui/kit/EditorBars.h"
+#include "common/db/DBSchema.h"
+#include "common/link/IpcCommon.h"
+#include "support/HandClick.h"
+#include "support/RawLinkSocket.h"
+#include "support/RecordedNotices.h"
+#include "ShellSupport.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <csignal>
+
+// This file's helpers and tests keep to a namespace of their own: the build compiles test files
+// in batches, and two files' local names would meet there.
+namespace ShellOfflineLinkTestFile
+{
+
+using namespace proc;
+using kvtest::pumpUntil;
+using Editor = LumriVirorovProcessor::Editor;
+
+namespace
+{
+    const juce::String connecting = "Connecting to Korvanthell ZOR...";
+    const juce::String offlineNotice = "Korvanthell plugins|You are working in offline mode";
+
+    /** Where the plug-in starts the desktop client: a program that notes each start and then
+        runs on without ever listening, as a client that hangs before its link is up does. */
+    class StandInClient
+    {
+    public:
+        explicit StandInClient (const juce::File& folder)
+            : program (folder.getChildFile ("bin/korvanthell-zor")), starts (folder.getChildFile ("starts.txt"))
+        {
+            EXPECT_TRUE (program.create());
+            EXPECT_TRUE (program.replaceWithText ("#!/bin/sh\necho $$ >> \"" + starts.getFullPathName() + "\"\nexec sleep 600\n",
+                                                  false, false, "\n"));
+            EXPECT_TRUE (program.setExecutePermission (true));
+            DesktopClientLauncher::setConfiguredExecutable (program);
+        }
+
+        ~StandInClient()
+        {
+            DesktopClientLauncher::setConfiguredExecutable ({});
+            for (const auto& pid : startedProcesses())
+                ::kill ((pid_t) pid.getIntValue(), SIGTERM);
+        }
+
+        int timesStarted() const   { return startedProcesses().size(); }
+
+    private:
+        juce::StringArray startedProcesses() const
+        {
+            juce::StringArray pids;
+            pids.addLines (starts.loadFileAsString().trim());
+            pids.removeEmptyStrings();
+            return pids;
+        }
+
+        juce::File program, starts;
+    };
+
+    /** Another open plug-in window: it notes what every window is told. */
+    struct NotedWindow : public PluginsManager::UIWindow
+    {
+        void freezeWindow (const juce::String& text, double) override   { events.add ("freeze " + text); }
+        void unfreezeWindow() override                                   { events.add ("unfreeze"); }
+        juce::Component* getWindowComponent() override                   { return &component; }
+
+        juce::Component component;
+        juce::StringArray events;
+    };
+
+    /** The window a host puts the editor in. */
+    struct HostWindow : juce::DocumentWindow
+    {
+        explicit HostWindow (juce::Component& editor) : juce::DocumentWindow ("Host", juce::Colours::black, 0, true)
+        {
+            setUsingNativeTitleBar (false);
+            setContentNonOwned (&editor, true);
+            setTopLeftPosition (120, 80);
+        }
+
+        ~HostWindow() override { clearContentComponent(); }
+    };
+
+    /** A click on the middle of a component, as a hand makes it. */
+    bool clickOn (juce::Component& component)
+    {
+        return kvtest::handClickAt (component.getScreenBounds().getCentre());
+    }
+
+    /** The cloud in the editor's top bar: a click on it opens the link menu. */
+    CloudImageAnimation* cloudOf (KVVirorov::VirorovMainEditor& editor)
+    {
+        for (auto* child : editor.getTopBar().getChildren())
+            if (auto* cloud = dynamic_cast<CloudImageAnimation*> (child))
+                return cloud;
+        return nullptr;
+    }
+
+    class OfflineAfterTheTries : public testing::Test
+    {
+    protected:
+        OfflineAfterTheTries()
+        {
+            writeDesktopDatabase();
+            IpcClient::setServerPort (desktop.getPort());
+            IpcClient::setLaunchRetries (15, 200, 20);
+            PluginsManager::getInstance()->addUIWindow (&otherWindow);
+        }
+
+        ~OfflineAfterTheTries() override
+        {
+            // A link menu a click left open goes first: it is a window of its own.
+            juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+            kvtest::pumpFor (50);
+
+            if (editor != nullptr)
+            {
+                window.reset();
+                plugin->editorBeingDeleted (editor.get());
+                editor.reset();
+            }
+
+            if (auto* client = PluginsManager::getInstance()->getInterProcessConnection())
+                pumpUntil ([client] { return ! client->isConnecting(); }, 60000);
+
+            PluginsManager::removeUIWindow (&otherWindow);
+            IpcClient::setLaunchRetries (15, 2000, 1000);
+            IpcClient::setServerPort (IpcClient::defaultPort);
+        }
+
+        /** The main product folder's database as the desktop client leaves it: its tables, its
+            settings (automatic login on) and one instrument with a tag. */
+        void writeDesktopDatabase()
+        {
+            const juce::File file (DatabasePaths::mainDatabase());
+            ASSERT_TRUE (file.getParentDirectory().createDirectory());
+            ASSERT_TRUE (instrument.replaceWithText ("<x/>"));
+
+            sqlite3* db = nullptr;
+            ASSERT_EQ (sqlite3_open (file.getFullPathName().toRawUTF8(), &db), SQLITE_OK);
+            DBSchema::prepare (db);
+            const auto sql = "INSERT INTO TAGS VALUES (3, 'Strings', 'instrument', 7);"
+                             "INSERT INTO MEDIA VALUES (11, '" + instrument.getFullPathName().replace ("'", "''")
+                             + "', 'Cellos', 'file', 7, 4, '[]', 1, 0);"
+                             "INSERT INTO MEDIATAGS VALUES (3, 11);";
+            EXPECT_EQ (sqlite3_exec (db, sql.toRawUTF8(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close (db);
+        }
+
+        /** Shows the editor in a host window; half a second later it starts the link, which
+            starts the stand-in client and waits for it. */
+        void showEditor()
+        {
+            editor.reset (dynamic_cast<Editor*> (plugin->createEditorIfNeeded()));
+            ASSERT_NE (editor, nullptr);
+            window = std::make_unique<HostWindow> (*editor);
+            window->setVisible (true);
+            ASSERT_TRUE (pumpUntil ([this] { return editor->isShowing(); }));
+        }
+
+        /** Waits until the connect procedure has given up on the client: the offline notice. */
+        void waitForTheTriesToEnd()
+        {
+            ASSERT_TRUE (pumpUntil ([this] { return notices.all().contains (offlineNotice); }, 60000));
+            auto* client = PluginsManager::getInstance()->getInterProcessConnection();
+            ASSERT_TRUE (pumpUntil ([client] { return ! client->isConnecting(); }, 60000));
+        }
+
+        KVVirorov::VirorovMainEditor& samplerEditor()
+        {
+            return *dynamic_cast<KVVirorov::VirorovMainEditor*> (editor->getContent().getEditor());
+        }
+
+        kvtest::RecordedNotices notices;
+        Sandbox sandbox;
+        juce::File instrument { sandbox.instruments.getChildFile ("Cellos.sound") };
+        // The desktop end's port: kept, but refusing connections until the test listens.
+        kvtest::RawLinkListener desktop { "127.0.0.1", false };
+        StandInClient standIn { sandbox.folder.get() };
+        NotedWindow otherWindow;
+        std::unique_ptr<LumriVirorovProcessor> plugin { shell::makeShell() };
+        std::unique_ptr<Editor> editor;
+        std::unique_ptr<HostWindow> window;
+    };
+}
+
+TEST_F (OfflineAfterTheTries, TheFreezeGoesTheEditorTakesClicksAndTheCatalogueComesFromTheDatabase)
+{
+    ASSERT_GT (desktop.getPort(), 0);
+    showEditor();
+    waitForTheTriesToEnd();
+    EXPECT_EQ (standIn.timesStarted(), 1);
+
+    // Frozen while the client was waited for, and no longer once the tries ended.
+    ASSERT_TRUE (pumpUntil ([this] { return otherWindow.events.size() == 2; }));
+    EXPECT_EQ (otherWindow.events.joinIntoString ("|"), "freeze " + connecting + "|unfreeze");
+    EXPECT_TRUE (pumpUntil ([this] { return ! editor->getContent().isFrozen(); }));
+    EXPECT_EQ (notices.all(), juce::StringArray (offlineNotice));
+    EXPECT_FALSE (PluginsManager::getInstance()->isClientOnline());
+
+    // The catalogue holds what the desktop client wrote.
+    auto* tracker = PresetsTracker::getInstance();
+    EXPECT_TRUE (tracker->isReady());
+    const auto cellos = tracker->getInstrumentAtPath (instrument);
+    ASSERT_NE (cellos, nullptr);
+    EXPECT_EQ (cellos->getID(), 11);
+    EXPECT_EQ (cellos->getRating(), 4.0f);
+    EXPECT_EQ (cellos->getTags().size(), 1);
+
+    // A click on the cloud reaches the top bar, which opens the link menu.
+    auto* cloud = cloudOf (samplerEditor());
+    ASSERT_NE (cloud, nullptr);
+    ASSERT_TRUE (clickOn (*cloud));
+    EXPECT_TRUE (pumpUntil ([this] { return samplerEditor().getTopBar().isMenuOpen(); }));
+}
+
+TEST_F (OfflineAfterTheTries, TheShowButtonStartsTheClientAgainAndConnectsWhenItListens)
+{
+    showEditor();
+    waitForTheTriesToEnd();
+    ASSERT_EQ (standIn.timesStarted(), 1);
+
+    // Meanwhile the client has come to listen a while after it is started (the tries of the
+    // second round leave it time to).
+    IpcClient::setLaunchRetries (15, 2000, 1000);
+    auto& bar = samplerEditor().getTopBar();
+    auto* cloud = cloudOf (samplerEditor());
+    ASSERT_NE (cloud, nullptr);
+    ASSERT_TRUE (clickOn (*cloud));
+    ASSERT_TRUE (pumpUntil ([&] { return bar.isMenuOpen(); }));
+
+    auto* show = bar.getMenuItemComponent (2);
+    ASSERT_EQ (bar.getMenuItemText (2), "Open ZOR");
+    ASSERT_TRUE (pumpUntil ([&] { return show->isShowing(); }));
+    ASSERT_TRUE (clickOn (*show));
+
+    ASSERT_TRUE (pumpUntil ([this] { return standIn.timesStarted() == 2; }, 10000));
+    ASSERT_TRUE (desktop.listen());
+    kvtest::RawLinkSocket peer (desktop.accept (10000));
+    ASSERT_GE (peer.get(), 0);
+    const auto contactsRequest = peer.readFrame();
+    ASSERT_TRUE (contactsRequest && contactsRequest->size() == 1644);
+
+    // The desktop's user record lifts the freeze of the second round.
+    ASSERT_TRUE (pumpUntil ([this] { return otherWindow.events.size() == 3; }));
+    EXPECT_EQ (otherWindow.events[2], "freeze " + connecting);
+    const auto login = IpcCommon::makeLoginRecord (7, "jdoe", "secret", true);
+    ASSERT_TRUE (peer.sendFrame (std::vector<char> (static_cast<const char*> (login.getData()),
+                                                    static_cast<const char*> (login.getData()) + login.getSize())));
+    ASSERT_TRUE (pumpUntil ([this] { return otherWindow.events.size() == 4; }));
+    EXPECT_EQ (otherWindow.events[3], "unfreeze");
+    EXPECT_TRUE (pumpUntil ([this] { return ! editor->getContent().isFrozen(); }));
+    EXPECT_TRUE (PluginsManager::getInstance()->isClientOnline());
+    EXPECT_TRUE (pumpUntil ([cloud] { return cloud->isOnline(); }));
+    EXPECT_EQ (notices.all(), juce::StringArray (offlineNotice));
+}
+
+} // namespace ShellOfflineLinkTestFile
