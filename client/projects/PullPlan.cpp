@@ -2,6 +2,7 @@
 
 #include "client/model/KVJson.h"
 #include "platform/KVPathNames.h"
+#include "platform/KVRenameNoReplace.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -64,15 +65,7 @@ namespace
         stands there (a file the list did not show, a folder) stays, and the move fails. */
     bool renameWithoutReplacing (const juce::File& from, const juce::File& to)
     {
-        if (::renameat2 (AT_FDCWD, pathOf (from), AT_FDCWD, pathOf (to), RENAME_NOREPLACE) == 0)
-            return true;
-
-        // File systems that do not know the flag: the check and the rename are two steps, and
-        // nothing else writes the folder while a pull holds it.
-        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-            return false;
-
-        return ! isTaken (to) && ::rename (pathOf (from), pathOf (to)) == 0;
+        return KVRenameNoReplace::move (pathOf (from), pathOf (to));
     }
 
     /** Makes the folders missing above the file, adding each one made to `made`, outermost
