@@ -206,8 +206,20 @@ void ProjectPushPullTask::endPullAsFailed (const juce::String& text, bool unreac
     resumeWatching();
 }
 
+void ProjectPushPullTask::stopWatching (const juce::String& pulledFolder)
+{
+    watchingStopped = true;
+    FileSystemWatcher::getInstance()->stopWatchingDir (pulledFolder);
+}
+
 void ProjectPushPullTask::resumeWatching()
 {
+    // Rebuilding the watch walks every watched tree again: only a pull that stopped the watch
+    // of its folder has anything to resume. The service's end of the task updates the watch
+    // once more, so a pull that is cancelled instead is watched again as well.
+    if (! watchingStopped.exchange (false))
+        return;
+
     // A failed task holds no folder (the service's isBeingPulledToDir passes it over), so the
     // recomputed folders include its own again.
     if (auto* watcher = FileSystemWatcher::getInstanceWithoutCreating())

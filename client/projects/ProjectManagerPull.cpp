@@ -16,7 +16,6 @@
 #include "client/net/MessageThreadCall.h"
 #include "client/net/ProjectPushPullTask.h"
 #include "client/net/Web.h"
-#include "client/projects/FileSystemWatcher.h"
 #include "client/projects/PullPlan.h"
 
 #include <atomic>
@@ -278,7 +277,7 @@ void ProjectManager::pullRevision (GenericProject& revision, juce::String& targe
 
     // The watcher must not push the folder while the pull holds it; it is watched again as
     // soon as the task ends, whatever the outcome.
-    FileSystemWatcher::getInstance()->stopWatchingDir (targetFolder);
+    task->stopWatching (targetFolder);
 
     // The files arrive in the staging folder; the folder itself changes only when all of them
     // are there. The task owns the staging folder from here on and removes it when it goes.
@@ -436,7 +435,7 @@ void ProjectManager::pullStems (const GenericProject& revision, const juce::Stri
         return;
     }
 
-    FileSystemWatcher::getInstance()->stopWatchingDir (folder);
+    task->stopWatching (folder);
 
     // Stems are fetched as they are, without comparing: a folder of their own, no revision.
     queueDownloads (PullPlan::downloadsInto (target, serverList), task);
