@@ -168,6 +168,9 @@ private:
         pull stopped its watch (else nothing changed, and the watched folders are not walked
         again for nothing). */
     void resumeWatching();
+    /** Which files of a pull could not be downloaded: the first in the revision's order by
+        name, and how many more. */
+    juce::String failedDownloadsText() const;
 
     GenericProject revision;
     juce::String folder;
@@ -177,7 +180,9 @@ private:
     juce::Array<DownloadThread*> activeTransfers;   // owned
     int failedTransfers = 0;
     int lostTransfers = 0;                           // failed ones that lost the service
-    juce::CriticalSection lock;                      // guards both transfer lists
+    juce::StringArray queuedNames;                   // every transfer's shown name, in the order queued
+    juce::StringArray failedNames;                   // those of the transfers that failed
+    juce::CriticalSection lock;                      // guards the transfer lists and their names
 
     std::atomic<bool> watchingStopped { false };
 

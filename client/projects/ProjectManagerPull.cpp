@@ -9,6 +9,7 @@
 
 #include "client/comm/KVNotificationCenter.h"
 #include "client/model/db/DBWrapper.h"
+#include "client/model/db/UserDatabase.h"
 #include "client/model/IUserDataManager.h"
 #include "client/model/KVJson.h"
 #include "client/net/DownloadThread.h"
@@ -17,6 +18,7 @@
 #include "client/net/ProjectPushPullTask.h"
 #include "client/net/Web.h"
 #include "client/projects/PullPlan.h"
+#include "client/projects/PullStaging.h"
 
 #include <atomic>
 #include <memory>
@@ -120,6 +122,8 @@ namespace
 
             auto* transfer = new DownloadThread (download.url, download.destination.getFullPathName().toStdString(), task,
                                                  "down", task);
+            // A staged file has a plain number for its name: the row names the file pulled.
+            transfer->setShownName (download.path);
             DownloadThread::Expectation expected;
             expected.size = download.size;
             expected.sha256 = download.hash;
@@ -137,6 +141,15 @@ void ProjectManager::setProjectListWaitMs (int milliseconds)
 juce::File ProjectManager::getPullBackupRoot()
 {
     return juce::File (IUserDataManager::getManager()->GetMiscDirectory()).getChildFile ("Pull backups");
+}
+
+void ProjectManager::removeLeftPullStaging()
+{
+    // Any pull that is running holds its staging folder, which stays.
+    DBWrapper database (userDatabaseConnection());
+    for (const auto& folder : database.getAutoPush (true))
+        if (juce::File::isAbsolutePath (folder))
+            PullStaging::removeLeftovers (juce::File (folder));
 }
 
 juce::String ProjectManager::backupTimeText (juce::Time time)
@@ -232,7 +245,13 @@ void ProjectManager::pullRevision (GenericProject& revision, juce::String& targe
     if (refusedAsUnwritable (targetFolder, task))
         return;
 
-    const auto localFiles = hashDirectoryVar (targetFolder, revision.getSoftwareID(), task);
+    // What a killed pull of this folder left goes first: partial downloads beside the folder,
+    // and files inside it that the hashing would otherwise take for the person's.
+    PullStaging::removeLeftovers (target);
+
+    // A link that leads nowhere has nothing to compare; where the revision has a file, the
+    // commit sets it aside like any file in the way.
+    const auto localFiles = hashFolder (targetFolder, revision.getSoftwareID(), task, RevisionFileList::DeadLinks::passOver).files;
     if (stopAsked (task) || ! doesTaskNeedAbortion (task))
         return;
 
@@ -282,7 +301,7 @@ void ProjectManager::pullRevision (GenericProject& revision, juce::String& targe
     // The files arrive in the staging folder; the folder itself changes only when all of them
     // are there. The task owns the staging folder from here on and removes it when it goes.
     auto plan = std::make_shared<PullPlan> (PullPlan::prepare (target, localFiles, serverList,
-                                                               PullPlan::makeStagingFolder (target), getPullBackupRoot()));
+                                                               PullStaging::make (target), getPullBackupRoot()));
     task->setStagedPull (plan);
 
     if (plan->failure.isNotEmpty())
