@@ -178,6 +178,10 @@ bool KorvanthellClientApplication::login (const std::string& user, const std::st
     ImageCacher::getInstance()->loadImagesFromDB();
     UtilsManager::getInstance()->loadSoftwaresFromDB();
 
+    // What pulls of an earlier run left when they were killed goes before this run pulls
+    // (a running pull's own staging always stays).
+    ProjectManager::removeLeftPullStaging();
+
     LoadStylesThread::Initialize();
     LoadSkillsThread::Initialize();
     LoadSoftwaresThread::Initialize();

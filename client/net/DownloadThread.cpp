@@ -328,7 +328,7 @@ bool DownloadThread::download()
     juce::File target (localPath);
 
     if (task != nullptr)
-        task->setMessage ("Downloading " + target.getFileName());
+        task->setMessage ("Downloading " + getShownName());
 
     if (! WEB::isWebAddress (url))
     {

@@ -100,6 +100,12 @@ public:
     /** Set by the creator before the transfer starts. */
     void setExpectation (Expectation expected) { expectation = std::move (expected); }
 
+    /** The name the task's row and its failure give the file: its own name unless the creator
+        sets another before the transfer starts (a pull names the file by its path in the
+        project, whatever the local file it arrives in is called). */
+    void setShownName (const juce::String& name) { shownName = name; }
+    juce::String getShownName() const { return shownName.isNotEmpty() ? shownName : getFile().getFileName(); }
+
     /** Optional receiver of progress reports and the value handed back with each; set by the
         creator before the transfer starts. */
     void* progressData = nullptr;
@@ -127,6 +133,7 @@ private:
     ServerTask* task;
     std::string url;
     juce::String localPath;
+    juce::String shownName;
     std::string mode;
 
     JUCE_DECLARE_NON_COPYABLE (DownloadThread)

@@ -69,6 +69,10 @@ public:
     void setStagedPull (std::shared_ptr<PullPlan> plan);
     std::shared_ptr<PullPlan> getStagedPull() const;
 
+    /** A pull stops the watch of the folder it writes, so that no backup pushes it meanwhile;
+        the watch resumes when the pull ends, whatever its outcome. */
+    void stopWatching (const juce::String& pulledFolder);
+
     /** The backup push this pull waits for. */
     void waitForPush (ProjectPushPullTask* push)  { pushToWaitFor = push; }
 
@@ -160,8 +164,13 @@ private:
     /** A pull's work has ended as failed: its staging goes, the row says why, and the folder
         is watched again at once (the row stays until the person closes it). */
     void endPullAsFailed (const juce::String& text, bool unreachable);
-    /** The folder of a pull whose work has ended is free again: it is watched again. */
-    static void resumeWatching();
+    /** The folder of a pull whose work has ended is free again: it is watched again, if the
+        pull stopped its watch (else nothing changed, and the watched folders are not walked
+        again for nothing). */
+    void resumeWatching();
+    /** Which files of a pull could not be downloaded: the first in the revision's order by
+        name, and how many more. */
+    juce::String failedDownloadsText() const;
 
     GenericProject revision;
     juce::String folder;
@@ -171,7 +180,11 @@ private:
     juce::Array<DownloadThread*> activeTransfers;   // owned
     int failedTransfers = 0;
     int lostTransfers = 0;                           // failed ones that lost the service
-    juce::CriticalSection lock;                      // guards both transfer lists
+    juce::StringArray queuedNames;                   // every transfer's shown name, in the order queued
+    juce::StringArray failedNames;                   // those of the transfers that failed
+    juce::CriticalSection lock;                      // guards the transfer lists and their names
+
+    std::atomic<bool> watchingStopped { false };
 
     std::mutex lifeLock;
     juce::Array<juce::Thread*> runningThreads;   // the worker and short-lived threads at work

@@ -18,6 +18,7 @@ void ProjectPushPullTask::addPendingTransfer (DownloadThread* transfer)
 {
     const juce::ScopedLock guard (lock);
     pendingTransfers.add (transfer);
+    queuedNames.add (transfer->getShownName());
 }
 
 int ProjectPushPullTask::startPendingTransfers (int limit)
@@ -69,6 +70,7 @@ void ProjectPushPullTask::handleDownload (DownloadThread* transfer)
         if (! transfer->hasSucceeded())
         {
             ++failedTransfers;
+            failedNames.add (transfer->getShownName());
             if (transfer->lostTheService())
                 ++lostTransfers;
         }
@@ -107,8 +109,8 @@ void ProjectPushPullTask::allTransfersEnded (bool uploads, int failed, int lost)
     // and the message thread takes that lock when the user cancels.
     if (failed > 0)
     {
-        const auto what = uploads ? " could not be uploaded" : " could not be downloaded";
-        failure = juce::String (failed) + (failed == 1 ? " file" : " files") + what;
+        failure = uploads ? juce::String (failed) + (failed == 1 ? " file" : " files") + " could not be uploaded"
+                          : failedDownloadsText();
 
         // Nothing that lacks files is registered or recorded; the row stays until the user
         // closes it.
@@ -192,6 +194,34 @@ void ProjectPushPullTask::finalizePull()
     abort();
 }
 
+juce::String ProjectPushPullTask::failedDownloadsText() const
+{
+    juce::String first;
+    int more = 0;
+    {
+        const juce::ScopedLock guard (lock);
+
+        // Named in the order the files were queued (the revision's), whichever failed first.
+        for (const auto& name : queuedNames)
+        {
+            if (failedNames.contains (name))
+            {
+                first = name;
+                break;
+            }
+        }
+
+        if (first.isEmpty())
+            first = failedNames[0];
+        more = juce::jmax (0, failedNames.size() - 1);
+    }
+
+    const auto named = "\"" + first + "\"";
+    if (more == 0)
+        return named + " could not be downloaded";
+    return named + " and " + juce::String (more) + (more == 1 ? " more file" : " more files") + " could not be downloaded";
+}
+
 void ProjectPushPullTask::endPullAsFailed (const juce::String& text, bool unreachable)
 {
     // Every transfer has ended: nothing writes into the staging folder any more.
@@ -206,8 +236,20 @@ void ProjectPushPullTask::endPullAsFailed (const juce::String& text, bool unreac
     resumeWatching();
 }
 
+void ProjectPushPullTask::stopWatching (const juce::String& pulledFolder)
+{
+    watchingStopped = true;
+    FileSystemWatcher::getInstance()->stopWatchingDir (pulledFolder);
+}
+
 void ProjectPushPullTask::resumeWatching()
 {
+    // Rebuilding the watch walks every watched tree again: only a pull that stopped the watch
+    // of its folder has anything to resume. The service's end of the task updates the watch
+    // once more, so a pull that is cancelled instead is watched again as well.
+    if (! watchingStopped.exchange (false))
+        return;
+
     // A failed task holds no folder (the service's isBeingPulledToDir passes it over), so the
     // recomputed folders include its own again.
     if (auto* watcher = FileSystemWatcher::getInstanceWithoutCreating())

@@ -102,6 +102,9 @@ public:
     juce::File getPullBackupRoot();
     /** The time as backup titles show it: "5 Mar 2016 9:07:03pm". */
     static juce::String backupTimeText (juce::Time time);
+    /** Removes what pulls that never ended (a crash, a kill) left of their staging folders at
+        the logged-in user's tracked folders; at the client's start. */
+    static void removeLeftPullStaging();
 
     // Automatic push and backups (ProjectManagerBackup.cpp)
     void autoPushRevisionAtPath (const juce::String& folder) override;
@@ -231,7 +234,8 @@ private:
     void changeList (const std::function<void (ProjectList&)>& change);
 
     /** The folder's file list, or why there is none; the task's status follows the hashing. */
-    RevisionFileList::Result hashFolder (const juce::String& folder, juce::int64 softwareId, ProjectPushPullTask* task);
+    RevisionFileList::Result hashFolder (const juce::String& folder, juce::int64 softwareId, ProjectPushPullTask* task,
+                                         RevisionFileList::DeadLinks deadLinks = RevisionFileList::DeadLinks::failTheList);
 
     /** A local copy of the pulled branch exists: asks the user, and pushes that copy first
         when asked to; false when the pull goes no further. */

@@ -22,7 +22,7 @@ juce::var FileWithHashAndFilesJSON (juce::String hash, juce::var fileList)
 }
 
 RevisionFileList::Result ProjectManager::hashFolder (const juce::String& folder, juce::int64 softwareId,
-                                                     ProjectPushPullTask* task)
+                                                     ProjectPushPullTask* task, RevisionFileList::DeadLinks deadLinks)
 {
     if (task != nullptr)
     {
@@ -70,7 +70,7 @@ RevisionFileList::Result ProjectManager::hashFolder (const juce::String& folder,
         return true;
     };
 
-    auto result = RevisionFileList::ofFolder (target, root, RevisionFileList::parsePatterns (patterns), poll);
+    auto result = RevisionFileList::ofFolder (target, root, RevisionFileList::parsePatterns (patterns), poll, 0, deadLinks);
 
     if (task != nullptr && result.unreadableFile.isNotEmpty())
     {

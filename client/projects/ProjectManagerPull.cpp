@@ -9,6 +9,7 @@
 
 #include "client/comm/KVNotificationCenter.h"
 #include "client/model/db/DBWrapper.h"
+#include "client/model/db/UserDatabase.h"
 #include "client/model/IUserDataManager.h"
 #include "client/model/KVJson.h"
 #include "client/net/DownloadThread.h"
@@ -16,8 +17,8 @@
 #include "client/net/MessageThreadCall.h"
 #include "client/net/ProjectPushPullTask.h"
 #include "client/net/Web.h"
-#include "client/projects/FileSystemWatcher.h"
 #include "client/projects/PullPlan.h"
+#include "client/projects/PullStaging.h"
 
 #include <atomic>
 #include <memory>
@@ -121,6 +122,8 @@ namespace
 
             auto* transfer = new DownloadThread (download.url, download.destination.getFullPathName().toStdString(), task,
                                                  "down", task);
+            // A staged file has a plain number for its name: the row names the file pulled.
+            transfer->setShownName (download.path);
             DownloadThread::Expectation expected;
             expected.size = download.size;
             expected.sha256 = download.hash;
@@ -138,6 +141,15 @@ void ProjectManager::setProjectListWaitMs (int milliseconds)
 juce::File ProjectManager::getPullBackupRoot()
 {
     return juce::File (IUserDataManager::getManager()->GetMiscDirectory()).getChildFile ("Pull backups");
+}
+
+void ProjectManager::removeLeftPullStaging()
+{
+    // Any pull that is running holds its staging folder, which stays.
+    DBWrapper database (userDatabaseConnection());
+    for (const auto& folder : database.getAutoPush (true))
+        if (juce::File::isAbsolutePath (folder))
+            PullStaging::removeLeftovers (juce::File (folder));
 }
 
 juce::String ProjectManager::backupTimeText (juce::Time time)
@@ -233,7 +245,13 @@ void ProjectManager::pullRevision (GenericProject& revision, juce::String& targe
     if (refusedAsUnwritable (targetFolder, task))
         return;
 
-    const auto localFiles = hashDirectoryVar (targetFolder, revision.getSoftwareID(), task);
+    // What a killed pull of this folder left goes first: partial downloads beside the folder,
+    // and files inside it that the hashing would otherwise take for the person's.
+    PullStaging::removeLeftovers (target);
+
+    // A link that leads nowhere has nothing to compare; where the revision has a file, the
+    // commit sets it aside like any file in the way.
+    const auto localFiles = hashFolder (targetFolder, revision.getSoftwareID(), task, RevisionFileList::DeadLinks::passOver).files;
     if (stopAsked (task) || ! doesTaskNeedAbortion (task))
         return;
 
@@ -278,12 +296,12 @@ void ProjectManager::pullRevision (GenericProject& revision, juce::String& targe
 
     // The watcher must not push the folder while the pull holds it; it is watched again as
     // soon as the task ends, whatever the outcome.
-    FileSystemWatcher::getInstance()->stopWatchingDir (targetFolder);
+    task->stopWatching (targetFolder);
 
     // The files arrive in the staging folder; the folder itself changes only when all of them
     // are there. The task owns the staging folder from here on and removes it when it goes.
     auto plan = std::make_shared<PullPlan> (PullPlan::prepare (target, localFiles, serverList,
-                                                               PullPlan::makeStagingFolder (target), getPullBackupRoot()));
+                                                               PullStaging::make (target), getPullBackupRoot()));
     task->setStagedPull (plan);
 
     if (plan->failure.isNotEmpty())
@@ -436,7 +454,7 @@ void ProjectManager::pullStems (const GenericProject& revision, const juce::Stri
         return;
     }
 
-    FileSystemWatcher::getInstance()->stopWatchingDir (folder);
+    task->stopWatching (folder);
 
     // Stems are fetched as they are, without comparing: a folder of their own, no revision.
     queueDownloads (PullPlan::downloadsInto (target, serverList), task);

@@ -1,12 +1,16 @@
 #include "client/projects/PullPlan.h"
 
 #include "client/model/KVJson.h"
+#include "client/projects/PullStaging.h"
 #include "platform/KVPathNames.h"
+#include "platform/KVRenameNoReplace.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <map>
 #include <set>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,12 +47,6 @@ namespace
         return ::lstat (pathOf (place), &info) == 0;
     }
 
-    bool onSameFileSystem (const juce::File& a, const juce::File& b)
-    {
-        struct stat first, second;
-        return ::stat (pathOf (a), &first) == 0 && ::stat (pathOf (b), &second) == 0 && first.st_dev == second.st_dev;
-    }
-
     /** Copies the file to the destination through a temporary file beside it, so that the
         destination never holds half a file. */
     bool copyIntoPlace (const juce::File& source, const juce::File& destination)
@@ -64,15 +62,44 @@ namespace
         stands there (a file the list did not show, a folder) stays, and the move fails. */
     bool renameWithoutReplacing (const juce::File& from, const juce::File& to)
     {
-        if (::renameat2 (AT_FDCWD, pathOf (from), AT_FDCWD, pathOf (to), RENAME_NOREPLACE) == 0)
-            return true;
+        return KVRenameNoReplace::move (pathOf (from), pathOf (to));
+    }
 
-        // File systems that do not know the flag: the check and the rename are two steps, and
-        // nothing else writes the folder while a pull holds it.
-        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+    bool isLink (const juce::File& file)
+    {
+        struct stat info;
+        return ::lstat (pathOf (file), &info) == 0 && S_ISLNK (info.st_mode);
+    }
+
+    /** Moves a link itself, dangling or not, to a place where nothing is; onto another file
+        system it is made again there with the same text. */
+    bool moveLink (const juce::File& from, const juce::File& to)
+    {
+        if (renameWithoutReplacing (from, to))
+            return true;
+        if (errno != EXDEV)
             return false;
 
-        return ! isTaken (to) && ::rename (pathOf (from), pathOf (to)) == 0;
+        std::vector<char> text (PATH_MAX + 1);
+        const auto length = ::readlink (pathOf (from), text.data(), text.size());
+        if (length < 0 || (size_t) length >= text.size())
+            return false;
+        text[(size_t) length] = 0;
+
+        if (::symlink (text.data(), pathOf (to)) != 0)
+            return false;
+        if (::unlink (pathOf (from)) == 0)
+            return true;
+
+        ::unlink (pathOf (to));
+        return false;
+    }
+
+    /** Moves a file, or a link as the link itself: the framework's move looks through a link,
+        and fails on one that leads nowhere. */
+    bool moveEntry (const juce::File& from, const juce::File& to)
+    {
+        return isLink (from) ? moveLink (from, to) : from.moveFileTo (to);
     }
 
     /** Makes the folders missing above the file, adding each one made to `made`, outermost
@@ -164,31 +191,6 @@ juce::File PullPlan::makeBackupFolder (const juce::File& backupRoot, const juce:
         folder = childOf (backupRoot, name + " " + stamp + " (" + juce::String (number) + ")");
 
     return folder;
-}
-
-juce::File PullPlan::makeStagingFolder (const juce::File& target)
-{
-    auto name = target.getFileName();
-    if (! isSinglePathComponent (name))
-        name = "Project";
-
-    const auto id = juce::Uuid().toString().substring (0, 12);
-    const auto parent = target.getParentDirectory();
-
-    // Beside the folder, its staged files are no change of the folder's own: the folder's
-    // watch, its hashing and the scanner's look into it never meet them. Only a folder that is
-    // a mount point of its own sends them inside, where the final renames stay on one file
-    // system.
-    juce::Array<juce::File> places;
-    if (onSameFileSystem (parent, target))
-        places.add (childOf (parent, "." + name + ".pulling-" + id));
-    places.add (childOf (target, ".korvanthell-pulling-" + id));
-
-    for (const auto& place : places)
-        if (place != juce::File() && ::mkdir (pathOf (place), 0700) == 0)
-            return place;
-
-    return {};
 }
 
 PullPlan PullPlan::prepare (const juce::File& target, const juce::var& localFiles, const ServerList& server,
@@ -324,7 +326,7 @@ bool PullPlan::commit (juce::Time now)
             if (move->renamed)
                 renameWithoutReplacing (move->to, move->from);
             else
-                move->to.moveFileTo (move->from);
+                moveEntry (move->to, move->from);
         }
 
         // Only folders made here, innermost first, and only while empty.
@@ -345,7 +347,7 @@ bool PullPlan::commit (juce::Time now)
         }
 
         const auto aside = destinationOf (backupFolder, path);
-        if (aside == juce::File() || ! makeFoldersAbove (aside, madeFolders) || ! file.moveFileTo (aside))
+        if (aside == juce::File() || ! makeFoldersAbove (aside, madeFolders) || ! moveEntry (file, aside))
             return false;
 
         done.push_back ({ file, aside, false });
@@ -401,6 +403,5 @@ bool PullPlan::commit (juce::Time now)
 
 void PullPlan::discard() const
 {
-    if (staging != juce::File() && staging.isDirectory())
-        staging.deleteRecursively();
+    PullStaging::remove (staging);
 }

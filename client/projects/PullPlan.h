@@ -11,11 +11,12 @@
     already holds elsewhere, and what has to be downloaded.
 
     A pull is all or nothing. Everything the folder lacks is first gathered in a hidden staging
-    folder on the folder's own file system (contents the folder holds under another path are
+    folder on the folder's own file system (PullStaging; contents the folder holds under another path are
     copied there, the rest is downloaded there); the folder itself is not touched meanwhile.
     Only once every file has arrived does commit() set aside the local files that the revision
     does not hold (into a dated folder under the misc folder, keeping their places relative to
-    the project folder, never deleted) and rename the new ones into place. A commit that cannot
+    the project folder, never deleted; a link goes as the link itself, whether it leads
+    anywhere or not) and rename the new ones into place. A commit that cannot
     finish undoes its own moves, so the folder ends up holding either exactly the revision's
     files or exactly what it held before.
 
@@ -49,17 +50,11 @@ public:
         is absolute, holds "." or ".." or an illegal name, or leads outside the folder. */
     static juce::File destinationOf (const juce::File& target, const juce::String& path);
 
-    /** Makes the hidden folder a pull into the target gathers its files in: beside the target
-        (".<name>.pulling-<id>") when the target's parent lies on the same file system and takes
-        new folders, else inside the target. Invalid when neither can be made. The revision's
-        files never include it: beside the folder it is outside, and inside it lives only as
-        long as the pull. */
-    static juce::File makeStagingFolder (const juce::File& target);
-
     /** Plans the pull of the checked list into the target and copies into the staging folder
         the contents the folder already has under other paths. Nothing of the target changes.
-        `localFiles` is the folder's file list as the revision hashing makes it. Files set aside
-        at the commit go to a dated folder under `backupRoot`. */
+        `localFiles` is the folder's file list as the revision hashing makes it. `staging` is
+        the folder PullStaging::make made for the pull. Files set aside at the commit go to a
+        dated folder under `backupRoot`. */
     static PullPlan prepare (const juce::File& target, const juce::var& localFiles, const ServerList& server,
                              const juce::File& staging, const juce::File& backupRoot);
 
@@ -76,7 +71,8 @@ public:
         could not (failure says why), and then every file of the folder is where it was. */
     bool commit (juce::Time now);
 
-    /** Removes the staging folder with whatever is in it (partial downloads included). */
+    /** Removes the staging folder with whatever is in it (partial downloads included) and
+        lets go of it. */
     void discard() const;
 
     juce::File getTarget() const         { return target; }

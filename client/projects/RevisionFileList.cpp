@@ -2,6 +2,7 @@
 
 #include "client/library/MediaLibManager.h"
 #include "client/projects/KVSha256.h"
+#include "client/projects/PullStaging.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,6 +26,17 @@ namespace
 
     /** How often the caller is asked whether to go on while the files are hashed. */
     constexpr int pollIntervalMs = 40;
+
+    /** Whether the file lies in a pull's staging folder inside the folder: its files are the
+        pull's, never the revision's, also where a killed pull left them. */
+    bool liesInPullStaging (const juce::File& file, const juce::File& folder)
+    {
+        for (auto parent = file.getParentDirectory(); parent.isAChildOf (folder); parent = parent.getParentDirectory())
+            if (PullStaging::isInnerName (parent.getFileName()))
+                return true;
+
+        return false;
+    }
 }
 
 juce::StringArray RevisionFileList::parsePatterns (const juce::String& text)
@@ -85,7 +97,8 @@ RevisionFileList::Result RevisionFileList::ofFile (const juce::File& file)
 }
 
 RevisionFileList::Result RevisionFileList::ofFolder (const juce::File& folder, const juce::File& root,
-                                                     const juce::StringArray& skipPatterns, const Poll& poll, int threads)
+                                                     const juce::StringArray& skipPatterns, const Poll& poll, int threads,
+                                                     DeadLinks deadLinks)
 {
     Result result;
 
@@ -96,7 +109,10 @@ RevisionFileList::Result RevisionFileList::ofFolder (const juce::File& folder, c
         const auto file = entry.getFile();
 
         // Only a file's own name counts: a file inside a folder whose name matches is listed.
-        if (matchesAny (file.getFileName(), skipPatterns))
+        if (matchesAny (file.getFileName(), skipPatterns) || liesInPullStaging (file, folder))
+            continue;
+
+        if (deadLinks == DeadLinks::passOver && file.isSymbolicLink() && ! file.exists())
             continue;
 
         Candidate candidate;

@@ -35,11 +35,18 @@ public:
         milliseconds, with the name of the file begun last; returning false cancels. */
     using Poll = std::function<bool (const juce::String& currentFileName)>;
 
+    /** What a link that leads nowhere does to a list. A revision cannot hold it (it has no
+        content), so it fails the list like any file that cannot be read; a pull, which only
+        compares the folder with a revision, passes over it and sets it aside when it is in
+        the way of a file of the revision. */
+    enum class DeadLinks { failTheList, passOver };
+
     /** Every file below the folder, recursively, hidden ones included, except those whose own
-        name matches one of the skip patterns (compared without regard to case). Relative
-        paths are taken from root. threads 0 means one per core. */
+        name matches one of the skip patterns (compared without regard to case) and those in a
+        pull's staging folder (PullStaging::isInnerName). Relative paths are taken from root.
+        threads 0 means one per core. */
     static Result ofFolder (const juce::File& folder, const juce::File& root, const juce::StringArray& skipPatterns,
-                            const Poll& poll = {}, int threads = 0);
+                            const Poll& poll = {}, int threads = 0, DeadLinks deadLinks = DeadLinks::failTheList);
 
     /** A revision that is a single file: one entry named by the file's name. */
     static Result ofFile (const juce::File& file);

@@ -14,6 +14,8 @@
 #include "client/library/KVMediaLibFile.h"
 #include "client/library/MediaLibManager.h"
 #include "client/library/PluginsManager.h"
+#include "client/model/db/DBWrapper.h"
+#include "client/model/records/GenericProject.h"
 #include "client/model/UserInfoManager.h"
 #include "client/model/records/KVSoftware.h"
 #include "client/net/MediaLibPullTask.h"
@@ -397,4 +399,30 @@ TEST_F (Startup, TrackingCommandNamesTheOtherStateAndScansOnlyWhenSwitchedOn)
     EXPECT_FALSE (app.perform (juce::ApplicationCommandTarget::InvocationInfo (12345)));
 }
 
+// A run that was killed while it pulled leaves the pull's staging folders: the next start removes
+// them at every tracked folder, and nothing of the folders themselves.
+TEST_F (Startup, TheStartRemovesWhatAKilledPullLeftAtTrackedFolders)
+{
+    s.storeLogin (kvtest::AppSession::nick, kvtest::AppSession::password);
+    const auto song = s.session.homeFolder.get().getChildFile ("Music/Song");
+    ASSERT_TRUE (song.getChildFile ("a.wav").create());
+
+    // A first run tracks the folder.
+    ASSERT_TRUE (s.start().isLoggedIn());
+    DBWrapper (kvtest::ClientSession::userDatabase()).trackRev (GenericProject (song, 3, 20, 0, 8, "h"), "{}", false);
+    s.app.reset();
+
+    // It was killed while a pull gathered files beside the folder, and another inside it.
+    const auto beside = song.getParentDirectory().getChildFile (".Song.pulling-0123456789ab");
+    const auto inside = song.getChildFile (".korvanthell-pulling-abcdef012345");
+    ASSERT_TRUE (beside.getChildFile ("000001.part").create());
+    ASSERT_TRUE (inside.getChildFile ("000001.part").create());
+
+    ASSERT_TRUE (s.start().isLoggedIn());
+    EXPECT_FALSE (beside.exists());
+    EXPECT_FALSE (inside.exists());
+    EXPECT_TRUE (song.getChildFile ("a.wav").existsAsFile());
+}
+
 } // namespace StartupTestFile
+

@@ -217,7 +217,10 @@ TEST_F (Core, EndingAPushTellsThePullThatWaitsForItAndRemovesEveryListing)
     EXPECT_TRUE (waiting->waitedPushRegistered.load());
     EXPECT_FALSE (service().doesTaskNeedAbortion (backup));
     EXPECT_TRUE (service().doesTaskNeedAbortion (waiting));
-    EXPECT_EQ (kvtest::ProjectSession::numRows(), 1);
+
+    // The ended task's row goes once no thread of the task runs any more.
+    EXPECT_TRUE (kvtest::pumpUntil ([] { return kvtest::ProjectSession::numRows() == 1; }))
+        << kvtest::ProjectSession::numRows() << " rows";
 }
 
 TEST_F (Core, ShutdownEndsEveryRunningTask)

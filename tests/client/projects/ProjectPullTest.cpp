@@ -4,6 +4,7 @@
 #include "client/net/Web.h"
 #include "client/projects/FileSystemWatcher.h"
 #include "client/projects/PullPlan.h"
+#include "client/projects/PullStaging.h"
 #include "client/projects/RevisionFileList.h"
 #include "support/client/StalledRequests.h"
 
@@ -14,6 +15,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+
+#include <unistd.h>
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
@@ -305,7 +308,7 @@ TEST_F (Pull, AFailedCutOrWrongDownloadFailsThePullAndRecordsNothing)
 {
     // A service that goes away in the middle of the transfer is told as one that cannot be
     // reached; what the service answered keeps its own text.
-    const juce::String notDownloaded ("Failed: 1 file could not be downloaded");
+    const juce::String notDownloaded ("Failed: \"new.wav\" could not be downloaded");
     const juce::String unreachable ("Failed: the service cannot be reached");
 
     struct Case { const char* name; FakeReply reply; juce::String status; };
@@ -349,6 +352,216 @@ TEST_F (Pull, AFailedCutOrWrongDownloadFailsThePullAndRecordsNothing)
             EXPECT_TRUE (kvtest::pumpUntil (noConnection)) << s.notices.get().joinIntoString (" | ");
         else
             EXPECT_FALSE (noConnection()) << s.notices.get().joinIntoString (" | ");
+
+        TaskPanel::getInstance()->getRow (0)->getTask()->abort();
+        ASSERT_TRUE (kvtest::pumpUntil ([] { return kvtest::ProjectSession::numRows() == 0; }));
+    }
+}
+
+
+namespace
+{
+    /** A folder of the pulls' leftovers and of things that only look like them. */
+    struct Leftovers
+    {
+        explicit Leftovers (const juce::File& folder) : song (folder) {}
+
+        juce::File beside (const juce::String& suffix) const
+        {
+            return song.getParentDirectory().getChildFile ("." + song.getFileName() + ".pulling-" + suffix);
+        }
+
+        juce::File inside (const juce::String& suffix) const { return song.getChildFile (".korvanthell-pulling-" + suffix); }
+
+        /** What a killed pull leaves: partial downloads beside the folder and, where a pull
+            staged inside it, a staged file there. */
+        void leave()
+        {
+            kvtest::ProjectSession::write (beside ("0123456789ab").getChildFile ("000001.part"), "half a take");
+            kvtest::ProjectSession::write (beside ("0123456789ab").getChildFile ("000002.part"), "");
+            kvtest::ProjectSession::write (inside ("abcdef012345").getChildFile ("000001.part"), "half a take");
+        }
+
+        /** Names that are not a pull's staging of this folder, and a link that has the name
+            of one: all of them stay, and nothing the link points to is touched. The one
+            inside the folder is the person's like any other file there. */
+        void lookAlikes()
+        {
+            kvtest::ProjectSession::write (beside ("notastaging!").getChildFile ("mine.txt"), "mine");
+            kvtest::ProjectSession::write (beside ("0123456789AB").getChildFile ("mine.txt"), "mine");
+            kvtest::ProjectSession::write (song.getParentDirectory().getChildFile (".Other.pulling-0123456789ab/keep.txt"), "other's");
+            kvtest::ProjectSession::write (song.getChildFile (".korvanthell-pulling-/mine.txt"), "mine");
+            kvtest::ProjectSession::write (linked.getChildFile ("precious.wav"), "precious");
+            ASSERT_EQ (::symlink (linked.getFullPathName().toRawUTF8(), beside ("aaaaaaaaaaaa").getFullPathName().toRawUTF8()), 0);
+        }
+
+        bool leftGone() const
+        {
+            return ! beside ("0123456789ab").exists() && ! inside ("abcdef012345").exists();
+        }
+
+        bool lookAlikesStay() const
+        {
+            return beside ("notastaging!").getChildFile ("mine.txt").existsAsFile()
+                && beside ("0123456789AB").getChildFile ("mine.txt").existsAsFile()
+                && song.getParentDirectory().getChildFile (".Other.pulling-0123456789ab/keep.txt").existsAsFile()
+                && beside ("aaaaaaaaaaaa").isSymbolicLink()
+                && linked.getChildFile ("precious.wav").loadFileAsString() == "precious";
+        }
+
+        juce::File song;
+        juce::File linked = song.getParentDirectory().getChildFile ("Outside/Linked");
+    };
+}
+
+TEST_F (Pull, WhatAKilledPullLeftGoesAtTheNextPullOfTheFolderAndNothingElseDoes)
+{
+    const auto song = s.folder ("Song");
+    s.write (song.getChildFile ("keep.wav"), "kept");
+    Leftovers left (song);
+    left.leave();
+    left.lookAlikes();
+    serve ({ { "keep.wav", "kept" }, { "new.wav", "new take" } });
+
+    pull (song);
+    ASSERT_TRUE (s.waitFor ("RevisionJustPulled"));
+
+    EXPECT_TRUE (left.leftGone());
+    EXPECT_TRUE (left.lookAlikesStay());
+    EXPECT_EQ (tree (song), juce::StringArray ({ "keep.wav=kept", "new.wav=new take" }));
+
+    // The staged file left inside was never the person's, the look-alike inside is: only that
+    // one was set aside, as the revision does not hold it.
+    const auto aside = backups().findChildFiles (juce::File::findDirectories, false);
+    ASSERT_EQ (aside.size(), 1);
+    EXPECT_EQ (tree (aside[0]), juce::StringArray (".korvanthell-pulling-/mine.txt=mine"));
+}
+
+TEST_F (Pull, AtTheStartWhatKilledPullsLeftAtTrackedFoldersGoesButARunningPullKeepsItsOwn)
+{
+    const auto song = s.folder ("Song");
+    const auto other = s.folder ("Other Song");
+    const auto pulled = s.folder ("Pulled Now");
+    s.write (song.getChildFile ("a.wav"), "a");
+    s.write (other.getChildFile ("b.wav"), "b");
+    s.write (pulled.getChildFile ("c.wav"), "c");
+
+    // Three tracked folders, each of a branch of its own.
+    auto* database = s.service()->getDatabase();
+    database->trackRev (GenericProject (song, 3, 20, 0, 8, "h"), "{}", false);
+    database->trackRev (GenericProject (other, 3, 21, 0, 9, "h"), "{}", false);
+    database->trackRev (GenericProject (pulled, 3, 22, 0, 11, "h"), "{}", false);
+
+    Leftovers leftAtSong (song), leftAtOther (other);
+    leftAtSong.leave();
+    leftAtSong.lookAlikes();
+    leftAtOther.leave();
+
+    // A pull into the third folder is on its way: its files wait in its staging folder.
+    serve ({ { "c.wav", "c" }, { "new.wav", "new take" } });
+    holdDownloads();
+    pull (pulled);
+    ASSERT_TRUE (kvtest::pumpUntil ([this] { return running() == 1; }, 10000));
+    ASSERT_EQ (stagingLeftovers (pulled).size(), 1);
+
+    ProjectManager::removeLeftPullStaging();
+
+    EXPECT_TRUE (leftAtSong.leftGone());
+    EXPECT_TRUE (leftAtOther.leftGone());
+    EXPECT_TRUE (leftAtSong.lookAlikesStay());
+    EXPECT_EQ (stagingLeftovers (pulled).size(), 1) << "the running pull's own staging stays";
+    EXPECT_EQ (tree (song), juce::StringArray ({ ".korvanthell-pulling-/mine.txt=mine", "a.wav=a" }));
+
+    // The running pull ends as it would have.
+    letDownloadsGo();
+    ASSERT_TRUE (s.waitFor ("RevisionJustPulled"));
+    EXPECT_EQ (tree (pulled), juce::StringArray ({ "c.wav=c", "new.wav=new take" }));
+    EXPECT_TRUE (stagingLeftovers (pulled).isEmpty());
+}
+
+// A link where the revision has a file is the person's like any file there: it is set aside as
+// the link itself, whether it leads anywhere or not, and what it leads to is not touched.
+TEST_F (Pull, ALinkWhereTheRevisionHasAFileIsSetAsideAsTheLinkItself)
+{
+    const auto outside = s.folder ("Outside/take.wav");
+    s.write (outside, "outside take");
+
+    struct Case { const char* name; juce::String linkText; };
+    const Case cases[] = {
+        { "dangling", "../Gone/take.wav" },
+        { "live", outside.getFullPathName() },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto song = s.folder (juce::String ("Song ") + c.name);
+        s.write (song.getChildFile ("keep.wav"), "kept");
+        ASSERT_TRUE (song.getChildFile ("Audio").createDirectory());
+        ASSERT_EQ (::symlink (c.linkText.toRawUTF8(), song.getChildFile ("Audio/take.wav").getFullPathName().toRawUTF8()), 0);
+        serve ({ { "keep.wav", "kept" }, { "Audio/take.wav", "their take" } });
+
+        s.broadcasts.heard.clear();
+        pull (song);
+        ASSERT_TRUE (s.waitFor ("RevisionJustPulled")) << kvtest::ProjectSession::firstStatus();
+
+        EXPECT_FALSE (song.getChildFile ("Audio/take.wav").isSymbolicLink());
+        EXPECT_EQ (song.getChildFile ("Audio/take.wav").loadFileAsString(), "their take");
+        EXPECT_EQ (outside.loadFileAsString(), "outside take");
+
+        juce::File aside;
+        for (const auto& folder : backups().findChildFiles (juce::File::findDirectories, false))
+            if (folder.getFileName().startsWith (song.getFileName() + " 20"))
+                aside = folder.getChildFile ("Audio/take.wav");
+        ASSERT_TRUE (aside.isSymbolicLink()) << aside.getFullPathName();
+        EXPECT_EQ (aside.getNativeLinkedTarget(), c.linkText);
+
+        // The next case pulls the same revision afresh.
+        s.service()->getDatabase()->untrackPath (song.getFullPathName());
+        s.service()->getDatabase()->deleteHistory (song.getFullPathName());
+    }
+}
+
+TEST_F (Pull, TheRowNamesTheFileBeingDownloadedByItsPathInTheProject)
+{
+    serve ({ { "Audio/take 1.wav", "take" } });
+    holdDownloads();
+
+    pull (s.folder ("Song"));
+    EXPECT_TRUE (statusBecomes ("Downloading Audio/take 1.wav"));
+
+    letDownloadsGo();
+    ASSERT_TRUE (s.waitFor ("RevisionJustPulled"));
+}
+
+// Files the service no longer has: the row names the first of them in the revision's order and
+// tells how many more there are.
+TEST_F (Pull, FilesMissingOnTheServiceAreNamed)
+{
+    struct Case { std::vector<std::string> missing; juce::String status; };
+    const Case cases[] = {
+        { { "b" }, "Failed: \"Audio/b.wav\" could not be downloaded" },
+        { { "d", "b" }, "Failed: \"Audio/b.wav\" and 1 more file could not be downloaded" },
+        { { "d", "c", "b" }, "Failed: \"Audio/b.wav\" and 2 more files could not be downloaded" },
+    };
+
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.status);
+        {
+            std::lock_guard<std::mutex> guard (c->lock);
+            c->faults.clear();
+        }
+        for (const auto& content : k.missing)
+            fail (content, FakeReply::withStatus (404));
+
+        const auto song = s.folder ("Song");
+        s.write (song.getChildFile ("a.wav"), "a");
+        serve ({ { "a.wav", "a" }, { "Audio/b.wav", "b" }, { "c.wav", "c" }, { "d.wav", "d" } });
+
+        pull (song);
+        ASSERT_TRUE (statusBecomes (k.status));
+        EXPECT_EQ (tree (song), juce::StringArray ("a.wav=a"));
 
         TaskPanel::getInstance()->getRow (0)->getTask()->abort();
         ASSERT_TRUE (kvtest::pumpUntil ([] { return kvtest::ProjectSession::numRows() == 0; }));
@@ -627,7 +840,7 @@ TEST_P (FailedPull, LeavesTheFolderAndItsRecordAsTheyWereAndTheNextBackupHoldsEv
     switch (fault)
     {
         case Fault::missingFile:
-            ASSERT_TRUE (statusBecomes ("Failed: 1 file could not be downloaded"));
+            ASSERT_TRUE (statusBecomes ("Failed: \"old.wav\" could not be downloaded"));
             break;
 
         case Fault::serviceGoesAway:

@@ -202,7 +202,8 @@ TEST_F (PullTask, FailedDownloadFailsThePullInsteadOfRecordingIt)
                                                   task, "down", task));
     task->startPendingTransfers (7);
 
-    EXPECT_TRUE (kvtest::pumpUntil ([] { return kvtest::ProjectSession::firstStatus() == "Failed: 1 file could not be downloaded"; }));
+    EXPECT_TRUE (kvtest::pumpUntil ([] { return kvtest::ProjectSession::firstStatus() == "Failed: \"gone\" could not be downloaded"; }))
+        << kvtest::ProjectSession::firstStatus();
     kvtest::pumpFor (50);
     EXPECT_TRUE (alive (task));
     EXPECT_FALSE (s.broadcasts.contains ("RevisionJustPulled"));

@@ -1,4 +1,5 @@
 #include "client/projects/PullPlan.h"
+#include "client/projects/PullStaging.h"
 #include "client/projects/RevisionFileList.h"
 #include "support/KVTestUtils.h"
 
@@ -60,7 +61,7 @@ namespace
         PullPlan prepare (const juce::var& server)
         {
             return PullPlan::prepare (target, localList(), PullPlan::checkServerList (target, server),
-                                      PullPlan::makeStagingFolder (target), backups);
+                                      PullStaging::make (target), backups);
         }
 
         /** The downloads of the plan arrive with these contents, by path. */
@@ -239,8 +240,8 @@ TEST_F (Plan, NothingMovesUntilEveryFileHasArrived)
 
 TEST_F (Plan, TheStagingFolderIsAHiddenFolderBesideTheTargetOfItsOwn)
 {
-    const auto first = PullPlan::makeStagingFolder (target);
-    const auto second = PullPlan::makeStagingFolder (target);
+    const auto first = PullStaging::make (target);
+    const auto second = PullStaging::make (target);
 
     for (const auto& staging : { first, second })
     {
@@ -250,8 +251,10 @@ TEST_F (Plan, TheStagingFolderIsAHiddenFolderBesideTheTargetOfItsOwn)
     }
     EXPECT_NE (first, second);
 
-    first.deleteRecursively();
-    second.deleteRecursively();
+    PullStaging::remove (first);
+    PullStaging::remove (second);
+    EXPECT_FALSE (first.exists());
+    EXPECT_FALSE (second.exists());
 }
 
 } // namespace PullPlanTestFile

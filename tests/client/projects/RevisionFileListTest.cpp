@@ -103,6 +103,29 @@ TEST (RevisionFileList, NothingToListIsVoidAndHashesTheTextNull)
     EXPECT_TRUE (RevisionFileList::ofFolder (empty.get(), empty.get(), skip).files.isVoid());
 }
 
+// A pull's staging folder inside the folder (one a killed pull left too) holds the pull's files,
+// never the person's: at any depth it is not listed. Folders that only look like one are.
+TEST (RevisionFileList, APullsStagingFolderIsNeverListed)
+{
+    kvtest::TempFolder folder;
+    write (folder / "song.wav", "take");
+    write (folder / ".korvanthell-pulling-0123456789ab/000001.part", "half a take");
+    write (folder / "Inner/.korvanthell-pulling-abcdef012345/000001.part", "half a take");
+    write (folder / ".korvanthell-pulling-0123456789AB/mine.txt", "mine");
+    write (folder / ".korvanthell-pulling-0123456789a/mine.txt", "mine");
+    write (folder / ".korvanthell-pulling-0123456789ab.txt", "mine");
+
+    const auto result = RevisionFileList::ofFolder (folder.get(), folder.get(), skip);
+    ASSERT_FALSE (result.failed());
+
+    juce::StringArray listed;
+    for (const auto& entry : *result.files.getArray())
+        listed.add (entry["relative_path"].toString());
+
+    EXPECT_EQ (listed, juce::StringArray ({ ".korvanthell-pulling-0123456789AB/mine.txt", ".korvanthell-pulling-0123456789a/mine.txt",
+                                            ".korvanthell-pulling-0123456789ab.txt", "song.wav" }));
+}
+
 TEST (RevisionFileList, SingleFileRevisionIsNamedByTheFileAndIgnoresSkipPatterns)
 {
     kvtest::TempFolder folder;
@@ -128,6 +151,23 @@ TEST (RevisionFileList, FileThatCannotBeReadFailsTheListWithItsName)
     EXPECT_EQ (result.unreadableFile, "gone.wav");
     EXPECT_TRUE (result.failed());
     EXPECT_TRUE (result.files.isVoid());   // never a list with a made-up hash
+}
+
+// A pull's comparison passes over a link that leads nowhere; a live one is described by what it
+// leads to.
+TEST (RevisionFileList, APullPassesOverALinkThatLeadsNowhere)
+{
+    kvtest::TempFolder folder;
+    write (folder / "a.wav", "a");
+    ASSERT_EQ (symlink ("/nonexistent/target.wav", (folder / "gone.wav").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (symlink ("a.wav", (folder / "live.wav").getFullPathName().toRawUTF8()), 0);
+
+    const auto result = RevisionFileList::ofFolder (folder.get(), folder.get(), skip, {}, 0, RevisionFileList::DeadLinks::passOver);
+    ASSERT_FALSE (result.failed()) << result.unreadableFile;
+    ASSERT_EQ (result.files.size(), 2);
+    EXPECT_EQ (result.files[0]["relative_path"].toString(), "a.wav");
+    EXPECT_EQ (result.files[1]["relative_path"].toString(), "live.wav");
+    EXPECT_EQ (result.files[1]["hash"].toString(), sha ("a"));
 }
 
 TEST (RevisionFileList, PollIsAskedBeforeReadingAndCanCancel)
