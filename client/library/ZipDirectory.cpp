@@ -1,10 +1,10 @@
+// Hand-written only for what libarchive cannot tell (shared data, pipes, PKWARE link fields): keep it to that.
+
 #include "client/library/ZipDirectory.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <unistd.h>
-
-// Written by hand only for what libarchive cannot tell (see the header): keep it to that.
 
 namespace
 {
