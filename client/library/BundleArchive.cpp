@@ -30,6 +30,12 @@ namespace
     const juce::String farTooLarge ("the backup declares far more data than an archive of its size can hold");
     const juce::String tooLong ("the backup holds a path too deep or too long to be unpacked");
     const juce::String cancelled ("the restore was cancelled");
+    const juce::String otherPacking ("the backup is packed by another method than deflate");
+
+    // The methods the client's writer and every common archiver pack bundles with. libarchive
+    // reads others too, but LZMA alone takes a dictionary of the size the archive asks for (4 GiB
+    // from a 200-byte archive), and a bundle never needs them.
+    constexpr juce::uint16 stored = 0, deflated = 8;
 
     // Bundles nest a few folders deep; a path far deeper only costs the unpacking and removal.
     constexpr int deepestPath = 32;
@@ -161,6 +167,8 @@ namespace
             return juce::Result::fail (holdsLink);
         if (type != 0 && type != S_IFREG && type != S_IFDIR)
             return juce::Result::fail (holdsSpecial);
+        if (entry.method != stored && entry.method != deflated)
+            return juce::Result::fail (otherPacking);
 
         auto path = entry.name;
         std::replace (path.begin(), path.end(), '\\', '/');

@@ -14,6 +14,8 @@
     - it is a plain file or folder: a plug-in bundle needs no link, so a link of either kind (a
       symbolic link in its Unix mode, a hard or symbolic link in its Unix extra field) or a
       device, pipe or socket is refused;
+    - it is stored or deflated, as bundles are packed (other methods cost memory a bundle never
+      needs: LZMA takes the dictionary the archive asks for);
     - no two entries share their bytes, and all of them together do not declare more than 100
       times the archive's size (deflate packs at most about 1032:1, and no real bundle more
       than a few to one);

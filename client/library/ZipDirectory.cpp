@@ -115,6 +115,7 @@ juce::Result ZipDirectory::read (int fd, juce::int64 length, const juce::String&
         entry.size = size;
         entry.packedSize = packed;
         entry.crc = le32 (record + 16);
+        entry.method = le16 (record + 10);
 
         const auto* extra = record + directoryEntryBytes + nameBytes;
         for (size_t q = 0; q < extraBytes;)
@@ -170,7 +171,7 @@ juce::Result ZipDirectory::read (int fd, juce::int64 length, const juce::String&
         if (localNameBytes != entry.name.size() || ! readAt (fd, entry.headerAt + localHeaderBytes, localName.data(), localNameBytes)
             || localName != entry.name)
             return refused;
-        if ((le16 (local + 6) & 1) != 0)
+        if ((le16 (local + 6) & 1) != 0 || le16 (local + 8) != entry.method)
             return refused;
 
         // libarchive takes a local size or checksum that differs from the directory's (and

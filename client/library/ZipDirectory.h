@@ -33,6 +33,7 @@ public:
         juce::int64 size = 0;          // what the entry says it unpacks to
         juce::int64 packedSize = 0;
         juce::uint32 crc = 0;
+        juce::uint16 method = 0;       // how the data is packed (0 stored, 8 deflated, ...)
     };
 
     /** Reads the directory of the archive open at fd, which is length bytes long. Fails with

@@ -476,6 +476,8 @@ TEST_F (PluginBundleBackup, AHostileBackupIsRefusedWithItsReasonAndLeavesNothing
           "the backup declares far more data than an archive of its size can hold" },
         { "a path longer than PATH_MAX", bytesOf (findings.getChildFile ("path_longer_than_path_max.zip")), nullptr, false, tooLong },
         { "a path deeper than any bundle", bytesOf (findings.getChildFile ("path_deeper_than_any_bundle.zip")), nullptr, false, tooLong },
+        { "LZMA asking for a 4 GiB dictionary", bytesOf (findings.getChildFile ("packed_lzma_with_4gib_dictionary.zip")), nullptr, false,
+          "the backup is packed by another method than deflate" },
         { "a bundle too big for the temporary folder's disk", bundle, aMegabyteFree, false, {} },
         { "a bundle too big for the plug-in folder's disk", bundle, aMegabyteFreeForPlugins, true, {} },
     };

@@ -251,6 +251,8 @@ TEST_F (PluginInstallFolders, AnArchiveThatCouldFillTheDiskOrLeaveWhatCannotBeRe
           "the backup declares far more data than an archive of its size can hold" },
         { "a path longer than PATH_MAX", findings.getChildFile ("path_longer_than_path_max.zip"), nullptr, tooLong },
         { "a path deeper than any bundle", findings.getChildFile ("path_deeper_than_any_bundle.zip"), nullptr, tooLong },
+        { "LZMA asking for a 4 GiB dictionary", findings.getChildFile ("packed_lzma_with_4gib_dictionary.zip"), nullptr,
+          "the backup is packed by another method than deflate" },
         { "a bundle too big for the disk", {}, [] (int) -> juce::int64 { return 1024 * 1024; },
           "the disk has too little free space for it (it needs 16.2 MB; 1.0 MB is free)" },
     };
