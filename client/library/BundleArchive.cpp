@@ -1,12 +1,19 @@
 #include "client/library/BundleArchive.h"
 
+#include "client/library/ZipDirectory.h"
 #include "platform/KVPathNames.h"
 
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
-#include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -18,17 +25,41 @@ namespace
     const juce::String holdsSpecial ("the backup holds a device, pipe or socket, which no plug-in is installed with");
     const juce::String holdsTwice ("the backup holds two files of the same name");
     const juce::String notWhole ("not all of its files could be written");
+    const juce::String badName ("the backup holds a file name that is not valid UTF-8");
+    const juce::String sharesData ("the backup's files share their data, which only a damaged or hostile archive does");
+    const juce::String farTooLarge ("the backup declares far more data than an archive of its size can hold");
+    const juce::String tooLong ("the backup holds a path too deep or too long to be unpacked");
+    const juce::String cancelled ("the restore was cancelled");
+    const juce::String otherPacking ("the backup is packed by another method than deflate");
 
-    constexpr juce::uint32 endOfDirectorySignature = 0x06054b50;
-    constexpr juce::uint32 directoryEntrySignature = 0x02014b50;
-    constexpr juce::uint16 unixExtraField = 0x000d;
-    constexpr int unixExtraFixedBytes = 12;   // times, user and group; a link's name follows
+    // The methods the client's writer and every common archiver pack bundles with. libarchive
+    // reads others too, but LZMA alone takes a dictionary of the size the archive asks for (4 GiB
+    // from a 200-byte archive), and a bundle never needs them.
+    constexpr juce::uint16 stored = 0, deflated = 8;
 
     // Bundles nest a few folders deep; a path far deeper only costs the unpacking and removal.
     constexpr int deepestPath = 32;
 
-    juce::uint16 le16 (const juce::uint8* p) { return (juce::uint16) (p[0] | (p[1] << 8)); }
-    juce::uint32 le32 (const juce::uint8* p) { return (juce::uint32) le16 (p) | ((juce::uint32) le16 (p + 2) << 16); }
+    // Deflate packs at most about 1032:1 and real bundles a few to one: a whole archive that
+    // declares more than this is a bomb, not a bundle.
+    constexpr juce::int64 largestRatio = 100;
+
+    // Room left on the disk beyond what the files need: a sixteenth more, a block for each
+    // entry (files and folders take whole blocks) and 16 MiB, so that the disk never fills.
+    constexpr juce::int64 blockBytes = 4096;
+    constexpr juce::int64 spareBytes = 16 * 1024 * 1024;
+
+    constexpr size_t chunkBytes = 65536;
+
+    juce::int64 systemFreeSpace (int folderFd)
+    {
+        struct statvfs info;
+        if (::fstatvfs (folderFd, &info) != 0)
+            return -1;
+        return (juce::int64) info.f_bavail * (juce::int64) info.f_frsize;
+    }
+
+    std::atomic<BundleArchive::FreeSpace> freeSpaceCall { systemFreeSpace };
 
     /** An open descriptor, closed when it goes. */
     struct Descriptor
@@ -49,91 +80,71 @@ namespace
         int fd;
     };
 
-    /** What the archive's central directory says of an entry beyond what the framework reads. */
-    struct Record
+    /** libarchive's seekable zip reader over the archive open at fd, from its start. */
+    struct Reader
     {
-        std::string name;
-        juce::uint32 attributes = 0;
-        bool linkField = false;   // a Unix extra field naming what the entry links to
-    };
-
-    /** Reads the archive's central directory the way the framework finds it; nothing when it
-        cannot be read whole. */
-    std::optional<std::vector<Record>> readDirectory (const juce::File& archive)
-    {
-        juce::FileInputStream in (archive);
-        if (in.failedToOpen())
-            return {};
-
-        // The end record lies within the last 64 KiB and a bit; the framework looks 1 MiB back.
-        const auto length = in.getTotalLength();
-        const auto tail = std::min<juce::int64> (length, 1048576 + 22);
-        juce::MemoryBlock end;
-        if (! in.setPosition (length - tail) || in.readIntoMemoryBlock (end, (ssize_t) tail) != (size_t) tail)
-            return {};
-
-        const auto* endBytes = static_cast<const juce::uint8*> (end.getData());
-        juce::int64 at = tail - 22;
-        while (at >= 0 && le32 (endBytes + at) != endOfDirectorySignature)
-            --at;
-        if (at < 0)
-            return {};
-
-        const int count = le16 (endBytes + at + 10);
-        juce::int64 offset = le32 (endBytes + at + 16);
-
-        // Some writers store the offset just past the first entry's signature.
-        juce::uint8 signature[4] {};
-        auto signatureAt = [&] (juce::int64 position)
+        explicit Reader (int fd)
         {
-            return position >= 0 && in.setPosition (position) && in.read (signature, 4) == 4 && le32 (signature) == directoryEntrySignature;
-        };
-        if (offset >= 4 && ! signatureAt (offset) && signatureAt (offset - 4))
-            offset -= 4;
-        if (offset >= length)
-            return {};
-
-        juce::MemoryBlock directory;
-        const auto size = (size_t) (length - offset);
-        if (! in.setPosition (offset) || in.readIntoMemoryBlock (directory, (ssize_t) size) != size)
-            return {};
-
-        const auto* bytes = static_cast<const juce::uint8*> (directory.getData());
-        std::vector<Record> records;
-        size_t pos = 0;
-
-        for (int i = 0; i < count; ++i)
-        {
-            if (pos + 46 > size || le32 (bytes + pos) != directoryEntrySignature)
-                return {};
-
-            const size_t nameBytes = le16 (bytes + pos + 28);
-            const size_t extraBytes = le16 (bytes + pos + 30);
-            const size_t commentBytes = le16 (bytes + pos + 32);
-            if (pos + 46 + nameBytes + extraBytes + commentBytes > size)
-                return {};
-
-            Record record;
-            record.attributes = le32 (bytes + pos + 38);
-            record.name.assign ((const char*) bytes + pos + 46, nameBytes);
-
-            const auto* extra = bytes + pos + 46 + nameBytes;
-            for (size_t q = 0; q + 4 <= extraBytes;)
-            {
-                const auto id = le16 (extra + q);
-                const size_t fieldBytes = le16 (extra + q + 2);
-                if (q + 4 + fieldBytes > extraBytes)
-                    return {};
-                if (id == unixExtraField && fieldBytes > (size_t) unixExtraFixedBytes)
-                    record.linkField = true;
-                q += 4 + fieldBytes;
-            }
-
-            records.push_back (std::move (record));
-            pos += 46 + nameBytes + extraBytes + commentBytes;
+            if (archive == nullptr || ::lseek (fd, 0, SEEK_SET) != 0)
+                return;
+            archive_read_support_format_zip_seekable (archive);
+            // Every entry as stored: macOS metadata entries are not folded into others.
+            archive_read_set_format_option (archive, "zip", "mac-ext", nullptr);
+            opened = archive_read_open_fd (archive, fd, chunkBytes) == ARCHIVE_OK;
         }
 
-        return records;
+        ~Reader()
+        {
+            if (archive != nullptr)
+                archive_read_free (archive);
+        }
+
+        struct archive* archive = archive_read_new();
+        bool opened = false;
+
+        JUCE_DECLARE_NON_COPYABLE (Reader)
+    };
+
+    bool shouldStop()
+    {
+        return juce::Thread::currentThreadShouldExit();
+    }
+
+    /** Whether the bytes are UTF-8 as the standard has it: no stray or missing continuation
+        byte, no overlong form, no surrogate, nothing past U+10FFFF. */
+    bool isValidUtf8 (const std::string& bytes)
+    {
+        const auto size = bytes.size();
+        for (size_t i = 0; i < size;)
+        {
+            const auto lead = (unsigned char) bytes[i];
+            if (lead < 0x80)
+            {
+                ++i;
+                continue;
+            }
+
+            size_t more;
+            juce::uint32 code, least;
+            if ((lead & 0xe0) == 0xc0)      { more = 1; code = lead & 0x1f; least = 0x80; }
+            else if ((lead & 0xf0) == 0xe0) { more = 2; code = lead & 0x0f; least = 0x800; }
+            else if ((lead & 0xf8) == 0xf0) { more = 3; code = lead & 0x07; least = 0x10000; }
+            else return false;
+
+            if (size - i <= more)
+                return false;
+            for (size_t k = 1; k <= more; ++k)
+            {
+                const auto next = (unsigned char) bytes[i + k];
+                if ((next & 0xc0) != 0x80)
+                    return false;
+                code = (code << 6) | (next & 0x3f);
+            }
+            if (code < least || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+                return false;
+            i += more + 1;
+        }
+        return true;
     }
 
     /** An entry's place in the folder: its path's components and whether it is a folder. */
@@ -143,34 +154,121 @@ namespace
         bool folder = false;
     };
 
-    /** Where the entry goes, or the reason it is refused. The name is relative, each component
-        a plain name; a link or special file of any kind is refused. */
-    juce::Result placeOf (const juce::ZipFile::ZipEntry& entry, const Record& record, Place& place)
+    /** Where the entry goes, or the reason it is refused. The name is valid UTF-8, relative,
+        each component a plain name; a link or special file of any kind is refused. */
+    juce::Result placeOf (const ZipDirectory::Entry& entry, size_t folderPathBytes, Place& place)
     {
-        const auto mode = entry.externalFileAttributes >> 16;
-        const auto type = mode & S_IFMT;
+        // Before any text is made of it: the framework reads invalid UTF-8 as other characters.
+        if (entry.name.find ('\0') != std::string::npos || ! isValidUtf8 (entry.name))
+            return juce::Result::fail (badName);
 
-        if (entry.isSymbolicLink || type == S_IFLNK || record.linkField)
+        const auto type = entry.unixMode & S_IFMT;
+        if (type == S_IFLNK || entry.linkField)
             return juce::Result::fail (holdsLink);
         if (type != 0 && type != S_IFREG && type != S_IFDIR)
             return juce::Result::fail (holdsSpecial);
+        if (entry.method != stored && entry.method != deflated)
+            return juce::Result::fail (otherPacking);
 
-        auto path = entry.filename.replaceCharacter ('\\', '/');
-        if (path.startsWithChar ('/') || path.contains ("//"))
+        auto path = entry.name;
+        std::replace (path.begin(), path.end(), '\\', '/');
+        place.folder = type == S_IFDIR || (! path.empty() && path.back() == '/');
+        if (! path.empty() && path.back() == '/')
+            path.pop_back();
+        if (path.empty() || path.front() == '/')
             return juce::Result::fail (cannotUnpack);
-        place.folder = type == S_IFDIR || path.endsWithChar ('/');
-        if (path.endsWithChar ('/'))
-            path = path.dropLastCharacters (1);
+
+        // Whatever is unpacked can be named, and so removed, by path as well.
+        if (folderPathBytes + 1 + path.size() >= PATH_MAX)
+            return juce::Result::fail (tooLong);
 
         place.parts.clear();
-        place.parts.addTokens (path, "/", {});
-        if (place.parts.isEmpty() || place.parts.size() > deepestPath)
-            return juce::Result::fail (cannotUnpack);
-        for (const auto& part : place.parts)
-            if (! isSinglePathComponent (part))
+        for (size_t start = 0;;)
+        {
+            if (place.parts.size() >= deepestPath)
+                return juce::Result::fail (tooLong);
+
+            const auto slash = path.find ('/', start);
+            const auto part = path.substr (start, slash == std::string::npos ? std::string::npos : slash - start);
+            const auto name = juce::String::fromUTF8 (part.data(), (int) part.size());
+            if (! isSinglePathComponent (name))
                 return juce::Result::fail (cannotUnpack);
+            place.parts.add (name);
+
+            if (slash == std::string::npos)
+                break;
+            start = slash + 1;
+        }
 
         return juce::Result::ok();
+    }
+
+    /** What libarchive says of the entry it read for the directory's entry: a plain file of the
+        declared size or a folder, nothing encrypted. */
+    juce::Result kindOf (struct archive_entry* header, const ZipDirectory::Entry& entry, Place& place)
+    {
+        const auto type = archive_entry_filetype (header);
+        if (type == AE_IFLNK || archive_entry_hardlink (header) != nullptr)
+            return juce::Result::fail (holdsLink);
+        if (type != AE_IFREG && type != AE_IFDIR)
+            return juce::Result::fail (holdsSpecial);
+        if (entry.encrypted || archive_entry_is_encrypted (header))
+            return juce::Result::fail (cannotUnpack);
+
+        if (type == AE_IFDIR)
+            place.folder = true;
+        else if (place.folder || (archive_entry_size_is_set (header) && archive_entry_size (header) != entry.size))
+            return juce::Result::fail (cannotUnpack);
+        return juce::Result::ok();
+    }
+
+    /** The next header, matched to the directory's entry i (libarchive reads them in the
+        order of their headers, as the directory's entries are sorted). A warning passes: it
+        reports a name it could not convert to the program's locale, and names are taken from
+        the directory. */
+    juce::Result nextHeader (Reader& reader, const std::vector<ZipDirectory::Entry>& entries, size_t i, Place& place)
+    {
+        struct archive_entry* header = nullptr;
+        const int read = archive_read_next_header (reader.archive, &header);
+        if (read < ARCHIVE_WARN || i >= entries.size())
+            return juce::Result::fail (cannotUnpack);
+        return kindOf (header, entries[i], place);
+    }
+
+    bool atEnd (Reader& reader)
+    {
+        struct archive_entry* header = nullptr;
+        return archive_read_next_header (reader.archive, &header) == ARCHIVE_EOF;
+    }
+
+    /** Every header read once before anything is written. */
+    juce::Result checkKinds (int archiveFd, const std::vector<ZipDirectory::Entry>& entries, std::vector<Place>& places)
+    {
+        Reader reader (archiveFd);
+        if (! reader.opened)
+            return juce::Result::fail (cannotUnpack);
+
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (const auto kind = nextHeader (reader, entries, i, places[i]); kind.failed())
+                return kind;
+
+        return atEnd (reader) ? juce::Result::ok() : juce::Result::fail (cannotUnpack);
+    }
+
+    /** Whether the declared total fits into the folder's file system with room to spare. */
+    juce::Result checkRoom (int folderFd, juce::int64 total, size_t count)
+    {
+        const auto free = freeSpaceCall.load() (folderFd);
+        if (free < 0)
+            return juce::Result::ok();   // unknown: a write that does not fit fails by itself
+
+        const auto needed = total + total / 16 + ((juce::int64) count + 1) * blockBytes + spareBytes;
+        if (needed <= free)
+            return juce::Result::ok();
+
+        return juce::Result::fail ("the disk has too little free space for it (it needs "
+                                   + juce::File::descriptionOfSizeInBytes (needed) + "; "
+                                   + juce::File::descriptionOfSizeInBytes (free) + " is free)");
     }
 
     /** The folder name inside the open folder at, made when it is missing; never a link. */
@@ -198,24 +296,24 @@ namespace
     }
 
     /** Creates the file new in the open folder at and fills it with the entry's bytes. */
-    juce::Result writeFile (juce::ZipFile& zip, int index, int at, const juce::String& name)
+    juce::Result writeFile (Reader& reader, juce::int64 expected, int at, const juce::String& name)
     {
-        const auto expected = zip.getEntry (index)->uncompressedSize;
-        std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
-        if (in == nullptr)
-            return juce::Result::fail (cannotUnpack);
-
         Descriptor out (::openat (at, name.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (out.fd < 0)
             return juce::Result::fail (errno == EEXIST || errno == ELOOP || errno == EISDIR ? holdsTwice : notWhole);
 
         // An entry is never written longer than it says it is.
-        juce::HeapBlock<char> buffer (65536);
+        juce::HeapBlock<char> buffer (chunkBytes);
         juce::int64 total = 0;
         for (;;)
         {
-            const auto got = in->read (buffer, 65536);
-            if (got <= 0)
+            if (shouldStop())
+                return juce::Result::fail (cancelled);
+
+            const auto got = archive_read_data (reader.archive, buffer, chunkBytes);
+            if (got < 0)
+                return juce::Result::fail (cannotUnpack);
+            if (got == 0)
                 break;
             total += got;
             if (total > expected)
@@ -231,40 +329,23 @@ namespace
         return juce::Result::ok();
     }
 
-    juce::Result unpackEntries (juce::ZipFile& zip, const std::vector<Record>& records, int folderFd)
+    juce::Result writeEntries (int archiveFd, const std::vector<ZipDirectory::Entry>& entries,
+                               std::vector<Place>& places, int folderFd)
     {
-        const int count = zip.getNumEntries();
-        if (count <= 0)
-            return juce::Result::fail ("the backup holds no files");
-        if (folderFd < 0)
+        Reader reader (archiveFd);
+        if (! reader.opened)
             return juce::Result::fail (cannotUnpack);
 
-        // The directory read here is the one the framework read.
-        if (records.size() != (size_t) count)
-            return juce::Result::fail (cannotUnpack);
-        for (int i = 0; i < count; ++i)
+        for (size_t i = 0; i < entries.size(); ++i)
         {
-            const auto& record = records[(size_t) i];
-            const auto* entry = zip.getEntry (i);
-            if (record.name.find ('\0') != std::string::npos || record.attributes != entry->externalFileAttributes
-                || juce::String::fromUTF8 (record.name.data(), (int) record.name.size()) != entry->filename)
-                return juce::Result::fail (cannotUnpack);
-        }
+            if (shouldStop())
+                return juce::Result::fail (cancelled);
 
-        // Every entry is checked before anything is written: a refused archive writes nothing.
-        std::vector<Place> places ((size_t) count);
-        for (int i = 0; i < count; ++i)
-        {
-            const auto result = placeOf (*zip.getEntry (i), records[(size_t) i], places[(size_t) i]);
-            if (result.failed())
-                return result;
-        }
+            auto& place = places[i];
+            if (const auto kind = nextHeader (reader, entries, i, place); kind.failed())
+                return kind;
 
-        for (int i = 0; i < count; ++i)
-        {
-            const auto& place = places[(size_t) i];
             const int folders = place.parts.size() - (place.folder ? 0 : 1);
-
             Descriptor current;
             int at = folderFd;
             for (int p = 0; p < folders; ++p)
@@ -277,11 +358,11 @@ namespace
             }
 
             if (! place.folder)
-                if (const auto result = writeFile (zip, i, at, place.parts[folders]); result.failed())
+                if (const auto result = writeFile (reader, entries[i].size, at, place.parts[folders]); result.failed())
                     return result;
         }
 
-        return juce::Result::ok();
+        return atEnd (reader) ? juce::Result::ok() : juce::Result::fail (cannotUnpack);
     }
 
     Descriptor openRoot (const juce::File& folder)
@@ -292,19 +373,54 @@ namespace
 
 namespace BundleArchive
 {
-    juce::Result unpack (const juce::File& archive, int folderFd)
+    juce::Result unpack (const juce::File& archive, int folderFd, const juce::File& folder)
     {
-        const auto records = readDirectory (archive);
-        if (! records.has_value())
+        if (folderFd < 0)
+            return juce::Result::fail (cannotUnpack);
+        if (shouldStop())
+            return juce::Result::fail (cancelled);
+
+        // One descriptor for both readings, so both read the same file.
+        const Descriptor in (::open (archive.getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat info;
+        if (in.fd < 0 || ::fstat (in.fd, &info) != 0 || ! S_ISREG (info.st_mode))
             return juce::Result::fail (cannotUnpack);
 
-        juce::ZipFile zip (archive);
-        return unpackEntries (zip, *records, folderFd);
+        std::vector<ZipDirectory::Entry> entries;
+        if (const auto read = ZipDirectory::read (in.fd, (juce::int64) info.st_size, cannotUnpack, sharesData, entries); read.failed())
+            return read;
+        if (entries.empty())
+            return juce::Result::fail ("the backup holds no files");
+
+        // Every entry is checked before anything is written: a refused archive writes nothing.
+        const auto folderPathBytes = folder.getFullPathName().getNumBytesAsUTF8();
+        std::vector<Place> places (entries.size());
+        juce::int64 total = 0;
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            if (const auto place = placeOf (entries[i], folderPathBytes, places[i]); place.failed())
+                return place;
+            total += entries[i].size;
+        }
+
+        if (total > largestRatio * (juce::int64) info.st_size)
+            return juce::Result::fail (farTooLarge);
+        if (const auto kinds = checkKinds (in.fd, entries, places); kinds.failed())
+            return kinds;
+        if (const auto room = checkRoom (folderFd, total, entries.size()); room.failed())
+            return room;
+
+        return writeEntries (in.fd, entries, places, folderFd);
     }
 
     juce::Result unpack (const juce::File& archive, const juce::File& folder)
     {
         const auto root = openRoot (folder);
-        return unpack (archive, root.fd);
+        return unpack (archive, root.fd, folder);
+    }
+
+    void setFreeSpace (FreeSpace freeSpace)
+    {
+        freeSpaceCall = freeSpace != nullptr ? freeSpace : systemFreeSpace;
     }
 }

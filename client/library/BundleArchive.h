@@ -3,25 +3,43 @@
 #include <juce_core/juce_core.h>
 
 /**
-    A plug-in backup's archive unpacked so that nothing is ever written outside its folder.
+    A plug-in backup's archive unpacked so that nothing is ever written outside its folder and
+    no archive can fill the disk or leave what cannot be removed.
 
-    The framework's own unpacking checks only an entry's parent folders for links: a link entry
-    followed by a file of the same name writes that file wherever the link points, and the links
-    themselves are installed. Here every folder is opened one component at a time without
-    following a link, every file is created new (never over anything, never through a link) and
-    filled with the bytes read from its entry. A plug-in bundle needs no link, so an archive
-    holding a link entry of either kind (a symbolic link in the entry's Unix mode, a hard or
-    symbolic link in its Unix extra field) or a device, pipe or socket is refused before anything
-    is written.
+    The archive is read by libarchive (its seekable zip reader, which reads the archive's own
+    directory), together with ZipDirectory for what libarchive does not tell. Every entry is
+    checked before anything is written, and a refused archive writes nothing:
+    - its name is valid UTF-8, relative, each component a plain name, no deeper than a bundle
+      goes and, below the folder, no longer than a path the system can name (PATH_MAX);
+    - it is a plain file or folder: a plug-in bundle needs no link, so a link of either kind (a
+      symbolic link in its Unix mode, a hard or symbolic link in its Unix extra field) or a
+      device, pipe or socket is refused;
+    - it is stored or deflated, as bundles are packed (other methods cost memory a bundle never
+      needs: LZMA takes the dictionary the archive asks for);
+    - no two entries share their bytes, and all of them together do not declare more than 100
+      times the archive's size (deflate packs at most about 1032:1, and no real bundle more
+      than a few to one);
+    - the declared total, with a margin, fits into the free space of the folder's file system.
+    Then every folder is opened one component at a time without following a link, and every
+    file is created new (never over anything, never through a link) and filled with the
+    entry's bytes, never more than it declared. The unpacking stops when the thread running it
+    is asked to (between entries and within a large one).
 
     The failure's text says why in the user's words.
 */
 namespace BundleArchive
 {
-    /** Unpacks the archive file into the open folder folderFd (which holds nothing yet). */
-    juce::Result unpack (const juce::File& archive, int folderFd);
+    /** Unpacks the archive file into the open folder folderFd (which holds nothing yet) at the
+        path folder. */
+    juce::Result unpack (const juce::File& archive, int folderFd, const juce::File& folder);
 
     /** Unpacks the archive file into the folder, which exists and holds nothing yet; the folder
         itself is not a link. */
     juce::Result unpack (const juce::File& archive, const juce::File& folder);
+
+    /** The bytes free for this user on the file system of the open folder, or -1 when unknown. */
+    using FreeSpace = juce::int64 (*) (int folderFd);
+
+    /** Sets the free-space figure used from now on (a test's); nullptr puts the system's back. */
+    void setFreeSpace (FreeSpace freeSpace);
 }

@@ -4,6 +4,7 @@
 #include "client/library/MediaLibManager.h"
 
 #include "client/comm/KVIpcServer.h"
+#include "client/library/FolderRemoval.h"
 #include "client/library/KVMediaLibFile.h"
 #include "client/library/PluginInstall.h"
 #include "client/library/PluginsManager.h"
@@ -263,10 +264,11 @@ bool MediaLibManager::restorePluginBundle (KVMediaLibFile* item)
     const auto target = item->GetItemAsFile (false);
     const bool packed = ! PluginsManager::isSingleFilePlugin (item);
 
-    // The download's own failure is on the task already.
+    // The download's own failure is on the task already. The private folder goes by
+    // descriptors, whatever an unpacking left in it.
     if (! archive.existsAsFile() || target == juce::File())
     {
-        staging.deleteRecursively();
+        FolderRemoval::removeFolder (staging);
         return true;
     }
 
@@ -280,7 +282,7 @@ bool MediaLibManager::restorePluginBundle (KVMediaLibFile* item)
         const auto unpacked = staging.getChildFile ("bundle");
         result = unpacked.createDirectory().wasOk() ? PluginInstall::unpack (archive, unpacked)
                                                     : juce::Result::fail ("the backup cannot be unpacked");
-        unpacked.deleteRecursively();
+        FolderRemoval::removeFolder (unpacked);
     }
 
     if (result.wasOk())
@@ -293,7 +295,7 @@ bool MediaLibManager::restorePluginBundle (KVMediaLibFile* item)
             result = PluginInstall::install (archive, packed, target);
     }
 
-    staging.deleteRecursively();
+    FolderRemoval::removeFolder (staging);
 
     if (result.wasOk())
         return true;

@@ -1,13 +1,13 @@
 #include "client/library/PluginInstall.h"
 
 #include "client/library/BundleArchive.h"
+#include "client/library/FolderRemoval.h"
 #include "platform/KVPathNames.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
@@ -33,48 +33,6 @@ namespace
     bool sameFile (const struct stat& a, const struct stat& b)
     {
         return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-    }
-
-    /** The names in the open folder at, "." and ".." left out; empty when it cannot be read. */
-    std::vector<std::string> namesIn (int at)
-    {
-        std::vector<std::string> names;
-        const int fd = ::openat (at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            return names;
-        DIR* dir = ::fdopendir (fd);
-        if (dir == nullptr)
-        {
-            ::close (fd);
-            return names;
-        }
-        while (const auto* entry = ::readdir (dir))
-            if (std::strcmp (entry->d_name, ".") != 0 && std::strcmp (entry->d_name, "..") != 0)
-                names.emplace_back (entry->d_name);
-        ::closedir (dir);
-        return names;
-    }
-
-    /** Removes name in the open folder at with everything it holds. Links are removed as
-        links, never followed; the walk goes from folder descriptor to folder descriptor, so
-        a folder replaced by a link meanwhile is not entered. */
-    bool removeTree (int at, const char* name, int depth = 0)
-    {
-        if (::unlinkat (at, name, 0) == 0 || errno == ENOENT)
-            return true;
-        if ((errno != EISDIR && errno != EPERM) || depth > 64)
-            return false;
-
-        const int fd = ::openat (at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-
-        bool whole = true;
-        for (const auto& child : namesIn (fd))
-            whole = removeTree (fd, child.c_str(), depth + 1) && whole;
-        ::close (fd);
-
-        return ::unlinkat (at, name, AT_REMOVEDIR) == 0 && whole;
     }
 
     /** Whether candidate is the name of a hidden folder that a restore of name makes. */
@@ -114,7 +72,7 @@ namespace
         with the process that held it. */
     void removeLeftHiddenFolders (int at, const juce::String& name)
     {
-        for (const auto& child : namesIn (at))
+        for (const auto& child : FolderRemoval::namesIn (at))
         {
             if (! isHiddenFolderName (juce::String::fromUTF8 (child.data(), (int) child.size()), name))
                 continue;
@@ -122,7 +80,7 @@ namespace
             const int fd = openLocked (at, child.c_str());
             if (fd < 0)
                 continue;
-            removeTree (at, child.c_str());
+            FolderRemoval::removeTree (at, child.c_str());
             ::close (fd);
         }
     }
@@ -176,7 +134,7 @@ namespace
             if (fd < 0)
                 return;
             if (! moved)
-                removeTree (at, folder.getFileName().toRawUTF8());
+                FolderRemoval::removeTree (at, folder.getFileName().toRawUTF8());
             ::close (fd);
         }
 
@@ -307,7 +265,7 @@ namespace PluginInstall
         // single file is copied into it.
         if (packed)
         {
-            if (const auto result = BundleArchive::unpack (source, hidden.descriptor()); result.failed())
+            if (const auto result = BundleArchive::unpack (source, hidden.descriptor(), hidden.file()); result.failed())
                 return result;
 
             const auto moved = moveWithoutReplacing (hidden.file(), target, true);

@@ -1,5 +1,7 @@
 #include "client/library/StagingFolder.h"
 
+#include "client/library/FolderRemoval.h"
+
 #include <stdlib.h>
 
 std::unique_ptr<StagingFolder> StagingFolder::create()
@@ -15,5 +17,6 @@ std::unique_ptr<StagingFolder> StagingFolder::create()
 
 StagingFolder::~StagingFolder()
 {
-    folder.deleteRecursively();
+    // By descriptors: what was unpacked here may be named by a path longer than PATH_MAX.
+    FolderRemoval::removeFolder (folder);
 }

@@ -7,8 +7,9 @@
 /**
     A private folder in the temporary folder ("korvanthell-restore-" and a unique ending,
     readable by this user only, so nobody can swap what is written there before it is used).
-    It is removed with everything in it when its owner lets it go: whoever holds the work that
-    reads or writes it holds the folder, and the folder lives exactly as long as that work.
+    It is removed with everything in it when its owner lets it go, whatever it holds (see
+    FolderRemoval): whoever holds the work that reads or writes it holds the folder, and the
+    folder lives exactly as long as that work.
 */
 class StagingFolder
 {

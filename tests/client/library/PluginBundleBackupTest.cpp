@@ -4,6 +4,7 @@
 // whole whichever file system the temporary folder is on, and a restore that fails says so and
 // leaves the plug-in folder as it was).
 
+#include "client/library/BundleArchive.h"
 #include "client/library/KVMediaLibFile.h"
 #include "client/library/MediaLibManager.h"
 #include "client/library/PluginsManager.h"
@@ -18,6 +19,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +32,33 @@ using kvtest::LibraryFixture;
 
 namespace
 {
+    /** The folder whose file system the free-space figures below speak of. */
+    std::string& smallDiskFolder()
+    {
+        static std::string folder;
+        return folder;
+    }
+
+    /** A megabyte free on every file system: the disk the backup comes into is full. */
+    juce::int64 aMegabyteFree (int) { return 1024 * 1024; }
+
+    /** A megabyte free on the plug-in folder's file system only, plenty elsewhere. */
+    juce::int64 aMegabyteFreeForPlugins (int folderFd)
+    {
+        char path[4096] {};
+        const auto link = "/proc/self/fd/" + std::to_string (folderFd);
+        const auto length = ::readlink (link.c_str(), path, sizeof (path) - 1);
+        const std::string folder (path, length > 0 ? (size_t) length : 0);
+        return folder.rfind (smallDiskFolder(), 0) == 0 ? 1024 * 1024 : 1024LL * 1024 * 1024 * 1024;
+    }
+
+    /** The free-space figures of the test in place for its run. */
+    struct ScopedFreeSpace
+    {
+        explicit ScopedFreeSpace (BundleArchive::FreeSpace figure) { BundleArchive::setFreeSpace (figure); }
+        ~ScopedFreeSpace() { BundleArchive::setFreeSpace (nullptr); }
+    };
+
     struct PluginBundleBackup : public LibraryFixture
     {
         void SetUp() override
@@ -235,6 +264,17 @@ namespace
             EXPECT_EQ (stagingFolders(), stagingBefore);
         }
 
+        /** Everything in the temporary folder, by name. */
+        static juce::StringArray temporaryFiles()
+        {
+            juce::StringArray names;
+            for (const auto& f : juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                     .findChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false))
+                names.add (f.getFileName());
+            names.sort (false);
+            return names;
+        }
+
         KVMediaLibFile* echo = nullptr;
         std::string previousTemp;
         bool hadTemp = false;
@@ -405,6 +445,74 @@ TEST_F (PluginBundleBackup, ABackupHoldingALinkInstallsNothingAndWritesNothingOu
         EXPECT_EQ (namesOf (after), namesOf (before));
         EXPECT_TRUE (after == before);
         EXPECT_EQ (stagingFolders(), stagingBefore);
+    }
+}
+
+TEST_F (PluginBundleBackup, AHostileBackupIsRefusedWithItsReasonAndLeavesNothingBehind)
+{
+    // The committed findings of the archive reader's fuzzing, each as the server would send it.
+    const auto findings = juce::File (KV_TEST_FIXTURES).getChildFile ("fuzz/bundle_archive");
+    const juce::String badName ("the backup holds a file name that is not valid UTF-8");
+    const juce::String shared ("the backup's files share their data, which only a damaged or hostile archive does");
+    const juce::String tooLong ("the backup holds a path too deep or too long to be unpacked");
+    const auto bundle = bytesOf (PluginsManager::getInstance()->compressPlugin (makeBundle ("Echo.vst3")).archive);
+    userBundle (pluginFolder().getChildFile ("Other.vst3"));
+    smallDiskFolder() = pluginFolder().getFullPathName().toStdString();
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock archive;
+        BundleArchive::FreeSpace freeSpace;   // nullptr: the disk's own
+        bool asked;                           // refused only once the person agreed
+        juce::String reason;                  // empty: starts with diskFull
+    };
+    const Case cases[] {
+        { "a name with a lone continuation byte", bytesOf (findings.getChildFile ("name_lone_continuation_byte.zip")), nullptr, false, badName },
+        { "a name that ends in a cut-off lead byte", bytesOf (findings.getChildFile ("name_cut_off_lead_byte.zip")), nullptr, false, badName },
+        { "ten entries sharing one stream", bytesOf (findings.getChildFile ("entries_share_one_stream.zip")), nullptr, false, shared },
+        { "an entry whose data holds the next entry", bytesOf (findings.getChildFile ("entry_data_holds_next_entry.zip")), nullptr, false, shared },
+        { "a total far beyond the archive's size", bytesOf (findings.getChildFile ("total_far_beyond_archive_size.zip")), nullptr, false,
+          "the backup declares far more data than an archive of its size can hold" },
+        { "a path longer than PATH_MAX", bytesOf (findings.getChildFile ("path_longer_than_path_max.zip")), nullptr, false, tooLong },
+        { "a path deeper than any bundle", bytesOf (findings.getChildFile ("path_deeper_than_any_bundle.zip")), nullptr, false, tooLong },
+        { "LZMA asking for a 4 GiB dictionary", bytesOf (findings.getChildFile ("packed_lzma_with_4gib_dictionary.zip")), nullptr, false,
+          "the backup is packed by another method than deflate" },
+        { "a bundle too big for the temporary folder's disk", bundle, aMegabyteFree, false, {} },
+        { "a bundle too big for the plug-in folder's disk", bundle, aMegabyteFreeForPlugins, true, {} },
+    };
+
+    alerts.presetAnswer = 0;   // "Install", when asked
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_GT (c.archive.getSize(), 0u);
+        serveArchive (c.archive);
+        ScopedFreeSpace space (c.freeSpace);
+        const auto before = contentOf (pluginFolder());
+        const auto temporaryBefore = temporaryFiles();
+        const int noticesBefore = notices.all().size();
+        const int askedBefore = alerts.questionsAsked();
+
+        const auto ending = restoreSeeingTheRow();
+
+        EXPECT_EQ (ending.status, "Failed: Echo.vst3 could not be installed");
+        EXPECT_TRUE (ending.shownAsFailed);
+        EXPECT_EQ (alerts.questionsAsked() - askedBefore, c.asked ? 1 : 0);
+        auto shown = notices.all();
+        shown.removeRange (0, noticesBefore);
+        const auto start = "Plug-in not restored!|Echo.vst3 could not be installed into " + pluginFolder().getFullPathName() + ": ";
+        if (c.reason.isNotEmpty())
+            EXPECT_EQ (shown.joinIntoString (" / "), start + c.reason + ".");
+        else
+            EXPECT_TRUE (shown.size() == 1 && shown[0].startsWith (start + "the disk has too little free space for it (it needs ")
+                         && shown[0].endsWith ("; 1.0 MB is free).")) << shown.joinIntoString (" / ");
+
+        // Nothing in the plug-in folder changed, and nothing is left in the temporary folder.
+        const auto after = contentOf (pluginFolder());
+        EXPECT_EQ (namesOf (after), namesOf (before));
+        EXPECT_TRUE (after == before);
+        EXPECT_EQ (temporaryFiles().joinIntoString (", "), temporaryBefore.joinIntoString (", "));
     }
 }
 

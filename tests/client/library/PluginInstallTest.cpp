@@ -3,6 +3,7 @@
 // folders left by a killed restore go at the next one, and a file system that refuses the
 // no-replace rename gets a fallback that says truthfully why it failed.
 
+#include "client/library/BundleArchive.h"
 #include "client/library/PluginInstall.h"
 #include "support/KVTestUtils.h"
 #include "support/client/HandMadeZip.h"
@@ -223,6 +224,100 @@ TEST_F (PluginInstallFolders, AnArchiveWithALinkOrSpecialEntryWritesNothingOutsi
         EXPECT_TRUE (contentOf (outsideFolder()).empty());
         EXPECT_TRUE (contentOf (pluginFolder()) == pluginsBefore);
     }
+}
+
+TEST_F (PluginInstallFolders, AnArchiveThatCouldFillTheDiskOrLeaveWhatCannotBeRemovedWritesNothing)
+{
+    // The committed findings of the archive reader's fuzzing, and a real bundle too big for
+    // a disk with a megabyte free.
+    const auto findings = juce::File (KV_TEST_FIXTURES).getChildFile ("fuzz/bundle_archive");
+    const juce::String badName ("the backup holds a file name that is not valid UTF-8");
+    const juce::String shared ("the backup's files share their data, which only a damaged or hostile archive does");
+    const juce::String tooLong ("the backup holds a path too deep or too long to be unpacked");
+
+    struct Case
+    {
+        const char* what;
+        juce::File archive;             // the legitimate bundle when invalid
+        BundleArchive::FreeSpace freeSpace;
+        juce::String reason;
+    };
+    const Case cases[] {
+        { "a name with a lone continuation byte", findings.getChildFile ("name_lone_continuation_byte.zip"), nullptr, badName },
+        { "a name that ends in a cut-off lead byte", findings.getChildFile ("name_cut_off_lead_byte.zip"), nullptr, badName },
+        { "ten entries sharing one stream", findings.getChildFile ("entries_share_one_stream.zip"), nullptr, shared },
+        { "an entry whose data holds the next entry", findings.getChildFile ("entry_data_holds_next_entry.zip"), nullptr, shared },
+        { "a total far beyond the archive's size", findings.getChildFile ("total_far_beyond_archive_size.zip"), nullptr,
+          "the backup declares far more data than an archive of its size can hold" },
+        { "a path longer than PATH_MAX", findings.getChildFile ("path_longer_than_path_max.zip"), nullptr, tooLong },
+        { "a path deeper than any bundle", findings.getChildFile ("path_deeper_than_any_bundle.zip"), nullptr, tooLong },
+        { "LZMA asking for a 4 GiB dictionary", findings.getChildFile ("packed_lzma_with_4gib_dictionary.zip"), nullptr,
+          "the backup is packed by another method than deflate" },
+        { "a bundle too big for the disk", {}, [] (int) -> juce::int64 { return 1024 * 1024; },
+          "the disk has too little free space for it (it needs 16.2 MB; 1.0 MB is free)" },
+    };
+
+    const auto pluginsBefore = contentOf (pluginFolder());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        if (c.archive == juce::File())
+            ASSERT_TRUE (legitimateBundle().writeTo (archive()));
+        else
+            ASSERT_TRUE (c.archive.copyFileTo (archive()));
+        BundleArchive::setFreeSpace (c.freeSpace);
+
+        EXPECT_EQ (PluginInstall::unpack (archive(), staging()).getErrorMessage(), c.reason);
+        EXPECT_TRUE (contentOf (staging()).empty());
+
+        EXPECT_EQ (PluginInstall::install (archive(), true, target()).getErrorMessage(), c.reason);
+        EXPECT_TRUE (contentOf (pluginFolder()) == pluginsBefore);
+        BundleArchive::setFreeSpace (nullptr);
+    }
+}
+
+TEST_F (PluginInstallFolders, NamesOutsideAsciiAreInstalledAsTheirBytes)
+{
+    // Composed as most systems write them, decomposed as macOS stores them.
+    const std::string composed = "Contents/Resources/Presets/D\xc3\xa9j\xc3\xa0 vu.vstpreset";
+    const std::string decomposed = "Contents/Resources/Presets/De\xcc\x81ja\xcc\x80 vu.vstpreset";
+    ASSERT_TRUE (HandMadeZip().file (composed, "first").file (decomposed, "second").file ("Contents/\xe2\x99\xab.txt", "notes")
+                     .writeTo (archive()));
+
+    ASSERT_TRUE (PluginInstall::install (archive(), true, target()).wasOk());
+    const auto content = contentOf (target());
+    ASSERT_EQ (content.count (composed), 1u);
+    ASSERT_EQ (content.count (decomposed), 1u);
+    EXPECT_EQ (content.at (composed), juce::SHA256 ("first", 5).toHexString().toStdString());
+    EXPECT_EQ (content.at (decomposed), juce::SHA256 ("second", 6).toHexString().toStdString());
+    EXPECT_EQ (content.count ("Contents/\xe2\x99\xab.txt"), 1u);
+}
+
+TEST_F (PluginInstallFolders, ARestoreWhoseTaskIsCancelledStopsAndLeavesTheFolderAsItWas)
+{
+    ASSERT_TRUE (legitimateBundle().writeTo (archive()));
+    const auto pluginsBefore = contentOf (pluginFolder());
+
+    // The task's worker, asked to stop while it installs.
+    struct Worker : public juce::Thread
+    {
+        Worker (const juce::File& a, const juce::File& t) : juce::Thread ("restore"), archive (a), target (t) {}
+        void run() override
+        {
+            signalThreadShouldExit();
+            result = PluginInstall::install (archive, true, target);
+            unpacked = PluginInstall::unpack (archive, target.getParentDirectory());
+        }
+        juce::File archive, target;
+        juce::Result result = juce::Result::ok(), unpacked = juce::Result::ok();
+    } worker (archive(), target());
+
+    ASSERT_TRUE (worker.startThread());
+    ASSERT_TRUE (worker.waitForThreadToExit (20000));
+    EXPECT_EQ (worker.result.getErrorMessage(), "the restore was cancelled");
+    EXPECT_EQ (worker.unpacked.getErrorMessage(), "the restore was cancelled");
+    EXPECT_TRUE (contentOf (pluginFolder()) == pluginsBefore);
 }
 
 TEST_F (PluginInstallFolders, ALegitimateBundleIsInstalledWithEveryFileAsItWas)

@@ -155,11 +155,39 @@ namespace
         }
     }
 
+    /** Plug-in bundles packed as the client packs them for a backup (the framework's zip
+        writer, stored) and compressed, with folders and a name outside ASCII. The committed
+        findings hold the hostile archives. */
+    void writeBundleArchiveSeeds (SeedWriter& seeds)
+    {
+        const std::pair<const char*, juce::String> files[] {
+            { "Contents/x86_64-linux/Echo.so", juce::String::repeatedString ("\x7f" "ELF library bytes ", 40) },
+            { "Contents/Resources/moduleinfo.json", "{\"Name\": \"Echo\"}" },
+            { "Contents/Resources/Presets/D\xc3\xa9j\xc3\xa0 vu.vstpreset", "preset" },
+        };
+
+        for (const int level : { 0, 9 })
+        {
+            juce::ZipFile::Builder builder;
+            for (const auto& [name, text] : files)
+            {
+                const auto bytes = text.toStdString();
+                builder.addEntry (new juce::MemoryInputStream (bytes.data(), bytes.size(), true), level,
+                                  juce::String::fromUTF8 (name), juce::Time (2020, 0, 1, 0, 0));
+            }
+
+            juce::MemoryOutputStream out;
+            builder.writeToStream (out, nullptr);
+            seeds.write ("bundle_archive", "writer-level-" + juce::String (level) + ".zip", out.getMemoryBlock());
+        }
+    }
+
     void writeSeeds (SeedWriter& seeds)
     {
         writeJsonSeeds (seeds);
         writeLinkSeeds (seeds);
         writePictureSeeds (seeds);
+        writeBundleArchiveSeeds (seeds);
     }
 }
 
