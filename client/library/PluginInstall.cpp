@@ -3,6 +3,7 @@
 #include "client/library/BundleArchive.h"
 #include "client/library/FolderRemoval.h"
 #include "platform/KVPathNames.h"
+#include "platform/KVRenameNoReplace.h"
 
 #include <atomic>
 #include <cerrno>
@@ -23,12 +24,7 @@ namespace
     const juce::String hiddenEnding (".restoring-");
     constexpr int uniqueLetters = 8;
 
-    int systemRename (const char* from, const char* to, unsigned int flags)
-    {
-        return ::renameat2 (AT_FDCWD, from, AT_FDCWD, to, flags);
-    }
-
-    std::atomic<PluginInstall::Rename> renameCall { systemRename };
+    std::atomic<PluginInstall::Rename> renameCall { KVRenameNoReplace::systemRename };
 
     bool sameFile (const struct stat& a, const struct stat& b)
     {
@@ -184,30 +180,12 @@ namespace
     }
 
     /** Moves from to target, never over anything at target. */
-    juce::Result moveWithoutReplacing (const juce::File& from, const juce::File& target, bool isFolder)
+    juce::Result moveWithoutReplacing (const juce::File& from, const juce::File& target)
     {
-        const auto move = renameCall.load();
-        const auto* fromPath = from.getFullPathName().toRawUTF8();
-        const auto* toPath = target.getFullPathName().toRawUTF8();
-
-        if (move (fromPath, toPath, RENAME_NOREPLACE) == 0)
+        if (KVRenameNoReplace::move (from.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8(),
+                                     renameCall.load()))
             return juce::Result::ok();
-        if (errno != EINVAL && errno != ENOSYS)
-            return moveFailure (errno, target);
-
-        // A file system without the flag. A file is linked (a link fails on any name that
-        // exists); its old name goes with the hidden folder.
-        if (! isFolder)
-            return ::link (fromPath, toPath) == 0 ? juce::Result::ok() : moveFailure (errno, target);
-
-        // A folder is renamed only over nothing; should something arrive meanwhile, rename
-        // replaces at most an empty folder and refuses anything else.
-        struct stat info;
-        if (::lstat (toPath, &info) == 0)
-            return juce::Result::fail (alreadyThere);
-        if (errno != ENOENT)
-            return moveFailure (errno, target);
-        return move (fromPath, toPath, 0) == 0 ? juce::Result::ok() : moveFailure (errno, target);
+        return moveFailure (errno, target);
     }
 
     struct Folder
@@ -268,7 +246,7 @@ namespace PluginInstall
             if (const auto result = BundleArchive::unpack (source, hidden.descriptor(), hidden.file()); result.failed())
                 return result;
 
-            const auto moved = moveWithoutReplacing (hidden.file(), target, true);
+            const auto moved = moveWithoutReplacing (hidden.file(), target);
             if (moved.wasOk())
                 hidden.becomePlugin();
             return moved;
@@ -277,11 +255,11 @@ namespace PluginInstall
         const auto built = childOf (hidden.file(), name);
         if (! source.copyFileTo (built) || built.getSize() != source.getSize())
             return juce::Result::fail (notWhole);
-        return moveWithoutReplacing (built, target, false);
+        return moveWithoutReplacing (built, target);
     }
 
     void setRename (Rename rename)
     {
-        renameCall = rename != nullptr ? rename : systemRename;
+        renameCall = rename != nullptr ? rename : KVRenameNoReplace::systemRename;
     }
 }

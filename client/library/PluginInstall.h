@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/KVRenameNoReplace.h"
+
 #include <juce_core/juce_core.h>
 
 /**
@@ -31,7 +33,7 @@ namespace PluginInstall
 
     /** The rename that moves a finished plug-in into place, in renameat2's form with the flag
         RENAME_NOREPLACE or none (0 or -1 and errno). */
-    using Rename = int (*) (const char* from, const char* to, unsigned int flags);
+    using Rename = KVRenameNoReplace::Rename;
 
     /** Sets the rename used from now on (a test's, which fails as some file systems do);
         nullptr puts the system's back. */
