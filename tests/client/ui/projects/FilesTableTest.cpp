@@ -266,10 +266,16 @@ TEST_F (FilesTable, TrackOrBackupChosenWhileProjectsTrackingIsOffSaysSoOnce)
 
         const auto shown = s.alerts.getShown();
         ASSERT_EQ (shown.size() - before, c.told ? 1 : 0) << shown.joinIntoString ("\n");
-        if (c.told)
+        // What the box says fits the choice: "Track" backs nothing up by itself.
+        const juce::String whereTheSwitchIs = " To turn tracking on, choose \"Turn ON projects tracking\" in the File menu (Ctrl+S).";
+        if (c.told && c.choice == 3)
             EXPECT_EQ (shown[before], "Projects tracking is off: Projects tracking is off, so changes in this folder are not "
-                                      "watched and are not backed up as you save them. To turn it on, choose \"Turn ON "
-                                      "projects tracking\" in the File menu (Ctrl+S).");
+                                      "watched and are not backed up as you save them." + whereTheSwitchIs);
+        if (c.told && c.choice == 2)
+            EXPECT_EQ (shown[before], "Projects tracking is off: Projects tracking is off, so changes in this folder are not "
+                                      "watched. With \"Track\" the folder stays linked to its cloud project, but your changes "
+                                      "are not backed up until you back them up: choose \"Backup\" to have them backed up "
+                                      "as you save." + whereTheSwitchIs);
 
         // The choice is kept and the switch stays as it was; a folder on automatic push is
         // watched only while the switch is on.
