@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kvtest
 {
@@ -35,6 +36,17 @@ namespace kvtest
         server's test extension (XTest), so the pointer moves there and the window under it
         gets both, as from a person's hand. False when the extension cannot be reached. */
     bool tapAt (int x, int y);
+
+    /** A click as a hand makes it: the pointer comes to rest at a point of the screen, the
+        first button goes down, and comes up 100 ms later (XTest). False without the
+        extension. */
+    bool clickAt (int x, int y);
+
+    /** Keys pressed together as a hand presses them (XTest): each key goes down in order, all
+        are held 100 ms and come up in reverse order; keys by their X names ("Control_L",
+        "s"). The keyboard focus decides which window gets them. False without the extension
+        or for a name the server's keyboard has no key for. */
+    bool pressKeys (const std::vector<std::string>& keyNames);
 
     /** The same tap on the middle of a window, wherever it sits (an icon embedded in a tray
         knows its place on the screen only through the server). */

@@ -44,6 +44,89 @@ namespace kvtest
         return true;
     }
 
+    namespace
+    {
+        /** The test extension's calls, reached through its library, which a test program
+            does not link, on a connection of their own. */
+        struct FakeInput
+        {
+            using Motion = int (*) (Display*, int, int, int, unsigned long);
+            using Button = int (*) (Display*, unsigned int, int, unsigned long);
+            using Key = int (*) (Display*, unsigned int, int, unsigned long);
+
+            FakeInput()
+            {
+                static void* const xtest = dlopen ("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+                if (xtest == nullptr)
+                    return;
+                motion = reinterpret_cast<Motion> (dlsym (xtest, "XTestFakeMotionEvent"));
+                button = reinterpret_cast<Button> (dlsym (xtest, "XTestFakeButtonEvent"));
+                key = reinterpret_cast<Key> (dlsym (xtest, "XTestFakeKeyEvent"));
+                if (motion != nullptr && button != nullptr && key != nullptr)
+                    display = XOpenDisplay (nullptr);
+            }
+
+            ~FakeInput()
+            {
+                if (display != nullptr)
+                    XCloseDisplay (display);
+            }
+
+            bool usable() const { return display != nullptr; }
+
+            Display* display = nullptr;
+            Motion motion = nullptr;
+            Button button = nullptr;
+            Key key = nullptr;
+        };
+
+        constexpr auto handHold = std::chrono::milliseconds (100);
+    }
+
+    bool clickAt (int x, int y)
+    {
+        const FakeInput input;
+        if (! input.usable())
+            return false;
+        auto* display = input.display;
+
+        input.motion (display, -1, x, y, CurrentTime);
+        XSync (display, False);
+        input.button (display, 1, True, CurrentTime);
+        XSync (display, False);
+        std::this_thread::sleep_for (handHold);
+        input.button (display, 1, False, CurrentTime);
+        XSync (display, False);
+        return true;
+    }
+
+    bool pressKeys (const std::vector<std::string>& keyNames)
+    {
+        const FakeInput input;
+        if (! input.usable())
+            return false;
+        auto* display = input.display;
+
+        std::vector<unsigned int> codes;
+        for (const auto& name : keyNames)
+        {
+            const auto symbol = XStringToKeysym (name.c_str());
+            const auto code = symbol != NoSymbol ? XKeysymToKeycode (display, symbol) : 0;
+            if (code == 0)
+                return false;
+            codes.push_back (code);
+        }
+
+        for (const auto code : codes)
+            input.key (display, code, True, CurrentTime);
+        XSync (display, False);
+        std::this_thread::sleep_for (handHold);
+        for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+            input.key (display, *code, False, CurrentTime);
+        XSync (display, False);
+        return true;
+    }
+
     bool tapOnWindow (unsigned long window)
     {
         auto* display = XOpenDisplay (nullptr);
