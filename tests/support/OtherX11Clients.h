@@ -91,4 +91,24 @@ namespace kvtest
         struct Impl;
         std::unique_ptr<Impl> impl;
     };
+
+    /** A window manager that places every new window itself, at the screen's top-left corner,
+        whatever place the window asked for (as window managers with placement rules of their
+        own do), and afterwards moves and sizes windows as they ask. It frames nothing. Served
+        from a thread of its own; it lets go of the screen when it goes. */
+    class TopLeftPlacingWindowManager
+    {
+    public:
+        TopLeftPlacingWindowManager();
+        ~TopLeftPlacingWindowManager();
+
+        /** Whether it manages the screen (no other window manager did). */
+        bool isRunning() const;
+        /** How many windows it has placed. */
+        int windowsPlaced() const;
+
+    private:
+        struct Impl;
+        std::unique_ptr<Impl> impl;
+    };
 }

@@ -274,4 +274,45 @@ TEST_F (Commands, TheFileMenuShowsTheTrackingKeysWhichSwitchTracking)
     EXPECT_TRUE (kvtest::pumpUntil ([&] { return ! watcher->isProjectsWatchingEnabled(); }));
 }
 
+
+TEST_F (Commands, DialogsOpenCentredOverTheLaunchWindowWhereverTheWindowManagerPutsThem)
+{
+    // A window manager that puts every new window at the screen's top-left corner.
+    kvtest::TopLeftPlacingWindowManager manager;
+    ASSERT_TRUE (manager.isRunning());
+    const auto centre = app->launchWindow->getScreenBounds().getCentre();
+
+    struct Case { juce::juce_wchar key; const char* dialog; };
+    for (const auto& c : { Case { 'p', "Plugins Backup..." }, Case { 't', "Add tags" } })
+    {
+        SCOPED_TRACE (c.dialog);
+        const int placedBefore = manager.windowsPlaced();
+        auto place = std::make_shared<juce::Rectangle<int>>();
+        auto seen = kvtest::closeNextModal ([place, placedBefore, &manager] (juce::Component& modal) -> juce::String
+        {
+            // Where the window system shows it, once the manager has placed it.
+            const auto window = (unsigned long) (juce::pointer_sized_uint) modal.getWindowHandle();
+            const auto onScreen = [window]
+            {
+                juce::StringArray numbers;
+                numbers.addTokens (juce::String (kvtest::windowPlaceOnScreen (window)), " ", {});
+                return numbers.size() == 4 ? juce::Rectangle<int> (numbers[0].getIntValue(), numbers[1].getIntValue(),
+                                                                   numbers[2].getIntValue(), numbers[3].getIntValue())
+                                           : juce::Rectangle<int>();
+            };
+            kvtest::pumpUntil ([&] { return manager.windowsPlaced() > placedBefore && ! onScreen().isEmpty()
+                                            && onScreen().getPosition() != juce::Point<int>(); }, 5000);
+            *place = onScreen();
+            kvtest::writeScreenshot (modal, "CentredDialog " + modal.getName());
+            return modal.getName();
+        });
+        press (c.key);
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return seen->isNotEmpty(); }));
+        EXPECT_EQ (*seen, c.dialog);
+        EXPECT_GT (manager.windowsPlaced(), placedBefore) << "the manager placed it";
+        EXPECT_LE (place->getCentre().getDistanceFrom (centre), 1.0f)
+            << place->toString() << " over the launch window " << app->launchWindow->getScreenBounds().toString();
+    }
+}
+
 } // namespace CommandsTestFile

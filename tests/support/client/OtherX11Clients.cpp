@@ -462,4 +462,87 @@ namespace kvtest
         impl->socketHeight = height;
         impl->resizeWanted = true;
     }
+    //==============================================================================
+    struct TopLeftPlacingWindowManager::Impl
+    {
+        ~Impl()
+        {
+            stop = true;
+            if (thread.joinable())
+                thread.join();
+            if (display != nullptr)
+                XCloseDisplay (display);   // the screen is free for the next manager
+        }
+
+        bool start()
+        {
+            display = XOpenDisplay (nullptr);
+            if (display == nullptr)
+                return false;
+
+            // Only one client may redirect the root's children: a manager already running
+            // refuses it.
+            static std::atomic<bool> refused { false };
+            refused = false;
+            const auto before = XSetErrorHandler ([] (Display*, XErrorEvent*) { refused = true; return 0; });
+            XSelectInput (display, DefaultRootWindow (display), SubstructureRedirectMask | SubstructureNotifyMask);
+            XSync (display, False);
+            XSetErrorHandler (before);
+            if (refused)
+                return false;
+
+            thread = std::thread ([this] { run(); });
+            return true;
+        }
+
+        void run()
+        {
+            while (! stop)
+            {
+                while (XPending (display) > 0)
+                {
+                    XEvent event {};
+                    XNextEvent (display, &event);
+                    if (event.type == MapRequest)
+                    {
+                        XMoveWindow (display, event.xmaprequest.window, 0, 0);
+                        XMapWindow (display, event.xmaprequest.window);
+                        ++placed;
+                    }
+                    else if (event.type == ConfigureRequest)
+                    {
+                        const auto& asked = event.xconfigurerequest;
+                        XWindowChanges changes {};
+                        changes.x = asked.x;
+                        changes.y = asked.y;
+                        changes.width = asked.width;
+                        changes.height = asked.height;
+                        changes.border_width = asked.border_width;
+                        changes.sibling = asked.above;
+                        changes.stack_mode = asked.detail;
+                        XConfigureWindow (display, asked.window, (unsigned int) asked.value_mask, &changes);
+                    }
+                }
+                XSync (display, False);
+                pollfd descriptor { ConnectionNumber (display), POLLIN, 0 };
+                ::poll (&descriptor, 1, 20);
+            }
+        }
+
+        Display* display = nullptr;
+        std::atomic<int> placed { 0 };
+        std::atomic<bool> stop { false };
+        bool running = false;
+        std::thread thread;
+    };
+
+    TopLeftPlacingWindowManager::TopLeftPlacingWindowManager() : impl (std::make_unique<Impl>())
+    {
+        impl->running = impl->start();
+    }
+
+    TopLeftPlacingWindowManager::~TopLeftPlacingWindowManager() = default;
+
+    bool TopLeftPlacingWindowManager::isRunning() const   { return impl->running; }
+    int TopLeftPlacingWindowManager::windowsPlaced() const { return impl->placed.load(); }
 }
