@@ -43,17 +43,18 @@ namespace
         return nullptr;
     }
 
-    /** How many pixels of the item's row, right of its own text, differ from the row's
-        background (taken in the margin left of its text): the keys drawn there. */
-    int inkRightOfText (const juce::Image& shot, juce::Component& item, const juce::String& text)
+    /** How many pixels of the item's row, where a menu shows keys (at its right end, as wide
+        as "Ctrl+S"), differ from the row's background (taken in the margin left of its text). */
+    int inkWhereKeysShow (const juce::Image& shot, juce::Component& item)
     {
         KVAppLookAndFeel look;
         const auto b = item.getBounds();
-        const int from = b.getX() + 11 + look.getPopupMenuFont().getStringWidth (text) + 6;
+        const int right = juce::jmin (b.getRight(), shot.getWidth()) - 10;
+        const int from = right - look.getPopupMenuFont().getStringWidth ("Ctrl+S") - 6;
         const auto background = shot.getPixelAt (b.getX() + 4, b.getY() + 2);
         int ink = 0;
         for (int y = b.getY() + 2; y < b.getBottom() - 2; ++y)
-            for (int x = from; x < juce::jmin (b.getRight(), shot.getWidth()) - 2; ++x)
+            for (int x = from; x < right; ++x)
                 if (std::abs (shot.getPixelAt (x, y).getBrightness() - background.getBrightness()) > 0.2f)
                     ++ink;
         return ink;
@@ -256,8 +257,8 @@ TEST_F (Commands, TheFileMenuShowsTheTrackingKeysWhichSwitchTracking)
     ASSERT_NE (logoutItem, nullptr);
     const auto shot = menu->createComponentSnapshot (menu->getLocalBounds(), true, 1.0f);
     kvtest::writeScreenshot (*menu, "FileMenu");
-    EXPECT_GT (inkRightOfText (shot, *trackingItem, tracking), 20) << "its keys are shown";
-    EXPECT_EQ (inkRightOfText (shot, *logoutItem, "Logout"), 0) << "a command without keys shows none";
+    EXPECT_GT (inkWhereKeysShow (shot, *trackingItem), 20) << "its keys are shown";
+    EXPECT_EQ (inkWhereKeysShow (shot, *logoutItem), 0) << "a command without keys shows none";
     EXPECT_EQ (KVMenuBarLookAndFeel::keysText ("ctrl + S"), "Ctrl+S");
     EXPECT_EQ (KVMenuBarLookAndFeel::keysText ("shortcut: 'T'"), "T");
 
