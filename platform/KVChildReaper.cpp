@@ -13,6 +13,7 @@
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -132,12 +133,49 @@ namespace
         SpawnSettings& operator= (const SpawnSettings&) = delete;
     };
 
+    /** Where a watched program's end is told: the write end of a pipe, and for how long. */
+    struct Watch
+    {
+        int descriptor = -1;
+        int ms = 0;
+    };
+
+    /** In the watching process: waits for its child, the program, at most the watch's time,
+        and writes its exit status when it ended by then. Plain system calls only. */
+    void watchEnd (pid_t program, const Watch& watch)
+    {
+        const timespec step { 0, 20 * 1000 * 1000 };
+
+        for (int waited = 0; waited < watch.ms; waited += 20)
+        {
+            int status = 0;
+            const auto result = ::waitpid (program, &status, WNOHANG);
+
+            if (result == program)
+            {
+                // A reader that has gone is nobody to tell.
+                const int code = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+                const auto written = ::write (watch.descriptor, &code, sizeof (code));
+                (void) written;
+                return;
+            }
+
+            if (result < 0 && errno != EINTR)
+                return;
+
+            ::nanosleep (&step, nullptr);
+        }
+    }
+
     /** Starts the program so that it is not our child: a middle process starts it and ends at
         once, and is waited for here. The program then belongs to the system's (or the
         session's) reaper, which waits for it whenever it ends, whether we still run or not.
         The middle process reports the program's id, or why it could not be started, through a
-        pipe. Answers 0, or the error number. */
-    int spawnOutsideOurChildren (const SpawnSettings& settings, bool searchPath, char* const* argv, char* const* environment, pid_t& pid)
+        pipe. With a watch, the middle process leaves the start to a watching process of its
+        own, which waits for the program for the watch's time and then ends too. Answers 0, or
+        the error number. */
+    int spawnOutsideOurChildren (const SpawnSettings& settings, bool searchPath, char* const* argv, char* const* environment,
+                                 pid_t& pid, const Watch& watch)
     {
         struct Report { int error; pid_t pid; };
         static_assert (sizeof (Report) <= PIPE_BUF, "one write, read whole");
@@ -159,10 +197,28 @@ namespace
         if (middle == 0)
         {
             Report outcome { 0, 0 };
-            outcome.error = settings.spawn (searchPath, argv, environment, outcome.pid);
+
+            if (watch.descriptor >= 0)
+            {
+                const pid_t watcher = ::fork();
+
+                if (watcher > 0)
+                    ::_exit (0);
+
+                if (watcher < 0)
+                    outcome.error = errno;
+            }
+
+            if (outcome.error == 0)
+                outcome.error = settings.spawn (searchPath, argv, environment, outcome.pid);
 
             if (::write (report[1], &outcome, sizeof (outcome)) != (ssize_t) sizeof (outcome))
                 ::_exit (1);
+
+            ::close (report[1]);
+
+            if (watch.descriptor >= 0 && outcome.error == 0)
+                watchEnd (outcome.pid, watch);
 
             ::_exit (0);
         }
@@ -287,16 +343,42 @@ int KVChildReaper::start (const std::vector<std::string>& arguments, const Optio
 
     char** environment = ownEnvironment.empty() ? environ : ownEnvironment.data();
 
+    // A watch tells its end through a pipe whose read end goes to the caller.
+    Watch watch;
+    int watchRead = -1;
+    if (options.watchDescriptor != nullptr)
+        *options.watchDescriptor = -1;
+
+    if (options.leftRunning && options.watchMs > 0 && options.watchDescriptor != nullptr)
+    {
+        int ends[2];
+        if (::pipe2 (ends, O_CLOEXEC) != 0)
+            return -1;
+
+        watchRead = ends[0];
+        watch = { ends[1], options.watchMs };
+    }
+
     pid_t pid = 0;
-    const auto result = options.leftRunning ? spawnOutsideOurChildren (settings, options.searchPath, argv.data(), environment, pid)
+    const auto result = options.leftRunning ? spawnOutsideOurChildren (settings, options.searchPath, argv.data(), environment, pid, watch)
                                             : settings.spawn (options.searchPath, argv.data(), environment, pid);
+
+    // The watching process alone writes the program's end.
+    if (watch.descriptor >= 0)
+        ::close (watch.descriptor);
 
     if (result != 0 || pid <= 0)
     {
         removeTemporaryFolder (temporaryFolder);
 
+        if (watchRead >= 0)
+            ::close (watchRead);
+
         return -1;
     }
+
+    if (options.watchDescriptor != nullptr)
+        *options.watchDescriptor = watchRead;
 
     if (options.leftRunning)
         return (int) pid;

@@ -55,6 +55,16 @@ public:
             neither held here nor ever signalled, and has no owner. It cannot have a temporary
             folder of its own (nobody here learns when it ends): such a start is refused. */
         bool leftRunning = false;
+        /** For a child left running: how long (in ms) its end is watched, by a process of its
+            own that ends at the latest then, so that a child that fails at once can be told
+            from one that runs (0: not watched). The program is the watching process's child;
+            when that process ends, the program passes to the system's reaper as above. */
+        int watchMs = 0;
+        /** With watchMs: receives a descriptor (close-on-exec; the caller closes it) that gives
+            one int, the child's exit status (128 + the signal's number when a signal ended it),
+            when the child ended within the time, and ends without it when the child still ran
+            then. -1 when the child was not started. */
+        int* watchDescriptor = nullptr;
     };
 
     /** Starts arguments[0] with the rest as its arguments. Answers the child's id, or -1 (with

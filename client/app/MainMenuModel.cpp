@@ -30,6 +30,7 @@ juce::Array<juce::CommandID> MainMenuModel::commandsOfMenu (int index)
 juce::PopupMenu MainMenuModel::getMenuForIndex (int index, const juce::String&)
 {
     juce::PopupMenu menu;
+    menu.setLookAndFeel (&look);
     for (const auto id : commandsOfMenu (index))
         menu.addCommandItem (&commandManager, id);
     return menu;

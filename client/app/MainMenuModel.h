@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/ui/kit/skins/KVMenuBarLookAndFeel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /**
@@ -22,4 +24,5 @@ public:
 
 private:
     juce::ApplicationCommandManager& commandManager;
+    KVMenuBarLookAndFeel look;   // shows each item's keys
 };

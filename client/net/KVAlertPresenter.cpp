@@ -21,6 +21,24 @@ namespace
     std::atomic<KVAlertPresenter*> installed { nullptr };
 }
 
+void KVAlertPresenter::showAddress (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                                    const juce::String& address)
+{
+    juce::MessageManager::callAsync ([icon, title, text, address]
+    {
+        auto* box = new juce::AlertWindow (title, text, icon);
+        box->addTextEditor ("address", address);
+        if (auto* field = box->getTextEditor ("address"))
+        {
+            field->setReadOnly (true);
+            field->setCaretVisible (true);
+            field->selectAll();
+        }
+        box->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+        box->enterModalState (true, nullptr, true);
+    });
+}
+
 int KVAlertPresenter::ask (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
                            const juce::StringArray& buttons)
 {

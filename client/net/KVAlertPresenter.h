@@ -18,6 +18,12 @@ public:
     /** Shows a box with one "OK" button; callable from any thread, never waits for the user. */
     virtual void showMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) = 0;
 
+    /** Shows a box with one "OK" button that holds an address the person may want to copy
+        (selected in a read-only field, so that a copy takes it whole); callable from any
+        thread, never waits for the user. */
+    virtual void showAddress (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                              const juce::String& address);
+
     /** Asks a question with the given buttons and waits for the answer: the index of the
         button chosen (0 for the first), or -1 when the box was dismissed or the asking thread
         was told to stop while it waited. Asked on the message thread; a worker waits for the

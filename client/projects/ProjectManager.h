@@ -218,7 +218,8 @@ public:
         instead. Null restores the desktop's opener. */
     using WebPageOpener = std::function<void (const juce::String& address)>;
     static void setWebPageOpener (WebPageOpener opener);
-    /** Opens the address with the opener in use (xdg-open, started without a shell). */
+    /** Opens the address with the opener in use (xdg-open, started without a shell); when the
+        desktop's opener fails, the person is told so and shown the address. */
     static void openWebPage (const juce::String& address);
 
 private:

@@ -1,12 +1,13 @@
 // The questions the project service asks when the server has no room for more files, and the
-// web page the answer "Upgrade" opens.
+// web pages the client opens (the one the answer "Upgrade" opens among them).
 
 #include "client/projects/ProjectManager.h"
 
 #include "client/net/KVAlertPresenter.h"
 #include "client/net/Web.h"
-#include "platform/KVDesktopOpener.h"
+#include "platform/KVDesktopOpening.h"
 
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -15,6 +16,66 @@ namespace
 {
     std::mutex openerLock;
     ProjectManager::WebPageOpener webPageOpener;
+
+    /** The web pages handed to the desktop's opener, watched on the message thread until each
+        opened or failed. A failure is told with the address, which the person can then copy
+        into a browser themselves: a computer without a browser (or without the opener) would
+        otherwise show nothing at all. */
+    class WebPageOpenings : public juce::DeletedAtShutdown,
+                            private juce::Timer
+    {
+    public:
+        ~WebPageOpenings() override
+        {
+            stopTimer();
+            if (instance == this)
+                instance = nullptr;
+        }
+
+        /** Message thread. */
+        static void watch (std::unique_ptr<KVDesktopOpening> opening, const juce::String& address)
+        {
+            if (instance == nullptr)
+                instance = new WebPageOpenings();
+
+            instance->openings.push_back ({ std::move (opening), address });
+            instance->timerCallback();
+        }
+
+    private:
+        struct Opening
+        {
+            std::unique_ptr<KVDesktopOpening> opening;
+            juce::String address;
+        };
+
+        void timerCallback() override
+        {
+            for (auto it = openings.begin(); it != openings.end();)
+            {
+                const auto outcome = it->opening->outcome();
+                if (outcome == KVDesktopOpening::Outcome::pending)
+                {
+                    ++it;
+                    continue;
+                }
+
+                if (outcome == KVDesktopOpening::Outcome::failed)
+                    KVAlertPresenter::get().showAddress (juce::MessageBoxIconType::WarningIcon, "The page could not be opened",
+                        "No web browser could be opened on this computer. To see the page, copy this address into a browser:",
+                        it->address);
+                it = openings.erase (it);
+            }
+
+            if (openings.empty())
+                stopTimer();
+            else if (! isTimerRunning())
+                startTimer (50);
+        }
+
+        std::vector<Opening> openings;
+        static inline WebPageOpenings* instance = nullptr;
+    };
 }
 
 bool ProjectManager::askAboutStorage (const juce::String& title, const juce::String& text)
@@ -50,5 +111,7 @@ void ProjectManager::openWebPage (const juce::String& address)
         }
     }
 
-    kvOpenWithDesktop (address.toStdString());
+    // Started here, on whichever thread asks; watched on the message thread.
+    auto opening = std::make_shared<std::unique_ptr<KVDesktopOpening>> (std::make_unique<KVDesktopOpening> (address.toStdString()));
+    juce::MessageManager::callAsync ([opening, address] { WebPageOpenings::watch (std::move (*opening), address); });
 }

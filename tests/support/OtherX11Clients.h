@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kvtest
 {
@@ -43,6 +44,17 @@ namespace kvtest
         reached. */
     bool pressAt (int x, int y);
     bool releaseAt (int x, int y);
+
+    /** A click as a hand makes it: the pointer comes to rest at a point of the screen, the
+        first button goes down, and comes up 100 ms later (XTest). False without the
+        extension. */
+    bool clickAt (int x, int y);
+
+    /** Keys pressed together as a hand presses them (XTest): each key goes down in order, all
+        are held 100 ms and come up in reverse order; keys by their X names ("Control_L",
+        "s"). The keyboard focus decides which window gets them. False without the extension
+        or for a name the server's keyboard has no key for. */
+    bool pressKeys (const std::vector<std::string>& keyNames);
 
     /** The same tap on the middle of a window, wherever it sits (an icon embedded in a tray
         knows its place on the screen only through the server). */
@@ -82,6 +94,26 @@ namespace kvtest
         int iconsMappedBeforeTheyWereEmbedded() const;
         /** Gives every socket, now and later, this size. */
         void resizeSockets (int width, int height);
+
+    private:
+        struct Impl;
+        std::unique_ptr<Impl> impl;
+    };
+
+    /** A window manager that places every new window itself, at the screen's top-left corner,
+        whatever place the window asked for (as window managers with placement rules of their
+        own do), and afterwards moves and sizes windows as they ask. It frames nothing. Served
+        from a thread of its own; it lets go of the screen when it goes. */
+    class TopLeftPlacingWindowManager
+    {
+    public:
+        TopLeftPlacingWindowManager();
+        ~TopLeftPlacingWindowManager();
+
+        /** Whether it manages the screen (no other window manager did). */
+        bool isRunning() const;
+        /** How many windows it has placed. */
+        int windowsPlaced() const;
 
     private:
         struct Impl;

@@ -41,13 +41,45 @@ void KVModalDialogWindow::setUpContent (juce::Component* content, bool fitWindow
         content->addMouseListener (this, style.dragByChildren);
     }
 
-    centreAroundComponent (centreComponent(), getWidth(), getHeight());
+    centre();
     setDropShadowEnabled (true);
     setAlwaysOnTop (true);
     if (style.movable)
     {
         setVisible (false);
         setConstrainer (&dragConstrainer);
+    }
+}
+
+void KVModalDialogWindow::centre()
+{
+    centreAroundComponent (centreComponent(), getWidth(), getHeight());
+    givenPlace = getBounds();
+}
+
+void KVModalDialogWindow::visibilityChanged()
+{
+    juce::DocumentWindow::visibilityChanged();
+
+    // Shown over the launch window where it is now (it may have moved since the dialog was made).
+    if (isVisible())
+    {
+        movedByPerson = false;
+        placeRestores = 0;
+        centre();
+    }
+}
+
+void KVModalDialogWindow::moved()
+{
+    juce::DocumentWindow::moved();
+
+    // A window manager that placed the new window by rules of its own has moved it: it goes back
+    // where it was put, a few times at most (a manager that insists keeps its way).
+    if (isVisible() && ! movedByPerson && ! givenPlace.isEmpty() && getBounds() != givenPlace && placeRestores < 3)
+    {
+        ++placeRestores;
+        setBounds (givenPlace);
     }
 }
 
@@ -68,6 +100,10 @@ void KVModalDialogWindow::close()
 
 void KVModalDialogWindow::mouseDown (const juce::MouseEvent& e)
 {
+    // A press on the title bar (or a movable dialog's content) may start a drag: from now on the
+    // place is the person's.
+    movedByPerson = true;
+
     if (! style.movable)
     {
         juce::DocumentWindow::mouseDown (e);

@@ -13,6 +13,10 @@
 
     Movable dialogs are dragged by their content as well (with or without its children) and
     can never leave the screen, even partly; Escape closes them.
+
+    The window is centred again when it is shown, and keeps that place until the person moves
+    it: some window managers put a new window where their own rules say (the screen's top-left
+    corner), whatever place the window asked for.
 */
 class KVModalDialogWindow : public juce::DocumentWindow
 {
@@ -32,6 +36,8 @@ public:
     /** Called by the content when one of its buttons ends the dialog. */
     virtual void close();
 
+    void visibilityChanged() override;
+    void moved() override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
@@ -46,12 +52,17 @@ protected:
 private:
     /** Where windows centre: the launch window, or the screen when there is none. */
     juce::Component* centreComponent() const;
+    /** Centres the window over the launch window now, and remembers that place. */
+    void centre();
 
     std::unique_ptr<juce::LookAndFeel> look;
     Style style;
     juce::ComponentDragger dragger;
     juce::ComponentBoundsConstrainer dragConstrainer;
     juce::Component* listenedContent = nullptr;
+    juce::Rectangle<int> givenPlace;   // where the window was put when it was last shown
+    bool movedByPerson = false;        // since then
+    int placeRestores = 0;             // since then
 
     JUCE_DECLARE_NON_COPYABLE (KVModalDialogWindow)
 };

@@ -3,6 +3,7 @@
 
 #include "AppSession.h"
 #include "support/client/ModalCloser.h"
+#include "support/OtherX11Clients.h"
 
 #include "client/app/ApplicationCommandDispatcher.h"
 #include "client/app/ChatWindow.h"
@@ -14,6 +15,7 @@
 #include "client/projects/ProjectScanner.h"
 #include "client/ui/dialogs/KVAddTagDialog.h"
 #include "client/ui/dialogs/KVPluginsBackupDialog.h"
+#include "client/ui/kit/KVAppLookAndFeel.h"
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
@@ -22,6 +24,42 @@ namespace CommandsTestFile
 
 namespace
 {
+    /** The popup menu on the desktop (the framework's menu window), or null. */
+    juce::Component* openMenuWindow()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); c->getName() == "menu" && c->isShowing())
+                return c;
+        return nullptr;
+    }
+
+    /** The item of a menu window that shows this text. */
+    juce::Component* menuItem (juce::Component& menu, const juce::String& text)
+    {
+        for (auto* child : menu.getChildren())
+            if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
+                return child;
+        return nullptr;
+    }
+
+    /** How many pixels of the item's row, where a menu shows keys (at its right end, as wide
+        as "Ctrl+S"), differ from the row's background (taken in the margin left of its text). */
+    int inkWhereKeysShow (const juce::Image& shot, juce::Component& item)
+    {
+        KVAppLookAndFeel look;
+        const auto b = item.getBounds();
+        const int right = juce::jmin (b.getRight(), shot.getWidth()) - 10;
+        const int from = right - look.getPopupMenuFont().getStringWidth ("Ctrl+S") - 6;
+        const auto background = shot.getPixelAt (b.getX() + 4, b.getY() + 2);
+        int ink = 0;
+        for (int y = b.getY() + 2; y < b.getBottom() - 2; ++y)
+            for (int x = from; x < right; ++x)
+                if (std::abs (shot.getPixelAt (x, y).getBrightness() - background.getBrightness()) > 0.2f)
+                    ++ink;
+        return ink;
+    }
+
     struct Commands : public ::testing::Test
     {
         void SetUp() override
@@ -192,6 +230,90 @@ TEST_F (Commands, OpenChatWindowOpensTheGeneralWorkspacesRoomOrNothing)
     for (auto* window : chatWindows())
         window->closeButtonPressed();
     ASSERT_TRUE (kvtest::pumpUntil ([] { return chatWindows().empty(); }));
+}
+
+
+TEST_F (Commands, TheFileMenuShowsTheTrackingKeysWhichSwitchTracking)
+{
+    auto* watcher = FileSystemWatcher::getInstance();
+    watcher->setProjectsWatching (false);
+    auto& window = *app->launchWindow;
+    window.toFront (true);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return window.isShowing(); }));
+
+    // "File" opens under a click on the bar, as a hand clicks it.
+    auto* bar = window.getMenuBarComponent();
+    ASSERT_NE (bar, nullptr);
+    const auto onFile = bar->getScreenPosition() + juce::Point<int> (12, bar->getHeight() / 2);
+    ASSERT_TRUE (kvtest::clickAt (onFile.x, onFile.y));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return openMenuWindow() != nullptr; }));
+    auto* menu = openMenuWindow();
+    kvtest::pumpFor (100);
+
+    const juce::String tracking ("Turn ON projects tracking");
+    auto* trackingItem = menuItem (*menu, tracking);
+    auto* logoutItem = menuItem (*menu, "Logout");
+    ASSERT_NE (trackingItem, nullptr);
+    ASSERT_NE (logoutItem, nullptr);
+    const auto shot = menu->createComponentSnapshot (menu->getLocalBounds(), true, 1.0f);
+    kvtest::writeScreenshot (*menu, "FileMenu");
+    EXPECT_GT (inkWhereKeysShow (shot, *trackingItem), 20) << "its keys are shown";
+    EXPECT_EQ (inkWhereKeysShow (shot, *logoutItem), 0) << "a command without keys shows none";
+    EXPECT_EQ (KVMenuBarLookAndFeel::keysText ("ctrl + S"), "Ctrl+S");
+    EXPECT_EQ (KVMenuBarLookAndFeel::keysText ("shortcut: 'T'"), "T");
+
+    // The keys the menu shows do what the item does, pressed on the keyboard.
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return openMenuWindow() == nullptr; }));
+    window.toFront (true);
+    window.grabKeyboardFocus();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return window.hasKeyboardFocus (true); }));
+    ASSERT_TRUE (kvtest::pressKeys ({ "Control_L", "s" }));
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return watcher->isProjectsWatchingEnabled(); }));
+    ProjectScanner::getInstance()->stopScanning();
+    ASSERT_TRUE (kvtest::pressKeys ({ "Control_L", "s" }));
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return ! watcher->isProjectsWatchingEnabled(); }));
+}
+
+
+TEST_F (Commands, DialogsOpenCentredOverTheLaunchWindowWhereverTheWindowManagerPutsThem)
+{
+    // A window manager that puts every new window at the screen's top-left corner.
+    kvtest::TopLeftPlacingWindowManager manager;
+    ASSERT_TRUE (manager.isRunning());
+    const auto centre = app->launchWindow->getScreenBounds().getCentre();
+
+    struct Case { juce::juce_wchar key; const char* dialog; };
+    for (const auto& c : { Case { 'p', "Plugins Backup..." }, Case { 't', "Add tags" } })
+    {
+        SCOPED_TRACE (c.dialog);
+        const int placedBefore = manager.windowsPlaced();
+        auto place = std::make_shared<juce::Rectangle<int>>();
+        auto seen = kvtest::closeNextModal ([place, placedBefore, &manager] (juce::Component& modal) -> juce::String
+        {
+            // Where the window system shows it, once the manager has placed it.
+            const auto window = (unsigned long) (juce::pointer_sized_uint) modal.getWindowHandle();
+            const auto onScreen = [window]
+            {
+                juce::StringArray numbers;
+                numbers.addTokens (juce::String (kvtest::windowPlaceOnScreen (window)), " ", {});
+                return numbers.size() == 4 ? juce::Rectangle<int> (numbers[0].getIntValue(), numbers[1].getIntValue(),
+                                                                   numbers[2].getIntValue(), numbers[3].getIntValue())
+                                           : juce::Rectangle<int>();
+            };
+            kvtest::pumpUntil ([&] { return manager.windowsPlaced() > placedBefore && ! onScreen().isEmpty()
+                                            && onScreen().getPosition() != juce::Point<int>(); }, 5000);
+            *place = onScreen();
+            kvtest::writeScreenshot (modal, "CentredDialog " + modal.getName());
+            return modal.getName();
+        });
+        press (c.key);
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return seen->isNotEmpty(); }));
+        EXPECT_EQ (*seen, c.dialog);
+        EXPECT_GT (manager.windowsPlaced(), placedBefore) << "the manager placed it";
+        EXPECT_LE (place->getCentre().getDistanceFrom (centre), 1.0f)
+            << place->toString() << " over the launch window " << app->launchWindow->getScreenBounds().toString();
+    }
 }
 
 } // namespace CommandsTestFile

@@ -19,34 +19,62 @@ namespace kvtest
     //==============================================================================
     namespace
     {
+        /** The test extension's calls, reached through its library, which a test program
+            does not link, on a connection of their own. */
+        struct FakeInput
+        {
+            using Motion = int (*) (Display*, int, int, int, unsigned long);
+            using Button = int (*) (Display*, unsigned int, int, unsigned long);
+            using Key = int (*) (Display*, unsigned int, int, unsigned long);
+
+            FakeInput()
+            {
+                static void* const xtest = dlopen ("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+                if (xtest == nullptr)
+                    return;
+                motion = reinterpret_cast<Motion> (dlsym (xtest, "XTestFakeMotionEvent"));
+                button = reinterpret_cast<Button> (dlsym (xtest, "XTestFakeButtonEvent"));
+                key = reinterpret_cast<Key> (dlsym (xtest, "XTestFakeKeyEvent"));
+                if (motion != nullptr && button != nullptr && key != nullptr)
+                    display = XOpenDisplay (nullptr);
+            }
+
+            ~FakeInput()
+            {
+                if (display != nullptr)
+                    XCloseDisplay (display);
+            }
+
+            bool usable() const { return display != nullptr; }
+
+            Display* display = nullptr;
+            Motion motion = nullptr;
+            Button button = nullptr;
+            Key key = nullptr;
+        };
+
+        constexpr auto handHold = std::chrono::milliseconds (100);
+    }
+
+    namespace
+    {
         /** The pointer comes to rest at the point, then the first button goes down and/or up,
             each as the server's test extension (XTest) makes it, in one flush. */
         bool fakeButton (int x, int y, bool press, bool release)
         {
-            // Reached through its library, which a test program does not link.
-            static void* const xtest = dlopen ("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
-            if (xtest == nullptr)
+            const FakeInput input;
+            if (! input.usable())
                 return false;
-            using Motion = int (*) (Display*, int, int, int, unsigned long);
-            using Button = int (*) (Display*, unsigned int, int, unsigned long);
-            const auto motion = reinterpret_cast<Motion> (dlsym (xtest, "XTestFakeMotionEvent"));
-            const auto button = reinterpret_cast<Button> (dlsym (xtest, "XTestFakeButtonEvent"));
-            if (motion == nullptr || button == nullptr)
-                return false;
-
-            auto* display = XOpenDisplay (nullptr);
-            if (display == nullptr)
-                return false;
+            auto* display = input.display;
 
             // The pointer comes to rest there first, as a finger does before it taps.
-            motion (display, -1, x, y, CurrentTime);
+            input.motion (display, -1, x, y, CurrentTime);
             XSync (display, False);
             if (press)
-                button (display, 1, True, CurrentTime);
+                input.button (display, 1, True, CurrentTime);
             if (release)
-                button (display, 1, False, CurrentTime);
+                input.button (display, 1, False, CurrentTime);
             XSync (display, False);
-            XCloseDisplay (display);
             return true;
         }
     }
@@ -64,6 +92,42 @@ namespace kvtest
     bool releaseAt (int x, int y)
     {
         return fakeButton (x, y, false, true);
+    }
+
+
+    bool clickAt (int x, int y)
+    {
+        if (! pressAt (x, y))
+            return false;
+        std::this_thread::sleep_for (handHold);
+        return releaseAt (x, y);
+    }
+
+    bool pressKeys (const std::vector<std::string>& keyNames)
+    {
+        const FakeInput input;
+        if (! input.usable())
+            return false;
+        auto* display = input.display;
+
+        std::vector<unsigned int> codes;
+        for (const auto& name : keyNames)
+        {
+            const auto symbol = XStringToKeysym (name.c_str());
+            const auto code = symbol != NoSymbol ? XKeysymToKeycode (display, symbol) : 0;
+            if (code == 0)
+                return false;
+            codes.push_back (code);
+        }
+
+        for (const auto code : codes)
+            input.key (display, code, True, CurrentTime);
+        XSync (display, False);
+        std::this_thread::sleep_for (handHold);
+        for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+            input.key (display, *code, False, CurrentTime);
+        XSync (display, False);
+        return true;
     }
 
     bool tapOnWindow (unsigned long window)
@@ -401,4 +465,87 @@ namespace kvtest
         impl->socketHeight = height;
         impl->resizeWanted = true;
     }
+    //==============================================================================
+    struct TopLeftPlacingWindowManager::Impl
+    {
+        ~Impl()
+        {
+            stop = true;
+            if (thread.joinable())
+                thread.join();
+            if (display != nullptr)
+                XCloseDisplay (display);   // the screen is free for the next manager
+        }
+
+        bool start()
+        {
+            display = XOpenDisplay (nullptr);
+            if (display == nullptr)
+                return false;
+
+            // Only one client may redirect the root's children: a manager already running
+            // refuses it.
+            static std::atomic<bool> refused { false };
+            refused = false;
+            const auto before = XSetErrorHandler ([] (Display*, XErrorEvent*) { refused = true; return 0; });
+            XSelectInput (display, DefaultRootWindow (display), SubstructureRedirectMask | SubstructureNotifyMask);
+            XSync (display, False);
+            XSetErrorHandler (before);
+            if (refused)
+                return false;
+
+            thread = std::thread ([this] { run(); });
+            return true;
+        }
+
+        void run()
+        {
+            while (! stop)
+            {
+                while (XPending (display) > 0)
+                {
+                    XEvent event {};
+                    XNextEvent (display, &event);
+                    if (event.type == MapRequest)
+                    {
+                        XMoveWindow (display, event.xmaprequest.window, 0, 0);
+                        XMapWindow (display, event.xmaprequest.window);
+                        ++placed;
+                    }
+                    else if (event.type == ConfigureRequest)
+                    {
+                        const auto& asked = event.xconfigurerequest;
+                        XWindowChanges changes {};
+                        changes.x = asked.x;
+                        changes.y = asked.y;
+                        changes.width = asked.width;
+                        changes.height = asked.height;
+                        changes.border_width = asked.border_width;
+                        changes.sibling = asked.above;
+                        changes.stack_mode = asked.detail;
+                        XConfigureWindow (display, asked.window, (unsigned int) asked.value_mask, &changes);
+                    }
+                }
+                XSync (display, False);
+                pollfd descriptor { ConnectionNumber (display), POLLIN, 0 };
+                ::poll (&descriptor, 1, 20);
+            }
+        }
+
+        Display* display = nullptr;
+        std::atomic<int> placed { 0 };
+        std::atomic<bool> stop { false };
+        bool running = false;
+        std::thread thread;
+    };
+
+    TopLeftPlacingWindowManager::TopLeftPlacingWindowManager() : impl (std::make_unique<Impl>())
+    {
+        impl->running = impl->start();
+    }
+
+    TopLeftPlacingWindowManager::~TopLeftPlacingWindowManager() = default;
+
+    bool TopLeftPlacingWindowManager::isRunning() const   { return impl->running; }
+    int TopLeftPlacingWindowManager::windowsPlaced() const { return impl->placed.load(); }
 }

@@ -51,7 +51,9 @@ namespace
 
 std::function<juce::File()> KVChatTabWorkspaceView::chooseAttachment = []
 {
-    juce::FileChooser chooser ("Select files to attach.", juce::File::getCurrentWorkingDirectory(), {});
+    // The person's own files are under their home folder; the program's working folder is
+    // wherever it happened to be started from (often "/" from a desktop launcher).
+    juce::FileChooser chooser ("Select files to attach.", juce::File::getSpecialLocation (juce::File::userHomeDirectory), {});
     return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
 };
 

@@ -350,9 +350,11 @@ void KorvanthellMediaLibPanel::showPluginBackups()
         return;
 
     // The side bar is where the panel lists a folder: a backup made is found there at once.
-    // A person who took the folder off keeps it off until the next backup.
+    // A person who took the folder off keeps it off until the next backup, also across
+    // restarts: the backups found at the first look of a run are no news (the side bar's
+    // folders are stored, so one pinned for an earlier backup is there already).
     const int backups = folder->getContentCopy().size();
-    if (backups > pluginBackupsSeen)
+    if (pluginBackupsSeen >= 0 && backups > pluginBackupsSeen)
         pinFoldersToLeftBar ({ folder }, -1);
     pluginBackupsSeen = backups;
 }

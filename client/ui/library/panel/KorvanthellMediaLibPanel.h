@@ -159,7 +159,7 @@ public:
 private:
     void libraryReady();
     /** Puts the backups' "Plugins" folder on the side bar when it holds more backups than
-        when it was last looked at (the first look included). */
+        when it was last looked at in this run; the first look only counts them. */
     void showPluginBackups();
     void showFavedLocked();
     void applySortOrder();
@@ -210,7 +210,7 @@ private:
     bool toggleOpenPending = false, externalDragActive = false, dragSelectMode = false, dragAboveAnchor = false;
     int lastDragY = 0;
     int leftBarInsertIndex = -1;
-    int pluginBackupsSeen = 0;
+    int pluginBackupsSeen = -1;   // none looked at yet in this run
     std::atomic<bool> searchDelayPending { false };
     std::atomic<bool> favouritesMode { false };
     std::atomic<juce::int64> listFlags { 0 };

@@ -21,16 +21,22 @@ namespace
 
     /** Watching project folders is one switch for the whole program, off on a new account.
         While it is off a folder set to "Track" or "Backup" is recorded as such, but nothing
-        watches it, so nothing is pushed as the person saves: they are told, and where the
-        switch is. */
-    void tellTrackingIsOff()
+        watches it: the person is told what their choice does meanwhile, and where the switch
+        is. "Track" never backs changes up by itself (the folder's changes wait until the
+        person backs them up); "Backup" would, but only while the switch is on. */
+    void tellTrackingIsOff (bool automaticBackup)
     {
         if (FileSystemWatcher::getInstance()->isProjectsWatchingEnabled())
             return;
 
+        const juce::String choice = automaticBackup
+            ? "Projects tracking is off, so changes in this folder are not watched and are not backed up as you save them."
+            : "Projects tracking is off, so changes in this folder are not watched. With \"Track\" the folder stays "
+              "linked to its cloud project, but your changes are not backed up until you back them up: choose "
+              "\"Backup\" to have them backed up as you save.";
+
         KVAlertPresenter::get().showMessage (juce::MessageBoxIconType::InfoIcon, "Projects tracking is off",
-            "Projects tracking is off, so changes in this folder are not watched and are not backed up as you save "
-            "them. To turn it on, choose \"Turn ON projects tracking\" in the File menu (Ctrl+S).");
+            choice + " To turn tracking on, choose \"Turn ON projects tracking\" in the File menu (Ctrl+S).");
     }
 }
 
@@ -134,7 +140,7 @@ void KVNewProjectProjectsTableList::handleStatusMenuResult (int row, int id)
         }
 
         if (id == 2 || id == 3)
-            tellTrackingIsOff();
+            tellTrackingIsOff (id == 3);
     }
     else if (id == 1 || id == 2)
     {
@@ -161,7 +167,7 @@ void KVNewProjectProjectsTableList::handleStatusMenuResult (int row, int id)
             service->backUpProjectFile (r.project, autoPush);
 
         addStatusAnimation (row, 3);
-        tellTrackingIsOff();
+        tellTrackingIsOff (autoPush);
     }
 
     FileSystemWatcher::getInstance()->update();

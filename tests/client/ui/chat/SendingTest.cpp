@@ -2,7 +2,9 @@
 
 #include "client/ui/chat/workers/ChatAttachmentUploaderTask.h"
 #include "client/ui/chat/workers/ChatWorkers.h"
+#include "support/client/ModalCloser.h"
 #include "support/client/StalledRequests.h"
+#include "support/PeerPointer.h"
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
@@ -23,6 +25,16 @@ namespace
             if (pair.upToFirstOccurrenceOf ("=", false, false) == key)
                 return juce::URL::removeEscapeChars (pair.fromFirstOccurrenceOf ("=", false, false));
         return {};
+    }
+
+    juce::FileBrowserComponent* browserIn (juce::Component& parent)
+    {
+        if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (&parent))
+            return browser;
+        for (auto* child : parent.getChildren())
+            if (auto* browser = browserIn (*child))
+                return browser;
+        return nullptr;
     }
 
     struct Sending : public ChatViewSession
@@ -233,6 +245,34 @@ TEST_F (Sending, ThreadsEndThroughTheReaperWhichJoinsOnlyItsOwn)
     EXPECT_TRUE (pumpUntil ([&] { return reaper.getNumThreads() == 0; }));
     EXPECT_EQ (MessageSendThread::joinIds ({ 1, 22, 333 }), "1,22,333");
     EXPECT_EQ (MessageSendThread::joinIds ({}), "");
+}
+
+
+TEST_F (Sending, TheAttachmentChooserOpensInTheHomeFolder)
+{
+    // Started from elsewhere than the person's home, as a desktop launcher starts it.
+    ASSERT_NE (juce::File::getCurrentWorkingDirectory(), session.home());
+    auto& view = roomView();
+
+    // The chooser is the framework's own window here (no desktop chooser program is
+    // installed): the folder it shows first is read, and it is cancelled.
+    auto shown = std::make_shared<juce::File>();
+    auto seen = kvtest::closeNextModal ([shown] (juce::Component& modal) -> juce::String
+    {
+        if (auto* browser = SendingTestFile::browserIn (modal))
+            *shown = browser->getRoot();
+        kvtest::writeScreenshot (modal, "AttachmentChooser");
+        return modal.getName();
+    });
+
+    auto& attach = view.getInputBar()->getButton ("attachButton");
+    kvtest::PeerPointer pointer (view);
+    pointer.click (pointer.at (attach, attach.getLocalBounds().getCentre()));
+
+    ASSERT_TRUE (pumpUntil ([&] { return seen->isNotEmpty(); }));
+    EXPECT_EQ (*seen, "Select files to attach.");
+    EXPECT_EQ (shown->getFullPathName(), session.home().getFullPathName());
+    EXPECT_TRUE (pendingFiles (7).empty()) << "cancelled: nothing attached";
 }
 
 } // namespace SendingTestFile

@@ -49,14 +49,21 @@ namespace
 
         void TearDown() override
         {
+            closeLibrary();
+            LibraryFixture::TearDown();
+        }
+
+        /** The samples tab goes with its window, as when the program ends. */
+        void closeLibrary()
+        {
             if (samples != nullptr)
                 panel().waitForWorkers (20000);
             if (tabs != nullptr && samples != nullptr)
                 tabs->getContentArea().removeChildComponent (samples.get());
+            pointer.reset();
             window.reset();
             tabs.reset();
             samples.reset();
-            LibraryFixture::TearDown();
         }
 
         /** The samples tab in the launch window's tab column with the side buttons a first
@@ -185,6 +192,38 @@ TEST_F (PluginBackups, ABackupIsListedFoundAndRestoredInTheSameRun)
     ASSERT_TRUE (pumpUntil ([] { return service()->getNumTasks() == 0; }, 20000));
     EXPECT_TRUE (alerts.lastQuestion().startsWith ("Restore plug-in|Install Echo.vst3 into ")) << alerts.lastQuestion();
     EXPECT_EQ (kvtest::hashesOf (bundle), original);
+}
+
+
+TEST_F (PluginBackups, APluginsFolderTakenOffTheSideBarStaysOffAfterARestartUntilTheNextBackup)
+{
+    const auto echo = kvtest::installEchoBundle (session.home());
+    ASSERT_TRUE (openLibrary());
+    backUpVst3();
+    ASSERT_TRUE (pumpUntil ([this] { return service()->getNumTasks() == 0 && sideButton ("Plugins") != nullptr; }, 20000));
+
+    // The person drags the button off the side bar, beyond the window's edge.
+    {
+        auto* button = sideButton ("Plugins");
+        const auto centre = pointer->at (*button, button->getLocalBounds().getCentre());
+        pointer->press (centre);
+        pointer->dragTo ({ -60, centre.y });
+        pointer->release();
+        ASSERT_TRUE (pumpUntil ([this] { return sideButton ("Plugins") == nullptr; }));
+    }
+
+    // The program starts again on the same database: the library is looked at anew, with the
+    // backup it held before, and the folder stays off the side bar.
+    closeLibrary();
+    ASSERT_TRUE (openLibrary()) << "the side bar a first start gives, and no more";
+    EXPECT_EQ (sideButton ("Plugins"), nullptr);
+    EXPECT_EQ (library.itemsIn ("Plugins").size(), 1u);
+
+    // A new backup brings it back.
+    ASSERT_TRUE (echo.copyDirectoryTo (echo.getSiblingFile ("Delay.vst3")));
+    backUpVst3();
+    ASSERT_TRUE (pumpUntil ([this] { return service()->getNumTasks() == 0 && sideButton ("Plugins") != nullptr; }, 20000));
+    EXPECT_GE (library.itemsIn ("Plugins").size(), 2u);
 }
 
 } // namespace PluginBackupsTestFile

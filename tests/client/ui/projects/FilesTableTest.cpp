@@ -266,10 +266,16 @@ TEST_F (FilesTable, TrackOrBackupChosenWhileProjectsTrackingIsOffSaysSoOnce)
 
         const auto shown = s.alerts.getShown();
         ASSERT_EQ (shown.size() - before, c.told ? 1 : 0) << shown.joinIntoString ("\n");
-        if (c.told)
+        // What the box says fits the choice: "Track" backs nothing up by itself.
+        const juce::String whereTheSwitchIs = " To turn tracking on, choose \"Turn ON projects tracking\" in the File menu (Ctrl+S).";
+        if (c.told && c.choice == 3)
             EXPECT_EQ (shown[before], "Projects tracking is off: Projects tracking is off, so changes in this folder are not "
-                                      "watched and are not backed up as you save them. To turn it on, choose \"Turn ON "
-                                      "projects tracking\" in the File menu (Ctrl+S).");
+                                      "watched and are not backed up as you save them." + whereTheSwitchIs);
+        if (c.told && c.choice == 2)
+            EXPECT_EQ (shown[before], "Projects tracking is off: Projects tracking is off, so changes in this folder are not "
+                                      "watched. With \"Track\" the folder stays linked to its cloud project, but your changes "
+                                      "are not backed up until you back them up: choose \"Backup\" to have them backed up "
+                                      "as you save." + whereTheSwitchIs);
 
         // The choice is kept and the switch stays as it was; a folder on automatic push is
         // watched only while the switch is on.
@@ -412,6 +418,57 @@ TEST_F (FilesTable, PlaceholderTextsFollowTheWatchingSetting)
     EXPECT_EQ (view->getNewProjectWizard().getPath(), "");
     view->createProject ("/home/x/Song");
     EXPECT_EQ (view->getNewProjectWizard().getPath(), "/home/x/Song");
+}
+
+
+TEST_F (FilesTable, TrackWhileTrackingIsOffSaysInItsBoxWhatTrackDoes)
+{
+    ASSERT_NO_FATAL_FAILURE (loadProjects());
+    fiveFolders();
+    open();
+    ASSERT_TRUE (scan (5));
+    FileSystemWatcher::getInstance()->setProjectsWatching (false);
+    exec ("UPDATE TRACKEDBRANCHES SET autopush = 1;");
+    table().updateAll (false);
+    table().updateContent();
+
+    // The box the person sees: the program's own alert window.
+    struct WindowBoxes
+    {
+        explicit WindowBoxes (KVAlertPresenter& recorded) : alerts (recorded) { KVAlertPresenter::install (nullptr); }
+        ~WindowBoxes() { KVAlertPresenter::install (&alerts); }
+        KVAlertPresenter& alerts;
+    } windowBoxes { s.alerts };
+
+    const auto box = []
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)); window != nullptr && window->isShowing())
+                return window;
+        return static_cast<juce::AlertWindow*> (nullptr);
+    };
+
+    KVProjectViewHooks::setMenuRunner ([] (const juce::PopupMenu&) { return 2; });   // "Track"
+    table().cellClicked (folders().indexOf ("Backed"), 3, mouseEvent (table(), { 20, 50 }, 1, false));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return box() != nullptr; })) << "no box";
+
+    auto* shown = box();
+    EXPECT_EQ (shown->getName(), "Projects tracking is off");
+    // What the window reads out: its title, then its text.
+    juce::StringArray texts;
+    for (auto* child : shown->getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            texts.add (label->getText());
+    EXPECT_TRUE (texts.joinIntoString (" ").endsWith ("Projects tracking is off, so changes in this folder are not watched. With \"Track\" the "
+                                 "folder stays linked to its cloud project, but your changes are not backed up until you "
+                                 "back them up: choose \"Backup\" to have them backed up as you save. To turn tracking on, "
+                                 "choose \"Turn ON projects tracking\" in the File menu (Ctrl+S)."))
+        << texts.joinIntoString ("\n");
+    EXPECT_FALSE (texts.joinIntoString (" ").contains ("are not backed up as you save them")) << "that is Backup's text";
+    kvtest::writeScreenshot (*shown, "TrackingIsOffBoxForTrack");
+    shown->exitModalState (0);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return box() == nullptr; }));
 }
 
 } // namespace FilesTableTestFile
