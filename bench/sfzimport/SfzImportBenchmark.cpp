@@ -10,6 +10,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -61,8 +62,16 @@ int main (int argc, char** argv)
     const auto base64 = juce::Base64::toBase64 (wav.getData(), wav.getSize());
     juce::MemoryOutputStream lines;
 
-    for (int i = 0; i < base64.length(); i += 72)
-        lines << base64.substring (i, i + 72) << "\n";
+    // The text is ASCII: its lines are cut from its bytes. A String's index counts characters,
+    // each look-up walking its UTF-8 from the start, which made cutting the lines quadratic.
+    const auto* text = base64.toRawUTF8();
+    const auto size = base64.getNumBytesAsUTF8();
+
+    for (size_t i = 0; i < size; i += 72)
+    {
+        lines.write (text + i, std::min<size_t> (72, size - i));
+        lines << "\n";
+    }
 
     const juce::String region = "\n<region> sample=held.wav key=60\n";
     const juce::TemporaryFile folderName;

@@ -1,5 +1,6 @@
 // The built Quietforge, started by the plug-in side's launcher as the plug-in starts it.
 
+#include "platform/KVChildReaper.h"
 #include "plugin/host/FXTree.h"
 #include "plugin/host/KorvanthellAudioProcessor.h"
 #include "plugin/host/PluginHostPreviewRenderer.h"
@@ -12,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <set>
 #include <sys/wait.h>
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
@@ -50,40 +53,86 @@ namespace
         std::shared_ptr<rendertest::ListeningRecord> record;
     };
 
-    /** Whether this test program has any child process, running or ended and not yet waited
-        for (looked at without waiting for it). */
-    bool hasChildProcesses()
+    /** The render processes a test has seen: the children of this program that the program's
+        reaper started. The framework starts children of its own (its X11 code asks gsettings
+        for the scale factor and the theme) and lets one go without waiting for it when it
+        answers late; such a child is none of ours to count. */
+    class RenderProcesses
     {
-        siginfo_t info {};
-        return ::waitid (P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0 || errno != ECHILD;
-    }
+    public:
+        /** Render processes that an earlier test left are not this test's. */
+        RenderProcesses() : before (rendersNow()) {}
+
+        /** Takes note of the render processes running now; answers how many were noted so far. */
+        int noteRunning()
+        {
+            for (const auto pid : rendersNow())
+                if (before.count (pid) == 0)
+                    seen.insert (pid);
+
+            return (int) seen.size();
+        }
+
+        /** Those noted that are still children of this program, running or ended and not yet
+            waited for (looked at without waiting for them). */
+        int countLeft() const
+        {
+            return (int) std::count_if (seen.begin(), seen.end(), [] (int pid)
+            {
+                siginfo_t info {};
+                return ::waitid (P_PID, (id_t) pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 || errno != ECHILD;
+            });
+        }
+
+    private:
+        /** The children of this program that the reaper started and has not waited for. Every
+            thread has its own children: a child belongs to the thread that started it. */
+        static std::set<int> rendersNow()
+        {
+            std::set<int> pids;
+
+            for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+                for (const auto& pid : juce::StringArray::fromTokens (task.getChildFile ("children").loadFileAsString(), false))
+                    if (pid.getIntValue() > 0 && KVChildReaper::getInstance().holds (pid.getIntValue()))
+                        pids.insert (pid.getIntValue());
+
+            return pids;
+        }
+
+        const std::set<int> before;
+        std::set<int> seen;
+    };
 }
 
 TEST_F (RenderFixture, EveryRenderProcessIsWaitedForAfterItsRenderAndWhenThePluginGoesFirst)
 {
-    ASSERT_FALSE (hasChildProcesses());
+    RenderProcesses renders;
     auto sampler = makeSampler();
     auto& previews = *sampler->getPreviewRenderer();
     previews.importMidiFiles ({ rendertest::writeMidiFile (sandbox.folder / "midi/C3.mid", 480, 0.0, 0.5) });
 
     // Two saved previews, then one that fails (the instrument holds no preset of that name).
     ASSERT_TRUE (sampler->renderPreview());
+    ASSERT_EQ (renders.noteRunning(), 1);
     ASSERT_TRUE (waitForEnd (1));
     ASSERT_TRUE (sampler->renderPreview());
+    ASSERT_EQ (renders.noteRunning(), 2);
     ASSERT_TRUE (waitForEnd (2));
     sampler->getActivePreset()->setName ("Renamed");
     ASSERT_TRUE (sampler->renderPreview());
+    ASSERT_EQ (renders.noteRunning(), 3);
     ASSERT_TRUE (waitForEnd (3));
     sampler->takeNotice();
 
-    EXPECT_TRUE (kvtest::pumpUntil ([] { return ! hasChildProcesses(); }, 20000)) << "a render process was left behind";
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return renders.countLeft() == 0; }, 20000)) << "a render process was left behind";
     EXPECT_EQ (previews.getLauncher().getNumEnding(), 0);
 
     // The plug-in goes while its render runs: the child does not outlive it.
     ASSERT_TRUE (sampler->renderPreview());
-    ASSERT_TRUE (hasChildProcesses());
+    ASSERT_EQ (renders.noteRunning(), 4);
+    ASSERT_EQ (renders.countLeft(), 1);
     sampler.reset();
-    EXPECT_FALSE (hasChildProcesses());
+    EXPECT_EQ (renders.countLeft(), 0);
 }
 
 TEST_F (RenderFixture, ARenderProcessThatNeverEndsByItselfIsEndedWhenTheLauncherGoes)
@@ -94,22 +143,23 @@ TEST_F (RenderFixture, ARenderProcessThatNeverEndsByItselfIsEndedWhenTheLauncher
     ASSERT_TRUE (silent.replaceWithText ("#!/bin/sh\nexec sleep 600\n", false, false, "\n"));
     ASSERT_TRUE (silent.setExecutePermission (true));
 
+    RenderProcesses renders;
     {
         MasterProcessorRenderer launcher;
         QuietforgeIPCMessage request;
         request.setProperties ("Lumri Virorov", {}, instrument.getSiblingFile ("x.ogg").getFullPathName(), 44100.0, instrument.getFullPathName());
         launcher.launchChildProcessAndRender (request, record.get());
-        ASSERT_TRUE (hasChildProcesses());
+        ASSERT_EQ (renders.noteRunning(), 1);
     }
 
-    EXPECT_FALSE (hasChildProcesses());
+    EXPECT_EQ (renders.countLeft(), 0);
 }
 
 TEST_F (RenderFixture, ChildrenThatEndedHostThreadsLeftBehindAreNotTakenForRenderProcesses)
 {
     // Threads of the host start programs of their own and end while renders are launched: the
     // system hands those programs to the message thread, which launches the renders.
-    ASSERT_FALSE (hasChildProcesses());
+    RenderProcesses renders;
     {
         kvtest::ChildrenOfEndedThreads others (100, 10);
         {
@@ -122,6 +172,7 @@ TEST_F (RenderFixture, ChildrenThatEndedHostThreadsLeftBehindAreNotTakenForRende
                                        22050.0, instrument.getFullPathName());
                 request.setProperty ("PresetName", i % 2 == 0 ? "Soft" : "No Such Preset", nullptr);
                 ASSERT_TRUE (launcher.launchChildProcessAndRender (request, record.get()));
+                ASSERT_EQ (renders.noteRunning(), i + 1);
             }
 
             others.stop();
@@ -141,6 +192,7 @@ TEST_F (RenderFixture, ChildrenThatEndedHostThreadsLeftBehindAreNotTakenForRende
                                    22050.0, instrument.getFullPathName());
             request.setProperty ("PresetName", "Soft", nullptr);
             ASSERT_TRUE (launcher.launchChildProcessAndRender (request, record.get()));
+            ASSERT_EQ (renders.noteRunning(), 7);
         }
 
         EXPECT_TRUE (others.allRunning());
@@ -148,7 +200,7 @@ TEST_F (RenderFixture, ChildrenThatEndedHostThreadsLeftBehindAreNotTakenForRende
     }
 
     // Nothing else is left: every render process has been waited for.
-    EXPECT_FALSE (hasChildProcesses());
+    EXPECT_EQ (renders.countLeft(), 0);
 }
 
 TEST_F (RenderFixture, ASamplerPreviewIsRenderedBesideTheInstrumentAndTheRecordHearsItsStartAndEnd)
