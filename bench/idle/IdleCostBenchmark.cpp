@@ -32,6 +32,7 @@
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <typeinfo>
 #include <unistd.h>
 #include <vector>
 
@@ -137,6 +138,15 @@ namespace
         for (size_t i = 0; i < std::min<size_t> (3, busiest.size()); ++i)
             std::printf ("    %-30s %6.2f %%\n", busiest[i].second.toRawUTF8(),
                          100.0 * (double) busiest[i].first / ticksPerSecond / elapsed);
+
+        // Each window on the desktop has a timer of the framework's at the display's rate.
+        juce::StringArray windows;
+        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        {
+            auto& c = juce::ComponentPeer::getPeer (i)->getComponent();
+            windows.add (juce::String (typeid (c).name()) + (c.isVisible() ? "" : " (hidden)"));
+        }
+        std::printf ("    windows: %s\n", windows.joinIntoString (", ").toRawUTF8());
         std::fflush (stdout);
         return percent;
     }
