@@ -6,7 +6,8 @@
 // account of the local service program (tools/kv-local-service, started as ./run.sh starts it,
 // in a process of its own so that its time is not counted). A tray (trayer) holds the status
 // icon, so that closing the window hides it and the icon opens the popup. The busiest threads
-// of each state follow its figure. Run under a display and a keyring, for example:
+// of each state and the client's windows on the desktop follow its figure. Run under a display
+// and a keyring, for example:
 //   dbus-run-session -- sh -c 'printf x | gnome-keyring-daemon --foreground --unlock --components=secrets & sleep 1;
 //                              xvfb-run -a build/bench/idle/bench_idle_cost'
 
