@@ -47,6 +47,13 @@ void KVLoginWindow::setLoginProtocol (KVLoginProtocol* protocol)
     activeProtocol = protocol;
 }
 
+void KVLoginWindow::setVisible (bool shouldBeVisible)
+{
+    if (shouldBeVisible && ! isOnDesktop())
+        addToDesktop();
+    juce::DocumentWindow::setVisible (shouldBeVisible);
+}
+
 void KVLoginWindow::closeButtonPressed()
 {
     if (! confirmOnClose)
@@ -134,6 +141,10 @@ void KVLoginWindow::checkFinished (bool accepted, const std::string& user, const
         confirmOnClose = false;
         closeButtonPressed();
         confirmOnClose = true;
+        // The launch window takes over. A window on the desktop, hidden or not, wakes the
+        // program at the display's rate for as long as it is there.
+        if (! isVisible())
+            removeFromDesktop();
     }
 }
 

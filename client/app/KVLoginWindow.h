@@ -35,6 +35,8 @@ public:
     bool isChecking() const                     { return loginTask.isRunning() || checking; }
 
     void closeButtonPressed() override;
+    /** Shown, it is on the desktop again if a sign-in took it off. */
+    void setVisible (bool shouldBeVisible) override;
     bool keyPressed (const juce::KeyPress&, juce::Component*) override;
     using juce::DocumentWindow::keyPressed;
     void buttonClicked (juce::Button*) override;

@@ -507,7 +507,15 @@ void KVBarsNotificationComponent::paint (juce::Graphics& g)
     juce::Path bubble;
     bubble.addBubble (body, area, { w * 0.5f, 5.0f }, 5.0f, 12.0f);
 
-    juce::DropShadow (juce::Colours::black.withAlpha (0.4f), 13, {}).drawForPath (g, bubble);
+    // The blur of the shadow is by far the dearest thing the popup draws, and every repaint of
+    // a child draws the popup beneath it: it is made once for each size.
+    if (shadow.getWidth() != w || shadow.getHeight() != h)
+    {
+        shadow = juce::Image (juce::Image::ARGB, juce::jmax (1, w), juce::jmax (1, h), true);
+        juce::Graphics shadowGraphics (shadow);
+        juce::DropShadow (juce::Colours::black.withAlpha (0.4f), 13, {}).drawForPath (shadowGraphics, bubble);
+    }
+    g.drawImageAt (shadow, 0, 0);
     g.setColour (COLOUR_TOP_HEADER_BG);
     g.fillPath (bubble);
 

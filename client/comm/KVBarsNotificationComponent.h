@@ -173,6 +173,7 @@ private:
     int extraHeight = 130;
     juce::Rectangle<int> tabBarArea;
     juce::Image tick;
+    juce::Image shadow;   // the bubble's shadow at the popup's size
 
     juce::Label titleLabel { "korvanthilLabel", "Korvanthell ZOR" };
     juce::Label statusTextLabel { "statusTextLabel", "Ready to roll" };

@@ -91,7 +91,6 @@ ProjectScanner::ProjectScanner()
     : juce::Thread ("ProjectsScanner")
 {
     progressBar = std::make_unique<juce::ProgressBar> (shownProgress);
-    startTimer (40);
 
     DBWrapper db (userDatabaseConnection());
     for (const auto& row : db.getScanDirs())
@@ -176,9 +175,23 @@ void ProjectScanner::showProgress (bool show)
     // Posted from whichever thread starts or ends the scan, never waited for: the scan's end
     // follows its start in the message thread's queue. The scanner (and its ring with it) is
     // deleted on the message thread, so a scanner gone meanwhile shows nothing.
-    juce::MessageManager::callAsync ([guard = alive, ring = progressBar.get(), show]
+    juce::MessageManager::callAsync ([this, guard = alive, ring = progressBar.get(), show]
     {
-        if (! guard->load() || progressDisplay == nullptr)
+        if (! guard->load())
+            return;
+
+        // The ring's value is followed only while a scan runs; idle, nothing ticks.
+        if (show)
+        {
+            startTimer (40);
+        }
+        else
+        {
+            timerCallback();
+            stopTimer();
+        }
+
+        if (progressDisplay == nullptr)
             return;
         if (show)
             progressDisplay->showProjectScannerProgress (ring);

@@ -2,6 +2,7 @@
 
 #include "client/ui/kit/KVAppColours.h"
 #include "client/ui/kit/KVButtonedProgressBar.h"
+#include "client/ui/kit/KVCaretComponent.h"
 #include "client/ui/kit/KVIntervalBar.h"
 #include "client/ui/kit/KVPopupDialog.h"
 
@@ -259,6 +260,11 @@ void KVAppLookAndFeel::drawButtonedProgressBar (juce::Graphics& g, KVButtonedPro
     fillTrack (g, (float) m, y, track, 4.0f, KVAppColours::ProgressBarTrackColour);
     if (progress >= 0.0 && progress <= 1.0)
         fillTrack (g, (float) m, y, track * (float) progress, 4.0f, KVAppColours::ProgressBarTrackProgressedColour);
+}
+
+juce::CaretComponent* KVAppLookAndFeel::createCaretComponent (juce::Component* keyFocusOwner)
+{
+    return new KVCaretComponent (keyFocusOwner);
 }
 
 void KVAppLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor&)

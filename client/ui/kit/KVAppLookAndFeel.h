@@ -23,6 +23,8 @@ public:
 
     bool areScrollbarButtonsVisible() override;
     int getDefaultScrollbarWidth() override;
+    /** A caret that blinks only while its field has the keyboard focus (KVCaretComponent). */
+    juce::CaretComponent* createCaretComponent (juce::Component* keyFocusOwner) override;
 
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
                                bool isMouseOver, bool isButtonDown) override;

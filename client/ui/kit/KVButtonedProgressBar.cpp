@@ -33,18 +33,39 @@ double KVButtonedProgressBar::fractionOf (double value) const
 
 void KVButtonedProgressBar::setProgress (double value, double secondary)
 {
+    const double oldProgress = KVButtonedProgressValues::progress, oldSecondary = secondaryProgress;
     KVButtonedProgressValues::progress = fractionOf (value);
     secondaryProgress = fractionOf (secondary);
+    valuesChanged (oldProgress, oldSecondary);
+}
+
+void KVButtonedProgressBar::valuesChanged (double oldProgress, double oldSecondary)
+{
     resized();
+    if (oldProgress != KVButtonedProgressValues::progress || oldSecondary != secondaryProgress)
+        repaint();
+}
+
+void KVButtonedProgressBar::paint (juce::Graphics& g)
+{
+    // The value itself, not the framework's slowly following copy of it (which only its
+    // polling timer moves).
+    getLookAndFeel().drawProgressBar (g, *this, getWidth(), getHeight(), KVButtonedProgressValues::progress, {});
 }
 
 void KVButtonedProgressBar::setMaxValue (double newMax)
 {
+    const double old = KVButtonedProgressValues::progress, oldMax = maxValue;
     if (newMax > 0.0)
         KVButtonedProgressValues::progress = maxValue * KVButtonedProgressValues::progress / newMax;
     else
         KVButtonedProgressValues::progress = 0.0;
     maxValue = newMax;
+
+    // The thumb moves with the setProgress that follows; the track (the secondary value is
+    // drawn against the maximum) is drawn anew now.
+    if (old != KVButtonedProgressValues::progress || oldMax != maxValue)
+        repaint();
 }
 
 void KVButtonedProgressBar::addListener (Listener* listener)
@@ -81,8 +102,9 @@ void KVButtonedProgressBar::mouseDown (const juce::MouseEvent& e)
     if (half() > x || x > getWidth() - half() || ! isEnabled() || track <= 0)
         return;
 
+    const double old = KVButtonedProgressValues::progress;
     KVButtonedProgressValues::progress = juce::jlimit (0.0, 1.0, (double) (x - half()) / (double) track);
-    resized();
+    valuesChanged (old, secondaryProgress);
     tellListeners();
 }
 
@@ -93,7 +115,8 @@ void KVButtonedProgressBar::mouseDrag (const juce::MouseEvent& e)
     if (! (e.eventComponent == &thumb || thumb.isParentOf (e.eventComponent)) || ! isEnabled())
         return;
 
+    const double old = KVButtonedProgressValues::progress;
     KVButtonedProgressValues::progress = juce::jlimit (0.0, 1.0, dragStartProgress + (double) e.getDistanceFromDragStartX() / (double) getWidth());
-    resized();
+    valuesChanged (old, secondaryProgress);
     tellListeners();
 }

@@ -43,6 +43,8 @@ public:
     void addListener (Listener*);
 
     void resized() override;
+    void paint (juce::Graphics&) override;
+    void visibilityChanged() override {}
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override {}
@@ -58,6 +60,8 @@ private:
     int half() const { return thumb.getWidth() / 2 + thumb.getWidth() % 2; }
     double fractionOf (double value) const;
     void tellListeners();
+    /** After a change of the values: moves the thumb and repaints what changed. */
+    void valuesChanged (double oldProgress, double oldSecondary);
 
     juce::ImageButton thumb;
     juce::Array<Listener*> listeners;

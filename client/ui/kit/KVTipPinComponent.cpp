@@ -7,7 +7,18 @@ KVTipPinComponent::KVTipPinComponent (KVTipsManager& owner) : manager (owner)
 {
     setOpaque (false);
     setSize (40, 40);
-    setFramesPerSecond (30);
+    setFramesPerSecond (ticksPerSecond);
+}
+
+void KVTipPinComponent::followSight()
+{
+    // Out of sight (its window hidden) or at rest, it looks once a second whether it pulses
+    // again, rather than waking the program 30 times a second for nothing.
+    const int wanted = isShowing() && ! isIdle() ? framesPerSecond : 1;
+    if (wanted == ticksPerSecond)
+        return;
+    ticksPerSecond = wanted;
+    setFramesPerSecond (wanted);
 }
 
 KVTipPinComponent::~KVTipPinComponent()
@@ -19,6 +30,7 @@ KVTipPinComponent::~KVTipPinComponent()
 
 void KVTipPinComponent::update()
 {
+    followSight();
     if (isIdle())
         return;
 
@@ -80,5 +92,8 @@ void KVTipPinComponent::watchPopup (KVPopupDialog& open)
 void KVTipPinComponent::actionListenerCallback (const juce::String& message)
 {
     if (message == "KVPopupDialogClosed")
+    {
         pulsing = true;
+        followSight();
+    }
 }

@@ -7,9 +7,9 @@ class KVPopupDialog;
 
 /**
     The pulsing pin on the current tip's anchor: a light blue disc with a darker one on it that
-    shrink and grow in a 48-frame cycle at 30 frames a second. A left click (on the pin or on
-    the overlay over the anchor) opens the tip, any other click skips it. The pin rests while
-    the tip's call-out is open.
+    shrink and grow in a 48-frame cycle at 30 frames a second while it is seen. A left click (on
+    the pin or on the overlay over the anchor) opens the tip, any other click skips it. The pin
+    rests while the tip's call-out is open.
 */
 class KVTipPinComponent : public juce::AnimatedAppComponent,
                           public juce::ActionListener
@@ -38,9 +38,17 @@ public:
     static constexpr double maxOuter = 40.0, minOuter = 26.8, maxInner = 18.0, minInner = 5.94;
     static constexpr int shrinkFrames = 8, pauseFrames = 2, growFrames = 8, restFrames = 30;
     static constexpr int cycleFrames = shrinkFrames + pauseFrames + growFrames + restFrames;
+    static constexpr int framesPerSecond = 30;
+
+    /** How often it ticks now: 30 times a second while it pulses in sight, else once. */
+    int getTicksPerSecond() const   { return ticksPerSecond; }
 
 private:
+    /** Sets the tick rate for whether it is seen and pulses. */
+    void followSight();
+
     KVTipsManager& manager;
+    int ticksPerSecond = framesPerSecond;
     double outerDiameter = maxOuter, innerDiameter = maxInner;
     int frameCount = 0;
     bool pulsing = true;

@@ -28,16 +28,38 @@ LoadingAnimating::LoadingAnimating (int width, int height, juce::Image picture)
     setOpaque (false);
     setInterceptsMouseClicks (false, false);
     setSize (image.getWidth(), image.getHeight());
-    run (true);
+    // Hidden until shown, and turning from then on.
+    running = true;
     Component::setVisible (false);
 }
 
 void LoadingAnimating::run (bool shouldRun)
 {
-    // The framework's animator cannot stop its timer: a stopped indicator ticks once a
-    // second and leaves its angle alone.
     running = shouldRun;
-    setFramesPerSecond (shouldRun ? 25 : 1);
+    followState();
+}
+
+void LoadingAnimating::followState()
+{
+    if (! running || ! isVisible())
+        stopTimer();
+    else if (! isTimerRunning())
+        startTimerHz (framesPerSecond);
+}
+
+void LoadingAnimating::visibilityChanged()
+{
+    followState();
+}
+
+void LoadingAnimating::timerCallback()
+{
+    update();
+    repaint();
+    // With each frame, not with each paint: a handler that holds the indicator would paint it
+    // again, and so on for ever.
+    if (handler != nullptr && handler->repaintWithIndicator)
+        handler->repaint();
 }
 
 void LoadingAnimating::setVisible (bool shouldBeVisible)
@@ -71,9 +93,6 @@ void LoadingAnimating::update()
 
 void LoadingAnimating::paint (juce::Graphics& g)
 {
-    if (handler != nullptr && handler->repaintWithIndicator)
-        handler->repaint();
-
     if (fillBackground)
         g.fillAll (backgroundColour);
 

@@ -13,10 +13,12 @@ public:
 /**
     The spinning activity indicator: an image turning anticlockwise, three quarters of a turn
     per second (25 frames per second) while shown and active. With no image it shows the
-    built-in 16 x 16 activity image; with a size, the image is scaled to it once.
+    built-in 16 x 16 activity image; with a size, the image is scaled to it once. Hidden or at
+    rest it runs no timer and never repaints: many of them stand hidden in the windows.
 */
-class LoadingAnimating : public juce::AnimatedAppComponent,
-                         public juce::ReferenceCountedObject
+class LoadingAnimating : public juce::Component,
+                         public juce::ReferenceCountedObject,
+                         private juce::Timer
 {
 public:
     LoadingAnimating (int width = 0, int height = 0, juce::Image image = {});
@@ -27,9 +29,14 @@ public:
     void setActive (bool shouldBeActive, bool shouldBeVisible);
     void setOverlayColour (juce::Colour);
 
-    void update() override;
+    /** One frame on: the angle turns back by 3 hundredths. */
+    void update();
     void paint (juce::Graphics&) override;
     void resized() override {}
+    void visibilityChanged() override;
+
+    /** Whether it turns now (shown and running); else its timer is stopped. */
+    bool isAnimating() const { return isTimerRunning(); }
 
     /** Draws the image turned by the current angle, its unturned top-left at (x, y). */
     void paintLoading (juce::Graphics&, int x, int y);
@@ -45,7 +52,12 @@ public:
     juce::Colour overlayColour { juce::Colours::transparentBlack };
     LoadingAnimatingHandler* handler = nullptr;   // not owned
 
+    static constexpr int framesPerSecond = 25;
+
 private:
+    void timerCallback() override;
     void run (bool shouldRun);
+    /** The timer runs exactly while it is running and visible. */
+    void followState();
     bool running = false;
 };

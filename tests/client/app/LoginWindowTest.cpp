@@ -117,6 +117,8 @@ TEST_F (LoginWindow, SuccessStoresTheLoginOnlyAfterTheServerConfirmedIt)
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return app->isLoggedIn(); }, 10000));
     EXPECT_FALSE (storedDuringCheck.load());
     EXPECT_FALSE (window->isVisible());
+    // Not shown again, it leaves the desktop, where it would wake the program at the display's rate.
+    EXPECT_FALSE (window->isOnDesktop());
     ASSERT_NE (app->launchWindow, nullptr);
     EXPECT_TRUE (app->launchWindow->isVisible());
     EXPECT_TRUE (s.alerts.shown.isEmpty());

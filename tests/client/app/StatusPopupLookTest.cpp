@@ -1,11 +1,14 @@
 // The status-bar popup of the running application, opened from its tray icon, draws with the
-// notifications look: flat tab buttons in their own colours, not the general grey ones.
+// notifications look: flat tab buttons in their own colours, not the general grey ones. Open and
+// left alone, it draws nothing more: nothing in it repaints without a change, and each repaint of
+// any child would draw the popup's shadow beneath it again.
 
 #include "ReachableViewsFixture.h"
 
 #include "client/app/StatusItem.h"
 #include "client/comm/KVBarsNotificationComponent.h"
 #include "client/ui/kit/skins/KVBarsNotificationsLookAndFeel.h"
+#include "support/CountedPaints.h"
 #include "support/XvfbTray.h"
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
@@ -17,8 +20,23 @@ namespace
 {
     struct StatusPopupLook : public kvtest::ReachableViews
     {
+        /** The application after a login, and its popup as the person's click on the icon in
+            the tray opens it. */
+        void openFromTheTray()
+        {
+            ASSERT_NE (tray.display, nullptr);
+            start();
+            item = StatusItem::getInstanceWithoutCreating();
+            ASSERT_NE (item, nullptr);
+            ASSERT_TRUE (kvtest::pumpUntil ([this] { return item->isOnDesktop(); }, 5000));
+
+            item->togglePopup();
+            ASSERT_TRUE (kvtest::pumpUntil ([this] { return item->getPopup().isShowing(); }, 5000));
+        }
+
         kvtest::TrayTestLock serial;
         kvtest::FakeTray tray;
+        StatusItem* item = nullptr;
     };
 
     int distance (juce::Colour a, juce::Colour b)
@@ -29,16 +47,8 @@ namespace
 
 TEST_F (StatusPopupLook, ThePopupFromTheTrayIconDrawsItsTabButtonsFlatInTheirOwnColours)
 {
-    ASSERT_NE (tray.display, nullptr);
-    auto access = start();
-    auto* item = StatusItem::getInstanceWithoutCreating();
-    ASSERT_NE (item, nullptr);
-    ASSERT_TRUE (kvtest::pumpUntil ([item] { return item->isOnDesktop(); }, 5000));
-
-    // The person clicks the icon in the tray.
-    item->togglePopup();
+    ASSERT_NO_FATAL_FAILURE (openFromTheTray());
     auto& popup = item->getPopup();
-    ASSERT_TRUE (kvtest::pumpUntil ([&popup] { return popup.isShowing(); }, 5000));
     kvtest::pumpFor (300);
 
     EXPECT_NE (dynamic_cast<KVBarsNotificationsLookAndFeel*> (&popup.getNotificationsButton().getLookAndFeel()), nullptr);
@@ -57,6 +67,26 @@ TEST_F (StatusPopupLook, ThePopupFromTheTrayIconDrawsItsTabButtonsFlatInTheirOwn
     }
     kvtest::writeScreenshot (popup, "StatusBarPopup");
 
+    item->togglePopup();
+}
+
+TEST_F (StatusPopupLook, AnOpenPopupLeftAloneIsNotDrawnAgain)
+{
+    ASSERT_NO_FATAL_FAILURE (openFromTheTray());
+    auto& popup = item->getPopup();
+    // It fades in and takes its height.
+    ASSERT_TRUE (kvtest::pumpUntil ([&popup] { return ! juce::Desktop::getInstance().getAnimator().isAnimating (&popup); }, 5000));
+    kvtest::pumpFor (300);
+
+    kvtest::CountedPaints paints;
+    popup.setComponentEffect (&paints);   // which draws it once
+    ASSERT_TRUE (kvtest::pumpUntil ([&paints] { return paints.count > 0; }, 5000));
+    paints.count = 0;
+
+    kvtest::pumpFor (1000);
+    EXPECT_EQ (paints.count, 0) << "the popup was drawn again while nothing changed";
+
+    popup.setComponentEffect (nullptr);
     item->togglePopup();
 }
 

@@ -155,6 +155,21 @@ void KVObjectTextEditorListBox::focusLost (FocusChangeType)
     setVisible (false);
 }
 
+void KVObjectTextEditorListBox::visibilityChanged()
+{
+    juce::ListBox::visibilityChanged();
+    if (isVisible() || ! isOnDesktop())
+        return;
+
+    // Later: it hides also from within its own window's focus events, and its window must
+    // outlive them.
+    juce::MessageManager::callAsync ([list = juce::Component::SafePointer<juce::Component> (this)]
+    {
+        if (list != nullptr && ! list->isVisible() && list->isOnDesktop())
+            list->removeFromDesktop();
+    });
+}
+
 void KVObjectTextEditorListBox::resized()
 {
     juce::ListBox::resized();

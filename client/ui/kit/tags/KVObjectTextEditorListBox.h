@@ -44,6 +44,9 @@ public:
 
     void focusLost (FocusChangeType) override;
     void resized() override;
+    /** Hidden, it leaves the desktop: a window there, hidden or not, wakes the program at the
+        display's rate. Its owner puts it there again as it shows it. */
+    void visibilityChanged() override;
 
     static constexpr int rowHeightPixels = 25;
 

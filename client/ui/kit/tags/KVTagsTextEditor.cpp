@@ -41,8 +41,8 @@ KVTagsTextEditor::KVTagsTextEditor (const juce::String& componentName, bool isCo
     listBox->setMaxHeight (150);
     listBox->addListener (this);
     listBox->setAutoWidth (false);
+    // The list joins the desktop as it shows (and leaves it as it hides).
     listBox->setVisible (false);
-    listBox->addToDesktop (listWindowFlags);
     listBox->setAlwaysOnTop (true);
 }
 

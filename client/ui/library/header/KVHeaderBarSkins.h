@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/ui/kit/KVAppLookAndFeel.h"
+#include "client/ui/kit/KVCaretComponent.h"
 
 /** The reduced header bar's search field: no background and no frame, so the rounded grey
     face the bar paints behind it shows through. */
@@ -8,6 +9,8 @@ class SearchTextEditorLookAndFeel : public juce::LookAndFeel_V3
 {
 public:
     ~SearchTextEditorLookAndFeel() override = default;
+
+    juce::CaretComponent* createCaretComponent (juce::Component* keyFocusOwner) override { return new KVCaretComponent (keyFocusOwner); }
 
     void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override {}
     void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override {}
@@ -22,6 +25,8 @@ class TextEditorLookAndFeel : public juce::LookAndFeel_V3
 {
 public:
     ~TextEditorLookAndFeel() override = default;
+
+    juce::CaretComponent* createCaretComponent (juce::Component* keyFocusOwner) override { return new KVCaretComponent (keyFocusOwner); }
 
     void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
     void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;

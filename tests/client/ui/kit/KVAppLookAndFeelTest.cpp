@@ -1,7 +1,9 @@
 #include "client/ui/kit/KVAppColours.h"
 #include "client/ui/kit/KVAppLookAndFeel.h"
 #include "client/ui/kit/KVButtonedProgressBar.h"
+#include "client/ui/kit/KVCaretComponent.h"
 #include "client/ui/kit/KVIntervalBar.h"
+#include "client/ui/projects/KVComponentSearch.h"
 
 #include "support/KVTestUtils.h"
 
@@ -324,6 +326,45 @@ TEST_F (LookTest, IntervalBarWithNoRangeShowsTheWholeTrackChosen)
         }
         EXPECT_TRUE (near (image.getPixelAt (c.x, 9), c.expected, 2)) << c.x << " in " << c.minimum << ".." << c.maximum;
     }
+}
+
+TEST (KVCaret, ATextFieldBlinksOnlyWhileItHasTheKeyboardFocus)
+{
+    // The framework's caret keeps blinking, unseen, in every field that ever showed text.
+    KVAppLookAndFeel look;
+    juce::Component window;
+    juce::TextEditor first, second;
+    window.setLookAndFeel (&look);
+    window.setBounds (100, 100, 300, 100);
+    for (auto* field : { &first, &second })
+    {
+        window.addAndMakeVisible (*field);
+        field->setText ("some text");
+    }
+    first.setBounds (10, 10, 200, 24);
+    second.setBounds (10, 50, 200, 24);
+
+    const auto caretOf = [] (juce::TextEditor& field) { return findDescendantOfClass<KVCaretComponent> (field); };
+    ASSERT_NE (caretOf (first), nullptr) << "the look makes the client's caret";
+    EXPECT_FALSE (caretOf (first)->isBlinking());
+    EXPECT_FALSE (caretOf (second)->isBlinking());
+
+    window.addToDesktop (0);
+    window.setVisible (true);
+    first.grabKeyboardFocus();
+    if (! kvtest::pumpUntil ([&] { return first.hasKeyboardFocus (false); }, 5000))
+        GTEST_SKIP() << "the display gave the window no keyboard focus";
+    EXPECT_TRUE (caretOf (first)->isBlinking());
+    EXPECT_FALSE (caretOf (second)->isBlinking());
+
+    second.grabKeyboardFocus();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return second.hasKeyboardFocus (false); }, 5000));
+    EXPECT_FALSE (caretOf (first)->isBlinking());
+    EXPECT_FALSE (caretOf (first)->isVisible());
+    EXPECT_TRUE (caretOf (second)->isBlinking());
+
+    window.removeFromDesktop();
+    window.setLookAndFeel (nullptr);
 }
 
 } // namespace KVAppLookAndFeelTestFile

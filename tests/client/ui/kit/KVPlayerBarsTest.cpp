@@ -2,9 +2,12 @@
 #include "client/ui/kit/LoadingAnimating.h"
 #include "client/ui/kit/player/KVPlayerTrackBar.h"
 #include "client/ui/kit/player/KVVolumeBar.h"
+#include "support/CountedPaints.h"
 #include "support/KVTestUtils.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
@@ -208,6 +211,53 @@ TEST (KVPlayerBars, ActivityIndicatorTurnsBackwardsAndWraps)
     juce::ReferenceCountedObjectPtr<LoadingAnimating> scaled (new LoadingAnimating (24, 24));
     EXPECT_EQ (scaled->image.getWidth(), 24);
     EXPECT_EQ (scaled->getBounds(), juce::Rectangle<int> (0, 0, 24, 24));
+}
+
+TEST (KVPlayerBars, ABarLeftAloneIsNotDrawnAgainAtAnyValue)
+{
+    // The ends of the track are where the framework's bar repainted for ever.
+    for (const double value : { 0.0, 40.0, 100.0 })
+    {
+        SCOPED_TRACE (value);
+        KVButtonedProgressBar bar (100.0, 1);
+        bar.setProgress (value, 0.0);
+        bar.setBounds (0, 0, 200, 25);
+        bar.addToDesktop (0);
+        bar.setVisible (true);
+
+        kvtest::CountedPaints paints;
+        bar.setComponentEffect (&paints);
+        ASSERT_TRUE (kvtest::pumpUntil ([&paints] { return paints.count > 0; }, 5000));
+        kvtest::pumpFor (300);   // the window's first exposures, which the server sends as it maps it
+        paints.count = 0;
+        kvtest::pumpFor (500);
+        EXPECT_EQ (paints.count, 0);
+
+        // A new value is drawn.
+        bar.setProgress (value == 40.0 ? 60.0 : 40.0, 0.0);
+        EXPECT_TRUE (kvtest::pumpUntil ([&paints] { return paints.count > 0; }, 5000));
+        bar.setComponentEffect (nullptr);
+    }
+}
+
+TEST (KVPlayerBars, TheActivityIndicatorTicksOnlyWhileShownAndActive)
+{
+    struct Case { const char* what; std::function<void (LoadingAnimating&)> step; bool animating; };
+    const Case cases[] = {
+        { "made",              [] (LoadingAnimating&) {},                          false },
+        { "shown",             [] (LoadingAnimating& i) { i.setVisible (true); },  true },
+        { "shown at rest",     [] (LoadingAnimating& i) { i.setActive (false, true); }, false },
+        { "active again",      [] (LoadingAnimating& i) { i.setActive (true, true); },  true },
+        { "hidden",            [] (LoadingAnimating& i) { i.setVisible (false); }, false },
+        { "active but hidden", [] (LoadingAnimating& i) { i.setActive (true, false); }, false },
+    };
+
+    juce::ReferenceCountedObjectPtr<LoadingAnimating> indicator (new LoadingAnimating());
+    for (const auto& c : cases)
+    {
+        c.step (*indicator);
+        EXPECT_EQ (indicator->isAnimating(), c.animating) << c.what;
+    }
 }
 
 } // namespace KVPlayerBarsTestFile

@@ -347,6 +347,27 @@ TEST_F (TagsEditorTest, TheSuggestionListShowsAboveTheWindowItBelongsTo)
     });
 }
 
+TEST_F (TagsEditorTest, TheSuggestionListIsAWindowOnlyWhileItShows)
+{
+    // A window on the desktop, hidden or not, wakes the program at the display's rate.
+    auto& list = editor.getSuggestionList();
+    EXPECT_FALSE (list.isOnDesktop());
+
+    keepingTheFocus ([&]
+    {
+        editor.setText ("Pop");
+        clickEditor();
+        typeText (" ro");
+        ASSERT_TRUE (list.isVisible());
+        EXPECT_TRUE (list.isOnDesktop());
+
+        EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::downKey)));
+        editor.textEditorReturnKeyPressed (editor.getTextField());
+        EXPECT_FALSE (list.isVisible());
+        EXPECT_TRUE (kvtest::pumpUntil ([&list] { return ! list.isOnDesktop(); }, 5000));
+    });
+}
+
 TEST_F (TagsEditorTest, DeletingChipsRewritesTheTextAndAnnouncesTheLastOne)
 {
     struct Heard : public juce::ActionListener

@@ -360,4 +360,25 @@ TEST (TipPin, PulsesInACycleOf48FramesAndRestsWhenAsked)
     KVTipsManager::deleteInstance();
 }
 
+TEST (TipPin, TicksThirtyTimesASecondOnlyWhileItIsSeen)
+{
+    juce::Component window;
+    window.setBounds (100, 100, 200, 200);
+    {
+        KVTipPinComponent pin (*KVTipsManager::getInstance());
+        window.addAndMakeVisible (pin);
+        window.addToDesktop (0);
+
+        struct Case { const char* what; bool windowShown; int ticks; };
+        for (const auto& c : { Case { "window shown", true, 30 }, Case { "window hidden", false, 1 }, Case { "shown again", true, 30 } })
+        {
+            window.setVisible (c.windowShown);
+            pin.update();
+            EXPECT_EQ (pin.getTicksPerSecond(), c.ticks) << c.what;
+        }
+        window.removeFromDesktop();
+    }
+    KVTipsManager::deleteInstance();
+}
+
 } // namespace KVTipsManagerTestFile

@@ -135,8 +135,9 @@ KVAudioInfoView::KVAudioInfoView()
     versionLabel.setColour (juce::Label::textColourId, KVAppColours::FramesDescriptionLabelsTextColour);
     addAndMakeVisible (versionLabel);
 
+    // It turns only while a project's branches load.
     activityIndicator = std::make_unique<LoadingAnimating>();
-    addAndMakeVisible (*activityIndicator);
+    addChildComponent (*activityIndicator);
 
     ratingComponent = std::make_unique<KVOSRatingComponent> (this, activeStar, inactiveStar, 0);
     addAndMakeVisible (*ratingComponent);

@@ -1,0 +1,256 @@
+// bench_idle_cost [seconds]: what the desktop client costs while nobody touches it, as the share
+// of one core its process used (user + system time from /proc) over the seconds (20 unless
+// given) in each of four states: the launch window shown or hidden, the status popup open or
+// closed. The client is the application object the program Korvanthell ZOR runs, in this
+// process and with its own intervals, logged in through its login window with the demo
+// account of the local service program (tools/kv-local-service, started as ./run.sh starts it,
+// in a process of its own so that its time is not counted). A tray (trayer) holds the status
+// icon, so that closing the window hides it and the icon opens the popup. The busiest threads
+// of each state and the client's windows on the desktop follow its figure. Run under a display
+// and a keyring, for example:
+//   dbus-run-session -- sh -c 'printf x | gnome-keyring-daemon --foreground --unlock --components=secrets & sleep 1;
+//                              xvfb-run -a build/bench/idle/bench_idle_cost'
+
+#include "client/app/KVLaunchWindow.h"
+#include "client/app/KVLoginWindow.h"
+#include "client/app/KVLoginWindowContentComponent.h"
+#include "client/app/KorvanthellClientApplication.h"
+#include "client/app/StatusItem.h"
+#include "client/comm/KVBarsNotificationComponent.h"
+#include "client/comm/KVIpcServer.h"
+#include "client/model/UtilsManager.h"
+#include "client/net/KVAlertPresenter.h"
+#include "client/net/PasswordManager.h"
+#include "client/net/Web.h"
+#include "support/KVTestUtils.h"
+#include "support/OtherX11Clients.h"
+#include "support/ProgramOfTheTest.h"
+#include "support/XvfbAtoms.h"
+#include "support/client/ClientSession.h"
+#include "support/client/LocalServiceProgram.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <map>
+#include <typeinfo>
+#include <unistd.h>
+#include <vector>
+
+namespace juce
+{
+    // The step of the framework's own application loop (runDispatchLoop): it waits for the next
+    // event without a timeout of its own. runDispatchLoopUntil would look every millisecond
+    // and cost more than the client does.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+    struct App : public KorvanthellClientApplication
+    {
+        void systemRequestedQuit() override {}
+    };
+
+    /** Questions get their default answer and boxes are printed: nobody is there to answer. */
+    struct PrintedAlerts : public KVAlertPresenter
+    {
+        PrintedAlerts()  { install (this); }
+        ~PrintedAlerts() override { install (nullptr); }
+
+        void showMessage (juce::MessageBoxIconType, const juce::String& title, const juce::String& text) override
+        {
+            std::printf ("alert: %s: %s\n", title.toRawUTF8(), text.toRawUTF8());
+        }
+
+        int ask (juce::MessageBoxIconType, const juce::String& title, const juce::String&, const juce::StringArray&) override
+        {
+            std::printf ("question: %s\n", title.toRawUTF8());
+            return 1;
+        }
+    };
+
+    /** User and system time in clock ticks of a /proc stat file, and the name in it. */
+    struct Ticks
+    {
+        long long ticks = -1;
+        juce::String name;
+    };
+
+    Ticks readStat (const juce::File& stat)
+    {
+        const auto text = stat.loadFileAsString();
+        // The name is in parentheses and may hold spaces; the fields after it are plain.
+        const int open = text.indexOfChar ('('), close = text.lastIndexOfChar (')');
+        if (open < 0 || close < open)
+            return {};
+        juce::StringArray fields;
+        fields.addTokens (text.substring (close + 2), " ", {});
+        // After the name: state is field 3 of the file, utime 14 and stime 15.
+        if (fields.size() < 13)
+            return {};
+        return { fields[11].getLargeIntValue() + fields[12].getLargeIntValue(), text.substring (open + 1, close) };
+    }
+
+    std::map<juce::String, Ticks> readThreads()
+    {
+        std::map<juce::String, Ticks> threads;
+        for (const auto& entry : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+            threads[entry.getFileName()] = readStat (entry.getChildFile ("stat"));
+        return threads;
+    }
+
+    /** The application's loop, as the program runs it, for the milliseconds. */
+    void runApplicationLoop (int milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+        // One message at the end wakes the loop where nothing else would.
+        juce::Timer::callAfterDelay (milliseconds, [] {});
+        while (juce::Time::getMillisecondCounter() < end)
+            juce::dispatchNextMessageOnSystemQueue (false);
+    }
+
+    /** Runs the application's message loop for the seconds and prints the process's share of
+        one core, then its three busiest threads. */
+    double measure (const char* state, int seconds)
+    {
+        const double ticksPerSecond = (double) ::sysconf (_SC_CLK_TCK);
+        const auto threadsBefore = readThreads();
+        const auto before = readStat (juce::File ("/proc/self/stat"));
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+
+        runApplicationLoop (seconds * 1000);
+
+        const auto after = readStat (juce::File ("/proc/self/stat"));
+        const double elapsed = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+        const auto threadsAfter = readThreads();
+        const double percent = 100.0 * (double) (after.ticks - before.ticks) / ticksPerSecond / elapsed;
+        std::printf ("%-34s %6.2f %% of a core\n", state, percent);
+
+        std::vector<std::pair<long long, juce::String>> busiest;
+        for (const auto& [id, thread] : threadsAfter)
+        {
+            const auto was = threadsBefore.find (id);
+            const long long used = thread.ticks - (was != threadsBefore.end() ? was->second.ticks : 0);
+            if (used > 0)
+                busiest.push_back ({ used, thread.name });
+        }
+        std::sort (busiest.begin(), busiest.end(), [] (const auto& a, const auto& b) { return a.first > b.first; });
+        for (size_t i = 0; i < std::min<size_t> (3, busiest.size()); ++i)
+            std::printf ("    %-30s %6.2f %%\n", busiest[i].second.toRawUTF8(),
+                         100.0 * (double) busiest[i].first / ticksPerSecond / elapsed);
+
+        // Each window on the desktop has a timer of the framework's at the display's rate.
+        juce::StringArray windows;
+        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        {
+            auto& c = juce::ComponentPeer::getPeer (i)->getComponent();
+            windows.add (juce::String (typeid (c).name()) + (c.isVisible() ? "" : " (hidden)"));
+        }
+        std::printf ("    windows: %s\n", windows.joinIntoString (", ").toRawUTF8());
+        std::fflush (stdout);
+        return percent;
+    }
+
+    void settle()
+    {
+        // Fades, the first pictures and the first polls end before the count starts.
+        kvtest::pumpFor (3000);
+    }
+}
+
+int main (int argc, char** argv)
+{
+    const int seconds = argc > 1 ? std::max (1, std::atoi (argv[1])) : 20;
+    std::signal (SIGPIPE, SIG_IGN);
+
+    kvtest::createWindowManagerAtoms();
+    juce::ScopedJuceInitialiser_GUI framework;
+    WEB::globalInit();
+    PasswordManager::useClientService ("KorvanthellClientBench-" + juce::Uuid().toDashedString());
+    KVIpcServer::setListeningPort (0);   // beside a running client
+
+    kvtest::LocalServiceProgram local;
+    if (! local.site.startsWith ("http://"))
+    {
+        std::printf ("the local service program did not start\n");
+        return 1;
+    }
+
+    kvtest::TempFolder home, runtime;
+    kvtest::ScopedEnv homeEnv ("HOME", home.get().getFullPathName().toRawUTF8());
+    kvtest::ScopedEnv runtimeEnv ("XDG_RUNTIME_DIR", runtime.get().getFullPathName().toRawUTF8());
+    kvtest::ScopedEnv site ("KORVANTHELL_SITE", local.site.toRawUTF8());
+    kvtest::resetClientServices();
+
+    // A tray holds the icon: closing the window then hides it, and the icon opens the popup.
+    kvtest::ProgramOfTheTest tray ({ "trayer" });
+    if (! kvtest::pumpUntil ([] { return ! kvtest::systemTrayOwner().empty(); }, 10000))
+        std::printf ("no tray (is trayer installed?): the window cannot be hidden\n");
+
+    PrintedAlerts alerts;
+    auto app = std::make_unique<App>();
+    app->initialise ({});
+    if (app->loginWindow == nullptr || ! kvtest::pumpUntil ([&] { return app->loginWindow->isShowing(); }, 20000))
+    {
+        std::printf ("the login window did not show\n");
+        return 1;
+    }
+
+    auto& form = app->loginWindow->getForm();
+    form.getUserNameEditor().setText (local.user);
+    form.getPasswordEditor().setText (local.password);
+    form.getSubmitButton().triggerClick();
+    if (! kvtest::pumpUntil ([&] { return app->isLoggedIn() && app->launchWindow != nullptr && app->launchWindow->isShowing(); }, 30000))
+    {
+        std::printf ("the demo login did not reach the launch window (is a keyring running on the session bus?)\n");
+        return 1;
+    }
+
+    auto* item = StatusItem::getInstanceWithoutCreating();
+    const bool inTray = item != nullptr && kvtest::pumpUntil ([item] { return item->isInTray(); }, 12000);
+    settle();
+
+    const auto popupShowing = [item] { return item != nullptr && item->getPopup().isShowing(); };
+    const auto togglePopup = [&]
+    {
+        // What a click on the icon (or, without a tray, on the header's button) does.
+        const bool wanted = ! popupShowing();
+        item->togglePopup();
+        kvtest::pumpUntil ([&] { return popupShowing() == wanted; }, 5000);
+        settle();
+    };
+    const auto note = [&] (const char* state, bool popupWanted)
+    {
+        measure (state, seconds);
+        if (popupShowing() != popupWanted)
+            std::printf ("    (the popup %s during the count)\n", popupWanted ? "closed" : "opened");
+    };
+
+    std::printf ("idle cost over %d s each, the client against %s:\n", seconds, local.site.toRawUTF8());
+    note ("window shown, popup closed:", false);
+    togglePopup();
+    note ("window shown, popup open:", true);
+    togglePopup();
+
+    if (inTray)
+    {
+        app->launchWindow->closeButtonPressed();
+        kvtest::pumpUntil ([&] { return ! app->launchWindow->isVisible(); }, 5000);
+        settle();
+        note ("window hidden, popup closed:", false);
+        togglePopup();
+        note ("window hidden, popup open:", true);
+        togglePopup();
+    }
+    else
+    {
+        std::printf ("the icon is in no tray: the states with the window hidden are left out\n");
+    }
+
+    app.reset();
+    UtilsManager::deleteInstance();
+    kvtest::resetClientServices();
+    PasswordManager::RemovePassword (PasswordManager::clientService());
+    return 0;
+}
