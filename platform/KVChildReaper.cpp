@@ -140,6 +140,16 @@ namespace
         int ms = 0;
     };
 
+    /** Closes every descriptor above the standard streams but one. Plain system calls only. */
+    void keepOnly (int kept)
+    {
+        constexpr unsigned int first = STDERR_FILENO + 1;
+
+        if ((unsigned int) kept > first)
+            ::close_range (first, (unsigned int) kept - 1, 0);
+        ::close_range ((unsigned int) kept + 1, ~0U, 0);
+    }
+
     /** In the watching process: waits for its child, the program, at most the watch's time,
         and writes its exit status when it ended by then. Plain system calls only. */
     void watchEnd (pid_t program, const Watch& watch)
@@ -218,7 +228,12 @@ namespace
             ::close (report[1]);
 
             if (watch.descriptor >= 0 && outcome.error == 0)
+            {
+                // It waits for seconds: it must hold none of ours meanwhile (a listening socket
+                // would keep the port from a program started again at once, a database its lock).
+                keepOnly (watch.descriptor);
                 watchEnd (outcome.pid, watch);
+            }
 
             ::_exit (0);
         }

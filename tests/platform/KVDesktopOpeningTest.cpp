@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <poll.h>
+#include <unistd.h>
 #include <thread>
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
@@ -78,6 +80,30 @@ TEST (KVDesktopOpening, AnOpenerStillRunningWhenTheWatchEndsOpened)
     KVDesktopOpening opening (target, 300);
     EXPECT_EQ (opening.outcome(), KVDesktopOpening::Outcome::pending);
     EXPECT_EQ (settled (opening), KVDesktopOpening::Outcome::opened);
+}
+
+TEST (KVDesktopOpening, WhileItsEndIsWatchedNoDescriptorOfOursIsHeld)
+{
+    // The write end of a pipe stands for what the program holds open (a listening socket, a
+    // database): once we close it, its reader must see the end at once, not only when the watch
+    // is over, or a program started again meanwhile could not take its port.
+    int ends[2];
+    ASSERT_EQ (::pipe (ends), 0);
+
+    kvtest::TempFolder signs;
+    const auto stop = signs / "stop";
+    FakeOpener opener ("while [ ! -e '" + stop.getFullPathName() + "' ]; do sleep 0.05; done");
+    KVDesktopOpening opening (target, 60000);
+    ::close (ends[1]);
+
+    pollfd reader { ends[0], POLLIN, 0 };
+    const auto seen = ::poll (&reader, 1, 20000);
+    EXPECT_EQ (seen, 1) << "the watching process holds our descriptors";
+    EXPECT_EQ (opening.outcome(), KVDesktopOpening::Outcome::pending);
+
+    stop.create();
+    EXPECT_EQ (settled (opening), KVDesktopOpening::Outcome::opened);
+    ::close (ends[0]);
 }
 
 TEST (KVDesktopOpening, NoOpenerOnThisComputerFailsAtOnce)
