@@ -264,19 +264,21 @@ bool MediaLibManager::restorePluginBundle (KVMediaLibFile* item)
     const auto target = item->GetItemAsFile (false);
     const bool packed = ! PluginsManager::isSingleFilePlugin (item);
 
-    // The download's own failure is on the task already. The private folder goes by
-    // descriptors, whatever an unpacking left in it.
-    if (! archive.existsAsFile() || target == juce::File())
+    if (target == juce::File())
     {
         FolderRemoval::removeFolder (staging);
         return true;
     }
 
+    // A download that failed (cut, refused, or not what the service's hash says) is told here
+    // too: the task's row leaves with the task, and the person asked for the restore.
+    auto result = archive.existsAsFile() ? PluginInstall::checkPlace (target)
+                                         : juce::Result::fail ("its backup did not arrive whole, or differs from what the service holds");
+
     // The archive was checked against the server's hash on its way in; it is unpacked once in
     // the private folder before the user is asked, so a backup that cannot be installed is
     // known before anything is offered. Nothing is written into the plug-in folder before the
     // user agrees, and an installed plug-in is never replaced.
-    auto result = PluginInstall::checkPlace (target);
     if (result.wasOk() && packed)
     {
         const auto unpacked = staging.getChildFile ("bundle");
@@ -295,6 +297,7 @@ bool MediaLibManager::restorePluginBundle (KVMediaLibFile* item)
             result = PluginInstall::install (archive, packed, target);
     }
 
+    // The private folder goes by descriptors, whatever an unpacking left in it.
     FolderRemoval::removeFolder (staging);
 
     if (result.wasOk())

@@ -372,11 +372,16 @@ TEST_F (PluginBundleBackup, AnArchiveThatFailsItsHashOrEscapesItsFolderInstallsN
     const auto good = bytesOf (PluginsManager::getInstance()->compressPlugin (makeBundle ("Echo.vst3")).archive);
     alerts.presetAnswer = 0;
 
-    // Bytes that do not match the server's hash are never unpacked.
+    // Bytes that do not match the server's hash are never unpacked, and the person who asked
+    // for the restore hears why.
     serveArchive (good, juce::String::repeatedString ("0", 64));
     ASSERT_TRUE (restore());
     EXPECT_EQ (alerts.questionsAsked(), 0);
     EXPECT_FALSE (installed().exists());
+    EXPECT_TRUE (notices.all().contains ("Plug-in not restored!|Echo.vst3 could not be installed into "
+                                         + pluginFolder().getFullPathName()
+                                         + ": its backup did not arrive whole, or differs from what the service holds."))
+        << notices.all().joinIntoString (" / ");
 
     // An entry that climbs out of the unpacking folder stops the restore before any question.
     juce::MemoryOutputStream climbing;
