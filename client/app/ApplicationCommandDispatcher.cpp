@@ -35,7 +35,8 @@ void ApplicationCommandDispatcher::getCommandInfo (juce::CommandID id, juce::App
         case scanProjects:     set ("Scan for projects", "Scans specific directories for dt projects", 'b'); break;
         case projectsTracking:
         {
-            juce::String state;
+            // Without a watcher nothing is watched yet: the command turns tracking on.
+            juce::String state ("ON");
             if (auto* watcher = FileSystemWatcher::getInstanceWithoutCreating())
                 state = watcher->isProjectsWatchingEnabled() ? "OFF" : "ON";
             set ("Turn " + state + " projects tracking", "Scans specific directories for dt projects", 's');
