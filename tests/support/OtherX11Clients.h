@@ -87,7 +87,7 @@ namespace kvtest
         ~EmbeddingTray();
 
         bool isRunning() const;
-        /** How many icons it has embedded. */
+        /** How many icons it has taken in (counted as it begins, before it maps them). */
         int iconsEmbedded() const;
         /** How many icons were already mapped when it came to embed them, so that they showed
             on the desktop on their own before. */

@@ -677,7 +677,11 @@ TEST_F (StatusArea, ABusyTrayFindsTheIconUnshownAndShowsItWhereItTakesItIn)
 
     for (int look = 0; look < 200 && tray.iconsEmbedded() == 0; ++look)
     {
-        ASSERT_EQ (kvtest::windowPlaceOnScreen (icon), "none") << "nothing of the icon shows before the tray has it";
+        // The tray counts an icon before it maps it: a place read while the count is still 0
+        // afterwards is one the tray has not made.
+        const auto place = kvtest::windowPlaceOnScreen (icon);
+        if (tray.iconsEmbedded() == 0)
+            ASSERT_EQ (place, "none") << "nothing of the icon shows before the tray has it";
         kvtest::pumpFor (20);
     }
     ASSERT_EQ (tray.iconsEmbedded(), 1);

@@ -398,6 +398,9 @@ namespace kvtest
                 if (XGetWindowAttributes (display, icon, &attributes) != 0 && attributes.map_state != IsUnmapped)
                     ++mappedBeforeEmbedding;
             }
+            // Counted before the icon is mapped in its socket: a test that reads the count and
+            // then the icon's place never finds it shown by the tray yet uncounted.
+            ++embedded;
             const auto socket = XCreateSimpleWindow (display, panel, x, 3, (unsigned) socketWidth, (unsigned) socketHeight, 0, 0, 0xffffff);
             XMapWindow (display, socket);
             XAddToSaveSet (display, icon);
@@ -416,7 +419,6 @@ namespace kvtest
             XSendEvent (display, icon, False, NoEventMask, &notify);
             XSync (display, False);
             sockets.push_back (socket);
-            ++embedded;
         }
 
         void applySize()
