@@ -2,10 +2,12 @@
 // by key presses through the field's window (as the user types) and by the window's own
 // scroll and placement rules.
 
+#include "client/app/KVWindowEventQueue.h"
 #include "client/ui/kit/KVAppLookAndFeel.h"
 #include "client/ui/kit/KVPopupDialog.h"
 #include "client/ui/kit/menus/KVPopupMenu.h"
 #include "support/KVTestUtils.h"
+#include "support/OtherX11Clients.h"
 #include "support/Screenshots.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +69,15 @@ namespace
             field.addListener (&escapes);
             host.addToDesktop (0);
             host.setVisible (true);
+            const auto window = (unsigned long) (juce::pointer_sized_uint) host.getWindowHandle();
+            ASSERT_TRUE (kvtest::pumpUntil ([window] { return kvtest::windowPlaceOnScreen (window) != "none"; }));
             field.grabKeyboardFocus();
+
+            // The window system's answer to that grab, its focus coming in, is handled now, as
+            // the application hands on every event it reads: handled late, in the middle of a
+            // test, the framework would answer it by giving the window's focus to the field.
+            ASSERT_TRUE (kvtest::pumpUntil ([this] { return host.getPeer()->isFocused() && KVWindowEventQueue::numWaitingEvents() == 0; }));
+            ASSERT_TRUE (field.hasKeyboardFocus (false));
             menu.setLookAndFeel (&look);
         }
 
@@ -103,6 +113,7 @@ namespace
             menu.addItem (3, "Three", true, false);
         }
 
+        KVWindowEventQueue::HandOver handOver;   // as the application keeps one for its whole run
         KVAppLookAndFeel look;
         juce::Component host;
         juce::TextEditor field;
