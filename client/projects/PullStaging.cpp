@@ -1,5 +1,7 @@
 #include "client/projects/PullStaging.h"
 
+#include "client/library/FolderRemoval.h"
+
 #include "platform/KVPathNames.h"
 
 #include <cerrno>
@@ -81,7 +83,7 @@ namespace
         const bool free = same && (::flock (fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK);
 
         // Links inside are removed as links, never followed.
-        const bool removed = free && folder.deleteRecursively (false);
+        const bool removed = free && FolderRemoval::removeFolder (folder);
         ::close (fd);
         return removed;
     }
@@ -130,7 +132,7 @@ void PullStaging::remove (const juce::File& staging)
 
     struct stat info;
     if (::lstat (pathText (staging), &info) == 0 && S_ISDIR (info.st_mode))
-        staging.deleteRecursively (false);
+        FolderRemoval::removeFolder (staging);
 
     const auto found = heldStagingFolders().find (staging.getFullPathName());
     if (found != heldStagingFolders().end())
