@@ -17,9 +17,34 @@ namespace
                                      | IN_DELETE_SELF | IN_ONLYDIR;
 }
 
-/** One inotify instance with its reader thread. */
+namespace
+{
+    bool isWithin (const juce::String& path, const juce::String& folder)
+    {
+        return path == folder || path.startsWith (folder + "/");
+    }
+
+    bool isWithinAny (const juce::String& path, const juce::StringArray& folders)
+    {
+        for (const auto& folder : folders)
+            if (isWithin (path, folder))
+                return true;
+        return false;
+    }
+}
+
+/** One inotify instance with its reader thread. Its roots change in place: the watches of the
+    folders that stay are never dropped, so no change made while the roots change goes untold. */
 struct NativeFileSystemWatcher::Stream
 {
+    /** What a posted batch still needs once it reaches the message thread. */
+    struct Delivery
+    {
+        std::atomic<bool> live { true };
+        std::mutex rootsLock;
+        juce::StringArray roots;
+    };
+
     Stream (const juce::StringArray& paths, std::shared_ptr<BatchHandler> target)
         : handler (std::move (target))
     {
@@ -28,16 +53,54 @@ struct NativeFileSystemWatcher::Stream
         if (fd < 0 || wake < 0)
             return;
 
-        for (const auto& path : paths)
-            watchTree (juce::File (path));
-
+        setRoots (paths);
         reader = std::thread ([this] { run(); });
+    }
+
+    /** Watches the given folders from now on. Roots that stay keep their watches; folders that
+        no root holds any more lose theirs, and their changes still on the way are dropped. A
+        root that was missing before is watched once it is there. */
+    void setRoots (const juce::StringArray& paths)
+    {
+        std::lock_guard<std::mutex> guard (foldersLock);
+
+        {
+            std::lock_guard<std::mutex> rootsGuard (delivery->rootsLock);
+            delivery->roots = paths;
+        }
+
+        for (auto folder = folders.begin(); folder != folders.end();)
+        {
+            if (! isWithinAny (folder->second, paths))
+            {
+                inotify_rm_watch (fd, folder->first);
+                folder = folders.erase (folder);
+            }
+            else
+            {
+                ++folder;
+            }
+        }
+
+        for (const auto& path : paths)
+            if (! isWatched (path))
+                watchTree (juce::File (path));
+
+        numWatches = (int) folders.size();
+    }
+
+    bool isWatched (const juce::String& folder) const
+    {
+        for (const auto& watched : folders)
+            if (watched.second == folder)
+                return true;
+        return false;
     }
 
     ~Stream()
     {
         // Batches already posted find the stream gone and are dropped.
-        live->store (false);
+        delivery->live.store (false);
 
         if (reader.joinable())
         {
@@ -122,6 +185,7 @@ struct NativeFileSystemWatcher::Stream
             if (length <= 0)
                 continue;
 
+            std::lock_guard<std::mutex> guard (foldersLock);
             juce::StringArray batch;
             for (ssize_t offset = 0; offset < length;)
             {
@@ -165,17 +229,31 @@ struct NativeFileSystemWatcher::Stream
 
     void post (const juce::StringArray& batch)
     {
-        juce::MessageManager::callAsync ([alive = live, target = handler, batch]
+        juce::MessageManager::callAsync ([delivered = delivery, target = handler, batch]
         {
-            if (alive->load() && target != nullptr && *target)
-                (*target) (batch);
+            if (! delivered->live.load() || target == nullptr || ! *target)
+                return;
+
+            // The roots may have changed since the batch was read: what lies outside them now
+            // is no longer the handler's.
+            juce::StringArray kept;
+            {
+                std::lock_guard<std::mutex> rootsGuard (delivered->rootsLock);
+                for (const auto& path : batch)
+                    if (isWithinAny (path, delivered->roots))
+                        kept.add (path);
+            }
+
+            if (! kept.isEmpty())
+                (*target) (kept);
         });
     }
 
     int fd = -1, wake = -1;
-    std::map<int, juce::String> folders;     // the reader's own once it runs
+    std::mutex foldersLock;                  // held by the reader while it handles a read, and while the roots change
+    std::map<int, juce::String> folders;
     std::atomic<int> numWatches { 0 };
-    std::shared_ptr<std::atomic<bool>> live = std::make_shared<std::atomic<bool>> (true);
+    std::shared_ptr<Delivery> delivery = std::make_shared<Delivery>();
     std::shared_ptr<BatchHandler> handler;
     std::thread reader;
 };
@@ -209,15 +287,14 @@ void NativeFileSystemWatcher::setBatchHandler (BatchHandler newHandler)
 void NativeFileSystemWatcher::update (const juce::StringArray& paths)
 {
     std::lock_guard<std::mutex> guard (lock);
-    stream.reset();
     ++restarts;
-    startWatchingForDirectory (paths);
-}
-
-void NativeFileSystemWatcher::startWatchingForDirectory (const juce::StringArray& paths)
-{
     roots = paths;
-    if (! paths.isEmpty())
+
+    if (paths.isEmpty())
+        stream.reset();
+    else if (stream != nullptr && stream->handler == handler)
+        stream->setRoots (paths);
+    else
         stream = std::make_unique<Stream> (paths, handler);
 }
 

@@ -13,8 +13,10 @@
     (in the order they came, each once), handed to the batch handler on the message thread.
 
     Folders created below a watched folder are watched from then on (the files already in them
-    come in the batch with the folder); folders moved away are no longer watched. A replaced or stopped
-    watch delivers nothing more: batches still queued for the message thread are dropped.
+    come in the batch with the folder); folders moved away are no longer watched. When the watched
+    folders change, the folders that stay keep their watches, so nothing changed meanwhile is
+    missed; paths that no watched folder holds any more, and everything once the watch stops, are
+    dropped, even from batches still queued for the message thread.
 */
 class NativeFileSystemWatcher
 {
@@ -30,7 +32,8 @@ public:
     /** Where the batches go; called on the message thread. */
     void setBatchHandler (BatchHandler handler);
 
-    /** Replaces the watch by one over the given folders (none: nothing is watched). */
+    /** Watches the given folders from now on (none: nothing is watched). Folders that stay are
+        not walked again; a folder that is missing is watched once an update finds it there. */
     void update (const juce::StringArray& paths);
 
     /** The folders watched now, as given to update. */
@@ -39,14 +42,13 @@ public:
     /** How many folders the kernel watches now, the roots and every folder below them. */
     int getNumWatchedFolders() const;
 
-    /** How often the watch was replaced so far (tests see whether update restarted it). */
+    /** How often the watched folders were updated so far (tests see whether update was called). */
     int getNumRestarts() const;
 
 private:
     NativeFileSystemWatcher() = default;
 
     struct Stream;
-    void startWatchingForDirectory (const juce::StringArray& paths);
     void stop();
 
     std::unique_ptr<Stream> stream;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
 namespace NativeFileSystemWatcherTestFile
@@ -123,6 +126,79 @@ TEST_F (Watched, RootsInsideEachOtherShareTheirWatches)
     for (const auto& path : seen)
         times += path == take.getFullPathName() ? 1 : 0;
     EXPECT_EQ (times, 1) << seen.joinIntoString (", ");
+}
+
+TEST_F (Watched, NothingChangedInAFolderThatStaysIsMissedWhileTheWatchedFoldersChange)
+{
+    write (root.getChildFile ("Audio/take.wav"), "take");
+    const auto library = temp / "Library";
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE (library.getChildFile ("pack " + juce::String (i) + "/kicks").createDirectory());
+    native().update ({ root.getFullPathName() });
+
+    // A change read by the watch but not yet handed on when another folder joins.
+    const auto before = root.getChildFile ("Audio/before.wav");
+    write (before, "before");
+    juce::Thread::sleep (300);
+    native().update ({ root.getFullPathName(), library.getFullPathName() });
+    EXPECT_TRUE (told (before));
+
+    // Files written all the while the watched folders change back and forth.
+    std::atomic<bool> changing { true };
+    juce::StringArray written;
+    std::thread writer ([&]
+    {
+        for (int i = 0; changing.load() || i < 20; ++i)
+        {
+            const auto file = root.getChildFile ("Audio/during " + juce::String (i) + ".wav");
+            if (! file.replaceWithText ("during"))
+                return;
+            written.add (file.getFullPathName());
+            juce::Thread::sleep (2);
+        }
+    });
+    for (int round = 0; round < 6; ++round)
+        native().update (round % 2 == 0 ? juce::StringArray { root.getFullPathName() }
+                                        : juce::StringArray { library.getFullPathName(), root.getFullPathName() });
+    changing = false;
+    writer.join();
+
+    ASSERT_GE (written.size(), 20);
+    kvtest::pumpUntil ([&] { for (const auto& path : written) if (! seen.contains (path)) return false; return true; });
+    for (const auto& path : written)
+        EXPECT_TRUE (seen.contains (path)) << path << " not told";
+}
+
+TEST_F (Watched, AFolderNoLongerWatchedTellsNothingMoreAndAMissingOneIsWatchedOnceItIsThere)
+{
+    const auto library = temp / "Library";
+    const auto later = temp / "Dropbox";
+    write (library.getChildFile ("kicks/kick.wav"), "kick");
+    write (root.getChildFile ("Audio/take.wav"), "take");
+    native().update ({ root.getFullPathName(), library.getFullPathName(), later.getFullPathName() });
+    EXPECT_EQ (native().getNumWatchedFolders(), 4);
+
+    // The library leaves the watch with a change of its still on the way: it is not told,
+    // nor is a later one, while the song folder goes on.
+    write (library.getChildFile ("kicks/kick 2.wav"), "kick 2");
+    juce::Thread::sleep (300);
+    native().update ({ root.getFullPathName(), later.getFullPathName() });
+    EXPECT_EQ (native().getNumWatchedFolders(), 2);
+    write (library.getChildFile ("kicks/kick 3.wav"), "kick 3");
+    const auto marker = root.getChildFile ("Audio/marker.wav");
+    write (marker, "marker");
+    ASSERT_TRUE (told (marker));
+    kvtest::pumpFor (200);
+    for (const auto& path : seen)
+        EXPECT_FALSE (path.startsWith (library.getFullPathName())) << path;
+
+    // The folder that was missing is watched by the next update that finds it.
+    write (later.getChildFile ("shared/loop.wav"), "loop");
+    native().update ({ root.getFullPathName(), later.getFullPathName() });
+    EXPECT_EQ (native().getNumWatchedFolders(), 4);
+    const auto loop = later.getChildFile ("shared/loop 2.wav");
+    write (loop, "loop 2");
+    EXPECT_TRUE (told (loop));
 }
 
 } // namespace NativeFileSystemWatcherTestFile

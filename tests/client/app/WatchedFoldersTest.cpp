@@ -7,6 +7,7 @@
 
 #include "client/library/MediaLibManager.h"
 #include "client/projects/FileSystemWatcher.h"
+#include "platform/NativeFileSystemWatcher.h"
 #include "support/client/RawDb.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -166,7 +167,9 @@ TEST_F (WatchedFolders, ABackedUpFolderPushesDeepChangesAndAPullOfStemsLeavesEve
     ASSERT_EQ (stored ("SELECT count(*) FROM media WHERE name LIKE 'Fresh hit%'"), 0);
     putSound (library.getChildFile ("Korvanthell/Kits/Fresh hit.wav"));
     EXPECT_TRUE (kvtest::pumpUntil ([&] { return stored ("SELECT count(*) FROM media WHERE name LIKE 'Fresh hit%'") == 1; }, 40000))
-        << failedTasks.seen.joinIntoString (" / ");
+        << failedTasks.seen.joinIntoString (" / ") << "; watched: "
+        << NativeFileSystemWatcher::getInstance()->getWatchedRoots().joinIntoString (", ") << " ("
+        << NativeFileSystemWatcher::getInstance()->getNumWatchedFolders() << " folders)";
 
     // And the backed-up folder is still pushed.
     putSound (takes.getChildFile ("take 2.wav"));
