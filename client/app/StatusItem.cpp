@@ -319,9 +319,14 @@ void StatusItem::togglePopup()
     // A tray at the bottom of the screen: the popup stays on the screen, beside the icon.
     // The framework gives the icon's window the keyboard focus as its press arrives.
     if (known)
+    {
         togglePopupAt (place, true);
+    }
     else
+    {
+        popup->setArrowX (0);
         openPopupAt (popupPosition ({}, popup->getWidth(), mouse), true);
+    }
 }
 
 bool StatusItem::justHidByThisClick (juce::uint32 clickMs) const
@@ -370,6 +375,13 @@ void StatusItem::togglePopupAt (juce::Rectangle<int> place, bool pressTookTheFoc
             bounds = bounds.constrainedWithin (screen);
         }
     }
+
+    // Hanging below what opened it, the arrow points at its middle, also where the screen's
+    // edge pushed the popup aside; beside it, no arrow points anywhere.
+    if (bounds.getY() >= place.getBottom())
+        popup->setArrowX (place.getCentreX() - bounds.getX());
+    else
+        popup->setArrowX ({});
 
     openPopupAt (bounds.getPosition(), pressTookTheFocus);
 }

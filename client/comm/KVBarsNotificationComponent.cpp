@@ -497,6 +497,26 @@ void KVBarsNotificationComponent::keptNoticesChanged()
         owner.getKeptNotices().markSeen();
 }
 
+void KVBarsNotificationComponent::setArrowX (std::optional<int> x)
+{
+    if (hasArrow == x.has_value() && (! x.has_value() || arrowX == x))
+        return;
+
+    hasArrow = x.has_value();
+    arrowX = x;
+    repaint();
+}
+
+std::optional<int> KVBarsNotificationComponent::getArrowX() const
+{
+    if (! hasArrow)
+        return {};
+
+    // The bubble draws its arrow only between its top corners and the arrow's half base.
+    const int lowest = 5 + 5 + 12;
+    return juce::jlimit (lowest, juce::jmax (lowest, getWidth() - lowest - 1), arrowX.value_or (getWidth() / 2));
+}
+
 void KVBarsNotificationComponent::paint (juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
@@ -504,13 +524,17 @@ void KVBarsNotificationComponent::paint (juce::Graphics& g)
     const float arrow = juce::jmin (12.0f, area.getHeight());
     const auto body = area.withTrimmedTop (arrow);
 
+    // Without an arrow the tip lies in the body, where the bubble draws none.
+    const auto x = getArrowX();
+    const auto tip = x.has_value() ? juce::Point<float> ((float) *x, 5.0f) : body.getCentre();
     juce::Path bubble;
-    bubble.addBubble (body, area, { w * 0.5f, 5.0f }, 5.0f, 12.0f);
+    bubble.addBubble (body, area, tip, 5.0f, 12.0f);
 
     // The blur of the shadow is by far the dearest thing the popup draws, and every repaint of
-    // a child draws the popup beneath it: it is made once for each size.
-    if (shadow.getWidth() != w || shadow.getHeight() != h)
+    // a child draws the popup beneath it: it is made once for each size and arrow.
+    if (shadow.getWidth() != w || shadow.getHeight() != h || shadowTip != tip)
     {
+        shadowTip = tip;
         shadow = juce::Image (juce::Image::ARGB, juce::jmax (1, w), juce::jmax (1, h), true);
         juce::Graphics shadowGraphics (shadow);
         juce::DropShadow (juce::Colours::black.withAlpha (0.4f), 13, {}).drawForPath (shadowGraphics, bubble);

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace KVWindowEventQueue { class HandOver; }
 
@@ -121,6 +122,14 @@ public:
     void hide();
     bool isShowing() const;
 
+    /** Where the arrow points, across the popup from its left edge: at what opened it, which
+        lies off the popup's middle when the screen's edge pushed the popup aside. Kept within
+        the bubble's straight top edge. None: the popup stands beside what opened it and has
+        no arrow. The popup starts with its arrow in the middle. */
+    void setArrowX (std::optional<int> x);
+    /** Where the arrow's tip is drawn now; none without an arrow. */
+    std::optional<int> getArrowX() const;
+
     /** The tags panel's height of the reduced library; not used. */
     void setHeightOfTagsPanel (int) override {}
 
@@ -173,7 +182,10 @@ private:
     int extraHeight = 130;
     juce::Rectangle<int> tabBarArea;
     juce::Image tick;
-    juce::Image shadow;   // the bubble's shadow at the popup's size
+    bool hasArrow = true;
+    std::optional<int> arrowX;   // none: the middle
+    juce::Image shadow;   // the bubble's shadow at the popup's size and arrow
+    juce::Point<float> shadowTip;
 
     juce::Label titleLabel { "korvanthilLabel", "Korvanthell ZOR" };
     juce::Label statusTextLabel { "statusTextLabel", "Ready to roll" };

@@ -16,6 +16,7 @@
 #include "support/XvfbTray.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
@@ -180,6 +181,64 @@ TEST_F (StatusItemActivate, AClickPassedOnByAnotherProgramsPanelOpensAPopupThatS
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return app.launchWindow->isVisible(); }, 3000));
     EXPECT_FALSE (popup.isShowing());
     EXPECT_EQ (app.quitRequests, 0);
+}
+
+TEST_F (StatusItemActivate, ThePopupsArrowPointsAtTheClickedIconWhereverThePanelHoldsIt)
+{
+    ASSERT_NO_FATAL_FAILURE (startShownByTheHost());
+    auto& popup = this->popup();
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+
+    struct Case { const char* panel; juce::Point<int> click; bool arrow; };
+    const Case cases[] = {
+        { "top, middle",          { 700, 28 },                                   true },
+        { "top, at the right",    { screen.getRight() - 12, 28 },                true },
+        { "top, at the left",     { screen.getX() + 6, 28 },                     true },
+        { "bottom, at the right", { screen.getRight() - 12, screen.getBottom() - 14 }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.panel);
+        ASSERT_TRUE (watcher.activate (name, c.click.x, c.click.y));
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return popup.isShowing(); }, 3000));
+        kvtest::pumpFor (400);
+
+        const auto place = popup.getScreenBounds();
+        EXPECT_TRUE (screen.contains (place)) << place.toString();
+        const auto arrow = popup.getArrowX();
+        ASSERT_EQ (arrow.has_value(), c.arrow);
+        if (c.arrow)
+        {
+            // Within the bubble's straight edge it points at the icon; an icon beyond it gets
+            // the nearest point of that edge.
+            const int tip = place.getX() + *arrow;
+            EXPECT_EQ (tip, juce::jlimit (place.getX() + 22, place.getRight() - 23, c.click.x)) << "icon at " << c.click.x;
+            EXPECT_LE (std::abs (tip - c.click.x), 22);
+            EXPECT_GT (place.getY(), c.click.y) << "under the icon";
+        }
+        else
+        {
+            EXPECT_FALSE (place.contains (c.click)) << "beside the icon, not over it";
+        }
+
+        // The arrow is drawn where it is said to be, in the bubble's dark ground; without one
+        // nothing stands above the bubble.
+        const auto drawn = popup.createComponentSnapshot (popup.getLocalBounds());
+        for (int x = 22; x < drawn.getWidth() - 22; ++x)
+        {
+            const bool dark = drawn.getPixelAt (x, 8).getAlpha() > 200 && drawn.getPixelAt (x, 8).getBrightness() < 0.4f;
+            const int fromTip = arrow.has_value() ? std::abs (x - *arrow) : drawn.getWidth();
+            if (fromTip <= 1 || fromTip > 6)
+                EXPECT_EQ (dark, fromTip <= 1) << "x " << x;
+        }
+        if (c.click.x > 1000 && c.arrow)
+            kvtest::writeScreenshot (popup, "StatusPopup-ArrowAtTheRightEdge");
+
+        kvtest::PeerPointer (popup).key (juce::KeyPress (juce::KeyPress::escapeKey));
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! popup.isShowing(); }, 3000));
+        kvtest::pumpFor (500);   // the next click is a new one
+    }
 }
 
 } // namespace StatusItemActivateTestFile
