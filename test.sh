@@ -55,6 +55,10 @@ run_tmp="$(mktemp -d "${TMPDIR:-/tmp}/kv-test-run-XXXXXX")"
 keyring_home="$(mktemp -d "${TMPDIR:-/tmp}/kv-test-keyring-XXXXXX")"
 trap 'kill "${kv_display_pids[@]}" 2>/dev/null || true; rm -rf "$run_tmp" "$keyring_home"' EXIT
 export TMPDIR="$run_tmp"
+# The framework asks gsettings for the desktop's scale and theme and leaves it behind when it is
+# slow; gsettings' dconf backend then makes ~/.cache/dconf in a test's home after the test removed
+# it. Settings kept in memory are read the same and write nothing.
+export GSETTINGS_BACKEND=memory
 export KV_CTEST_ARGS="--output-on-failure --timeout 600 -j $(nproc) $displays ${ctest_args[*]:-}"
 status=0
 export KV_KEYRING_HOME="$keyring_home" KV_KEYRING_SCRIPT="$kv_root/scripts/keyring.sh"

@@ -344,7 +344,7 @@ juce::String FileSystemWatcher::trackedFolderOf (const juce::String& path) const
 
 void FileSystemWatcher::timerCallback()
 {
-    juce::StringArray due;
+    juce::StringArray due, afterSync;
     {
         std::lock_guard<std::recursive_mutex> guard (lock);
         const auto now = (juce::int64) juce::Time::getMillisecondCounterHiRes();
@@ -362,9 +362,18 @@ void FileSystemWatcher::timerCallback()
             }
         }
 
-        if (pendingPushes.empty())
+        if (! libraryChangesAfterSync.isEmpty() && ! isLibrarySyncing())
+        {
+            afterSync = libraryChangesAfterSync;
+            libraryChangesAfterSync.clear();
+        }
+
+        if (pendingPushes.empty() && libraryChangesAfterSync.isEmpty())
             stopTimer();
     }
+
+    for (const auto& path : afterSync)
+        routeToLibrary (path);
 
     for (const auto& folder : due)
     {
@@ -405,6 +414,24 @@ void FileSystemWatcher::routeToLibrary (const juce::String& path)
         if (! isLibraryDownload (changed))
             folder->pushChanges (10000);
     }
+    else if (inLibrary && isLibrarySyncing())
+    {
+        // The sync has not placed the item's folder yet (it maps the library's folders to
+        // the disk as it goes): the change would be lost, so it waits for the sync's end.
+        if (debugOutput())
+            std::printf ("Library change kept until the sync ends: %s\n", path.toRawUTF8());
+
+        std::lock_guard<std::recursive_mutex> guard (lock);
+        libraryChangesAfterSync.addIfNotAlreadyThere (path);
+        if (! isTimerRunning())
+            startTimer (timerStepMs);
+    }
+}
+
+bool FileSystemWatcher::isLibrarySyncing()
+{
+    auto* library = MediaLibManager::getInstanceWithoutCreating();
+    return library != nullptr && (library->isUpdating() || library->isSyncScheduled());
 }
 
 juce::File FileSystemWatcher::downloadTargetOf (const juce::File& file)

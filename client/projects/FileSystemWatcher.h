@@ -108,12 +108,13 @@ public:
 private:
     /** Whether the library service is writing the file itself (a download or its hidden file). */
     static bool isLibraryDownload (const juce::File& file);
+    static bool isLibrarySyncing();
 
     FileSystemWatcher();
 
     void timerCallback() override;
-    /** Replaces the watch by one over every root: the tracked folders, the extra roots, the
-        library and the plug-in folders. Under the lock. */
+    /** Hands the watch every root: the tracked folders, the extra roots, the library and the
+        plug-in folders. Under the lock. */
     void restartWatch();
     void routeToLibrary (const juce::String& path);
     void routeToScanner (const juce::String& path);
@@ -129,6 +130,9 @@ private:
 
     /** Tracked folders waiting to be quiet, with the time their push is due (ms counter). */
     std::map<juce::String, juce::int64> pendingPushes;
+    /** Changes in the library that no library item was known for while the library's sync ran:
+        looked at again once it has ended. */
+    juce::StringArray libraryChangesAfterSync;
 
     static FileSystemWatcher* instance;
     static std::mutex singletonLock;

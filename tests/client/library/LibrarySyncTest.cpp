@@ -7,14 +7,19 @@
 #include "client/model/db/DBWrapper.h"
 #include "client/model/records/KVMediaLibTag.h"
 #include "client/net/MediaLibPullTask.h"
+#include "client/projects/FileSystemWatcher.h"
 #include "support/client/ClientSession.h"
 #include "support/client/LibraryFixture.h"
 #include "support/client/RawDb.h"
 #include "support/client/StalledRequests.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <condition_variable>
+#include <memory>
 #include <thread>
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
@@ -28,6 +33,44 @@ namespace
 {
     struct LibrarySync : public LibraryFixture
     {
+        /** The service holds its first "/media" listing until openGate() (or the test's end),
+            then answers reply. The gate outlives the test: the service's thread may still be in it. */
+        struct Gate
+        {
+            std::mutex lock;
+            std::condition_variable opened;
+            bool open = false;
+            std::atomic<int> gets { 0 };
+        };
+
+        ~LibrarySync() override { openGate(); }
+
+        void holdFirstListing (const std::string& reply)
+        {
+            session.service.on ("GET", "/api/media", [gate = gate, reply] (const FakeRequest&)
+            {
+                if (++gate->gets == 1)
+                {
+                    std::unique_lock<std::mutex> guard (gate->lock);
+                    gate->opened.wait_for (guard, std::chrono::seconds (20), [&gate] { return gate->open; });
+                }
+                return FakeReply::json (reply);
+            });
+        }
+
+        void openGate()
+        {
+            {
+                std::lock_guard<std::mutex> guard (gate->lock);
+                gate->open = true;
+            }
+            gate->opened.notify_all();
+        }
+
+        int gets() const { return gate->gets.load(); }
+
+        std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+
         KVMediaLibFile* root (const juce::String& name)
         {
             for (auto* r : service()->getMediaLib (true, true))
@@ -173,37 +216,18 @@ TEST_F (LibrarySync, ThreeRefreshesDuringASyncGiveExactlyOneMoreSync)
 {
     MediaLibManager::setRetryIntervalMs (20);
     serveLibrary();
-
-    std::mutex lock;
-    std::condition_variable opened;
-    bool gateOpen = false;
-    std::atomic<int> gets { 0 };
-    const auto reply = libraryJson();
-
-    session.service.on ("GET", "/api/media", [&] (const FakeRequest&)
-    {
-        if (++gets == 1)
-        {
-            std::unique_lock<std::mutex> guard (lock);
-            opened.wait_for (guard, std::chrono::seconds (20), [&] { return gateOpen; });
-        }
-        return FakeReply::json (reply);
-    });
+    holdFirstListing (libraryJson());
 
     service()->updateMediaLibAsync();
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return gets.load() == 1; }));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return gets() == 1; }));
 
     for (int i = 0; i < 3; ++i)
         service()->updateMediaLibAsync();
 
-    {
-        std::lock_guard<std::mutex> guard (lock);
-        gateOpen = true;
-    }
-    opened.notify_all();
+    openGate();
 
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return gets.load() >= 2 && ! service()->isSyncScheduled(); }, 20000));
-    EXPECT_EQ (gets.load(), 2);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return gets() >= 2 && ! service()->isSyncScheduled(); }, 20000));
+    EXPECT_EQ (gets(), 2);
     MediaLibManager::setRetryIntervalMs (1000);
 }
 
@@ -293,6 +317,41 @@ TEST_F (LibrarySync, ADeletedTagLeavesNoItemPointingAtIt)
         EXPECT_FALSE (node->getTags().contains (tag)) << node->getName (false);
     EXPECT_EQ (tag->getValue(), "rock");   // still a valid record for a view that holds it
     EXPECT_TRUE (kvtest::RawDb (kvtest::ClientSession::userDatabase()).rows ("SELECT * FROM TAGS WHERE id = 1;").empty());
+}
+
+TEST_F (LibrarySync, ASoundPutIntoALibraryFolderWhileTheSyncPlacesItIsAddedOnceTheSyncEnds)
+{
+    serveLibrary();
+    holdFirstListing (libraryJson (R"({"id":40,"type":"folder","name":"Kits","owner":1})"));
+
+    // The first sync after the start is still on its way when the person drops a sound into
+    // the library's "Kits" folder; the folder watch tells of it.
+    service()->updateMediaLibAsync();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return gets() == 1; }));
+    const auto sound = location.getChildFile ("Korvanthell/Kits/Fresh hit.wav");
+    ASSERT_TRUE (sound.getParentDirectory().createDirectory());
+    {
+        juce::AudioBuffer<float> tone (1, 4410);
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            tone.setSample (0, i, 0.5f * std::sin ((float) i * 0.0627f));
+        std::unique_ptr<juce::OutputStream> out (sound.createOutputStream().release());
+        ASSERT_NE (out, nullptr);
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (out.get(), 44100.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        out.release();
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples()));
+    }
+    auto* watcher = FileSystemWatcher::getInstance();
+    watcher->handleBatch ({ sound.getParentDirectory().getFullPathName(), sound.getFullPathName() });
+
+    openGate();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! service()->isSyncScheduled(); }, 20000));
+
+    // The sound joins its folder in the library (after the folder's quiet time of 10 s).
+    auto* kits = childNamed (root ("User"), "Kits");
+    ASSERT_NE (kits, nullptr);
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return childNamed (kits, "Fresh hit.wav") != nullptr; }, 30000));
+    FileSystemWatcher::deleteInstance();
 }
 
 } // namespace LibrarySyncTestFile
