@@ -8,6 +8,7 @@
 #include "ConvolutionReference.h"
 
 #include <algorithm>
+#include <cmath>
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
@@ -76,8 +77,15 @@ TEST_P (PartitionedConvolutionMatchesDirect, ForEveryCallLength)
     const auto y = runInCalls (convolution, x, c.blocks);
     EXPECT_LT (relativeError (y.data(), expected, y.size()), 2.0e-5) << c.name;
 
-    // The first output sample already carries the response's first tap: no latency.
-    EXPECT_NEAR (y[0], x[0] * h[0], 1.0e-5f * std::abs (expected[0]) + 1.0e-6f);
+    // The first output sample already carries the response's first tap: no latency. Its
+    // rounding is that of the transforms, which share it across a whole block: it is measured
+    // against the output's scale (16 float steps of its peak). Which algorithm the planner
+    // measured fastest, and so the rounding itself, differs from run to run on a busy machine.
+    const double peak = std::abs (*std::max_element (expected.begin(), expected.end(),
+                                                     [] (float a, float b) { return std::abs (a) < std::abs (b); }));
+    const double tolerance = 1.0e-6 * peak + 1.0e-7;
+    EXPECT_NEAR (y[0], x[0] * h[0], tolerance);
+    EXPECT_GT (std::abs (x[0] * h[0]), 100 * tolerance) << "a first sample that tells a delay apart";
 
     // A reset forgets everything: the same input gives the same output again.
     convolution.reset();
