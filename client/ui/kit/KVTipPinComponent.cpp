@@ -7,18 +7,35 @@ KVTipPinComponent::KVTipPinComponent (KVTipsManager& owner) : manager (owner)
 {
     setOpaque (false);
     setSize (40, 40);
-    setFramesPerSecond (ticksPerSecond);
+    startTimer (getNextFrameDelay());
 }
 
 void KVTipPinComponent::followSight()
 {
     // Out of sight (its window hidden) or at rest, it looks once a second whether it pulses
     // again, rather than waking the program 30 times a second for nothing.
-    const int wanted = isShowing() && ! isIdle() ? framesPerSecond : 1;
-    if (wanted == ticksPerSecond)
-        return;
-    ticksPerSecond = wanted;
-    setFramesPerSecond (wanted);
+    ticksPerSecond = isShowing() && ! isIdle() ? framesPerSecond : 1;
+}
+
+int KVTipPinComponent::getNextFrameDelay() const
+{
+    if (ticksPerSecond != framesPerSecond)
+        return 1000 / ticksPerSecond;
+
+    // After the last moving frame the still ones pass as one wait, and the next tick is the
+    // next cycle's first frame, on the beat it would have had.
+    const int frameMs = 1000 / framesPerSecond;
+    return frameCount == lastMovingFrame ? (cycleFrames - lastMovingFrame) * frameMs : frameMs;
+}
+
+void KVTipPinComponent::timerCallback()
+{
+    update();
+    repaint();
+    const int delay = getNextFrameDelay();
+    if (ticksPerSecond == framesPerSecond && frameCount == lastMovingFrame)
+        frameCount = cycleFrames - 1;   // the still frames are passed over: the next tick wraps to 0
+    startTimer (delay);
 }
 
 KVTipPinComponent::~KVTipPinComponent()
@@ -95,5 +112,6 @@ void KVTipPinComponent::actionListenerCallback (const juce::String& message)
     {
         pulsing = true;
         followSight();
+        startTimer (getNextFrameDelay());
     }
 }
