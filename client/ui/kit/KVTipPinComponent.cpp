@@ -12,8 +12,8 @@ KVTipPinComponent::KVTipPinComponent (KVTipsManager& owner) : manager (owner)
 
 void KVTipPinComponent::followSight()
 {
-    // Out of sight (its window hidden) or at rest, it looks once a second whether it pulses
-    // again, rather than waking the program 30 times a second for nothing.
+    // Out of sight while not hidden itself (its window minimised), it looks once a second
+    // whether it is seen again, rather than waking the program 30 times a second for nothing.
     ticksPerSecond = isShowing() && ! isIdle() ? framesPerSecond : 1;
 }
 
@@ -32,10 +32,28 @@ void KVTipPinComponent::timerCallback()
 {
     update();
     repaint();
+
+    // Hidden (the anchor's window went, or a view covers the anchor) or at rest, it waits to
+    // be shown again or for the call-out to close, and both say so.
+    if (! isVisible() || isIdle())
+    {
+        stopTimer();
+        return;
+    }
+
     const int delay = getNextFrameDelay();
     if (ticksPerSecond == framesPerSecond && frameCount == lastMovingFrame)
         frameCount = cycleFrames - 1;   // the still frames are passed over: the next tick wraps to 0
     startTimer (delay);
+}
+
+void KVTipPinComponent::visibilityChanged()
+{
+    followSight();
+    if (isVisible() && ! isIdle())
+        startTimer (getNextFrameDelay());
+    else
+        stopTimer();
 }
 
 KVTipPinComponent::~KVTipPinComponent()
@@ -112,6 +130,7 @@ void KVTipPinComponent::actionListenerCallback (const juce::String& message)
     {
         pulsing = true;
         followSight();
-        startTimer (getNextFrameDelay());
+        if (isVisible())
+            startTimer (getNextFrameDelay());
     }
 }

@@ -26,6 +26,7 @@ public:
     void update();
     void paint (juce::Graphics&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    void visibilityChanged() override;
     void actionListenerCallback (const juce::String& message) override;
 
     /** Rests while the popup is open and pulses again when it announces its closing. */
@@ -47,12 +48,15 @@ public:
         draw the same discs. */
     static constexpr int lastMovingFrame = shrinkFrames + pauseFrames + growFrames;
 
-    /** How often it ticks now: 30 times a second while it pulses in sight, else once. */
+    /** How often it ticks now: 30 times a second while it pulses in sight, else once (when it
+        ticks at all). */
     int getTicksPerSecond() const   { return ticksPerSecond; }
 
     /** How long the timer waits after the current frame, in milliseconds: a frame's length,
-        the still frames' after the last moving one, or a second out of sight or at rest. */
+        the still frames' after the last moving one, or a second out of sight. */
     int getNextFrameDelay() const;
+    /** Whether its timer runs: not while it is hidden or at rest. */
+    bool isTicking() const          { return isTimerRunning(); }
 
 private:
     void timerCallback() override;

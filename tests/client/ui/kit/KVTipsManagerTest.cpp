@@ -195,10 +195,13 @@ TEST_F (TipsTest, NextInTheCallOutMovesOnAndClosingItMakesThePinPulseAgain)
     EXPECT_NE (popupButton ("stopTipsButton"), nullptr);
     EXPECT_EQ (openPopup()->findColour (KVPopupDialog::backgroundColourId), juce::Colours::white);
 
+    // At rest under the open call-out, the pin's timer stops; it runs again as it pulses.
     auto* pin = tips().getPin();
+    ASSERT_TRUE (pumpUntil ([pin] { return pin->isIdle() && ! pin->isTicking(); }, 3000));
     popupButton ("nextTextButton")->triggerClick();
     ASSERT_TRUE (pumpUntil ([this] { return openPopup() == nullptr; }));
     ASSERT_TRUE (pumpUntil ([pin] { return pin->isPulsing(); }));
+    EXPECT_TRUE (pumpUntil ([pin] { return pin->isTicking() && pin->getFrameCount() > 2; }));
     EXPECT_EQ (tips().getTipPosition (1), 1);
     EXPECT_EQ (pinBounds(), centredPin (registerButton.getBounds()));
 }
@@ -344,12 +347,15 @@ TEST_F (TipsTest, TheAnchorIsLookedAtOnlyWhileItsWindowShows)
     tips().start();
     ASSERT_TRUE (tips().isShowing());
 
+    // The pin goes with its anchor, and its timer with it.
     struct Case { const char* what; bool windowShown; bool looking; };
     for (const auto& c : { Case { "window shown", true, true }, Case { "window hidden", false, false },
                            Case { "shown again", true, true } })
     {
         content.setVisible (c.windowShown);
         EXPECT_EQ (tips().isLookingAtTheAnchor(), c.looking) << c.what;
+        EXPECT_EQ (tips().getPin()->isVisible(), c.windowShown) << c.what;
+        EXPECT_EQ (tips().getPin()->isTicking(), c.windowShown) << c.what;
     }
 
     // Shown again, it follows the anchor as before.
@@ -396,7 +402,12 @@ TEST (TipPin, TicksThirtyTimesASecondOnlyWhileItIsSeenAndWaitsOutItsStillFramesI
             pin.update();
             EXPECT_EQ (pin.getTicksPerSecond(), c.ticks) << c.what;
             EXPECT_EQ (pin.getNextFrameDelay(), 1000 / c.ticks) << c.what;
+            EXPECT_TRUE (pin.isTicking()) << c.what;
         }
+        pin.setVisible (false);
+        EXPECT_FALSE (pin.isTicking()) << "hidden itself, it waits to be shown";
+        pin.setVisible (true);
+        EXPECT_TRUE (pin.isTicking());
 
         // Seen: a frame's length after each frame up to the last that moves, then the still
         // frames' at once.
