@@ -200,7 +200,7 @@ int main (int argc, char** argv)
     auto& form = app->loginWindow->getForm();
     form.getUserNameEditor().setText (local.user);
     form.getPasswordEditor().setText (local.password);
-    form.getSubmitButton().triggerClick();
+    form.submit();
     if (! kvtest::pumpUntil ([&] { return app->isLoggedIn() && app->launchWindow != nullptr && app->launchWindow->isShowing(); }, 30000))
     {
         std::printf ("the demo login did not reach the launch window (is a keyring running on the session bus?)\n");

@@ -88,7 +88,7 @@ bool KVLoginWindow::keyPressed (const juce::KeyPress& key, juce::Component* orig
 
         if (origin == &form->getPasswordEditor())
         {
-            form->getSubmitButton().triggerClick();
+            form->submit();
             return true;
         }
     }

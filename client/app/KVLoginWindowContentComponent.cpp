@@ -122,6 +122,12 @@ void KVLoginWindowContentComponent::setSubmitButtonListener (juce::Button::Liste
         submitButton.addListener (submitListener);
 }
 
+void KVLoginWindowContentComponent::submit()
+{
+    if (submitListener != nullptr && submitButton.isEnabled())
+        submitListener->buttonClicked (&submitButton);
+}
+
 void KVLoginWindowContentComponent::setAnimationEnabled (bool enabled)
 {
     activity.setVisible (enabled);
@@ -232,8 +238,13 @@ bool KVLoginWindowContentComponent::handleSoundCloudAddress (const juce::String&
         case Outcome::Kind::signIn:
             loginTextEditor.setText (outcome.userName, true);
             passwordTextEditor.setText (outcome.password, true);
-            submitButton.triggerClick();
             closeSoundCloudPage();
+            // After the page's callback has returned, as a click would come.
+            juce::MessageManager::callAsync ([form = juce::Component::SafePointer<KVLoginWindowContentComponent> (this)]
+            {
+                if (form != nullptr)
+                    form->submit();
+            });
             break;
 
         case Outcome::Kind::failed:

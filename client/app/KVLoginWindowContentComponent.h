@@ -26,6 +26,10 @@ public:
     ~KVLoginWindowContentComponent() override;
 
     void setSubmitButtonListener (juce::Button::Listener* listener);
+    /** What a click on "Sign in" does, told to the submit listener at once. The button does not
+        flash: the window closes when the sign-in succeeds, and a flash that is never painted
+        would keep the button's timer waking the program ten times a second. */
+    void submit();
     void setAnimationEnabled (bool enabled);
     void setInputTextEnabled (bool enabled);
 

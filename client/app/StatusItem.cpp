@@ -25,13 +25,40 @@ namespace
     constexpr juce::uint32 closingClickMs = 400;
 }
 
-/** Tells the item of every press on the application's windows, as it arrives. */
-struct StatusItem::PressWatch : public juce::MouseListener
+/** Tells the item of every press on the application's windows, as it arrives, for a while
+    after the popup hid (only then does a press mean anything to it). A global listener makes
+    the framework look where the pointer is ten times a second: it listens no longer. */
+struct StatusItem::PressWatch : public juce::MouseListener,
+                                private juce::Timer
 {
-    explicit PressWatch (StatusItem& i) : item (i) { juce::Desktop::getInstance().addGlobalMouseListener (this); }
-    ~PressWatch() override { juce::Desktop::getInstance().removeGlobalMouseListener (this); }
+    explicit PressWatch (StatusItem& i) : item (i) {}
+    ~PressWatch() override { stopListening(); }
+
+    void listenFor (int milliseconds)
+    {
+        if (! listening)
+            juce::Desktop::getInstance().addGlobalMouseListener (this);
+        listening = true;
+        startTimer (milliseconds);
+    }
+
+    bool isListening() const { return listening; }
+
     void mouseDown (const juce::MouseEvent&) override { item.pressArrived(); }
+
+private:
+    void timerCallback() override { stopListening(); }
+
+    void stopListening()
+    {
+        stopTimer();
+        if (listening)
+            juce::Desktop::getInstance().removeGlobalMouseListener (this);
+        listening = false;
+    }
+
     StatusItem& item;
+    bool listening = false;
 };
 
 StatusItem::StatusItem() : popup (std::make_unique<KVBarsNotificationComponent> (*this)),
@@ -262,6 +289,13 @@ void StatusItem::hide()
     // Timed once hidden: the fading takes a while on a slow machine, and the press waits
     // behind it.
     lastHidden = juce::Time::getMillisecondCounter();
+    // A little longer than a press can count for, so that one handled late is still heard.
+    pressWatch->listenFor ((int) closingClickMs * 2);
+}
+
+bool StatusItem::isWatchingPresses() const
+{
+    return pressWatch->isListening();
 }
 
 void StatusItem::pressArrived()

@@ -80,6 +80,9 @@ public:
 
     /** Hides the popup and removes the icon's highlight. */
     void hide() override;
+    /** Whether presses on the application's windows are heard now: only for a moment after
+        the popup hid itself, when a press may be the click that hid it. */
+    bool isWatchingPresses() const;
     KVLaunchWindowTabbedPanelInterface* getTabsInterface() const override { return tabsInterface; }
     KVKeptNotices& getKeptNotices() override { return keptNotices; }
 

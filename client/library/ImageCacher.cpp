@@ -124,7 +124,6 @@ juce::ThreadPoolJob::JobStatus ImageCacherThread::runJob()
 
 //==============================================================================
 ImageCacher::ImageCacher()
-    : pool (std::make_unique<juce::ThreadPool> (maxJobs))
 {
     images[juce::String ("Image::null")] = juce::Image();
     accepting = true;
@@ -156,7 +155,8 @@ void ImageCacher::stopDownloads()
         for (auto* job : jobs)
             job->cancel();
     }
-    pool->removeAllJobs (true, -1);
+    if (pool != nullptr)
+        pool->removeAllJobs (true, -1);
 }
 
 void ImageCacher::setSettleIntervalMs (int milliseconds)
@@ -185,7 +185,7 @@ void ImageCacher::loadThumbnail (KVThumbnailInterface* record)
     }
 
     for (auto* job : jobs)
-        if (job->getAddress() == address && pool->contains (job))
+        if (job->getAddress() == address && pool != nullptr && pool->contains (job))
         {
             job->addListener (record);
             return;
@@ -193,6 +193,10 @@ void ImageCacher::loadThumbnail (KVThumbnailInterface* record)
 
     auto* job = jobs.add (new ImageCacherThread (*this, address));
     job->addListener (record);
+    // The pool's threads are made for the downloads and go when they have all ended (idle,
+    // each would still wake twice a second to look for work).
+    if (pool == nullptr)
+        pool = std::make_unique<juce::ThreadPool> (maxJobs);
     pool->addJob (job, false);
 
     // The settling message is sent on the message thread's timer; a request from another
@@ -304,7 +308,14 @@ juce::Image ImageCacher::getImageFromBinaryData (const void* data, juce::uint64 
 
 int ImageCacher::getNumRunningJobs() const
 {
+    const juce::ScopedLock guard (lock);
     return pool != nullptr ? pool->getNumJobs() : 0;
+}
+
+bool ImageCacher::hasDownloadThreads() const
+{
+    const juce::ScopedLock guard (lock);
+    return pool != nullptr;
 }
 
 int ImageCacher::getNumJobsMade() const
@@ -315,9 +326,16 @@ int ImageCacher::getNumJobsMade() const
 
 void ImageCacher::timerCallback()
 {
-    if (pool->getNumJobs() > 0)
-        return;
+    std::unique_ptr<juce::ThreadPool> idle;
+    {
+        const juce::ScopedLock guard (lock);
+        if (pool != nullptr && pool->getNumJobs() > 0)
+            return;
+        idle = std::move (pool);
+    }
 
+    // Out of the lock: a thread that is ending may still be on its way out of a job.
+    idle.reset();
     stopTimer();
     sendActionMessage ("ALL_THUMBNAILS_LOADED");
 }

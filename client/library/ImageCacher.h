@@ -107,6 +107,9 @@ public:
     /** Downloads waiting or running, and every job made so far (finished ones stay listed). */
     int getNumRunningJobs() const;
     int getNumJobsMade() const;
+    /** Whether the download threads are there: only while downloads wait or run, up to the
+        settling message. */
+    bool hasDownloadThreads() const;
 
     /** The settling period of "ALL_THUMBNAILS_LOADED" (500 ms); tests shorten it. */
     static void setSettleIntervalMs (int milliseconds);

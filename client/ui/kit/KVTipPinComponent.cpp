@@ -7,18 +7,53 @@ KVTipPinComponent::KVTipPinComponent (KVTipsManager& owner) : manager (owner)
 {
     setOpaque (false);
     setSize (40, 40);
-    setFramesPerSecond (ticksPerSecond);
+    startTimer (getNextFrameDelay());
 }
 
 void KVTipPinComponent::followSight()
 {
-    // Out of sight (its window hidden) or at rest, it looks once a second whether it pulses
-    // again, rather than waking the program 30 times a second for nothing.
-    const int wanted = isShowing() && ! isIdle() ? framesPerSecond : 1;
-    if (wanted == ticksPerSecond)
+    // Out of sight while not hidden itself (its window minimised), it looks once a second
+    // whether it is seen again, rather than waking the program 30 times a second for nothing.
+    ticksPerSecond = isShowing() && ! isIdle() ? framesPerSecond : 1;
+}
+
+int KVTipPinComponent::getNextFrameDelay() const
+{
+    if (ticksPerSecond != framesPerSecond)
+        return 1000 / ticksPerSecond;
+
+    // After the last moving frame the still ones pass as one wait, and the next tick is the
+    // next cycle's first frame, on the beat it would have had.
+    const int frameMs = 1000 / framesPerSecond;
+    return frameCount == lastMovingFrame ? (cycleFrames - lastMovingFrame) * frameMs : frameMs;
+}
+
+void KVTipPinComponent::timerCallback()
+{
+    update();
+    repaint();
+
+    // Hidden (the anchor's window went, or a view covers the anchor) or at rest, it waits to
+    // be shown again or for the call-out to close, and both say so.
+    if (! isVisible() || isIdle())
+    {
+        stopTimer();
         return;
-    ticksPerSecond = wanted;
-    setFramesPerSecond (wanted);
+    }
+
+    const int delay = getNextFrameDelay();
+    if (ticksPerSecond == framesPerSecond && frameCount == lastMovingFrame)
+        frameCount = cycleFrames - 1;   // the still frames are passed over: the next tick wraps to 0
+    startTimer (delay);
+}
+
+void KVTipPinComponent::visibilityChanged()
+{
+    followSight();
+    if (isVisible() && ! isIdle())
+        startTimer (getNextFrameDelay());
+    else
+        stopTimer();
 }
 
 KVTipPinComponent::~KVTipPinComponent()
@@ -95,5 +130,7 @@ void KVTipPinComponent::actionListenerCallback (const juce::String& message)
     {
         pulsing = true;
         followSight();
+        if (isVisible())
+            startTimer (getNextFrameDelay());
     }
 }

@@ -66,7 +66,8 @@ juce::Rectangle<int> KVTippableComponent::partInComponent() const
 //==============================================================================
 /** Follows the current anchor's component: moved, resized, shown or hidden, and the end of
     each animation of the pin. Views that come in front of the anchor (a wizard over a table)
-    tell nobody, so it also looks again a few times a second. */
+    tell nobody, so it also looks again a few times a second, while the anchor's window shows
+    (hidden, it hears of being shown again). */
 class KVTipsManager::CTipComposVisibiliryManager : public juce::ComponentMovementWatcher,
                                                    public juce::ChangeListener,
                                                    private juce::Timer
@@ -76,7 +77,7 @@ public:
         : juce::ComponentMovementWatcher (c), manager (m), watched (c)
     {
         manager.animator.addChangeListener (this);
-        startTimer (250);
+        followSight();
     }
 
     ~CTipComposVisibiliryManager() override
@@ -86,10 +87,11 @@ public:
     }
 
     juce::Component* getWatched() const { return watched.getComponent(); }
+    bool isLooking() const { return isTimerRunning(); }
 
     void componentMovedOrResized (bool, bool) override { refresh(); }
-    void componentPeerChanged() override {}
-    void componentVisibilityChanged() override         { refresh(); }
+    void componentPeerChanged() override               { followSight(); }
+    void componentVisibilityChanged() override         { followSight(); refresh(); }
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override
     {
@@ -98,7 +100,25 @@ public:
     }
 
 private:
-    void timerCallback() override   { refresh(); }
+    void timerCallback() override   { followSight(); refresh(); }
+
+    /** Looks a few times a second while the anchor and all that holds it are visible in a
+        window on the desktop (a minimised one too: nothing tells of its coming back). */
+    void followSight()
+    {
+        bool visible = false;
+        if (auto* c = watched.getComponent())
+        {
+            visible = c->getTopLevelComponent()->isOnDesktop();
+            for (auto* p = c; p != nullptr && visible; p = p->getParentComponent())
+                visible = p->isVisible();
+        }
+
+        if (! visible)
+            stopTimer();
+        else if (! isTimerRunning())
+            startTimer (250);
+    }
 
     void refresh()
     {
@@ -118,6 +138,11 @@ private:
 };
 
 //==============================================================================
+bool KVTipsManager::isLookingAtTheAnchor() const
+{
+    return watcher != nullptr && watcher->isLooking();
+}
+
 KVTipsManager::KVTipsManager()
 {
     std::fill (std::begin (tipPositions), std::end (tipPositions), -1);

@@ -110,6 +110,9 @@ public:
     KVTipPinComponent* getPin() const      { return pin.get(); }
     juce::Component* getOverlay() const    { return overlay.get(); }
     KVTippableComponent* getCurrentAnchor() const { return currentAnchor; }
+    /** Whether it looks a few times a second whether the anchor is covered: only while the
+        anchor's window shows. */
+    bool isLookingAtTheAnchor() const;
     juce::ComponentAnimator& getAnimator() { return animator; }
 
     /** Opens the current tip in its call-out, pointing at the pin (the pin's click). */

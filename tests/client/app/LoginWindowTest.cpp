@@ -97,6 +97,27 @@ TEST_F (LoginWindow, ReturnInThePasswordFieldSubmitsOnceAlsoWhenPressedAgain)
     EXPECT_EQ (s.alerts.shown.size(), 1);
 }
 
+TEST_F (LoginWindow, ReturnSignsInWithoutFlashingSignIn)
+{
+    // The window hides when the sign-in succeeds: a flash of the button that is never painted
+    // keeps the button's timer waking the program for as long as the window lives.
+    struct StateChanges : public juce::Button::Listener
+    {
+        void buttonClicked (juce::Button*) override {}
+        void buttonStateChanged (juce::Button* b) override { if (b->isDown()) ++presses; }
+        int presses = 0;
+    } changes;
+    form().getSubmitButton().addListener (&changes);
+
+    type (kvtest::AppSession::nick, kvtest::AppSession::password);
+    EXPECT_TRUE (window->keyPressed (juce::KeyPress (juce::KeyPress::returnKey), &form().getPasswordEditor()));
+    const bool signedIn = kvtest::pumpUntil ([&] { return app->isLoggedIn() && ! window->isVisible(); }, 10000);
+    form().getSubmitButton().removeListener (&changes);
+    ASSERT_TRUE (signedIn);
+    EXPECT_EQ (changes.presses, 0);
+    EXPECT_FALSE (form().getSubmitButton().isDown());
+}
+
 TEST_F (LoginWindow, SuccessStoresTheLoginOnlyAfterTheServerConfirmedIt)
 {
     s.session.service.on ("GET", "/api/users/self", [this] (const FakeRequest& request)

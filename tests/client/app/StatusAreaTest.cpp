@@ -334,15 +334,20 @@ TEST_F (StatusArea, AFocusMovedAwayJustBeforeThePressIsThatClicksAndOneLongBefor
     };
 
     // A window manager gives the window the focus as the button goes down, and hands the
-    // press over after that: the popup has hidden before the press arrives.
+    // press over after that: the popup has hidden before the press arrives. Presses are heard
+    // only from then on, for a moment (listening makes the framework poll the pointer).
+    EXPECT_FALSE (item().isWatchingPresses());
     ASSERT_NO_FATAL_FAILURE (openThePopup());
+    EXPECT_FALSE (item().isWatchingPresses());
     window.grabKeyboardFocus();
     ASSERT_FALSE (popup().isShowing()) << "the focus went to the window";
+    EXPECT_TRUE (item().isWatchingPresses());
     pointer->press (onButton);
     kvtest::pumpFor (600);
     pointer->release();
     kvtest::pumpFor (300);
     EXPECT_FALSE (popup().isShowing()) << "that click closed it";
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return ! item().isWatchingPresses(); }, 3000));
 
     // The focus left the popup a while before the click: the click opens it again.
     ASSERT_NO_FATAL_FAILURE (openThePopup());

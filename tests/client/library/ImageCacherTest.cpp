@@ -214,20 +214,27 @@ TEST_F (ImageCacherTest, TheSettlingMessageComesOnceWhenTheLastJobHasEnded)
     SettleCounter counter;
     cacher().addActionListener (&counter);
 
+    // The download threads are there only from the first download to the settling message.
+    EXPECT_FALSE (cacher().hasDownloadThreads());
     PictureRecord a (address ("/pics/s1.png")), b (address ("/pics/s2.png"));
     a.getThumbnail();
     b.getThumbnail();
+    EXPECT_TRUE (cacher().hasDownloadThreads());
 
     ASSERT_TRUE (pumpUntil ([&] { return counter.count > 0; }, 10000));
     EXPECT_TRUE (a.isThumbnailLoaded());
     EXPECT_TRUE (b.isThumbnailLoaded());
+    EXPECT_FALSE (cacher().hasDownloadThreads());
     pumpFor (150);
     EXPECT_EQ (counter.count, 1);
 
-    // A new job starts the timer again.
+    // A new job starts the timer, and the threads, again.
     PictureRecord c (address ("/pics/s3.png"));
     c.getThumbnail();
+    EXPECT_TRUE (cacher().hasDownloadThreads());
     ASSERT_TRUE (pumpUntil ([&] { return counter.count == 2; }, 10000));
+    EXPECT_TRUE (c.isThumbnailLoaded());
+    EXPECT_FALSE (cacher().hasDownloadThreads());
     pumpFor (100);
     EXPECT_EQ (counter.count, 2);
 

@@ -72,10 +72,17 @@ void KVITSentReceivedViewHeaderBar::setToggleStateButton (juce::Button* button)
 
 void KVITSentReceivedViewHeaderBar::setToggleButton (int which)
 {
-    if (which == 0)
-        sentButton.triggerClick();
-    else if (which == 1)
-        receivedButton.triggerClick();
+    // Turned on as a click turns it on, once the caller has finished building, but without a
+    // click's flash: in a tab not in view the flash is never painted, and its timer would then
+    // wake the program ten times a second for as long as the view lives.
+    auto* button = which == 0 ? &sentButton : which == 1 ? &receivedButton : nullptr;
+    if (button == nullptr)
+        return;
+    juce::MessageManager::callAsync ([toTurnOn = juce::Component::SafePointer<juce::Button> (button)]
+    {
+        if (toTurnOn != nullptr && ! toTurnOn->getToggleState())
+            toTurnOn->setToggleState (true, juce::sendNotification);
+    });
 }
 
 void KVITSentReceivedViewHeaderBar::buttonClicked (juce::Button* button)

@@ -6,6 +6,7 @@
 #include "client/projects/ProjectManager.h"
 #include "client/ui/kit/KVAppColours.h"
 #include "client/ui/kit/KVAppLookAndFeel.h"
+#include "client/ui/kit/KVCaretComponent.h"
 #include "client/ui/kit/KVPopupDialog.h"
 #include "client/ui/kit/KVTipsManager.h"
 #include "client/ui/projects/local/KVNewProjectMainView.h"
@@ -42,6 +43,11 @@ namespace
         const juce::File folder (path);
         return ! folder.exists() && ! folder.getParentDirectory().isDirectory();
     }
+}
+
+juce::CaretComponent* KVNewProjectProjectsTableList::SearchLookAndFeel::createCaretComponent (juce::Component* keyFocusOwner)
+{
+    return new KVCaretComponent (keyFocusOwner);
 }
 
 KVNewProjectProjectsTableList::KVNewProjectProjectsTableList()

@@ -135,7 +135,13 @@ private:
     std::deque<int> animationQueue;
     bool columnsResized = false;
     bool searchPending = false;
-    juce::LookAndFeel_V3 searchLookAndFeel;
+    /** The search field's look, with the client's caret: the framework's keeps blinking for
+        ever once the field showed text, focused or not. */
+    struct SearchLookAndFeel : public juce::LookAndFeel_V3
+    {
+        juce::CaretComponent* createCaretComponent (juce::Component* keyFocusOwner) override;
+    };
+    SearchLookAndFeel searchLookAndFeel;
     juce::Image tickImage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVNewProjectProjectsTableList)

@@ -153,6 +153,23 @@ TEST_F (Invitations, TheListsHoldTheServicesRecordsNotCopiesThatChange)
     EXPECT_TRUE (view.getEmptyView().isVisible());
 }
 
+TEST_F (Invitations, ATabBuiltOutOfSightOpensOnReceivedWithoutHoldingAButtonDown)
+{
+    // Never on the desktop: a click's flash would not be painted, and the button would stay
+    // pressed with its timer running for as long as the view lives.
+    auto tab = std::make_unique<KVInvitesTab>();
+    tab->setTabbedPanelInterface (&panel);
+    tab->setSize (800, 600);
+    auto& header = tab->getListView().getHeaderBar();
+
+    ASSERT_TRUE (pumpUntil ([&] { return header.getReceivedButton().getToggleState(); }));
+    EXPECT_FALSE (header.getSentButton().getToggleState());
+    EXPECT_TRUE (tab->getListView().getReceivedList().isVisible());
+    pumpFor (150);
+    for (auto* button : { &header.getSentButton(), &header.getReceivedButton() })
+        EXPECT_FALSE (button->isDown()) << button->getName();
+}
+
 TEST_F (Invitations, ThePollerEndsWithoutForceWhenTheViewGoes)
 {
     members.setInvitationsReply ("[]");

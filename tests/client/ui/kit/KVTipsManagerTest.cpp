@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
 namespace KVTipsManagerTestFile
@@ -193,10 +195,13 @@ TEST_F (TipsTest, NextInTheCallOutMovesOnAndClosingItMakesThePinPulseAgain)
     EXPECT_NE (popupButton ("stopTipsButton"), nullptr);
     EXPECT_EQ (openPopup()->findColour (KVPopupDialog::backgroundColourId), juce::Colours::white);
 
+    // At rest under the open call-out, the pin's timer stops; it runs again as it pulses.
     auto* pin = tips().getPin();
+    ASSERT_TRUE (pumpUntil ([pin] { return pin->isIdle() && ! pin->isTicking(); }, 3000));
     popupButton ("nextTextButton")->triggerClick();
     ASSERT_TRUE (pumpUntil ([this] { return openPopup() == nullptr; }));
     ASSERT_TRUE (pumpUntil ([pin] { return pin->isPulsing(); }));
+    EXPECT_TRUE (pumpUntil ([pin] { return pin->isTicking() && pin->getFrameCount() > 2; }));
     EXPECT_EQ (tips().getTipPosition (1), 1);
     EXPECT_EQ (pinBounds(), centredPin (registerButton.getBounds()));
 }
@@ -337,6 +342,27 @@ TEST_F (TipsTest, NextPassesOverATipWhoseAnchorIsCoveredAndTheLastOneSeenOffersN
     EXPECT_EQ (pinBounds(), centredPin (locationButton.getBounds()));
 }
 
+TEST_F (TipsTest, TheAnchorIsLookedAtOnlyWhileItsWindowShows)
+{
+    tips().start();
+    ASSERT_TRUE (tips().isShowing());
+
+    // The pin goes with its anchor, and its timer with it.
+    struct Case { const char* what; bool windowShown; bool looking; };
+    for (const auto& c : { Case { "window shown", true, true }, Case { "window hidden", false, false },
+                           Case { "shown again", true, true } })
+    {
+        content.setVisible (c.windowShown);
+        EXPECT_EQ (tips().isLookingAtTheAnchor(), c.looking) << c.what;
+        EXPECT_EQ (tips().getPin()->isVisible(), c.windowShown) << c.what;
+        EXPECT_EQ (tips().getPin()->isTicking(), c.windowShown) << c.what;
+    }
+
+    // Shown again, it follows the anchor as before.
+    startButton.setBounds (120, 140, 120, 40);
+    EXPECT_EQ (pinBounds(), centredPin (startButton.getBounds()));
+}
+
 TEST (TipPin, PulsesInACycleOf48FramesAndRestsWhenAsked)
 {
     KVTipPinComponent pin (*KVTipsManager::getInstance());
@@ -360,7 +386,7 @@ TEST (TipPin, PulsesInACycleOf48FramesAndRestsWhenAsked)
     KVTipsManager::deleteInstance();
 }
 
-TEST (TipPin, TicksThirtyTimesASecondOnlyWhileItIsSeen)
+TEST (TipPin, TicksThirtyTimesASecondOnlyWhileItIsSeenAndWaitsOutItsStillFramesInOneTick)
 {
     juce::Component window;
     window.setBounds (100, 100, 200, 200);
@@ -375,7 +401,33 @@ TEST (TipPin, TicksThirtyTimesASecondOnlyWhileItIsSeen)
             window.setVisible (c.windowShown);
             pin.update();
             EXPECT_EQ (pin.getTicksPerSecond(), c.ticks) << c.what;
+            EXPECT_EQ (pin.getNextFrameDelay(), 1000 / c.ticks) << c.what;
+            EXPECT_TRUE (pin.isTicking()) << c.what;
         }
+        pin.setVisible (false);
+        EXPECT_FALSE (pin.isTicking()) << "hidden itself, it waits to be shown";
+        pin.setVisible (true);
+        EXPECT_TRUE (pin.isTicking());
+
+        // Seen: a frame's length after each frame up to the last that moves, then the still
+        // frames' at once.
+        for (int frame = pin.getFrameCount() + 1; frame <= KVTipPinComponent::lastMovingFrame; ++frame)
+        {
+            pin.update();
+            ASSERT_EQ (pin.getFrameCount(), frame);
+            EXPECT_EQ (pin.getNextFrameDelay(), frame < KVTipPinComponent::lastMovingFrame ? 33 : 30 * 33) << frame;
+        }
+
+        // Running: the still frames pass in one tick of about a second, and the next cycle
+        // starts on the beat.
+        ASSERT_TRUE (pumpUntil ([&] { return pin.getFrameCount() == 2; }, 5000));
+        ASSERT_TRUE (pumpUntil ([&] { return pin.getFrameCount() == KVTipPinComponent::cycleFrames - 1; }, 5000));
+        const auto restStart = juce::Time::getMillisecondCounterHiRes();
+        std::set<int> framesSeen;
+        ASSERT_TRUE (pumpUntil ([&] { framesSeen.insert (pin.getFrameCount()); return pin.getFrameCount() == 1; }, 5000));
+        EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - restStart, 950.0);
+        for (int still = KVTipPinComponent::lastMovingFrame + 1; still < KVTipPinComponent::cycleFrames - 1; ++still)
+            EXPECT_EQ (framesSeen.count (still), 0u) << still;
         window.removeFromDesktop();
     }
     KVTipsManager::deleteInstance();
