@@ -400,6 +400,17 @@ void FileSystemWatcher::routeToLibrary (const juce::String& path)
     if (! inLibrary && ! inPluginFolder)
         return;
 
+    if (debugOutput())
+    {
+        auto* library = MediaLibManager::getInstanceWithoutCreating();
+        std::printf ("Library change %s: item %d, its folder %d, library %d, updating %d, sync scheduled %d, roots %d\n",
+                     path.toRawUTF8(), database->fileAtLocalPath (path, false) != nullptr,
+                     database->fileAtLocalPath (changed.getParentDirectory().getFullPathName(), true) != nullptr,
+                     library != nullptr, library != nullptr && library->isUpdating(),
+                     library != nullptr && library->isSyncScheduled(),
+                     library != nullptr ? library->getMediaLib (true, true).size() : -1);
+    }
+
     // The item is used at once, on the message thread, and not kept. The library's own
     // downloads (their files and the hidden files they are written to first) are not changes
     // of the user: they start no task.
