@@ -1,11 +1,27 @@
 #include "common/db/DBConnector.h"
 
+#include <memory>
+
 #include <sqlite3.h>
 
 #include <utility>
 
 DBConnector* DBConnector::instance = nullptr;
 std::mutex DBConnector::instanceLock;
+
+std::recursive_mutex& DBConnector::lockOf (sqlite3* connection)
+{
+    // Kept for the process's life: a wrapper may outlive the cache that handed out its
+    // connection, and a closed connection's address may come back for another.
+    static auto* locks = new std::map<sqlite3*, std::unique_ptr<std::recursive_mutex>>();
+    static std::mutex mapLock;
+
+    std::lock_guard<std::mutex> guard (mapLock);
+    auto& lock = (*locks)[connection];
+    if (lock == nullptr)
+        lock = std::make_unique<std::recursive_mutex>();
+    return *lock;
+}
 
 DBConnector* DBConnector::getInstance()
 {

@@ -45,6 +45,12 @@ public:
     /** Closes every cached connection and empties the cache. */
     void close_all();
 
+    /** The lock that every user of the connection in this process holds around its statements
+        and around each transaction, from its BEGIN to its COMMIT: a transaction belongs to the
+        connection, not to whoever began it, so two writers sharing a connection must take turns.
+        One lock for each connection for the life of the process. */
+    static std::recursive_mutex& lockOf (sqlite3* connection);
+
     /** Why the last add_connection that failed did so; empty after a success. */
     juce::String lastError() const;
 

@@ -1,6 +1,8 @@
 #include "client/model/db/DBWrapper.h"
 
-DBWrapper::DBWrapper (sqlite3* db) : connection (db)
+#include "common/db/DBConnector.h"
+
+DBWrapper::DBWrapper (sqlite3* db) : connection (db), statementLock (DBConnector::lockOf (db))
 {
 }
 

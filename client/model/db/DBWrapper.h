@@ -175,7 +175,8 @@ private:
     juce::var offlineItemsOf (std::vector<Row> found, bool roots, std::vector<int>& expanding);
 
     sqlite3* connection = nullptr;
-    mutable std::recursive_mutex statementLock;
+    // The connection's own lock, shared with every other wrapper on it (see DBConnector::lockOf).
+    std::recursive_mutex& statementLock;
 
     JUCE_DECLARE_NON_COPYABLE (DBWrapper)
 };

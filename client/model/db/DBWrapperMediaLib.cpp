@@ -107,13 +107,14 @@ int DBWrapper::addMediaLibFilesToDB (juce::Array<KVMediaLibFile*> const& items) 
 
 void DBWrapper::syncLib()
 {
+    // Every node, the items that exist only here and the unregistered ones included; taken
+    // before the connection's lock, which is never held while waiting for the library's.
+    const auto items = IMediaLibManager::GetManager()->getMediaLib (false, true);
+
     std::lock_guard<std::recursive_mutex> guard (statementLock);
 
     if (! run ("BEGIN TRANSACTION", {}))
         return;
-
-    // Every node, the items that exist only here and the unregistered ones included.
-    const auto items = IMediaLibManager::GetManager()->getMediaLib (false, true);
 
     run ("DELETE FROM MEDIA;", {});
     run ("DELETE FROM MEDIATAGS;", {});

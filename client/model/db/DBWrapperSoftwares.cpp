@@ -26,6 +26,8 @@ namespace
 
 void DBWrapper::syncSoftwares (const std::vector<KVSoftware>& softwares)
 {
+    std::lock_guard<std::recursive_mutex> guard (statementLock);
+
     if (! run ("BEGIN TRANSACTION", {}))
         return;
 

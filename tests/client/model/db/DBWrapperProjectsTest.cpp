@@ -1,11 +1,14 @@
 #include "client/model/db/DBWrapper.h"
 #include "client/model/records/GenericProject.h"
+#include "client/model/records/KVSoftware.h"
 #include "client/projects/ProjectManager.h"
 #include "support/client/ClientSession.h"
 #include "support/client/UserDatabaseTest.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <thread>
+#include <atomic>
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
@@ -277,6 +280,45 @@ TEST_F (Tracking, UnreadableTableNeverCountsAsFree)
 
     sqlite3_close (bare);
     EXPECT_FALSE (DBWrapper (nullptr).isFreePath ("/any"));
+}
+
+TEST_F (Tracking, TwoWritersSharingTheConnectionTakeTurnsWithTheirTransactions)
+{
+    // The folder watch, the library and the projects each hold a wrapper of their own on the
+    // one connection of the user's database, and write from their own threads. Each rewrite is
+    // one transaction; neither may find the other's open and be left undone.
+    DBWrapper scanner (connection), programs (connection);
+    constexpr int rounds = 150, rowsPerRound = 120;
+    std::atomic<int> stale { 0 };
+
+    std::thread folders ([&]
+    {
+        for (int round = 0; round < rounds; ++round)
+        {
+            juce::Array<juce::File> list;
+            for (int i = 0; i < rowsPerRound; ++i)
+                list.add (juce::File (folder ("round " + juce::String (round) + "/" + juce::String (i))));
+            scanner.syncScanDirs (list);
+
+            const auto stored = scanner.getScanDirs();
+            if (stored.size() != (size_t) rowsPerRound
+                || ! juce::String (DBStatement::textOf (stored.front(), "path")).contains ("round " + juce::String (round) + "/"))
+                ++stale;
+        }
+    });
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        std::vector<KVSoftware> list;
+        for (int i = 0; i < rowsPerRound; ++i)
+            list.emplace_back (round * 1000 + i, "Program " + juce::String (i), "*.prj", "", juce::File(), "");
+        programs.syncSoftwares (list);
+    }
+    folders.join();
+
+    EXPECT_EQ (stale.load(), 0) << "rewrites of the folders left undone";
+    EXPECT_EQ (rows ("SELECT count(*) FROM SOFTWARESALL"), (Rows { { std::to_string (rowsPerRound) } }));
+    EXPECT_EQ (rows ("SELECT min(id) FROM SOFTWARESALL"), (Rows { { std::to_string ((rounds - 1) * 1000) } }));
 }
 
 } // namespace DBWrapperProjectsTestFile
