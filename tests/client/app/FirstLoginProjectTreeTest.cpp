@@ -57,8 +57,7 @@ TEST_F (FirstLoginProjectTree, ABranchStillShowsItsRevisionsOnceOneOfThemIsPulle
 
     // The person asks the project's menu (a right click on its row) for every incarnation,
     // opens the branch and presses the newest revision's "Pull".
-    ASSERT_TRUE (chooseFromProjectMenu ("Night Drive", "Show all incarnations"));
-    ASSERT_TRUE (openBranch ("Night Drive", "master"));
+    ASSERT_TRUE (showAllIncarnationsUntil ("Night Drive", "master", "first mix"));
     ASSERT_EQ (namesUnder ({ "Night Drive", "master" }).joinIntoString (", "), "vocals in, first mix");
     const auto* treeBeforePull = list->getTreeView().getRootItem();
 

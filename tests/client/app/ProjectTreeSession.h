@@ -158,6 +158,26 @@ namespace kvtest
             return ::testing::AssertionSuccess();
         }
 
+        /** The person asks the project's menu for every incarnation and opens the branch until
+            the revision shows under it. A list the service sends later (the one asked at the
+            login, or at a push's or pull's end) builds the tree anew with the unused
+            incarnations hidden again, as a new row starts: the person then asks again. */
+        ::testing::AssertionResult showAllIncarnationsUntil (const juce::String& project, const juce::String& branch,
+                                                             const juce::String& revision)
+        {
+            for (const auto end = juce::Time::getMillisecondCounter() + 30000; juce::Time::getMillisecondCounter() < end;)
+            {
+                if (auto opened = openBranch (project, branch); ! opened)
+                    return opened;
+                if (namesUnder ({ project, branch }).contains (revision))
+                    return ::testing::AssertionSuccess();
+                if (auto chosen = chooseFromProjectMenu (project, "Show all incarnations"); ! chosen)
+                    return chosen;
+                kvtest::pumpFor (500);
+            }
+            return ::testing::AssertionFailure() << revision << " never shows under " << project << " / " << branch;
+        }
+
         std::unique_ptr<PeerPointer> pointer;
         KVProjectList* list = nullptr;
     };

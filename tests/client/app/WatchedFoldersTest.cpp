@@ -139,21 +139,8 @@ TEST_F (WatchedFolders, ABackedUpFolderPushesDeepChangesAndAPullOfStemsLeavesEve
     KVProjectViewHooks::setFolderChooser ([stems] (const juce::String&) { return stems; });
     ASSERT_NE (openLoadProject(), nullptr);
 
-    // The list the push's end fetches may come in only now and rebuild the tree with the
-    // unused incarnations hidden again: the person looks until the revision shows, asking
-    // for all incarnations whenever it does not.
-    bool shown = false;
-    for (const auto end = juce::Time::getMillisecondCounter() + 30000; ! shown && juce::Time::getMillisecondCounter() < end;)
-    {
-        ASSERT_TRUE (openBranch ("Night Drive", "master"));
-        shown = namesUnder ({ "Night Drive", "master" }).contains ("first mix");
-        if (! shown)
-        {
-            ASSERT_TRUE (chooseFromProjectMenu ("Night Drive", "Show all incarnations"));
-            kvtest::pumpFor (500);
-        }
-    }
-    ASSERT_TRUE (shown) << "first mix never shows under master";
+    // The list the push's end fetches may come in only now and build the tree anew.
+    ASSERT_TRUE (showAllIncarnationsUntil ("Night Drive", "master", "first mix"));
     ASSERT_TRUE (chooseFromRowMenu ({ "Night Drive", "master", "first mix" }, "Pull stems"));
     ASSERT_TRUE (kvtest::pumpUntil ([&]
     {
