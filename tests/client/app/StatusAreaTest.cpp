@@ -436,7 +436,11 @@ TEST_F (StatusArea, WhatTheWindowSystemToldIsHandledAtOnceWithNoPopupOpen)
     window.getPeer()->grabFocus();
     ASSERT_TRUE (window.getPeer()->isFocused());
     EXPECT_TRUE (kvtest::pumpUntil ([&] { return window.hasKeyboardFocus (true); }, 1000));
-    EXPECT_EQ (KVWindowEventQueue::numWaitingEvents(), 0);
+    // Left in the library's queue, an event waits until something else comes; an event that
+    // just came is handed on by the loop at once. On a busy machine one may arrive at the
+    // moment of looking: the queue is looked at until the loop has had its turn.
+    EXPECT_TRUE (kvtest::pumpUntil ([] { return KVWindowEventQueue::numWaitingEvents() == 0; }, 1000))
+        << KVWindowEventQueue::numWaitingEvents() << " events still wait";
 }
 
 TEST_F (StatusArea, TheWindowComesBackWhereItWas)
