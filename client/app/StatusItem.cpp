@@ -435,6 +435,11 @@ void StatusItem::activateAt (juce::Point<int> point, juce::uint32 arrivedMs)
 
 void StatusItem::mouseUp (const juce::MouseEvent&)
 {
+    // A tray that takes the focus as its icon is pressed hides an open popup then: this
+    // release ends the click that closed it, and would open it again.
+    if (hiddenByThisClicksPress())
+        return;
+
     togglePopup();
 }
 

@@ -623,19 +623,74 @@ INSTANTIATE_TEST_SUITE_P (StatusArea, StatusAreaWithTrayer,
                        std::vector<const char*> {},   // as a person starts it
                        std::vector<const char*> { "--widthtype", "request" }));
 
-TEST_F (StatusArea, ATapOnTheTrayIconOpensThePopupWhileTheWindowHasTheFocus)
+/** The client started on a desktop with a window manager that gives the focus and trayer,
+    its icon docked. */
+struct StatusAreaInTrayer : public StatusArea
 {
-    // The person's desktop: a window manager that gives the focus, and a tray.
-    WindowManager manager;
-    ASSERT_TRUE (manager.runs()) << "openbox is in scripts/packages.txt";
-    TrayProgram tray ({ "trayer" });
-    ASSERT_TRUE (tray.started()) << "trayer is in scripts/packages.txt";
-    KVSystemTray x;
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return x.managerWindow() != 0; }, 10000));
-    ASSERT_NO_FATAL_FAILURE (start());
-    // Bounded only so that a tray that never docks ends the test; a busy machine takes its time.
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return item().isInTray(); }, 60000)) << "docked where it can be seen";
-    const auto icon = (unsigned long) (juce::pointer_sized_uint) item().getWindowHandle();
+    void SetUp() override
+    {
+        StatusArea::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        manager = std::make_unique<WindowManager>();
+        ASSERT_TRUE (manager->runs()) << "openbox is in scripts/packages.txt";
+        tray = std::make_unique<TrayProgram> (std::vector<std::string> { "trayer" });
+        ASSERT_TRUE (tray->started()) << "trayer is in scripts/packages.txt";
+        KVSystemTray x;
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return x.managerWindow() != 0; }, 10000));
+        ASSERT_NO_FATAL_FAILURE (start());
+        // Bounded only so that a tray that never docks ends the test; a busy machine takes its time.
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return item().isInTray(); }, 60000)) << "docked where it can be seen";
+        icon = (unsigned long) (juce::pointer_sized_uint) item().getWindowHandle();
+    }
+
+    void TearDown() override
+    {
+        StatusArea::TearDown();
+        tray.reset();
+        manager.reset();
+    }
+
+    /** The middle of the icon on the screen once the tray has laid its icons out (it does so
+        again after one docks): the place the person's finger goes. Two looks 200 ms apart that
+        agree count as at rest; (-1, -1) when it never comes to rest where it can be seen. */
+    juce::Point<int> iconAtRest()
+    {
+        auto place = kvtest::windowPlaceOnScreen (icon);
+        for (int look = 0; look < 100; ++look)
+        {
+            kvtest::pumpFor (200);
+            const auto now = kvtest::windowPlaceOnScreen (icon);
+            if (now == place && now != "none")
+            {
+                juce::StringArray numbers;
+                numbers.addTokens (juce::String (now), " ", {});
+                return { numbers[0].getIntValue() + numbers[2].getIntValue() / 2,
+                         numbers[1].getIntValue() + numbers[3].getIntValue() / 2 };
+            }
+            place = now;
+        }
+        return { -1, -1 };
+    }
+
+    /** A click on the icon as a hand makes it: the press, some 100 ms with the client's loop
+        running (the press moves the focus meanwhile), and the release. */
+    bool handClickOnTheIcon()
+    {
+        const auto at = iconAtRest();
+        if (at.x < 0 || ! kvtest::pressAt (at.x, at.y))
+            return false;
+        kvtest::pumpFor (100);
+        return kvtest::releaseAt (at.x, at.y);
+    }
+
+    std::unique_ptr<WindowManager> manager;
+    std::unique_ptr<TrayProgram> tray;
+    unsigned long icon = 0;
+};
+
+TEST_F (StatusAreaInTrayer, ATapOnTheTrayIconOpensThePopupWhileTheWindowHasTheFocus)
+{
     auto& window = *app->launchWindow;
 
     // A touchpad's tap sends the press and the release back to back; the person works in the
@@ -643,18 +698,7 @@ TEST_F (StatusArea, ATapOnTheTrayIconOpensThePopupWhileTheWindowHasTheFocus)
     for (int round = 0; round < 10; ++round)
     {
         SCOPED_TRACE ("tap " + std::to_string (round + 1));
-        // The tray lays its icons out again after one docks: the tap goes where the icon has
-        // come to rest, as the person's finger does.
-        bool atRest = false;
-        auto place = kvtest::windowPlaceOnScreen (icon);
-        for (int look = 0; look < 100 && ! atRest; ++look)
-        {
-            kvtest::pumpFor (200);
-            const auto now = kvtest::windowPlaceOnScreen (icon);
-            atRest = now == place && now != "none";
-            place = now;
-        }
-        ASSERT_TRUE (atRest) << "the icon comes to rest where it can be seen";
+        ASSERT_NE (iconAtRest().x, -1) << "the icon comes to rest where it can be seen";
 
         window.toFront (true);
         window.grabKeyboardFocus();
@@ -670,6 +714,27 @@ TEST_F (StatusArea, ATapOnTheTrayIconOpensThePopupWhileTheWindowHasTheFocus)
         kvtest::PeerPointer (popup()).key (juce::KeyPress (juce::KeyPress::escapeKey));
         ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! popup().isShowing(); }, 3000));
         kvtest::pumpFor (500);   // the next tap is a new click
+    }
+}
+
+TEST_F (StatusAreaInTrayer, AHandsClickOnTheIconClosesTheOpenPopupAndTheNextOpensIt)
+{
+    // The press moves the focus to the tray, which hides the popup before the release comes:
+    // that release belongs to the click that closed it.
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round + 1));
+        ASSERT_TRUE (handClickOnTheIcon()) << "the icon at rest, and the server's test extension (XTest)";
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return popup().isShowing(); }, 20000)) << "the click opens the popup";
+        kvtest::pumpFor (700);
+        ASSERT_TRUE (popup().isShowing()) << "and it stays open";
+
+        ASSERT_TRUE (handClickOnTheIcon());
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! popup().isShowing(); }, 5000)) << "the next click closes it";
+        kvtest::pumpFor (700);
+        ASSERT_FALSE (popup().isShowing()) << "and it stays closed";
+        EXPECT_FALSE (item().isHighlighted());
+        kvtest::pumpFor (500);   // the next click is a new one
     }
 }
 
