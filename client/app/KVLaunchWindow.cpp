@@ -1,6 +1,7 @@
 #include "client/app/KVLaunchWindow.h"
 
 #include "client/app/KVLaunchWindowInterface.h"
+#include "client/app/KVPointerPoll.h"
 #include "client/app/MainMenuModel.h"
 #include "client/app/StatusItem.h"
 #include "client/comm/KVBarsNotificationComponent.h"
@@ -103,7 +104,27 @@ void KVLaunchWindow::setVisible (bool shouldBeVisible)
     else if (shouldBeVisible && ! isVisible() && ! placeWhenHidden.isEmpty())
         setBounds (placeWhenHidden);
 
+    // A hidden window gives its native window up, and gets a new one as it shows again: the
+    // framework wakes the program at the display's refresh rate for every native window it
+    // has, shown or not, and an idle client with its window closed to the tray is to cost
+    // nothing.
+    // The window manager frames a new window with the frame's corner where the window asked
+    // to be: it asks for its frame's place, and comes back where it was.
+    if (shouldBeVisible && ! isOnDesktop() && gaveUpItsNativeWindow)
+    {
+        setTopLeftPosition (getPosition() - juce::Point<int> (frameWhenHidden.getLeft(), frameWhenHidden.getTop()));
+        addToDesktop();
+    }
+
     juce::DocumentWindow::setVisible (shouldBeVisible);
+
+    if (! shouldBeVisible && isOnDesktop())
+    {
+        frameWhenHidden = getPeer() != nullptr ? getPeer()->getFrameSize() : juce::BorderSize<int>();
+        removeFromDesktop();
+        gaveUpItsNativeWindow = true;
+        KVPointerPoll::stopOnceSettled();
+    }
 }
 
 void KVLaunchWindow::setVisibleWithDock (bool visible)

@@ -27,7 +27,8 @@ public:
     ~KVLaunchWindow() override;
 
     void closeButtonPressed() override;
-    /** Hidden and shown again, the window comes back where it was. */
+    /** Hidden and shown again, the window comes back where it was. Hidden, it has no native
+        window. */
     void setVisible (bool shouldBeVisible) override;
 
     /** Posts the change to the message thread, even when called on it. */
@@ -42,6 +43,8 @@ private:
     // Made on the message thread, so that other threads only copy it (an atomic count).
     juce::Component::SafePointer<KVLaunchWindow> self;
     juce::Rectangle<int> placeWhenHidden;   // where it was as it was last hidden; empty before
+    bool gaveUpItsNativeWindow = false;     // hidden, it left the desktop
+    juce::BorderSize<int> frameWhenHidden;  // the window manager's frame round it then
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVLaunchWindow)
 };

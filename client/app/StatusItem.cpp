@@ -1,6 +1,7 @@
 #include "client/app/StatusItem.h"
 
 #include "client/app/KVMainWindows.h"
+#include "client/app/KVPointerPoll.h"
 #include "client/app/KVStatusIcon.h"
 #include "client/comm/KVBarsNotificationComponent.h"
 #include "client/comm/KVNotificationCenter.h"
@@ -53,7 +54,10 @@ private:
     {
         stopTimer();
         if (listening)
+        {
             juce::Desktop::getInstance().removeGlobalMouseListener (this);
+            KVPointerPoll::stopWhileNothingNeedsIt();
+        }
         listening = false;
     }
 
@@ -309,6 +313,7 @@ void StatusItem::closePopup()
 {
     popup->hide();
     highlight (false);
+    KVPointerPoll::stopOnceSettled();
 }
 
 void StatusItem::highlight (bool shouldHighlight)

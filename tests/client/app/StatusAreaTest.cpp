@@ -9,6 +9,7 @@
 #include "AppSession.h"
 
 #include "client/app/KVLaunchWindowInterface.h"
+#include "client/app/KVPointerPoll.h"
 #include "client/app/KVWindowEventQueue.h"
 #include "client/app/StatusItem.h"
 #include "client/app/header/KVLaunchWindowHeaderBar.h"
@@ -490,6 +491,58 @@ TEST_F (StatusArea, TheWindowComesBackWhereItWas)
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return window.isVisible(); }, 5000));
     kvtest::pumpFor (300);
     EXPECT_EQ (placeOnScreen(), where);
+}
+
+TEST_F (StatusArea, ClosedToTheIconTheClientKeepsNoNativeWindowAndStopsLookingAtThePointer)
+{
+    // The framework wakes the program at the display's refresh rate for every native window,
+    // shown or not, and looks where the pointer is fifty times a second once it has moved.
+    auto watcher = std::make_unique<kvtest::FakeStatusWatcher> (bus.address);
+    ASSERT_NO_FATAL_FAILURE (start());
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return item().isInTray(); }, 5000));
+    auto& window = *app->launchWindow;
+    const auto name = watcher->items()[0];
+
+    // The person works in the window, and the pointer moves over it.
+    juce::Desktop::setMousePosition (window.getScreenBounds().getCentre());
+    kvtest::pumpFor (300);
+    juce::Desktop::setMousePosition (window.getScreenBounds().getCentre() + juce::Point<int> (40, 20));
+    kvtest::pumpFor (300);
+    ASSERT_TRUE (KVPointerPoll::isPolling()) << "the text fields listen to every press";
+
+    const auto putAway = [&]
+    {
+        // The item listens for a closing click a while after the popup hid.
+        kvtest::pumpUntil ([&] { return ! item().isWatchingPresses(); }, 3000);
+        EXPECT_EQ (juce::ComponentPeer::getNumPeers(), 0);
+        EXPECT_TRUE (kvtest::pumpUntil ([] { return ! KVPointerPoll::isPolling(); }, 3000));
+        kvtest::pumpFor (500);
+        EXPECT_FALSE (KVPointerPoll::isPolling()) << "and it stays stopped";
+    };
+
+    close();
+    ASSERT_FALSE (window.isVisible());
+    EXPECT_FALSE (window.isOnDesktop());
+    putAway();
+
+    // The popup opened from the icon and closed again.
+    ASSERT_TRUE (watcher->activate (name, 700, 30));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return popup().isShowing() && popup().hasKeyboardFocus (true); }, 3000));
+    kvtest::pumpFor (400);
+    kvtest::PeerPointer (popup()).key (juce::KeyPress (juce::KeyPress::escapeKey));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! popup().isShowing(); }, 3000));
+    putAway();
+
+    // Brought back by the popup's title, the window has a native window again and takes keys.
+    ASSERT_TRUE (watcher->activate (name, 700, 30));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return popup().isShowing(); }, 3000));
+    kvtest::pumpFor (400);
+    kvtest::PeerPointer inPopup (popup());
+    juce::Desktop::setMousePosition (popup().getTitleLabel().getScreenBounds().getCentre());
+    inPopup.click (inPopup.at (popup().getTitleLabel(), popup().getTitleLabel().getLocalBounds().getCentre()));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return window.isShowing() && window.getPeer() != nullptr
+                                                   && window.hasKeyboardFocus (true); }, 3000));
+    EXPECT_TRUE (window.getPeer()->isFocused());
 }
 
 TEST_F (StatusArea, TheWatcherComingAndGoingIsFollowed)
