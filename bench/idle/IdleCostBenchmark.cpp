@@ -1,11 +1,13 @@
-// bench_idle_cost [seconds]: what the desktop client costs while nobody touches it, as the share
+// bench_idle_cost [seconds [tray...]]: what the desktop client costs while nobody touches it, as the share
 // of one core its process used (user + system time from /proc) over the seconds (20 unless
 // given) in each of four states: the launch window shown or hidden, the status popup open or
 // closed. The client is the application object the program Korvanthell ZOR runs, in this
 // process and with its own intervals, logged in through its login window with the demo
 // account of the local service program (tools/kv-local-service, started as ./run.sh starts it,
-// in a process of its own so that its time is not counted). A tray (trayer) holds the status
-// icon, so that closing the window hides it and the icon opens the popup. The busiest threads
+// in a process of its own so that its time is not counted). A tray holds the status icon, so
+// that closing the window hides it and the icon opens the popup: trayer, which embeds the icon's
+// window, unless another tray program is named after the seconds (xfce4-panel, whose tray hosts
+// the icon as a status notifier item, with no window of the client's). The busiest threads
 // of each state and the client's windows on the desktop follow its figure. Run under a display
 // and a keyring, for example:
 //   dbus-run-session -- sh -c 'printf x | gnome-keyring-daemon --foreground --unlock --components=secrets & sleep 1;
@@ -33,6 +35,7 @@
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <string>
 #include <typeinfo>
 #include <unistd.h>
 #include <vector>
@@ -184,9 +187,12 @@ int main (int argc, char** argv)
     kvtest::resetClientServices();
 
     // A tray holds the icon: closing the window then hides it, and the icon opens the popup.
-    kvtest::ProgramOfTheTest tray ({ "trayer" });
+    std::vector<std::string> trayCommand { "trayer" };
+    if (argc > 2)
+        trayCommand.assign (argv + 2, argv + argc);
+    kvtest::ProgramOfTheTest tray (trayCommand);
     if (! kvtest::pumpUntil ([] { return ! kvtest::systemTrayOwner().empty(); }, 10000))
-        std::printf ("no tray (is trayer installed?): the window cannot be hidden\n");
+        std::printf ("no tray (is %s installed?): the window cannot be hidden\n", trayCommand[0].c_str());
 
     PrintedAlerts alerts;
     auto app = std::make_unique<App>();
