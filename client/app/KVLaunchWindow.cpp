@@ -2,6 +2,7 @@
 
 #include "client/app/KVLaunchWindowInterface.h"
 #include "client/app/KVPointerPoll.h"
+#include "client/app/KVWindowPlacement.h"
 #include "client/app/MainMenuModel.h"
 #include "client/app/StatusItem.h"
 #include "client/comm/KVBarsNotificationComponent.h"
@@ -107,13 +108,14 @@ void KVLaunchWindow::setVisible (bool shouldBeVisible)
     // A hidden window gives its native window up, and gets a new one as it shows again: the
     // framework wakes the program at the display's refresh rate for every native window it
     // has, shown or not, and an idle client with its window closed to the tray is to cost
-    // nothing.
-    // The window manager frames a new window with the frame's corner where the window asked
-    // to be: it asks for its frame's place, and comes back where it was.
+    // nothing. The new one asks the window manager for its frame's old place, since a window
+    // manager puts a new window by its own rules otherwise.
     if (shouldBeVisible && ! isOnDesktop() && gaveUpItsNativeWindow)
     {
-        setTopLeftPosition (getPosition() - juce::Point<int> (frameWhenHidden.getLeft(), frameWhenHidden.getTop()));
+        const auto frameTopLeft = getPosition() - juce::Point<int> (frameWhenHidden.getLeft(), frameWhenHidden.getTop());
+        setTopLeftPosition (frameTopLeft);
         addToDesktop();
+        KVWindowPlacement::askToBeFramedAt (*this, frameTopLeft);
     }
 
     juce::DocumentWindow::setVisible (shouldBeVisible);

@@ -463,7 +463,17 @@ TEST_F (StatusArea, TheWindowComesBackWhereItWas)
     {
         return window.getScreenBounds().toString() + " / " + kvtest::windowPlaceOnScreen ((unsigned long) (juce::pointer_sized_uint) window.getWindowHandle());
     };
-    const auto where = placeOnScreen();
+    // The person has moved it away from where the window manager would put a new window.
+    window.setTopLeftPosition (window.getX() - 300, window.getY() - 150);
+    auto where = placeOnScreen();
+    for (int look = 0; look < 20; ++look)
+    {
+        kvtest::pumpFor (150);
+        const auto now = placeOnScreen();
+        if (now == where)
+            break;
+        where = now;
+    }
 
     // Hidden with the close button and brought back by the popup's title, several times.
     for (int round = 0; round < 3; ++round)
