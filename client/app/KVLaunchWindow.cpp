@@ -21,10 +21,69 @@ namespace
     }
 }
 
+/** Shown again with a new native window, the window is put back where it was should the window
+    manager have framed it elsewhere: the place asked for can reach the window manager too late,
+    on a busy machine, when the framework's own hints without a place have replaced it. It
+    looks each tick once the window manager has framed the window (its frame is known) for a
+    little while, and stops. */
+struct KVLaunchWindow::PlaceKeeper : private juce::Timer
+{
+    explicit PlaceKeeper (KVLaunchWindow& w) : window (w) {}
+
+    void keep (juce::Point<int> place)
+    {
+        wanted = place;
+        startedMs = juce::Time::getMillisecondCounter();
+        framedMs = 0;
+        moves = 0;
+        startTimer (tickMs);
+    }
+
+    void stop() { stopTimer(); }
+
+private:
+    static constexpr int tickMs = 20;
+    static constexpr juce::uint32 watchFramedMs = 600, giveUpMs = 5000;
+    static constexpr int maxMoves = 2;
+
+    void timerCallback() override
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+        auto* peer = window.getPeer();
+        if (peer == nullptr || ! window.isVisible() || now - startedMs > giveUpMs)
+        {
+            stopTimer();
+            return;
+        }
+
+        // Until the window manager has framed the window, the framework's idea of its place
+        // is the place asked for, whatever the window manager does with it.
+        if (! peer->getFrameSizeIfPresent())
+            return;
+
+        if (framedMs == 0)
+            framedMs = now;
+        // A window manager that keeps it elsewhere (off a screen that has gone, say) is asked
+        // twice at most.
+        if (now - framedMs > watchFramedMs)
+            stopTimer();
+        else if (window.getPosition() != wanted && moves < maxMoves)
+        {
+            ++moves;
+            window.setTopLeftPosition (wanted);
+        }
+    }
+
+    KVLaunchWindow& window;
+    juce::Point<int> wanted;
+    juce::uint32 startedMs = 0, framedMs = 0;
+    int moves = 0;
+};
+
 KVLaunchWindow::KVLaunchWindow (juce::ApplicationCommandManager& manager)
     : juce::DocumentWindow ("Korvanthell ZOR", KVAppColours::TabContentBackground.withAlpha ((juce::uint8) 0),
                             juce::DocumentWindow::allButtons, true),
-      commandManager (manager), self (this)
+      commandManager (manager), self (this), placeKeeper (std::make_unique<PlaceKeeper> (*this))
 {
     setTitleBarTextCentred (true);
     setOpaque (true);
@@ -110,9 +169,11 @@ void KVLaunchWindow::setVisible (bool shouldBeVisible)
     // has, shown or not, and an idle client with its window closed to the tray is to cost
     // nothing. The new one asks the window manager for its frame's old place, since a window
     // manager puts a new window by its own rules otherwise.
-    if (shouldBeVisible && ! isOnDesktop() && gaveUpItsNativeWindow)
+    const bool newNativeWindow = shouldBeVisible && ! isOnDesktop() && gaveUpItsNativeWindow;
+    const auto place = getPosition();
+    if (newNativeWindow)
     {
-        const auto frameTopLeft = getPosition() - juce::Point<int> (frameWhenHidden.getLeft(), frameWhenHidden.getTop());
+        const auto frameTopLeft = place - juce::Point<int> (frameWhenHidden.getLeft(), frameWhenHidden.getTop());
         setTopLeftPosition (frameTopLeft);
         addToDesktop();
         KVWindowPlacement::askToBeFramedAt (*this, frameTopLeft);
@@ -120,9 +181,16 @@ void KVLaunchWindow::setVisible (bool shouldBeVisible)
 
     juce::DocumentWindow::setVisible (shouldBeVisible);
 
+    if (newNativeWindow)
+        placeKeeper->keep (place);
+
     if (! shouldBeVisible && isOnDesktop())
     {
-        frameWhenHidden = getPeer() != nullptr ? getPeer()->getFrameSize() : juce::BorderSize<int>();
+        placeKeeper->stop();
+        frameWhenHidden = {};
+        if (auto* peer = getPeer())
+            if (const auto frame = peer->getFrameSizeIfPresent())
+                frameWhenHidden = *frame;
         removeFromDesktop();
         gaveUpItsNativeWindow = true;
         KVPointerPoll::stopOnceSettled();

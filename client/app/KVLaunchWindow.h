@@ -45,6 +45,8 @@ private:
     juce::Rectangle<int> placeWhenHidden;   // where it was as it was last hidden; empty before
     bool gaveUpItsNativeWindow = false;     // hidden, it left the desktop
     juce::BorderSize<int> frameWhenHidden;  // the window manager's frame round it then
+    struct PlaceKeeper;
+    std::unique_ptr<PlaceKeeper> placeKeeper;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVLaunchWindow)
 };

@@ -35,6 +35,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <typeinfo>
 #include <vector>
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
@@ -768,8 +769,22 @@ TEST_F (StatusAreaInTrayer, ATapOnTheTrayIconOpensThePopupWhileTheWindowHasTheFo
         ASSERT_TRUE (kvtest::pumpUntil ([&] { return window.getPeer() != nullptr && window.getPeer()->isFocused()
                                                        && window.hasKeyboardFocus (true); }, 3000));
 
+        // Should the popup not open, the failure tells where the icon was and what of the tap
+        // reached the client.
+        struct Presses : public juce::MouseListener
+        {
+            std::string seen;
+            void mouseDown (const juce::MouseEvent& e) override { seen += std::string (" press on ") + typeid (*e.eventComponent).name(); }
+            void mouseUp (const juce::MouseEvent& e) override   { seen += std::string (" release on ") + typeid (*e.eventComponent).name(); }
+        } presses;
+        juce::Desktop::getInstance().addGlobalMouseListener (&presses);
+        const auto placeAtTap = kvtest::windowPlaceOnScreen (icon);
         ASSERT_TRUE (kvtest::tapOnWindow (icon)) << "the server's test extension (XTest)";
-        ASSERT_TRUE (kvtest::pumpUntil ([&] { return popup().isShowing(); }, 20000)) << "the tap opens the popup";
+        const bool opened = kvtest::pumpUntil ([&] { return popup().isShowing(); }, 20000);
+        juce::Desktop::getInstance().removeGlobalMouseListener (&presses);
+        ASSERT_TRUE (opened) << "the tap opens the popup (the icon at " << placeAtTap << " as it was tapped, at "
+                             << kvtest::windowPlaceOnScreen (icon) << " now; what reached the client:"
+                             << (presses.seen.empty() ? std::string (" nothing") : presses.seen) << ")";
         kvtest::pumpFor (700);
         ASSERT_TRUE (popup().isShowing()) << "and it stays open";
         EXPECT_TRUE (popup().hasKeyboardFocus (true));
