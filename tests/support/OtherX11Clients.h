@@ -60,6 +60,11 @@ namespace kvtest
         knows its place on the screen only through the server). */
     bool tapOnWindow (unsigned long window);
 
+    /** Which windows the pointer is in, from the root's child down to the deepest, and
+        whether another client holds a pointer grab (the server then hands it the pointer's
+        events): "pointer at 12,1067: 0x600004 0x600010 0x1e00003; no grab". */
+    std::string windowsUnderThePointer();
+
     /** Where the server has a window, as "x y width height" on the screen; "none" when it
         has no such window or the window is not shown. */
     std::string windowPlaceOnScreen (unsigned long window);

@@ -454,7 +454,8 @@ TEST_F (StatusArea, TheWindowComesBackWhereItWas)
     ASSERT_NO_FATAL_FAILURE (start());
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return item().isInTray(); }, 5000));
     auto& window = *app->launchWindow;
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return window.getPeer() != nullptr && window.getPeer()->getFrameSize().getTop() > 0; }, 5000))
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return window.getPeer() != nullptr && window.getPeer()->getFrameSizeIfPresent()
+                                                   && (*window.getPeer()->getFrameSizeIfPresent()).getTop() > 0; }, 5000))
         << "framed by the window manager";
     const auto name = watcher->items()[0];
     kvtest::pumpFor (300);
@@ -782,9 +783,10 @@ TEST_F (StatusAreaInTrayer, ATapOnTheTrayIconOpensThePopupWhileTheWindowHasTheFo
         ASSERT_TRUE (kvtest::tapOnWindow (icon)) << "the server's test extension (XTest)";
         const bool opened = kvtest::pumpUntil ([&] { return popup().isShowing(); }, 20000);
         juce::Desktop::getInstance().removeGlobalMouseListener (&presses);
-        ASSERT_TRUE (opened) << "the tap opens the popup (the icon at " << placeAtTap << " as it was tapped, at "
-                             << kvtest::windowPlaceOnScreen (icon) << " now; what reached the client:"
-                             << (presses.seen.empty() ? std::string (" nothing") : presses.seen) << ")";
+        ASSERT_TRUE (opened) << "the tap opens the popup (the icon 0x" << std::hex << icon << std::dec << " at " << placeAtTap
+                             << " as it was tapped, at " << kvtest::windowPlaceOnScreen (icon) << " now; what reached the client:"
+                             << (presses.seen.empty() ? std::string (" nothing") : presses.seen) << "; "
+                             << kvtest::windowsUnderThePointer() << ")";
         kvtest::pumpFor (700);
         ASSERT_TRUE (popup().isShowing()) << "and it stays open";
         EXPECT_TRUE (popup().hasKeyboardFocus (true));

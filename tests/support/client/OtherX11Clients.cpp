@@ -145,6 +145,39 @@ namespace kvtest
         return found && tapAt (x, y);
     }
 
+    std::string windowsUnderThePointer()
+    {
+        auto* display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return "no display";
+
+        std::ostringstream out;
+        Window root = 0, child = 0, current = DefaultRootWindow (display);
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned int mask = 0;
+        out << std::hex;
+        for (int depth = 0; depth < 16 && current != 0; ++depth)
+        {
+            if (! XQueryPointer (display, current, &root, &child, &rootX, &rootY, &x, &y, &mask))
+                break;
+            if (depth == 0)
+                out << std::dec << "pointer at " << rootX << "," << rootY << std::hex << ":";
+            if (child == 0)
+                break;
+            out << " 0x" << child;
+            current = child;
+        }
+
+        // A grab that another client holds makes the server hand the pointer's events to it.
+        const auto grab = XGrabPointer (display, DefaultRootWindow (display), False, ButtonPressMask, GrabModeAsync,
+                                        GrabModeAsync, None, None, CurrentTime);
+        if (grab == GrabSuccess)
+            XUngrabPointer (display, CurrentTime);
+        out << (grab == AlreadyGrabbed ? "; the pointer is grabbed by another client" : grab == GrabFrozen ? "; the pointer is frozen by a grab" : "; no grab");
+        XCloseDisplay (display);
+        return out.str();
+    }
+
     std::string windowPlaceOnScreen (unsigned long window)
     {
         auto* display = XOpenDisplay (nullptr);
