@@ -688,6 +688,17 @@ INSTANTIATE_TEST_SUITE_P (StatusArea, StatusAreaWithTrayer,
                        std::vector<const char*> {},   // as a person starts it
                        std::vector<const char*> { "--widthtype", "request" }));
 
+/** The client's modal windows, which take every press meant for another window: "none", or
+    their kinds, the topmost first. */
+std::string modalWindows()
+{
+    auto* manager = juce::ModalComponentManager::getInstance();
+    std::string kinds;
+    for (int i = 0; i < manager->getNumModalComponents(); ++i)
+        kinds += (kinds.empty() ? "" : ", ") + std::string (typeid (*manager->getModalComponent (i)).name());
+    return kinds.empty() ? "none" : kinds;
+}
+
 /** The client started on a desktop with a window manager that gives the focus and trayer,
     its icon docked. */
 struct StatusAreaInTrayer : public StatusArea
@@ -786,7 +797,7 @@ TEST_F (StatusAreaInTrayer, ATapOnTheTrayIconOpensThePopupWhileTheWindowHasTheFo
         ASSERT_TRUE (opened) << "the tap opens the popup (the icon 0x" << std::hex << icon << std::dec << " at " << placeAtTap
                              << " as it was tapped, at " << kvtest::windowPlaceOnScreen (icon) << " now; what reached the client:"
                              << (presses.seen.empty() ? std::string (" nothing") : presses.seen) << "; "
-                             << kvtest::windowsUnderThePointer() << ")";
+                             << kvtest::windowsUnderThePointer() << "; modal windows: " << modalWindows() << ")";
         kvtest::pumpFor (700);
         ASSERT_TRUE (popup().isShowing()) << "and it stays open";
         EXPECT_TRUE (popup().hasKeyboardFocus (true));
