@@ -150,13 +150,18 @@ void ImageCacher::stopDownloads()
     accepting = false;
     stopTimer();
 
+    // The pool is made under the lock by a request from any thread, and dropped only on the
+    // message thread, this one: it is read under the lock and waited for outside it, since a
+    // job that ends takes the lock to tell its listeners.
+    juce::ThreadPool* running = nullptr;
     {
         const juce::ScopedLock guard (lock);
         for (auto* job : jobs)
             job->cancel();
+        running = pool.get();
     }
-    if (pool != nullptr)
-        pool->removeAllJobs (true, -1);
+    if (running != nullptr)
+        running->removeAllJobs (true, -1);
 }
 
 void ImageCacher::setSettleIntervalMs (int milliseconds)

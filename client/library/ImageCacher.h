@@ -90,7 +90,7 @@ public:
     void clearUnusedImages();
 
     /** At the program's end, before any service goes: no picture is asked for any more, and
-        the running downloads are cancelled and awaited. */
+        the running downloads are cancelled and awaited. Message thread. */
     void stopDownloads();
 
     /** The picture recorded on disk for an address (its last use is noted), or a null image. */
