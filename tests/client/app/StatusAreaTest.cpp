@@ -145,6 +145,19 @@ namespace
             onButton = pointer->at (button, button.getLocalBounds().getCentre());
         }
 
+        /** The popup opened from the icon through the watcher's host, and its title (which
+            brings a hidden window back) clicked as the pointer would. */
+        void clickThePopupsTitle (kvtest::FakeStatusWatcher& watcher, const std::string& item)
+        {
+            ASSERT_TRUE (watcher.activate (item, 700, 30));
+            ASSERT_TRUE (kvtest::pumpUntil ([&] { return popup().isShowing(); }, 3000));
+            kvtest::pumpFor (400);
+            kvtest::PeerPointer inPopup (popup());
+            auto& title = popup().getTitleLabel();
+            juce::Desktop::setMousePosition (title.getScreenBounds().getCentre());
+            inPopup.click (inPopup.at (title, title.getLocalBounds().getCentre()));
+        }
+
         /** The window's close button, as the window manager passes it on. */
         void close()
         {
@@ -484,12 +497,7 @@ TEST_F (StatusArea, TheWindowComesBackWhereItWas)
         close();
         ASSERT_FALSE (window.isVisible());
         kvtest::pumpFor (200);
-        ASSERT_TRUE (watcher->activate (name, 700, 30));
-        ASSERT_TRUE (kvtest::pumpUntil ([&] { return popup().isShowing(); }, 3000));
-        kvtest::pumpFor (400);
-        kvtest::PeerPointer inPopup (popup());
-        juce::Desktop::setMousePosition (popup().getTitleLabel().getScreenBounds().getCentre());
-        inPopup.click (inPopup.at (popup().getTitleLabel(), popup().getTitleLabel().getLocalBounds().getCentre()));
+        ASSERT_NO_FATAL_FAILURE (clickThePopupsTitle (*watcher, name));
         ASSERT_TRUE (kvtest::pumpUntil ([&] { return window.isVisible(); }, 3000));
         kvtest::pumpFor (300);
         EXPECT_EQ (placeOnScreen(), where);
@@ -546,12 +554,7 @@ TEST_F (StatusArea, ClosedToTheIconTheClientKeepsNoNativeWindowAndStopsLookingAt
     putAway();
 
     // Brought back by the popup's title, the window has a native window again and takes keys.
-    ASSERT_TRUE (watcher->activate (name, 700, 30));
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return popup().isShowing(); }, 3000));
-    kvtest::pumpFor (400);
-    kvtest::PeerPointer inPopup (popup());
-    juce::Desktop::setMousePosition (popup().getTitleLabel().getScreenBounds().getCentre());
-    inPopup.click (inPopup.at (popup().getTitleLabel(), popup().getTitleLabel().getLocalBounds().getCentre()));
+    ASSERT_NO_FATAL_FAILURE (clickThePopupsTitle (*watcher, name));
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return window.isShowing() && window.getPeer() != nullptr
                                                    && window.hasKeyboardFocus (true); }, 3000));
     EXPECT_TRUE (window.getPeer()->isFocused());
