@@ -169,7 +169,8 @@ void KVLaunchWindow::setVisible (bool shouldBeVisible)
     // has, shown or not, and an idle client with its window closed to the tray is to cost
     // nothing. The new one asks the window manager for its frame's old place, since a window
     // manager puts a new window by its own rules otherwise.
-    const bool newNativeWindow = shouldBeVisible && ! isOnDesktop() && gaveUpItsNativeWindow;
+    // (The window is made on the desktop; only hiding takes it off.)
+    const bool newNativeWindow = shouldBeVisible && ! isOnDesktop();
     const auto place = getPosition();
     if (newNativeWindow)
     {
@@ -192,7 +193,6 @@ void KVLaunchWindow::setVisible (bool shouldBeVisible)
             if (const auto frame = peer->getFrameSizeIfPresent())
                 frameWhenHidden = *frame;
         removeFromDesktop();
-        gaveUpItsNativeWindow = true;
         KVPointerPoll::stopOnceSettled();
     }
 }

@@ -43,7 +43,6 @@ private:
     // Made on the message thread, so that other threads only copy it (an atomic count).
     juce::Component::SafePointer<KVLaunchWindow> self;
     juce::Rectangle<int> placeWhenHidden;   // where it was as it was last hidden; empty before
-    bool gaveUpItsNativeWindow = false;     // hidden, it left the desktop
     juce::BorderSize<int> frameWhenHidden;  // the window manager's frame round it then
     struct PlaceKeeper;
     std::unique_ptr<PlaceKeeper> placeKeeper;
