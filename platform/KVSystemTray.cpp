@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,22 @@ namespace
         XSetWMNormalHints (display, window, &hints);
     }
 
+    /** What the icon's window hears: its own changes (as every window of the icon's line),
+        when it must be drawn, and the person's presses and releases on it. */
+    constexpr long iconEvents = StructureNotifyMask | ExposureMask | ButtonPressMask | ButtonReleaseMask;
+
+    /** A colour component (0-255) as the visual's mask for it wants it. */
+    unsigned long component (int value, unsigned long mask)
+    {
+        if (mask == 0)
+            return 0;
+        int shift = 0;
+        while (((mask >> shift) & 1) == 0)
+            ++shift;
+        const auto top = mask >> shift;
+        return (((unsigned long) value * top + 127) / 255) << shift;
+    }
+
     struct Area
     {
         long x = 0, y = 0, width = 0, height = 0;
@@ -100,14 +117,20 @@ struct KVSystemTray::Impl
     ~Impl()
     {
         if (display != nullptr)
+        {
+            destroyIcon();
             XCloseDisplay (display);
+        }
     }
 
     /** Follows the manager and the icon's line of windows (besides the root), and no other:
-        the line changes when the icon is reparented, and the manager when a tray takes over. */
+        the line changes when the icon is reparented, and the manager when a tray takes over.
+        The icon's own window is heard for as long as it lives. */
     void followIconAndManager()
     {
         std::vector<Window> wanted (iconLine.begin(), iconLine.end());
+        if (icon != 0 && std::find (wanted.begin(), wanted.end(), icon) == wanted.end())
+            wanted.push_back (icon);
         if (manager != 0)
             wanted.push_back (manager);
 
@@ -117,8 +140,65 @@ struct KVSystemTray::Impl
                 XSelectInput (display, window, NoEventMask);
         for (const auto window : wanted)
             if (std::find (followed.begin(), followed.end(), window) == followed.end())
-                XSelectInput (display, window, StructureNotifyMask);
+                XSelectInput (display, window, window == icon ? iconEvents : StructureNotifyMask);
         followed = wanted;
+    }
+
+    void destroyIcon()
+    {
+        if (icon == 0)
+            return;
+
+        ErrorTrap trap (display);
+        if (gc != nullptr)
+            XFreeGC (display, gc);
+        XDestroyWindow (display, icon);
+        followed.erase (std::remove (followed.begin(), followed.end(), icon), followed.end());
+        iconLine.clear();
+        gc = nullptr;
+        icon = 0;
+        painter = nullptr;
+        inputHandler = nullptr;
+    }
+
+    /** Draws the painter's picture into the icon's window, pixel by pixel in the visual's
+        own colour layout (a tray icon is a few hundred pixels). */
+    void paintIcon()
+    {
+        if (icon == 0 || gc == nullptr || painter == nullptr || iconWidth <= 0 || iconHeight <= 0)
+            return;
+
+        juce::Image picture (juce::Image::ARGB, iconWidth, iconHeight, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (picture);
+            painter (g, picture.getBounds());
+        }
+
+        const int screen = DefaultScreen (display);
+        auto* visual = DefaultVisual (display, screen);
+        auto* image = XCreateImage (display, visual, (unsigned int) DefaultDepth (display, screen), ZPixmap, 0, nullptr,
+                                    (unsigned int) iconWidth, (unsigned int) iconHeight, 32, 0);
+        if (image == nullptr)
+            return;
+        image->data = static_cast<char*> (std::calloc ((size_t) image->bytes_per_line, (size_t) iconHeight));
+        if (image->data == nullptr)
+        {
+            XDestroyImage (image);
+            return;
+        }
+
+        for (int y = 0; y < iconHeight; ++y)
+            for (int x = 0; x < iconWidth; ++x)
+            {
+                const auto colour = picture.getPixelAt (x, y);
+                XPutPixel (image, x, y, component (colour.getRed(), visual->red_mask)
+                                         | component (colour.getGreen(), visual->green_mask)
+                                         | component (colour.getBlue(), visual->blue_mask));
+            }
+
+        ErrorTrap trap (display);   // the window may be going
+        XPutImage (display, icon, gc, image, 0, 0, 0, 0, (unsigned int) iconWidth, (unsigned int) iconHeight);
+        XDestroyImage (image);
     }
 
     /** How much of the window shows (its area cut by every window it sits in and by the
@@ -172,6 +252,11 @@ struct KVSystemTray::Impl
 
     Display* const display;
     Window root = 0;
+    Window icon = 0;
+    GC gc = nullptr;
+    int iconWidth = 0, iconHeight = 0;
+    std::function<void (juce::Graphics&, juce::Rectangle<int>)> painter;
+    std::function<void (const IconInput&)> inputHandler;
     Atom selection = 0, managerMessage = 0, xembedInfo = 0, trayOpcode = 0, wmState = 0;
     Window manager = 0;
     std::vector<unsigned long> iconLine;   // the icon window and the windows it sits in
@@ -254,23 +339,6 @@ void KVSystemTray::askToDock (unsigned long iconWindow, int side)
     impl->followIconAndManager();
 }
 
-bool KVSystemTray::keepSizeHints (unsigned long iconWindow, int side)
-{
-    auto* display = impl->display;
-    if (display == nullptr || iconWindow == 0)
-        return false;
-
-    ErrorTrap trap (display);
-    XSizeHints hints {};
-    long supplied = 0;
-    const bool ours = XGetWMNormalHints (display, iconWindow, &hints, &supplied) != 0
-                   && (hints.flags & (PMinSize | PBaseSize)) == (PMinSize | PBaseSize)
-                   && hints.min_width == side && hints.min_height == side;
-    if (! ours)
-        writeSizeHints (display, iconWindow, side);
-    return ! ours;
-}
-
 KVSystemTray::Extent KVSystemTray::visibleExtent (unsigned long window)
 {
     std::vector<unsigned long> line;
@@ -323,22 +391,141 @@ bool KVSystemTray::isDocked (unsigned long iconWindow)
     return embedded && extent.width >= minimumVisibleSide && extent.height >= minimumVisibleSide;
 }
 
+unsigned long KVSystemTray::makeIconWindow (int side,
+                                           std::function<void (juce::Graphics&, juce::Rectangle<int>)> painter,
+                                           std::function<void (const IconInput&)> inputHandler)
+{
+    auto* display = impl->display;
+    if (display == nullptr || side <= 0)
+        return 0;
+
+    impl->destroyIcon();
+
+    ErrorTrap trap (display);
+    const auto errorsBefore = ErrorTrap::errors;
+    // No background of its own: the server fills nothing between a change and the painter.
+    XSetWindowAttributes attributes {};
+    attributes.background_pixmap = None;
+    attributes.border_pixel = 0;
+    const auto window = XCreateWindow (display, impl->root, 0, 0, (unsigned int) side, (unsigned int) side, 0,
+                                       CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap | CWBorderPixel, &attributes);
+    if (window == 0)
+        return 0;
+
+    impl->icon = window;
+    impl->iconWidth = impl->iconHeight = side;
+    impl->gc = XCreateGC (display, window, 0, nullptr);
+    impl->painter = std::move (painter);
+    impl->inputHandler = std::move (inputHandler);
+    impl->followIconAndManager();
+    XSync (display, False);
+
+    if (ErrorTrap::errors != errorsBefore)
+    {
+        impl->destroyIcon();
+        return 0;
+    }
+    return window;
+}
+
+void KVSystemTray::destroyIconWindow()
+{
+    if (impl->display == nullptr)
+        return;
+    impl->destroyIcon();
+    XFlush (impl->display);
+}
+
+unsigned long KVSystemTray::iconWindow() const
+{
+    return impl->icon;
+}
+
+void KVSystemTray::mapIconWindow()
+{
+    if (impl->display == nullptr || impl->icon == 0)
+        return;
+    ErrorTrap trap (impl->display);
+    XMapWindow (impl->display, impl->icon);
+}
+
+void KVSystemTray::repaintIconWindow()
+{
+    if (impl->display == nullptr)
+        return;
+    impl->paintIcon();
+    XFlush (impl->display);
+}
+
+juce::Rectangle<int> KVSystemTray::iconPlaceOnScreen()
+{
+    auto* display = impl->display;
+    if (display == nullptr || impl->icon == 0)
+        return {};
+
+    ErrorTrap trap (display);
+    XWindowAttributes attributes {};
+    int x = 0, y = 0;
+    Window child = 0;
+    if (XGetWindowAttributes (display, impl->icon, &attributes) == 0 || attributes.map_state != IsViewable
+         || ! XTranslateCoordinates (display, impl->icon, impl->root, 0, 0, &x, &y, &child))
+        return {};
+    return { x, y, attributes.width, attributes.height };
+}
+
+bool KVSystemTray::hasWaitingEvents() const
+{
+    return impl->display != nullptr && XEventsQueued (impl->display, QueuedAlready) > 0;
+}
+
 bool KVSystemTray::takeNews()
 {
     auto* display = impl->display;
     if (display == nullptr)
         return false;
 
-    bool news = false;
+    bool news = false, exposed = false;
+    std::vector<IconInput> inputs;
     while (XPending (display) > 0)
     {
         XEvent event {};
         XNextEvent (display, &event);
+        const bool onTheIcon = impl->icon != 0 && event.xany.window == impl->icon;
 
         if (event.type == ClientMessage)
+        {
             news = news || event.xclient.message_type == impl->managerMessage;
+        }
+        else if (event.type == Expose)
+        {
+            exposed = exposed || onTheIcon;
+        }
+        else if (event.type == ButtonPress || event.type == ButtonRelease)
+        {
+            // The wheel's buttons (4 and above) turn; they do not click.
+            if (onTheIcon && event.xbutton.button >= Button1 && event.xbutton.button <= Button3)
+                inputs.push_back ({ event.type == ButtonPress, (int) event.xbutton.button, (unsigned long) event.xbutton.time });
+        }
         else
-            news = true;   // the root, the manager or the icon's line changed: only those are followed
+        {
+            // The root, the manager or the icon's line changed: only those are followed.
+            if (event.type == ConfigureNotify && onTheIcon)
+            {
+                exposed = exposed || event.xconfigure.width != impl->iconWidth || event.xconfigure.height != impl->iconHeight;
+                impl->iconWidth = event.xconfigure.width;
+                impl->iconHeight = event.xconfigure.height;
+            }
+            news = true;
+        }
     }
+
+    if (exposed)
+        repaintIconWindow();
+
+    // Handed on once the queue is read: a handler may ask the connection questions.
+    const auto handler = impl->inputHandler;
+    for (const auto& input : inputs)
+        if (handler != nullptr)
+            handler (input);
     return news;
 }

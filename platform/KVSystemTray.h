@@ -1,5 +1,8 @@
 #pragma once
 
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
 #include <memory>
 
 /**
@@ -15,6 +18,9 @@
     root window (MANAGER), the manager's window goes with its tray, and the icon window and the
     windows it sits in tell when they are reparented, mapped, unmapped, moved or resized. The
     connection's descriptor becomes readable when such news waits; takeNews() reads it.
+
+    The icon's window is the object's own too (makeIconWindow), drawn and heard on the same
+    connection: the framework keeps no window for it, nor anything that wakes for one.
 */
 class KVSystemTray
 {
@@ -32,20 +38,43 @@ public:
         from then on: its going is news. */
     unsigned long managerWindow();
 
+    /** What the icon's window hears from the person: a button (1 the left, 2 the middle, 3 the
+        right) pressed or released on it, with the server's time of it in milliseconds. A
+        release belongs to the last press on the icon, wherever the pointer went meanwhile. */
+    struct IconInput
+    {
+        bool pressed = false;
+        int button = 0;
+        unsigned long serverTimeMs = 0;
+    };
+
+    /** Makes the icon's window, unmapped, side x side, of the screen's default visual and
+        opaque: the painter fills all of it whenever it shows or changes size. What the person
+        does on it goes to the input handler, from takeNews(). Replaces an earlier one; 0 where
+        there is no connection or it could not be made. */
+    unsigned long makeIconWindow (int side,
+                                  std::function<void (juce::Graphics&, juce::Rectangle<int>)> painter,
+                                  std::function<void (const IconInput&)> inputHandler);
+    /** Destroys the icon's window, if there is one; a tray that had embedded it lets it go. */
+    void destroyIconWindow();
+    /** The icon's window, or 0 while there is none. */
+    unsigned long iconWindow() const;
+    /** Maps the icon's window: a tray that takes an icon in maps it itself (_XEMBED_INFO
+        asks it to), one that does not leaves it to the icon. */
+    void mapIconWindow();
+    /** Paints the icon's window again now. */
+    void repaintIconWindow();
+    /** Where the icon's window is on the screen, in the screen's pixels; empty while it is
+        not viewable. */
+    juce::Rectangle<int> iconPlaceOnScreen();
+
     /** Asks the tray to embed a window, not yet shown: the window manager is to leave it alone
         (it would frame it as a window of its own, and the tray would lose it), the tray is told
         that the icon wants to be shown once embedded (_XEMBED_INFO) and at which size (size
         hints with the least and the base size, side x side, which trays read to size the place
         they give an icon: without them some give it a socket one pixel wide), and then asked to
-        dock it. Whatever the window's own connection still holds for it must have reached the
-        server before: the tray reads the hints as it takes the icon in. The window is followed
-        from then on. */
+        dock it. The window is followed from then on. */
     void askToDock (unsigned long iconWindow, int side);
-
-    /** Writes the icon's size hints again where another hand replaced them (the framework
-        writes hints of its own when it sizes its window); true when it did. A tray that sizes
-        its socket by the hints reads them again then. */
-    bool keepSizeHints (unsigned long iconWindow, int side);
 
     /** Whether a tray has taken the icon window in: its parent is neither the root window nor
         a window manager's frame. Says nothing of whether it shows. */
@@ -61,8 +90,13 @@ public:
     struct Extent { int width = 0, height = 0; };
     Extent visibleExtent (unsigned long window);
 
-    /** Reads what waits on the connection; true when any of it concerns the tray or the icon
-        (a tray came, the manager went, the icon or a window it sits in changed). */
+    /** Whether events wait in the connection's queue, read there along with the answers to
+        questions: the descriptor no longer tells of them. */
+    bool hasWaitingEvents() const;
+
+    /** Reads what waits on the connection; true when any of it concerns the tray or the icon's
+        place (a tray came, the manager went, the icon or a window it sits in changed). The
+        icon window's own drawing and input are handled on the way. */
     bool takeNews();
 
     /** The least width and height of an icon's visible area that counts as shown. */

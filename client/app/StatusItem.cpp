@@ -68,9 +68,6 @@ private:
 StatusItem::StatusItem() : popup (std::make_unique<KVBarsNotificationComponent> (*this)),
                            pressWatch (std::make_unique<PressWatch> (*this))
 {
-    // It paints all of itself; an opaque window also has the plain visual that trays embed
-    // (a tray cannot take in a window of a 32-bit visual it does not share).
-    setOpaque (true);
     TaskPanel::setUpToDateReporter ([this] (bool state) { setUpToDate (state); });
 
     // Where the desktop shows no notices, the end of a push or a pull would show nowhere.
@@ -116,7 +113,6 @@ void StatusItem::handleUpToDate()
 void StatusItem::showIcon (const juce::Image& image)
 {
     icon = image;
-    setSize (traySide, traySide);
 
     KVStatusNotifierItem::Handlers handlers;
     handlers.activated = [this] (juce::Point<int> point, juce::uint32 arrivedMs) { activateAt (point, arrivedMs); };
@@ -139,10 +135,38 @@ void StatusItem::followTheTray()
 
     juce::LinuxEventLoop::registerFdCallback (tray->fileDescriptor(), [item = juce::Component::SafePointer<StatusItem> (this)] (int)
     {
-        // News that a look at the tray read along with its answers waits in the connection's
-        // queue: it is taken here too.
-        for (int round = 0; round < 4 && item != nullptr && item->tray != nullptr && item->tray->takeNews(); ++round)
-            item->checkTray();
+        if (item != nullptr)
+            item->readTheTray();
+    });
+}
+
+void StatusItem::readTheTray()
+{
+    readPosted = false;
+
+    // What a look at the tray read along with its answers waits in the connection's queue,
+    // where the descriptor does not tell of it: it is taken too.
+    for (int round = 0; round < 8 && tray != nullptr; ++round)
+    {
+        const bool news = tray->takeNews();
+        if (news)
+            checkTray();
+        if (! news && ! tray->hasWaitingEvents())
+            return;
+    }
+    takeWaitingNewsSoon();
+}
+
+void StatusItem::takeWaitingNewsSoon()
+{
+    if (tray == nullptr || readPosted || ! tray->hasWaitingEvents())
+        return;
+
+    readPosted = true;
+    juce::MessageManager::callAsync ([item = juce::Component::SafePointer<StatusItem> (this)]
+    {
+        if (item != nullptr)
+            item->readTheTray();
     });
 }
 
@@ -170,12 +194,12 @@ void StatusItem::timerCallback()
 
 unsigned long StatusItem::iconWindow() const
 {
-    return isOnDesktop() ? (unsigned long) (juce::pointer_sized_uint) getWindowHandle() : 0;
+    return tray != nullptr ? tray->iconWindow() : 0;
 }
 
 bool StatusItem::xembedDocked()
 {
-    return tray != nullptr && isOnDesktop() && tray->isDocked (iconWindow());
+    return iconWindow() != 0 && tray->isDocked (iconWindow());
 }
 
 void StatusItem::checkTray()
@@ -185,8 +209,8 @@ void StatusItem::checkTray()
     if (isShownByAHost())
     {
         // The host shows the icon: a tray icon beside it would show it twice.
-        if (isOnDesktop())
-            removeFromDesktop();
+        if (tray != nullptr)
+            tray->destroyIconWindow();
         trayManager = 0;
         shown = true;
     }
@@ -199,11 +223,11 @@ void StatusItem::checkTray()
         if (manager == 0)
         {
             // A tray that goes hands its icons back to the desktop as stray windows.
-            if (isOnDesktop())
-                removeFromDesktop();
+            tray->destroyIconWindow();
             trayManager = 0;
         }
-        else if (manager != trayManager || (! isOnDesktop() && dockAttempts < maxDockAttempts))
+        else if (manager != trayManager
+                  || (iconWindow() == 0 && dockAttempts < maxDockAttempts && now - gaveUpAt >= (juce::uint32) trayCheckMs))
         {
             // A tray came, another took over, or a tray that was still starting may take the
             // icon now: a fresh window asks it to embed the icon.
@@ -216,48 +240,48 @@ void StatusItem::checkTray()
             // maps it itself (_XEMBED_INFO asks it to). Mapped before, it would show on the
             // desktop for a moment, and a tray that takes a mapped window in unmaps it first and
             // may then count it as unmapped for good, giving it a socket one pixel wide.
-            if (isOnDesktop())
-                removeFromDesktop();
-            juce::Component::setVisible (false);
-            addToDesktop (0);
-            // The tray reads the icon's size hints as it takes the icon in, and again whenever
-            // they change. The framework sets the window's size once more, with size hints of its
-            // own, when it first paints it: that is done now, before the tray is asked. What the
-            // framework's connection still holds then reaches the server before the item's
-            // hints, as a question asked on that connection sends it first.
-            if (auto* peer = getPeer())
-            {
-                peer->repaint (getLocalBounds());
-                peer->performAnyPendingRepaintsNow();
-                peer->isFocused();
-            }
+            // What lies under the icon (a dark or a light panel) is not known: the mark's own
+            // ground fills all of the window.
+            const juce::Component::SafePointer<StatusItem> item (this);
+            tray->makeIconWindow (traySide,
+                                  [] (juce::Graphics& g, juce::Rectangle<int> area) { KVStatusIcon::paintOpaque (g, area); },
+                                  [item] (const KVSystemTray::IconInput& input)
+                                  {
+                                      if (item != nullptr)
+                                          item->iconInput (input.pressed);
+                                  });
+            iconMapped = false;
             tray->askToDock (iconWindow(), traySide);
             dockRequestTime = now;
         }
 
-        // Taken in: shown there (the tray has mapped it, or maps it now with the framework).
-        if (isOnDesktop() && ! isVisible() && tray->isEmbedded (iconWindow()))
+        // Taken in: shown there (the tray has mapped it, or leaves that to the icon).
+        if (iconWindow() != 0 && ! iconMapped && tray->isEmbedded (iconWindow()))
         {
-            setVisible (true);
-            repaint();
+            tray->mapIconWindow();
+            iconMapped = true;
         }
 
-        // The framework replaces the icon's size hints when it sizes its window, and a tray
-        // that reads them again then shrinks the icon's place to a pixel: they are put back.
-        if (isOnDesktop())
-            tray->keepSizeHints (iconWindow(), traySide);
         shown = xembedDocked();
 
         // A tray that owns the selection and does not embed the icon leaves it nowhere useful
         // (it is asked a few times, then left alone until another tray comes). Embedded where
-        // hardly any of it shows, it is as good as not embedded.
-        if (! shown && isOnDesktop() && now - dockRequestTime > dockGraceMs)
-            removeFromDesktop();
+        // hardly any of it shows, it is as good as not embedded. The next time is a while
+        // later: the window's going is news at once.
+        if (! shown && iconWindow() != 0 && now - dockRequestTime > dockGraceMs)
+        {
+            tray->destroyIconWindow();
+            gaveUpAt = now;
+        }
     }
+
+    // The looks at the tray may have read news (the tray taking the icon in, a click on it)
+    // that the connection's descriptor no longer tells of.
+    takeWaitingNewsSoon();
 
     // Looked at again while a tray has been asked and has not embedded the icon; settled, the
     // item waits for news.
-    const bool waitingForTheTray = ! shown && trayManager != 0 && (isOnDesktop() || dockAttempts < maxDockAttempts);
+    const bool waitingForTheTray = ! shown && trayManager != 0 && (iconWindow() != 0 || dockAttempts < maxDockAttempts);
     if (waitingForTheTray && ! isTimerRunning())
         startTimer (trayCheckMs);
     else if (! waitingForTheTray)
@@ -319,7 +343,6 @@ void StatusItem::closePopup()
 void StatusItem::highlight (bool shouldHighlight)
 {
     highlighted = shouldHighlight;
-    setHighlighted (shouldHighlight);
 }
 
 juce::Point<int> StatusItem::popupPosition (juce::Rectangle<int> icon, int popupWidth, juce::Point<int> pointer)
@@ -330,7 +353,7 @@ juce::Point<int> StatusItem::popupPosition (juce::Rectangle<int> icon, int popup
     return { icon.getX() + (int) ((icon.getWidth() - popupWidth) * 0.5), icon.getBottom() + 1 };
 }
 
-void StatusItem::openPopupAt (juce::Point<int> topLeft, bool pressTookTheFocus)
+void StatusItem::openPopupAt (juce::Point<int> topLeft)
 {
     juce::Process::makeForegroundProcess();
     highlight (true);
@@ -338,7 +361,7 @@ void StatusItem::openPopupAt (juce::Point<int> topLeft, bool pressTookTheFocus)
     // The popup takes the keyboard focus itself, whether the launch window shows or not.
     popup->updateBounds();
     popup->setTopLeftPosition (topLeft);
-    popup->show (pressTookTheFocus);
+    popup->show();
 }
 
 void StatusItem::togglePopup()
@@ -349,23 +372,53 @@ void StatusItem::togglePopup()
         return;
     }
 
-    // An icon docked in a tray knows its place only when the tray has told the window
-    // system; otherwise the pointer, which just clicked it, stands in for it.
-    const auto place = isOnDesktop() ? getScreenBounds() : juce::Rectangle<int>();
-    const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
-    const bool known = ! place.isEmpty() && place.getPosition() != juce::Point<int>();
+    // Where the icon shows; where that is not known (it has just gone), the pointer, which
+    // just clicked it, stands in for it.
+    const auto physical = tray != nullptr ? tray->iconPlaceOnScreen() : juce::Rectangle<int>();
+    const auto place = juce::Desktop::getInstance().getDisplays().physicalToLogical (physical);
 
     // A tray at the bottom of the screen: the popup stays on the screen, beside the icon.
-    // The framework gives the icon's window the keyboard focus as its press arrives.
-    if (known)
+    if (! place.isEmpty())
     {
-        togglePopupAt (place, true);
+        togglePopupAt (place);
     }
     else
     {
+        const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
         popup->setArrowX (0);
-        openPopupAt (popupPosition ({}, popup->getWidth(), mouse), true);
+        openPopupAt (popupPosition ({}, popup->getWidth(), mouse));
     }
+}
+
+void StatusItem::iconInput (bool pressed)
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    if (pressed)
+    {
+        // The release decides; the press tells what the popup was as the click began.
+        iconPressedAt = now == 0 ? 1 : now;
+        iconPressFoundItShown = popup->isShowing();
+        return;
+    }
+
+    // A release without its press began before the icon's window was made.
+    if (iconPressedAt == 0)
+        return;
+    const auto pressedAt = iconPressedAt;
+    iconPressedAt = 0;
+
+    if (popup->isShowing())
+    {
+        closePopup();
+        return;
+    }
+
+    // A tray or a window manager that moves the focus as the icon is pressed hides an open
+    // popup then, before or after the press reaches the item: that click closed it.
+    if (iconPressFoundItShown || justHidByThisClick (pressedAt))
+        return;
+
+    togglePopup();
 }
 
 bool StatusItem::justHidByThisClick (juce::uint32 clickMs) const
@@ -390,7 +443,7 @@ void StatusItem::togglePopupUnder (juce::Rectangle<int> place)
     togglePopupAt (place);
 }
 
-void StatusItem::togglePopupAt (juce::Rectangle<int> place, bool pressTookTheFocus)
+void StatusItem::togglePopupAt (juce::Rectangle<int> place)
 {
     if (popup->isShowing())
     {
@@ -422,7 +475,7 @@ void StatusItem::togglePopupAt (juce::Rectangle<int> place, bool pressTookTheFoc
     else
         popup->setArrowX ({});
 
-    openPopupAt (bounds.getPosition(), pressTookTheFocus);
+    openPopupAt (bounds.getPosition());
 }
 
 void StatusItem::activateAt (juce::Point<int> point, juce::uint32 arrivedMs)
@@ -436,23 +489,6 @@ void StatusItem::activateAt (juce::Point<int> point, juce::uint32 arrivedMs)
     // The point is where the host's icon was clicked: the popup hangs from it, on the screen
     // even when the panel is at the bottom or the side.
     togglePopupAt ({ point.x, point.y, 1, 1 });
-}
-
-void StatusItem::mouseUp (const juce::MouseEvent&)
-{
-    // A tray that takes the focus as its icon is pressed hides an open popup then: this
-    // release ends the click that closed it, and would open it again.
-    if (hiddenByThisClicksPress())
-        return;
-
-    togglePopup();
-}
-
-void StatusItem::paint (juce::Graphics& g)
-{
-    // The tray embeds an opaque window, and what lies under it (a dark or a light panel) is
-    // not known: the mark's own ground fills all of it.
-    KVStatusIcon::paintOpaque (g, getLocalBounds());
 }
 
 void DockIconManager::setDockIconVisible (bool) {}

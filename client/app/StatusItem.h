@@ -21,8 +21,9 @@ class KVSystemTray;
 
     On Linux the icon is a StatusNotifierItem on the session bus where a watcher with a host
     shows it; its Activate opens the popup at the point the desktop gives. Only where no
-    watcher shows it, the icon asks an X11 system tray to embed it, and counts as shown only
-    once it has really docked. "In tray" means that one of the two is shown now; it is asked
+    watcher shows it, the icon asks an X11 system tray to embed a window of its own (drawn and
+    heard on the item's own connection to the tray, so that the framework keeps no window for
+    it), and counts as shown only once it has really docked. "In tray" means that one of the two is shown now; it is asked
     again while the client runs, as watchers and trays come and go. Where neither is shown,
     the launch window's header offers a button that opens the same popup, and an icon that
     goes away while the launch window is hidden brings the window back.
@@ -30,11 +31,11 @@ class KVSystemTray;
     The system notices that the desktop cannot show (no notification service runs) are kept
     for the popup's notification list while the item lives.
 
-    The application deletes it at shutdown (deleteInstance()). Being a window of the framework,
-    it must go while the framework still runs: whatever its owner forgets, the framework's own
-    shutdown deletes it before the message manager goes.
+    The application deletes it at shutdown (deleteInstance()). Its popup is a window of the
+    framework and must go while the framework still runs: whatever its owner forgets, the
+    framework's own shutdown deletes it before the message manager goes.
 */
-class StatusItem : public juce::SystemTrayIconComponent,
+class StatusItem : public juce::Component,
                    public KVBarsNotificationComponent::Owner,
                    private juce::Timer,
                    private juce::DeletedAtShutdown
@@ -52,8 +53,8 @@ public:
 
     /** Offers the icon to the desktop; whether it is shown is known a little later
         (isInTray, and the listeners hear of it). The picture goes to status-notifier hosts
-        that draw pixels, beside the symbolic icon's name; the tray icon draws the mark with
-        a ground of its own (KVStatusIcon). */
+        that draw pixels, beside the symbolic icon's name; the tray icon's window draws the
+        mark with a ground of its own (KVStatusIcon). */
     void showIcon (const juce::Image& icon);
 
     /** Whether the icon is shown now, by a status-notifier host or docked in a tray. */
@@ -65,6 +66,8 @@ public:
     /** The item's connection to the X11 tray, opened once no host shows the icon and kept for
         the item's life; null before. */
     const KVSystemTray* getTrayConnection() const { return tray.get(); }
+    /** The tray icon's window while it lives (asked to dock, or docked); 0 otherwise. */
+    unsigned long iconWindow() const;
 
     /** Hears when the icon comes to be shown or stops being shown; on the message thread. */
     struct Listener
@@ -86,8 +89,9 @@ public:
     KVLaunchWindowTabbedPanelInterface* getTabsInterface() const override { return tabsInterface; }
     KVKeptNotices& getKeptNotices() override { return keptNotices; }
 
-    /** Opens or closes the popup, as a click on the icon does (its press, on the icon's own
-        window, has taken the keyboard focus). */
+    /** Opens or closes the popup, as a click on the tray icon does: under the icon, or at the
+        pointer while the icon's place is not known. The click whose press hid the popup, or
+        that came right after it hid, only leaves it closed. */
     void togglePopup();
     /** Opens or closes the popup centred under a place on the screen (a button's bounds),
         beside it where the screen is too low. The click whose press hid the popup (the press
@@ -112,18 +116,14 @@ public:
     /** Set by the launch window's content when it builds its tab column; not owned. */
     KVLaunchWindowTabbedPanelInterface* tabsInterface = nullptr;
 
-    void mouseUp (const juce::MouseEvent&) override;
-    void paint (juce::Graphics&) override;
-    void resized() override {}
-
 private:
     void handleUpToDate();
     void highlight (bool shouldHighlight);
-    /** pressTookTheFocus: opened by a click on the icon's own window (see
-        KVBarsNotificationComponent::show). */
-    void openPopupAt (juce::Point<int> topLeft, bool pressTookTheFocus = false);
+    void openPopupAt (juce::Point<int> topLeft);
     void closePopup();
-    void togglePopupAt (juce::Rectangle<int> placeOnScreen, bool pressTookTheFocus = false);
+    void togglePopupAt (juce::Rectangle<int> placeOnScreen);
+    /** A press or a release on the tray icon's window. */
+    void iconInput (bool pressed);
     /** Whether the popup hid so shortly before a click made at clickMs (or after it, when the
         click waited behind the hiding) that it is the click that hid it. */
     bool justHidByThisClick (juce::uint32 clickMs) const;
@@ -138,7 +138,11 @@ private:
     /** Opens the item's connection to the tray, once, and hears its news from then on. */
     void followTheTray();
     void stopFollowingTheTray();
-    unsigned long iconWindow() const;
+    /** Takes what the tray connection has read: news of the tray and the icon's input. */
+    void readTheTray();
+    /** Reads the tray connection again soon where events wait in its queue, read along with
+        the answers to questions asked outside readTheTray. */
+    void takeWaitingNewsSoon();
     bool xembedDocked();
 
     // Kept here so that the popup shows the right state line whenever it opens.
@@ -153,8 +157,13 @@ private:
     unsigned long trayManager = 0;   // the tray asked to embed the icon; 0 for none
     int dockAttempts = 0;            // how often that tray was asked
     juce::uint32 dockRequestTime = 0;
+    juce::uint32 gaveUpAt = 0;       // when a tray last left the icon unembedded too long
     juce::uint32 lastHidden = 0;
     int hiddenByPress = -1;          // the desktop's click count of the press that hid the popup
+    juce::uint32 iconPressedAt = 0;  // when the last press on the tray icon arrived; 0 once released
+    bool iconPressFoundItShown = false;
+    bool iconMapped = false;         // the item has mapped the tray icon's window
+    bool readPosted = false;
     bool inTray = false;
     bool highlighted = false;
 

@@ -292,7 +292,7 @@ void KVBarsNotificationComponent::updateBounds()
     }
 }
 
-void KVBarsNotificationComponent::show (bool pressTookTheFocus)
+void KVBarsNotificationComponent::show()
 {
     // Above the others from its first moment: made so afterwards, the window would be made
     // anew, and the old one's going would read as a focus that left the popup.
@@ -330,7 +330,7 @@ void KVBarsNotificationComponent::show (bool pressTookTheFocus)
     // panel that passed on the click); the window manager may give it a moment later.
     // A tap sends its press and release back to back: the window that had the focus hears
     // that it lost it to the press only now, after the release has opened the popup.
-    focusedBeforeShown = pressTookTheFocus ? nullptr : juce::Component::getCurrentlyFocusedComponent();
+    focusedBeforeShown = juce::Component::getCurrentlyFocusedComponent();
     hadFocus = false;
     if (waitingWindowEvents == nullptr)
         waitingWindowEvents = std::make_unique<KVWindowEventQueue::HandOver>();

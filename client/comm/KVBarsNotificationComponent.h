@@ -114,11 +114,9 @@ public:
     /** The height updateBounds gives for the present content. */
     int computeHeight() const;
 
-    /** Puts the popup on the desktop where it was placed, fading in. pressTookTheFocus: the
-        press of the click that opens it went to a window of the program that the framework
-        gives the keyboard focus to (the tray icon's), so the focus has left where it was, and
-        the news of it, told late, is not the person's doing. */
-    void show (bool pressTookTheFocus = false);
+    /** Puts the popup on the desktop where it was placed, fading in, and asks for the
+        keyboard focus. */
+    void show();
     void hide();
     bool isShowing() const;
 

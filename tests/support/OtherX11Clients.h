@@ -69,6 +69,16 @@ namespace kvtest
         has no such window or the window is not shown. */
     std::string windowPlaceOnScreen (unsigned long window);
 
+    /** What the screen shows where a window sits, as the person sees it (whatever covers
+        the window counts): its width and height, and each pixel as 0xRRGGBB, row by row.
+        Empty (0 x 0) when the window is not shown or does not lie wholly on the screen. */
+    struct ShownPixels
+    {
+        int width = 0, height = 0;
+        std::vector<unsigned int> rgb;
+    };
+    ShownPixels shownPixels (unsigned long window);
+
     /** Whether a window manager runs on the display: the root window names its check window
         (_NET_SUPPORTING_WM_CHECK), and that window exists. */
     bool aWindowManagerRuns();

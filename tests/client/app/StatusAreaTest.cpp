@@ -10,6 +10,7 @@
 
 #include "client/app/KVLaunchWindowInterface.h"
 #include "client/app/KVPointerPoll.h"
+#include "client/app/KVStatusIcon.h"
 #include "client/app/KVWindowEventQueue.h"
 #include "client/app/StatusItem.h"
 #include "client/app/header/KVLaunchWindowHeaderBar.h"
@@ -234,7 +235,7 @@ TEST_F (StatusArea, WithAWatcherTheItemRegistersAndActivateOpensThePopupThere)
     EXPECT_TRUE (opaqueWhite);
 
     // Shown by the host: no tray icon beside it, and no header button.
-    EXPECT_FALSE (item().isOnDesktop());
+    EXPECT_EQ (item().iconWindow(), 0ul);
     EXPECT_FALSE (header().getStatusPopupButton().isVisible());
 
     // The host's click opens the popup hanging from that point.
@@ -266,7 +267,7 @@ TEST_F (StatusArea, WithNeitherWatcherNorTrayTheHeaderOpensThePopupAndClosingQui
     // The first answer (nobody on the bus, no tray on the screen) comes, and leaves the icon nowhere.
     kvtest::pumpFor (800);
     EXPECT_FALSE (item().isInTray());
-    EXPECT_FALSE (item().isOnDesktop()) << "no stray window where no tray embeds it";
+    EXPECT_EQ (item().iconWindow(), 0ul) << "no stray window where no tray embeds it";
 
     auto& button = header().getStatusPopupButton();
     ASSERT_TRUE (button.isShowing());
@@ -650,10 +651,10 @@ TEST_P (StatusAreaWithTrayer, TheIconCountsOnlyWhereItCanBeSeen)
 
     // No status-notifier watcher: the icon goes to the tray, and counts only once it is in.
     ASSERT_NO_FATAL_FAILURE (start());
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return item().isOnDesktop(); }, 5000)) << "the icon asks to be docked";
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return item().iconWindow() != 0; }, 5000)) << "the icon asks to be docked";
     kvtest::pumpUntil ([&] { return item().isInTray(); }, 12000);
     EXPECT_FALSE (item().isShownByAHost());
-    const auto icon = [&] { return item().isOnDesktop() ? (unsigned long) (juce::pointer_sized_uint) item().getWindowHandle() : 0ul; };
+    const auto icon = [&] { return item().iconWindow(); };
 
     if (! item().isInTray())
     {
@@ -672,6 +673,28 @@ TEST_P (StatusAreaWithTrayer, TheIconCountsOnlyWhereItCanBeSeen)
     EXPECT_TRUE (x.isDocked (icon()));
     EXPECT_FALSE (header().getStatusPopupButton().isVisible());
 
+    // What the person sees there is the mark, drawn whole at the size the tray gave the
+    // icon's window.
+    std::string mismatch = "nothing shown";
+    const bool showsTheMark = kvtest::pumpUntil ([&]
+    {
+        const auto shown = kvtest::shownPixels (icon());
+        if (shown.width == 0)
+            return false;
+        juce::Image mark (juce::Image::ARGB, shown.width, shown.height, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (mark);
+            KVStatusIcon::paintOpaque (g, mark.getBounds());
+        }
+        int differing = 0;
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x)
+                differing += (mark.getPixelAt (x, y).getARGB() & 0xffffff) != shown.rgb[(size_t) (y * shown.width + x)];
+        mismatch = std::to_string (differing) + " of " + std::to_string (shown.width) + " x " + std::to_string (shown.height) + " pixels differ";
+        return differing == 0;
+    }, 5000);
+    EXPECT_TRUE (showsTheMark) << mismatch;
+
     close();
     EXPECT_FALSE (app->launchWindow->isVisible());
     EXPECT_EQ (app->quitRequests, 0);
@@ -682,7 +705,7 @@ TEST_P (StatusAreaWithTrayer, TheIconCountsOnlyWhereItCanBeSeen)
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! item().isInTray(); }, 5000));
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return app->launchWindow->isVisible(); }, 3000));
     EXPECT_TRUE (header().getStatusPopupButton().isShowing());
-    EXPECT_FALSE (item().isOnDesktop()) << "no stray window left behind by the tray";
+    EXPECT_EQ (item().iconWindow(), 0ul) << "no stray window left behind by the tray";
 }
 
 INSTANTIATE_TEST_SUITE_P (StatusArea, StatusAreaWithTrayer,
@@ -720,7 +743,7 @@ struct StatusAreaInTrayer : public StatusArea
         ASSERT_NO_FATAL_FAILURE (start());
         // Bounded only so that a tray that never docks ends the test; a busy machine takes its time.
         ASSERT_TRUE (kvtest::pumpUntil ([&] { return item().isInTray(); }, 60000)) << "docked where it can be seen";
-        icon = (unsigned long) (juce::pointer_sized_uint) item().getWindowHandle();
+        icon = item().iconWindow();
     }
 
     void TearDown() override
@@ -768,6 +791,7 @@ struct StatusAreaInTrayer : public StatusArea
     unsigned long icon = 0;
 };
 
+
 TEST_F (StatusAreaInTrayer, ATapOnTheTrayIconOpensThePopupWhileTheWindowHasTheFocus)
 {
     auto& window = *app->launchWindow;
@@ -784,23 +808,14 @@ TEST_F (StatusAreaInTrayer, ATapOnTheTrayIconOpensThePopupWhileTheWindowHasTheFo
         ASSERT_TRUE (kvtest::pumpUntil ([&] { return window.getPeer() != nullptr && window.getPeer()->isFocused()
                                                        && window.hasKeyboardFocus (true); }, 3000));
 
-        // Should the popup not open, the failure tells where the icon was and what of the tap
-        // reached the client.
-        struct Presses : public juce::MouseListener
-        {
-            std::string seen;
-            void mouseDown (const juce::MouseEvent& e) override { seen += std::string (" press on ") + typeid (*e.eventComponent).name(); }
-            void mouseUp (const juce::MouseEvent& e) override   { seen += std::string (" release on ") + typeid (*e.eventComponent).name(); }
-        } presses;
-        juce::Desktop::getInstance().addGlobalMouseListener (&presses);
+        // Should the popup not open, the failure tells where the icon was and what lay under
+        // the pointer.
         const auto placeAtTap = kvtest::windowPlaceOnScreen (icon);
         ASSERT_TRUE (kvtest::tapOnWindow (icon)) << "the server's test extension (XTest)";
-        const bool opened = kvtest::pumpUntil ([&] { return popup().isShowing(); }, 20000);
-        juce::Desktop::getInstance().removeGlobalMouseListener (&presses);
-        ASSERT_TRUE (opened) << "the tap opens the popup (the icon 0x" << std::hex << icon << std::dec << " at " << placeAtTap
-                             << " as it was tapped, at " << kvtest::windowPlaceOnScreen (icon) << " now; what reached the client:"
-                             << (presses.seen.empty() ? std::string (" nothing") : presses.seen) << "; "
-                             << kvtest::windowsUnderThePointer() << "; modal windows: " << modalWindows() << ")";
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return popup().isShowing(); }, 20000))
+            << "the tap opens the popup (the icon 0x" << std::hex << icon << std::dec << " at " << placeAtTap
+            << " as it was tapped, at " << kvtest::windowPlaceOnScreen (icon) << " now; "
+            << kvtest::windowsUnderThePointer() << "; modal windows: " << modalWindows() << ")";
         kvtest::pumpFor (700);
         ASSERT_TRUE (popup().isShowing()) << "and it stays open";
         EXPECT_TRUE (popup().hasKeyboardFocus (true));
@@ -840,8 +855,8 @@ TEST_F (StatusArea, ABusyTrayFindsTheIconUnshownAndShowsItWhereItTakesItIn)
     kvtest::EmbeddingTray tray (22, 22, 1500);
     ASSERT_TRUE (tray.isRunning());
     ASSERT_NO_FATAL_FAILURE (start());
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return item().isOnDesktop(); }, 5000)) << "the icon asks to be docked";
-    const auto icon = (unsigned long) (juce::pointer_sized_uint) item().getWindowHandle();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return item().iconWindow() != 0; }, 5000)) << "the icon asks to be docked";
+    const auto icon = item().iconWindow();
 
     for (int look = 0; look < 200 && tray.iconsEmbedded() == 0; ++look)
     {
@@ -856,7 +871,7 @@ TEST_F (StatusArea, ABusyTrayFindsTheIconUnshownAndShowsItWhereItTakesItIn)
     EXPECT_EQ (tray.iconsMappedBeforeTheyWereEmbedded(), 0);
 
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return item().isInTray(); }, 5000));
-    EXPECT_EQ ((unsigned long) (juce::pointer_sized_uint) item().getWindowHandle(), icon) << "asked once";
+    EXPECT_EQ (item().iconWindow(), icon) << "asked once";
     EXPECT_NE (kvtest::windowPlaceOnScreen (icon), "none");
     EXPECT_FALSE (header().getStatusPopupButton().isVisible());
 }
@@ -917,7 +932,7 @@ TEST_F (StatusArea, WithoutAHostTheItemHearsOfTraysOnOneConnectionAndAsksNothing
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! item().isInTray(); }, 3000));
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return app->launchWindow->isVisible(); }, 3000));
     EXPECT_TRUE (header().getStatusPopupButton().isShowing());
-    EXPECT_FALSE (item().isOnDesktop());
+    EXPECT_EQ (item().iconWindow(), 0ul);
 
     EXPECT_EQ (&x, item().getTrayConnection());
     EXPECT_EQ (KVSystemTray::connectionsOpened(), opened + 1) << "one connection for the item's life";

@@ -4,7 +4,6 @@
 // the letter where it stands apart from the mark's own ground.
 
 #include "client/app/KVStatusIcon.h"
-#include "client/app/StatusItem.h"
 #include "support/KVTestUtils.h"
 
 #include <gtest/gtest.h>
@@ -77,13 +76,13 @@ namespace
         { "white", juce::Colours::white },
     };
 
-    /** The tray icon as its window shows it: the item painted at the tray's size. */
+    /** The tray icon as its window shows it, at the tray's size (the tray tests compare the
+        window's pixels with it). */
     juce::Image trayIcon()
     {
-        auto* item = StatusItem::getInstance();
-        item->setSize (22, 22);
-        auto picture = item->createComponentSnapshot (item->getLocalBounds(), false, 1.0f);
-        StatusItem::deleteInstance();
+        juce::Image picture (juce::Image::ARGB, 22, 22, true);
+        juce::Graphics g (picture);
+        KVStatusIcon::paintOpaque (g, picture.getBounds());
         return picture;
     }
 }

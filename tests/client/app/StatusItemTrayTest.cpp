@@ -44,7 +44,7 @@ TEST (StatusItemTray, WithoutATrayNothingIsShownAndTheClientRunsOn)
     item->showIcon (icon());
     kvtest::pumpFor (800);
     EXPECT_FALSE (item->isInTray());
-    EXPECT_FALSE (item->isOnDesktop());
+    EXPECT_EQ (item->iconWindow(), 0ul);
 
     item->setUpToDate (false);
     kvtest::pumpFor (20);
@@ -63,10 +63,10 @@ TEST (StatusItemTray, ATrayThatNeverEmbedsTheIconDoesNotCountAndLeavesNoStrayWin
     // The icon asks the tray to embed it; this tray owns the selection and never does.
     auto* item = StatusItem::getInstance();
     item->showIcon (icon());
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return item->isOnDesktop(); }, 3000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return item->iconWindow() != 0; }, 3000));
     EXPECT_FALSE (item->isInTray());
 
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! item->isOnDesktop(); }, 6000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return item->iconWindow() == 0; }, 6000));
     EXPECT_FALSE (item->isInTray());
     StatusItem::deleteInstance();
 }

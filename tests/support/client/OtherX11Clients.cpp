@@ -130,6 +130,15 @@ namespace kvtest
         return true;
     }
 
+    /** A window's attributes and where its top-left corner is on the screen; false when the
+        server has no such window. */
+    static bool whereIs (Display* display, Window window, XWindowAttributes& attributes, int& x, int& y)
+    {
+        Window child = 0;
+        return XGetWindowAttributes (display, window, &attributes) != 0
+            && XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child);
+    }
+
     bool tapOnWindow (unsigned long window)
     {
         auto* display = XOpenDisplay (nullptr);
@@ -137,12 +146,9 @@ namespace kvtest
             return false;
         XWindowAttributes attributes {};
         int x = 0, y = 0;
-        Window child = 0;
-        const bool found = XGetWindowAttributes (display, window, &attributes) != 0
-                        && XTranslateCoordinates (display, window, DefaultRootWindow (display),
-                                                  attributes.width / 2, attributes.height / 2, &x, &y, &child);
+        const bool found = whereIs (display, window, attributes, x, y);
         XCloseDisplay (display);
-        return found && tapAt (x, y);
+        return found && tapAt (x + attributes.width / 2, y + attributes.height / 2);
     }
 
     std::string windowsUnderThePointer()
@@ -185,13 +191,53 @@ namespace kvtest
             return "none";
         XWindowAttributes attributes {};
         int x = 0, y = 0;
-        Window child = 0;
         std::string place = "none";
-        if (XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable
-             && XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child))
+        if (whereIs (display, window, attributes, x, y) && attributes.map_state == IsViewable)
             place = std::to_string (x) + " " + std::to_string (y) + " " + std::to_string (attributes.width) + " " + std::to_string (attributes.height);
         XCloseDisplay (display);
         return place;
+    }
+
+    ShownPixels shownPixels (unsigned long window)
+    {
+        ShownPixels shown;
+        auto* display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return shown;
+
+        XWindowAttributes attributes {};
+        int x = 0, y = 0;
+        const auto root = DefaultRootWindow (display);
+        if (whereIs (display, window, attributes, x, y) && attributes.map_state == IsViewable
+             && x >= 0 && y >= 0 && x + attributes.width <= DisplayWidth (display, DefaultScreen (display))
+             && y + attributes.height <= DisplayHeight (display, DefaultScreen (display)))
+        {
+            if (auto* image = XGetImage (display, root, x, y, (unsigned int) attributes.width, (unsigned int) attributes.height,
+                                         AllPlanes, ZPixmap))
+            {
+                auto* visual = DefaultVisual (display, DefaultScreen (display));
+                const auto part = [] (unsigned long pixel, unsigned long mask)
+                {
+                    int shift = 0;
+                    while (mask != 0 && ((mask >> shift) & 1) == 0)
+                        ++shift;
+                    const auto top = mask >> shift;
+                    return top == 0 ? 0u : (unsigned int) (((pixel & mask) >> shift) * 255 / top);
+                };
+                shown.width = attributes.width;
+                shown.height = attributes.height;
+                for (int row = 0; row < shown.height; ++row)
+                    for (int column = 0; column < shown.width; ++column)
+                    {
+                        const auto pixel = XGetPixel (image, column, row);
+                        shown.rgb.push_back ((part (pixel, visual->red_mask) << 16) | (part (pixel, visual->green_mask) << 8)
+                                             | part (pixel, visual->blue_mask));
+                    }
+                XDestroyImage (image);
+            }
+        }
+        XCloseDisplay (display);
+        return shown;
     }
 
     bool aWindowManagerRuns()
