@@ -847,6 +847,23 @@ TEST_F (StatusAreaInTrayer, AHandsClickOnTheIconClosesTheOpenPopupAndTheNextOpen
     }
 }
 
+TEST_F (StatusAreaInTrayer, ClosedToTheTrayIconTheClientKeepsNoFrameworkWindow)
+{
+    // The framework wakes the program at the display's refresh rate for each window of its
+    // own. The icon the tray embeds is a plain window of the item's: closed to it, the client
+    // keeps none of the framework's, and the icon still opens and closes the popup.
+    close();
+    ASSERT_FALSE (app->launchWindow->isVisible());
+    EXPECT_EQ (juce::ComponentPeer::getNumPeers(), 0);
+
+    ASSERT_TRUE (handClickOnTheIcon()) << "the icon at rest, and the server's test extension (XTest)";
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return popup().isShowing(); }, 20000)) << "the click opens the popup";
+    ASSERT_TRUE (handClickOnTheIcon());
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! popup().isShowing(); }, 5000)) << "the next click closes it";
+    EXPECT_TRUE (kvtest::pumpUntil ([] { return juce::ComponentPeer::getNumPeers() == 0; }, 3000));
+    EXPECT_TRUE (item().isInTray());
+}
+
 TEST_F (StatusArea, ABusyTrayFindsTheIconUnshownAndShowsItWhereItTakesItIn)
 {
     // A tray that takes its time, as one on a busy machine does. An icon that showed itself

@@ -28,7 +28,7 @@ namespace
             start();
             item = StatusItem::getInstanceWithoutCreating();
             ASSERT_NE (item, nullptr);
-            ASSERT_TRUE (kvtest::pumpUntil ([this] { return item->isOnDesktop(); }, 5000));
+            ASSERT_TRUE (kvtest::pumpUntil ([this] { return item->iconWindow() != 0; }, 5000));
 
             item->togglePopup();
             ASSERT_TRUE (kvtest::pumpUntil ([this] { return item->getPopup().isShowing(); }, 5000));
