@@ -23,10 +23,11 @@ class KVSystemTray;
     shows it; its Activate opens the popup at the point the desktop gives. Only where no
     watcher shows it, the icon asks an X11 system tray to embed a window of its own (drawn and
     heard on the item's own connection to the tray, so that the framework keeps no window for
-    it), and counts as shown only once it has really docked. "In tray" means that one of the two is shown now; it is asked
-    again while the client runs, as watchers and trays come and go. Where neither is shown,
-    the launch window's header offers a button that opens the same popup, and an icon that
-    goes away while the launch window is hidden brings the window back.
+    it), and counts as shown only once it has really docked. "In tray" means that one of the
+    two is shown now; it is asked again while the client runs, as watchers and trays come and
+    go. Where neither is shown, the launch window's header offers a button that opens the same
+    popup, and an icon that goes away while the launch window is hidden brings the window
+    back.
 
     The system notices that the desktop cannot show (no notification service runs) are kept
     for the popup's notification list while the item lives.
@@ -90,8 +91,7 @@ public:
     KVKeptNotices& getKeptNotices() override { return keptNotices; }
 
     /** Opens or closes the popup, as a click on the tray icon does: under the icon, or at the
-        pointer while the icon's place is not known. The click whose press hid the popup, or
-        that came right after it hid, only leaves it closed. */
+        pointer while the icon's place is not known. */
     void togglePopup();
     /** Opens or closes the popup centred under a place on the screen (a button's bounds),
         beside it where the screen is too low. The click whose press hid the popup (the press
@@ -122,7 +122,9 @@ private:
     void openPopupAt (juce::Point<int> topLeft);
     void closePopup();
     void togglePopupAt (juce::Rectangle<int> placeOnScreen);
-    /** A press or a release on the tray icon's window. */
+    /** A press or a release on the tray icon's window: the release toggles the popup, but
+        the click whose press found it open, or that came right after it hid, only leaves it
+        closed. */
     void iconInput (bool pressed);
     /** Whether the popup hid so shortly before a click made at clickMs (or after it, when the
         click waited behind the hiding) that it is the click that hid it. */
