@@ -256,7 +256,7 @@ struct KVSystemTray::Impl
     GC gc = nullptr;
     int iconWidth = 0, iconHeight = 0;
     std::function<void (juce::Graphics&, juce::Rectangle<int>)> painter;
-    std::function<void (const IconInput&)> inputHandler;
+    std::function<void (bool pressed)> inputHandler;
     Atom selection = 0, managerMessage = 0, xembedInfo = 0, trayOpcode = 0, wmState = 0;
     Window manager = 0;
     std::vector<unsigned long> iconLine;   // the icon window and the windows it sits in
@@ -393,7 +393,7 @@ bool KVSystemTray::isDocked (unsigned long iconWindow)
 
 unsigned long KVSystemTray::makeIconWindow (int side,
                                            std::function<void (juce::Graphics&, juce::Rectangle<int>)> painter,
-                                           std::function<void (const IconInput&)> inputHandler)
+                                           std::function<void (bool pressed)> inputHandler)
 {
     auto* display = impl->display;
     if (display == nullptr || side <= 0)
@@ -449,14 +449,6 @@ void KVSystemTray::mapIconWindow()
     XMapWindow (impl->display, impl->icon);
 }
 
-void KVSystemTray::repaintIconWindow()
-{
-    if (impl->display == nullptr)
-        return;
-    impl->paintIcon();
-    XFlush (impl->display);
-}
-
 juce::Rectangle<int> KVSystemTray::iconPlaceOnScreen()
 {
     auto* display = impl->display;
@@ -485,7 +477,7 @@ bool KVSystemTray::takeNews()
         return false;
 
     bool news = false, exposed = false;
-    std::vector<IconInput> inputs;
+    std::vector<bool> inputs;   // true for a press
     while (XPending (display) > 0)
     {
         XEvent event {};
@@ -504,7 +496,7 @@ bool KVSystemTray::takeNews()
         {
             // The wheel's buttons (4 and above) turn; they do not click.
             if (onTheIcon && event.xbutton.button >= Button1 && event.xbutton.button <= Button3)
-                inputs.push_back ({ event.type == ButtonPress, (int) event.xbutton.button, (unsigned long) event.xbutton.time });
+                inputs.push_back (event.type == ButtonPress);
         }
         else
         {
@@ -520,12 +512,15 @@ bool KVSystemTray::takeNews()
     }
 
     if (exposed)
-        repaintIconWindow();
+    {
+        impl->paintIcon();
+        XFlush (display);
+    }
 
     // Handed on once the queue is read: a handler may ask the connection questions.
     const auto handler = impl->inputHandler;
-    for (const auto& input : inputs)
+    for (const bool pressed : inputs)
         if (handler != nullptr)
-            handler (input);
+            handler (pressed);
     return news;
 }

@@ -38,23 +38,15 @@ public:
         from then on: its going is news. */
     unsigned long managerWindow();
 
-    /** What the icon's window hears from the person: a button (1 the left, 2 the middle, 3 the
-        right) pressed or released on it, with the server's time of it in milliseconds. A
-        release belongs to the last press on the icon, wherever the pointer went meanwhile. */
-    struct IconInput
-    {
-        bool pressed = false;
-        int button = 0;
-        unsigned long serverTimeMs = 0;
-    };
-
     /** Makes the icon's window, unmapped, side x side, of the screen's default visual and
-        opaque: the painter fills all of it whenever it shows or changes size. What the person
-        does on it goes to the input handler, from takeNews(). Replaces an earlier one; 0 where
-        there is no connection or it could not be made. */
+        opaque: the painter fills all of it whenever it shows or changes size. A press or a
+        release of the left, middle or right button on it goes to the input handler (true for
+        a press), from takeNews(); a release belongs to the last press on the icon, wherever
+        the pointer went meanwhile. Replaces an earlier one; 0 where there is no connection or
+        it could not be made. */
     unsigned long makeIconWindow (int side,
                                   std::function<void (juce::Graphics&, juce::Rectangle<int>)> painter,
-                                  std::function<void (const IconInput&)> inputHandler);
+                                  std::function<void (bool pressed)> inputHandler);
     /** Destroys the icon's window, if there is one; a tray that had embedded it lets it go. */
     void destroyIconWindow();
     /** The icon's window, or 0 while there is none. */
@@ -62,8 +54,6 @@ public:
     /** Maps the icon's window: a tray that takes an icon in maps it itself (_XEMBED_INFO
         asks it to), one that does not leaves it to the icon. */
     void mapIconWindow();
-    /** Paints the icon's window again now. */
-    void repaintIconWindow();
     /** Where the icon's window is on the screen, in the screen's pixels; empty while it is
         not viewable. */
     juce::Rectangle<int> iconPlaceOnScreen();

@@ -245,10 +245,10 @@ void StatusItem::checkTray()
             const juce::Component::SafePointer<StatusItem> item (this);
             tray->makeIconWindow (traySide,
                                   [] (juce::Graphics& g, juce::Rectangle<int> area) { KVStatusIcon::paintOpaque (g, area); },
-                                  [item] (const KVSystemTray::IconInput& input)
+                                  [item] (bool pressed)
                                   {
                                       if (item != nullptr)
-                                          item->iconInput (input.pressed);
+                                          item->iconInput (pressed);
                                   });
             iconMapped = false;
             tray->askToDock (iconWindow(), traySide);
