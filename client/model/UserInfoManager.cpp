@@ -178,13 +178,7 @@ bool UserInfoManager::TryLogIn (const std::string& user, const std::string& pass
             return failLogin ("The user name \"" + nick + "\" cannot be used as a folder name.");
 
         replaceCurrentUser (std::move (loggedInUser));
-
-        // The link starts with the first login; plug-ins already connected work for the new user.
-        if (auto* link = KVIpcServer::getInstance())
-            link->sendLoginToPeers();
-        FileSystemWatcher::getInstance()->update();
-        loggedIn = true;
-        onlineMode = true;
+        signedIn (true);
         return true;
     }
     catch (WEB::Exception& e)
@@ -212,9 +206,19 @@ bool UserInfoManager::TryLogIn (const std::string& user, const std::string& pass
     if (folder.isEmpty() || ! juce::File (folder).isDirectory())
         return false;
 
-    loggedIn = true;
-    FileSystemWatcher::getInstance()->update();
+    signedIn (false);
     return true;
+}
+
+void UserInfoManager::signedIn (bool online)
+{
+    // Plug-ins connected before the sign-in wait for the user record with their windows frozen,
+    // whether the service could be reached or not; those connected already work for the new user.
+    if (auto* link = KVIpcServer::getInstance())
+        link->sendLoginToPeers();
+    FileSystemWatcher::getInstance()->update();
+    loggedIn = true;
+    onlineMode = online;
 }
 
 bool UserInfoManager::IsUpdatedUserNamePass()

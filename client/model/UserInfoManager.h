@@ -81,6 +81,9 @@ private:
     /** Makes the record the current user; the previous one is kept alive. */
     void replaceCurrentUser (std::unique_ptr<KVUser> user);
     bool failLogin (const juce::String& reason);
+    /** The end of a successful sign-in, online or offline: tells the connected plug-ins and
+        the folder watcher. */
+    void signedIn (bool online);
 
     std::atomic<bool> loggedIn { false };
     std::atomic<bool> onlineMode { false };

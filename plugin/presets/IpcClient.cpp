@@ -81,6 +81,7 @@ namespace
     Registered<IpcClientContacts> contacts;
 
     std::atomic<int> launchTries { 15 }, launchConnectMs { 2000 }, launchPauseMs { 1000 };
+    std::atomic<int> firstUserRecordWaitMs { 15000 };
 
     constexpr size_t userIdOffset = 0, userNameOffset = 4, passwordOffset = 260, mainUserOffset = 516;
     constexpr size_t userTextFieldSize = 256;
@@ -118,6 +119,11 @@ void IpcClient::setLaunchRetries (int tries, int connectMs, int pauseMs) noexcep
     launchTries = tries;
     launchConnectMs = connectMs;
     launchPauseMs = pauseMs;
+}
+
+void IpcClient::setFirstUserRecordWait (int ms) noexcept
+{
+    firstUserRecordWaitMs = ms;
 }
 
 void IpcClient::setCatalogue (IpcClientCatalogue* c)   { catalogue.set (c); }
@@ -160,6 +166,21 @@ void IpcClient::run()
 
     openClient.store (false);
 
+    if (froze && online.load())
+    {
+        // Whatever took the connection has not said who is signed in: a desktop client that
+        // hangs after accepting, or another program of this user on the link's port. The
+        // windows take clicks again and the catalogue works from the database; the connection
+        // stays, so a user record that comes later still signs the plug-in in.
+        if (! waitForFirstUserRecord())
+        {
+            listener.linkUnfreezeWindows();
+            postOfflineNotice();
+            catalogue.use ([] (IpcClientCatalogue& c) { c.localOnly(); });
+        }
+        return;
+    }
+
     if (! online.load())
     {
         // The desktop client did not answer (it crashed before listening, another program
@@ -186,6 +207,7 @@ bool IpcClient::openClientApp()
         return false;
 
     listener.linkFreezeWindows ("Connecting to Korvanthell ZOR...");
+    userRecordCame.store (false);
 
     for (int i = 0; i < launchTries.load() && ! threadShouldExit(); ++i)
     {
@@ -196,6 +218,23 @@ bool IpcClient::openClientApp()
         }
 
         wait (launchPauseMs.load());
+    }
+
+    return true;
+}
+
+bool IpcClient::waitForFirstUserRecord()
+{
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + firstUserRecordWaitMs.load();
+
+    // A user record, the connection's loss and the thread's end each wake the wait.
+    while (! userRecordCame.load() && online.load() && ! threadShouldExit())
+    {
+        const auto left = deadline - juce::Time::getMillisecondCounterHiRes();
+        if (left <= 0)
+            return false;
+
+        wait ((int) std::ceil (left));
     }
 
     return true;
@@ -222,6 +261,7 @@ void IpcClient::connectionMade()
 void IpcClient::connectionLost()
 {
     online.store (false);
+    notify();
 
     catalogue.use ([] (IpcClientCatalogue& c)
     {
@@ -392,6 +432,8 @@ std::optional<UserInfo> IpcClient::readUserRecord (const juce::MemoryBlock& reco
 void IpcClient::handleUserRecord (const juce::MemoryBlock& record)
 {
     listener.linkUnfreezeWindows();
+    userRecordCame.store (true);
+    notify();
 
     if (const auto info = readUserRecord (record))
     {

@@ -59,6 +59,12 @@ public:
         shorten them). */
     static void setLaunchRetries (int tries, int connectTimeoutMs, int pauseMs) noexcept;
 
+    /** How long the windows stay frozen after a started desktop client took the connection,
+        waiting for its first user record (15 s, the tries' budget; tests shorten it). After it
+        the plug-in works offline and keeps the connection: a record that comes later still
+        signs it in. */
+    static void setFirstUserRecordWait (int ms) noexcept;
+
     /** Where the catalogue's records and the contacts go; the catalogue and the contacts list
         register themselves when they are made (null: such records are dropped). Clearing one
         waits until no other thread is inside a call into it, and none enters after: its owner
@@ -126,12 +132,16 @@ private:
     /** Starts the desktop client and, while the link is down, freezes the windows and waits
         for the client to listen; true when it froze them. */
     bool openClientApp();
+    /** After openClientApp connected: waits for the first user record, the connection's loss
+        or the thread's end; false when the time ran out with the connection still silent. */
+    bool waitForFirstUserRecord();
     void postOfflineNotice();
     bool send (const juce::MemoryBlock& message)     { return sendMessage (message); }
 
     IpcClientListener& listener;
     std::atomic<bool> online { false };
     std::atomic<bool> offlineNoticePosted { false };
+    std::atomic<bool> userRecordCame { false };
     std::atomic<int> runCount { 0 };
     std::atomic<int> runningTasks { 0 };
 

@@ -98,11 +98,13 @@ SinglePluginInstanceWithClientIntegration<ProcessorType>::Editor::Editor (Single
     addAndMakeVisible (*content);
     content->addComponentListener (this);
     setBounds (content->getBounds());
+    screenWatcher = std::make_unique<ScreenWatcher> (*this);
 }
 
 template <typename ProcessorType>
 SinglePluginInstanceWithClientIntegration<ProcessorType>::Editor::~Editor()
 {
+    screenWatcher.reset();
     content->removeComponentListener (this);
     content.reset();
     stopTimer();
@@ -123,10 +125,19 @@ void SinglePluginInstanceWithClientIntegration<ProcessorType>::Editor::updateSou
 }
 
 template <typename ProcessorType>
-void SinglePluginInstanceWithClientIntegration<ProcessorType>::Editor::visibilityChanged()
+void SinglePluginInstanceWithClientIntegration<ProcessorType>::Editor::showingChanged()
 {
-    if (isVisible())
+    // A host may make the editor long before it puts its window on screen, and may take it off
+    // and back: the settle time starts each time the editor comes on screen.
+    const bool showing = isShowing();
+    if (showing == wasShowing)
+        return;
+
+    wasShowing = showing;
+    if (showing)
         startTimer (linkDelayMs);
+    else
+        stopTimer();
 }
 
 template <typename ProcessorType>
@@ -134,6 +145,7 @@ void SinglePluginInstanceWithClientIntegration<ProcessorType>::Editor::timerCall
 {
     stopTimer();
 
+    // Gone from the screen within the settle time: the next arrival starts it again.
     if (! isShowing())
         return;
 

@@ -23,9 +23,11 @@ class SinglePluginInstanceWithClientIntegration : public ProcessorType
 {
 public:
     /** The host-facing editor: the content (with the processor's own editor at its top-left
-        corner) fills it, and it follows the content's size. Each time it becomes visible it
-        waits half a second, then makes the host lay the window out again, registers the
-        content and asks for the desktop link. */
+        corner) fills it, and it follows the content's size. Each time it comes on screen (made
+        visible in a window that is itself on screen, however late the host puts that window
+        there) it waits half a second, then makes the host lay the window out again, registers
+        the content and asks for the desktop link. Off screen it waits for nothing: no timer
+        runs until the framework tells it that it shows. */
     class Editor : public juce::AudioProcessorEditor,
                    public KVVirorov::SamplerEditor,
                    private juce::ComponentListener,
@@ -44,16 +46,34 @@ public:
         void loadAudio (std::shared_ptr<PresetFile> record) override;
         void updateSoundProperties() override;
 
-        void visibilityChanged() override;
         void paint (juce::Graphics&) override;
         void resized() override {}
 
     private:
+        /** Tells the editor each time it comes on screen or leaves it: its own visibility, any
+            of its parents' and its window's arrival on the desktop all count. */
+        struct ScreenWatcher : juce::ComponentMovementWatcher
+        {
+            explicit ScreenWatcher (Editor& e) : juce::ComponentMovementWatcher (&e), editor (e) {}
+
+            void componentMovedOrResized (bool, bool) override {}
+            void componentPeerChanged() override            { editor.showingChanged(); }
+            void componentVisibilityChanged() override      { editor.showingChanged(); }
+
+            using juce::ComponentMovementWatcher::componentMovedOrResized;
+            using juce::ComponentMovementWatcher::componentVisibilityChanged;
+
+            Editor& editor;
+        };
+
+        void showingChanged();
         void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
         void timerCallback() override;
 
         std::unique_ptr<PluginUIWindowContent> content;
         SinglePluginInstanceWithClientIntegration& owner;
+        std::unique_ptr<ScreenWatcher> screenWatcher;
+        bool wasShowing = false;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
     };

@@ -1,4 +1,7 @@
+#include "client/comm/KVIpcServer.h"
 #include "client/model/records/KVUser.h"
+#include "common/link/IpcCommon.h"
+#include "support/RawLinkSocket.h"
 #include "support/client/ClientSession.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +146,40 @@ TEST_F (Login, OfflineWithoutAMarkerMakesThisUserTheMainUser)
     EXPECT_TRUE (users().isMainUser());
     EXPECT_TRUE (session.productFolder().isDirectory());
     EXPECT_EQ (markerBytes(), bytesOf ("newcomer"));
+}
+
+// The client listens for plug-ins from its start, before anyone signs in: a plug-in that started
+// it connects at once and waits, its windows frozen, for the user record. Whether the sign-in
+// reaches the service or not, the connected plug-in is told who signed in.
+TEST_F (Login, APluginConnectedBeforeTheSignInIsToldTheUserOnlineOrOffline)
+{
+    struct Case { const char* what; std::function<void (kvtest::ClientSession&)> prepare; bool online; };
+    const std::vector<Case> cases {
+        { "online",  [] (auto& s) { s.users.addAccount ("newcomer", "x", FakeUsers::userJson (9, "newcomer")); }, true },
+        { "offline", [] (auto& s) { s.service.on ("GET", "/api/users/self", FakeReply::withStatus (503)); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        // Each case in a client of its own, as just started.
+        kvtest::ClientSession fresh;
+        c.prepare (fresh);
+
+        kvtest::RawLinkSocket plugin;
+        ASSERT_TRUE (plugin.connect ("127.0.0.1", KVIpcServer::getInstance()->getBoundPort())) << c.what;
+        ASSERT_TRUE (kvtest::pumpUntil ([] { return KVIpcServer::getInstance()->getNumConnections() == 1; })) << c.what;
+
+        // Nobody is signed in yet: nothing to tell.
+        EXPECT_FALSE (plugin.readFrame (65536, 300).has_value()) << c.what;
+
+        ASSERT_TRUE (users().TryLogIn ("newcomer", "x")) << c.what;
+        EXPECT_EQ (users().IsOnlineMode(), c.online) << c.what;
+
+        const auto record = plugin.readFrame (65536, 5000);
+        ASSERT_TRUE (record.has_value()) << c.what;
+        ASSERT_EQ (record->size(), IpcCommon::loginRecordSize) << c.what;
+        EXPECT_EQ (IpcCommon::readText (record->data() + 4, 256), "newcomer") << c.what;
+    }
 }
 
 TEST_F (Login, OnlyAReplyThatIsAUserCountsAsALogin)

@@ -210,6 +210,53 @@ TEST (PluginShell, ShownEditorStartsTheDesktopLinkAfterHalfASecondOnce)
     closeEditor (*s.plugin, editor);
 }
 
+// A host may make the editor, put it in its window and bring that window on screen much later
+// (a slow machine, or a host that shows its window only when laid out): the link starts once the
+// editor is on screen, whenever that is.
+TEST (PluginShell, AnEditorPutOnScreenLateStillStartsTheLink)
+{
+    struct Case { const char* what; std::function<std::unique_ptr<juce::Component> (Editor&)> embed;
+                  std::function<void (juce::Component&)> putOnScreen; };
+    const std::vector<Case> cases {
+        // A window that exists from the start and is shown late.
+        { "window shown late",
+          [] (Editor& e) -> std::unique_ptr<juce::Component> { return std::make_unique<HostWindow> (e); },
+          [] (juce::Component& w) { w.setVisible (true); } },
+        // A visible holder given its native window late, as a host's view is attached.
+        { "holder put on the desktop late",
+          [] (Editor& e)
+          {
+              auto holder = std::make_unique<juce::Component>();
+              holder->setSize (e.getWidth(), e.getHeight());
+              holder->addAndMakeVisible (e);
+              holder->setVisible (true);
+              return holder;
+          },
+          [] (juce::Component& h) { h.addToDesktop (juce::ComponentPeer::windowIsTemporary); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        ShellSandbox s;
+        auto editor = makeEditor (*s.plugin);
+        auto holder = c.embed (*editor);
+        EXPECT_TRUE (editor->isVisible()) << c.what;
+        EXPECT_FALSE (editor->isShowing()) << c.what;
+
+        // Far longer than the settle time: nothing starts while the editor is off screen.
+        pumpFor (Editor::linkDelayMs * 3);
+        EXPECT_EQ (s.linkAttempts(), 0) << c.what;
+
+        c.putOnScreen (*holder);
+        ASSERT_TRUE (pumpUntil ([&] { return editor->isShowing(); })) << c.what;
+        EXPECT_TRUE (pumpUntil ([&] { return s.linkAttempts() == 1; }, 3000)) << c.what;
+
+        holder->setVisible (false);
+        holder.reset();
+        closeEditor (*s.plugin, editor);
+    }
+}
+
 TEST (PluginShell, EditorNeverShownOrHiddenTooSoonStartsNothing)
 {
     ShellSandbox s;

@@ -1,6 +1,6 @@
 // The plug-in's editor in a host's window when the desktop client it starts does not answer:
-// a stand-in client that starts and never listens. After the connect tries the editor takes
-// clicks again (pointer clicks through the X server, as a hand makes them), the catalogue
+// a stand-in client that starts and never listens, or a connection that never answers. After
+// the connect tries (or the wait for the user) the editor takes clicks again (pointer clicks through the X server, as a hand makes them), the catalogue
 // comes from the database the desktop client wrote, and the top bar's show button tries again.
 
 #include "plugin/presets/DesktopClientLauncher.h"
@@ -139,6 +139,7 @@ namespace
 
             PluginsManager::removeUIWindow (&otherWindow);
             IpcClient::setLaunchRetries (15, 2000, 1000);
+            IpcClient::setFirstUserRecordWait (15000);
             IpcClient::setServerPort (IpcClient::defaultPort);
         }
 
@@ -266,6 +267,54 @@ TEST_F (OfflineAfterTheTries, TheShowButtonStartsTheClientAgainAndConnectsWhenIt
     EXPECT_TRUE (pumpUntil ([this] { return ! editor->getContent().isFrozen(); }));
     EXPECT_TRUE (PluginsManager::getInstance()->isClientOnline());
     EXPECT_TRUE (pumpUntil ([cloud] { return cloud->isOnline(); }));
+    EXPECT_EQ (notices.all(), juce::StringArray (offlineNotice));
+}
+
+// Something takes the connection once the client is started and never says who is signed in (a
+// client that hangs after accepting, or another program of the user's on the link's port): the
+// freeze ends after its bound, the plug-in works offline on the same connection, and a user
+// record that comes later still signs it in.
+TEST_F (OfflineAfterTheTries, ASilentConnectionEndsTheFreezeAfterItsBoundAndALateUserStillSignsIn)
+{
+    // Tries far longer than the bound, so only the bound can end the freeze.
+    IpcClient::setLaunchRetries (15, 2000, 1000);
+    IpcClient::setFirstUserRecordWait (800);
+    showEditor();
+
+    // The port starts to take connections once the client is started; nothing is accepted.
+    ASSERT_TRUE (pumpUntil ([this] { return standIn.timesStarted() == 1; }, 10000));
+    ASSERT_TRUE (desktop.listen());
+    ASSERT_TRUE (pumpUntil ([] { return PluginsManager::getInstance()->isClientOnline(); }, 10000));
+
+    ASSERT_TRUE (pumpUntil ([this] { return notices.all().contains (offlineNotice); }, 10000));
+    ASSERT_TRUE (pumpUntil ([this] { return otherWindow.events.size() == 2; }));
+    EXPECT_EQ (otherWindow.events.joinIntoString ("|"), "freeze " + connecting + "|unfreeze");
+    EXPECT_TRUE (pumpUntil ([this] { return ! editor->getContent().isFrozen(); }));
+    EXPECT_TRUE (PluginsManager::getInstance()->isClientOnline());
+
+    // The catalogue works from the database the desktop client wrote.
+    auto* tracker = PresetsTracker::getInstance();
+    ASSERT_TRUE (pumpUntil ([tracker] { return tracker->isReady(); }));
+    const auto cellos = tracker->getInstrumentAtPath (instrument);
+    ASSERT_NE (cellos, nullptr);
+    EXPECT_EQ (cellos->getID(), 11);
+
+    // The editor takes a hand's click: the cloud opens the link menu.
+    auto* cloud = cloudOf (samplerEditor());
+    ASSERT_NE (cloud, nullptr);
+    ASSERT_TRUE (clickOn (*cloud));
+    EXPECT_TRUE (pumpUntil ([this] { return samplerEditor().getTopBar().isMenuOpen(); }));
+
+    // The same connection, answered at last, signs the plug-in in.
+    kvtest::RawLinkSocket peer (desktop.accept (10000));
+    ASSERT_GE (peer.get(), 0);
+    const auto contactsRequest = peer.readFrame();
+    ASSERT_TRUE (contactsRequest && contactsRequest->size() == 1644);
+    const auto login = IpcCommon::makeLoginRecord (7, "jdoe", "secret", true);
+    ASSERT_TRUE (peer.sendFrame (std::vector<char> (static_cast<const char*> (login.getData()),
+                                                    static_cast<const char*> (login.getData()) + login.getSize())));
+    EXPECT_TRUE (pumpUntil ([] { return PluginsManager::getInstance()->getUserNick() == "jdoe"; }));
+    EXPECT_EQ (standIn.timesStarted(), 1);
     EXPECT_EQ (notices.all(), juce::StringArray (offlineNotice));
 }
 
