@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -28,6 +29,7 @@ namespace
     const juce::String badName ("the backup holds a file name that is not valid UTF-8");
     const juce::String sharesData ("the backup's files share their data, which only a damaged or hostile archive does");
     const juce::String farTooLarge ("the backup declares far more data than an archive of its size can hold");
+    const juce::String farTooManyFolders ("the backup makes far more folders than any plug-in holds");
     const juce::String tooLong ("the backup holds a path too deep or too long to be unpacked");
     const juce::String cancelled ("the restore was cancelled");
     const juce::String otherPacking ("the backup is packed by another method than deflate");
@@ -44,8 +46,14 @@ namespace
     // declares more than this is a bomb, not a bundle.
     constexpr juce::int64 largestRatio = 100;
 
+    // Bundles hold a few hundred folders. Every folder takes a block and an inode however
+    // little it holds, and one short entry makes up to deepestPath of them: a few hundred KiB
+    // of names alone would fill a disk's inodes and take minutes to remove.
+    constexpr int mostFolders = 4096;
+
     // Room left on the disk beyond what the files need: a sixteenth more, a block for each
-    // entry (files and folders take whole blocks) and 16 MiB, so that the disk never fills.
+    // file and each folder it makes (both take whole blocks) and 16 MiB, so that the disk
+    // never fills.
     constexpr juce::int64 blockBytes = 4096;
     constexpr juce::int64 spareBytes = 16 * 1024 * 1024;
 
@@ -255,14 +263,46 @@ namespace
         return atEnd (reader) ? juce::Result::ok() : juce::Result::fail (cannotUnpack);
     }
 
-    /** Whether the declared total fits into the folder's file system with room to spare. */
-    juce::Result checkRoom (int folderFd, juce::int64 total, size_t count)
+    /** What the places make, known before anything is written: a name is made once, as a file
+        or as a folder (a folder named again is the same folder), read by its components as the
+        writer opens them; and no more folders than mostFolders. Counts the files and the
+        distinct folders into made. */
+    juce::Result checkNames (const std::vector<Place>& places, juce::int64& made)
+    {
+        // Each name by its folder's number (0 the unpacking folder) and its component: a
+        // folder's own number, or aFile.
+        constexpr int aFile = -1;
+        std::map<std::pair<int, juce::String>, int> names;
+        int folders = 0;
+
+        for (const auto& place : places)
+        {
+            int parent = 0;
+            for (int p = 0; p < place.parts.size(); ++p)
+            {
+                const bool file = ! place.folder && p == place.parts.size() - 1;
+                const auto [name, isNew] = names.try_emplace ({ parent, place.parts[p] }, file ? aFile : folders + 1);
+                if (! isNew && (file || name->second == aFile))
+                    return juce::Result::fail (holdsTwice);
+                if (isNew && ! file && ++folders > mostFolders)
+                    return juce::Result::fail (farTooManyFolders);
+                parent = name->second;
+            }
+        }
+
+        made = (juce::int64) (names.size());
+        return juce::Result::ok();
+    }
+
+    /** Whether the declared total of the files and folders made fits into the folder's file
+        system with room to spare. */
+    juce::Result checkRoom (int folderFd, juce::int64 total, juce::int64 made)
     {
         const auto free = freeSpaceCall.load() (folderFd);
         if (free < 0)
             return juce::Result::ok();   // unknown: a write that does not fit fails by itself
 
-        const auto needed = total + total / 16 + ((juce::int64) count + 1) * blockBytes + spareBytes;
+        const auto needed = total + total / 16 + (made + 1) * blockBytes + spareBytes;
         if (needed <= free)
             return juce::Result::ok();
 
@@ -392,7 +432,7 @@ namespace BundleArchive
         if (entries.empty())
             return juce::Result::fail ("the backup holds no files");
 
-        // Every entry is checked before anything is written: a refused archive writes nothing.
+        // Every entry is checked before anything is written: an archive refused here writes nothing.
         const auto folderPathBytes = folder.getFullPathName().getNumBytesAsUTF8();
         std::vector<Place> places (entries.size());
         juce::int64 total = 0;
@@ -407,7 +447,10 @@ namespace BundleArchive
             return juce::Result::fail (farTooLarge);
         if (const auto kinds = checkKinds (in.fd, entries, places); kinds.failed())
             return kinds;
-        if (const auto room = checkRoom (folderFd, total, entries.size()); room.failed())
+        juce::int64 made = 0;
+        if (const auto names = checkNames (places, made); names.failed())
+            return names;
+        if (const auto room = checkRoom (folderFd, total, made); room.failed())
             return room;
 
         return writeEntries (in.fd, entries, places, folderFd);
