@@ -57,6 +57,11 @@ namespace
     constexpr juce::int64 blockBytes = 4096;
     constexpr juce::int64 spareBytes = 16 * 1024 * 1024;
 
+    // Files and folders the file system can still make, left beyond what the archive makes:
+    // empty files take no block but one of these each, and a few KiB of names would use up a
+    // small disk's last ones.
+    constexpr juce::int64 spareInodes = 1024;
+
     constexpr size_t chunkBytes = 65536;
 
     juce::int64 systemFreeSpace (int folderFd)
@@ -67,7 +72,16 @@ namespace
         return (juce::int64) info.f_bavail * (juce::int64) info.f_frsize;
     }
 
+    juce::int64 systemFreeInodes (int folderFd)
+    {
+        struct statvfs info;
+        if (::fstatvfs (folderFd, &info) != 0 || info.f_files == 0)
+            return -1;   // no count: the file system makes them as it needs (btrfs)
+        return (juce::int64) info.f_favail;
+    }
+
     std::atomic<BundleArchive::FreeSpace> freeSpaceCall { systemFreeSpace };
+    std::atomic<BundleArchive::FreeSpace> freeInodesCall { systemFreeInodes };
 
     /** An open descriptor, closed when it goes. */
     struct Descriptor
@@ -294,21 +308,25 @@ namespace
         return juce::Result::ok();
     }
 
-    /** Whether the declared total of the files and folders made fits into the folder's file
-        system with room to spare. */
+    /** Whether the declared total of the files and folders made, and the files and folders
+        themselves, fit into the folder's file system with room to spare. */
     juce::Result checkRoom (int folderFd, juce::int64 total, juce::int64 made)
     {
+        // Unknown figures pass: a write that does not fit fails by itself.
         const auto free = freeSpaceCall.load() (folderFd);
-        if (free < 0)
-            return juce::Result::ok();   // unknown: a write that does not fit fails by itself
-
         const auto needed = total + total / 16 + (made + 1) * blockBytes + spareBytes;
-        if (needed <= free)
-            return juce::Result::ok();
+        if (free >= 0 && needed > free)
+            return juce::Result::fail ("the disk has too little free space for it (it needs "
+                                       + juce::File::descriptionOfSizeInBytes (needed) + "; "
+                                       + juce::File::descriptionOfSizeInBytes (free) + " is free)");
 
-        return juce::Result::fail ("the disk has too little free space for it (it needs "
-                                   + juce::File::descriptionOfSizeInBytes (needed) + "; "
-                                   + juce::File::descriptionOfSizeInBytes (free) + " is free)");
+        const auto freeInodes = freeInodesCall.load() (folderFd);
+        const auto neededInodes = made + spareInodes;
+        if (freeInodes >= 0 && neededInodes > freeInodes)
+            return juce::Result::fail ("the disk has room for too few more files and folders for it (it needs "
+                                       + juce::String (neededInodes) + "; " + juce::String (freeInodes) + " more fit)");
+
+        return juce::Result::ok();
     }
 
     /** The folder name inside the open folder at, made when it is missing; never a link. */
@@ -465,5 +483,10 @@ namespace BundleArchive
     void setFreeSpace (FreeSpace freeSpace)
     {
         freeSpaceCall = freeSpace != nullptr ? freeSpace : systemFreeSpace;
+    }
+
+    void setFreeInodes (FreeSpace freeInodes)
+    {
+        freeInodesCall = freeInodes != nullptr ? freeInodes : systemFreeInodes;
     }
 }

@@ -26,7 +26,9 @@
     - the folders its paths make, named or not, are no more than a few thousand (a bundle
       holds a few hundred, and each takes a block and an inode however little it holds);
     - the declared total, with a margin and a block for each file and folder it makes, fits
-      into the free space of the folder's file system.
+      into the free space of the folder's file system, and the files and folders themselves,
+      with a thousand to spare, into the inodes it has left where it counts them (an empty
+      file takes no block but an inode).
     Then every folder is opened one component at a time without following a link, and every
     file is created new (never over anything, never through a link) and filled with the
     entry's bytes, never more than it declared. The unpacking stops when the thread running it
@@ -55,4 +57,9 @@ namespace BundleArchive
 
     /** Sets the free-space figure used from now on (a test's); nullptr puts the system's back. */
     void setFreeSpace (FreeSpace freeSpace);
+
+    /** Sets the figure of the files and folders that can still be made on the open folder's
+        file system (its free inodes for this user, -1 when unknown) used from now on (a
+        test's); nullptr puts the system's back. */
+    void setFreeInodes (FreeSpace freeInodes);
 }

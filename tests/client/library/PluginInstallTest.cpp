@@ -229,7 +229,8 @@ TEST_F (PluginInstallFolders, AnArchiveWithALinkOrSpecialEntryWritesNothingOutsi
 TEST_F (PluginInstallFolders, AnArchiveThatCouldFillTheDiskOrLeaveWhatCannotBeRemovedWritesNothing)
 {
     // The committed findings of the archive reader's fuzzing, archives whose names clash or
-    // make thousands of folders, and a real bundle too big for a disk with a megabyte free.
+    // that make thousands of folders or files, and a real bundle too big for a disk with a
+    // megabyte free.
     const auto findings = juce::File (KV_TEST_FIXTURES).getChildFile ("fuzz/bundle_archive");
     const auto finding = [&] (const char* name)
     {
@@ -248,6 +249,14 @@ TEST_F (PluginInstallFolders, AnArchiveThatCouldFillTheDiskOrLeaveWhatCannotBeRe
         juce::MemoryBlock archive;
         BundleArchive::FreeSpace freeSpace;
         juce::String reason;
+        BundleArchive::FreeSpace freeInodes = nullptr;
+    };
+    const auto emptyFiles = [] (int count)
+    {
+        HandMadeZip zip;
+        for (int i = 0; i < count; ++i)
+            zip.file ("Contents/" + std::to_string (i), {});
+        return zip.bytes();
     };
     const Case cases[] {
         { "a name with a lone continuation byte", finding ("name_lone_continuation_byte.zip"), nullptr, badName },
@@ -266,6 +275,9 @@ TEST_F (PluginInstallFolders, AnArchiveThatCouldFillTheDiskOrLeaveWhatCannotBeRe
           "the backup makes far more folders than any plug-in holds" },
         { "3,000 empty folders, their blocks beyond 20 MiB free", HandMadeZip().folderChains (100, 30).bytes(),
           [] (int) -> juce::int64 { return 20 * 1024 * 1024; }, "the disk has too little free space for it (it needs 27.7 MB; 20.0 MB is free)" },
+        { "3,000 empty files where 2,000 more fit", emptyFiles (3000), nullptr,
+          "the disk has room for too few more files and folders for it (it needs 4025; 2000 more fit)",
+          [] (int) -> juce::int64 { return 2000; } },
         { "two files whose names differ in the separator only",
           HandMadeZip().file ("Contents/a/b", "first").file ("Contents/a\\b", "second").bytes(), nullptr, twice },
         { "a file, then a file below a folder of its name",
@@ -283,6 +295,7 @@ TEST_F (PluginInstallFolders, AnArchiveThatCouldFillTheDiskOrLeaveWhatCannotBeRe
         SCOPED_TRACE (c.what);
         ASSERT_TRUE (archive().replaceWithData (c.archive.getData(), c.archive.getSize()));
         BundleArchive::setFreeSpace (c.freeSpace);
+        BundleArchive::setFreeInodes (c.freeInodes);
 
         EXPECT_EQ (PluginInstall::unpack (archive(), staging()).getErrorMessage(), c.reason);
         EXPECT_TRUE (contentOf (staging()).empty());
@@ -290,6 +303,7 @@ TEST_F (PluginInstallFolders, AnArchiveThatCouldFillTheDiskOrLeaveWhatCannotBeRe
         EXPECT_EQ (PluginInstall::install (archive(), true, target()).getErrorMessage(), c.reason);
         EXPECT_TRUE (contentOf (pluginFolder()) == pluginsBefore);
         BundleArchive::setFreeSpace (nullptr);
+        BundleArchive::setFreeInodes (nullptr);
 
         // The next archive starts from empty folders whatever this one left.
         EXPECT_TRUE (staging().deleteRecursively());
