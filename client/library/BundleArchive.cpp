@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -28,6 +29,7 @@ namespace
     const juce::String badName ("the backup holds a file name that is not valid UTF-8");
     const juce::String sharesData ("the backup's files share their data, which only a damaged or hostile archive does");
     const juce::String farTooLarge ("the backup declares far more data than an archive of its size can hold");
+    const juce::String farTooManyFolders ("the backup makes far more folders than any plug-in holds");
     const juce::String tooLong ("the backup holds a path too deep or too long to be unpacked");
     const juce::String cancelled ("the restore was cancelled");
     const juce::String otherPacking ("the backup is packed by another method than deflate");
@@ -44,10 +46,21 @@ namespace
     // declares more than this is a bomb, not a bundle.
     constexpr juce::int64 largestRatio = 100;
 
+    // Bundles hold a few hundred folders. Every folder takes a block and an inode however
+    // little it holds, and one short entry makes up to deepestPath of them: a few hundred KiB
+    // of names alone would fill a disk's inodes and take minutes to remove.
+    constexpr int mostFolders = 4096;
+
     // Room left on the disk beyond what the files need: a sixteenth more, a block for each
-    // entry (files and folders take whole blocks) and 16 MiB, so that the disk never fills.
+    // file and each folder it makes (both take whole blocks) and 16 MiB, so that the disk
+    // never fills.
     constexpr juce::int64 blockBytes = 4096;
     constexpr juce::int64 spareBytes = 16 * 1024 * 1024;
+
+    // Files and folders the file system can still make, left beyond what the archive makes:
+    // empty files take no block but one of these each, and a few KiB of names would use up a
+    // small disk's last ones.
+    constexpr juce::int64 spareInodes = 1024;
 
     constexpr size_t chunkBytes = 65536;
 
@@ -59,7 +72,16 @@ namespace
         return (juce::int64) info.f_bavail * (juce::int64) info.f_frsize;
     }
 
+    juce::int64 systemFreeInodes (int folderFd)
+    {
+        struct statvfs info;
+        if (::fstatvfs (folderFd, &info) != 0 || info.f_files == 0)
+            return -1;   // no count: the file system makes them as it needs (btrfs)
+        return (juce::int64) info.f_favail;
+    }
+
     std::atomic<BundleArchive::FreeSpace> freeSpaceCall { systemFreeSpace };
+    std::atomic<BundleArchive::FreeSpace> freeInodesCall { systemFreeInodes };
 
     /** An open descriptor, closed when it goes. */
     struct Descriptor
@@ -255,20 +277,56 @@ namespace
         return atEnd (reader) ? juce::Result::ok() : juce::Result::fail (cannotUnpack);
     }
 
-    /** Whether the declared total fits into the folder's file system with room to spare. */
-    juce::Result checkRoom (int folderFd, juce::int64 total, size_t count)
+    /** What the places make, known before anything is written: a name is made once, as a file
+        or as a folder (a folder named again is the same folder), read by its components as the
+        writer opens them; and no more folders than mostFolders. Counts the files and the
+        distinct folders into made. */
+    juce::Result checkNames (const std::vector<Place>& places, juce::int64& made)
     {
+        // Each name by its folder's number (0 the unpacking folder) and its component: a
+        // folder's own number, or aFile.
+        constexpr int aFile = -1;
+        std::map<std::pair<int, juce::String>, int> names;
+        int folders = 0;
+
+        for (const auto& place : places)
+        {
+            int parent = 0;
+            for (int p = 0; p < place.parts.size(); ++p)
+            {
+                const bool file = ! place.folder && p == place.parts.size() - 1;
+                const auto [name, isNew] = names.try_emplace ({ parent, place.parts[p] }, file ? aFile : folders + 1);
+                if (! isNew && (file || name->second == aFile))
+                    return juce::Result::fail (holdsTwice);
+                if (isNew && ! file && ++folders > mostFolders)
+                    return juce::Result::fail (farTooManyFolders);
+                parent = name->second;
+            }
+        }
+
+        made = (juce::int64) (names.size());
+        return juce::Result::ok();
+    }
+
+    /** Whether the declared total of the files and folders made, and the files and folders
+        themselves, fit into the folder's file system with room to spare. */
+    juce::Result checkRoom (int folderFd, juce::int64 total, juce::int64 made)
+    {
+        // Unknown figures pass: a write that does not fit fails by itself.
         const auto free = freeSpaceCall.load() (folderFd);
-        if (free < 0)
-            return juce::Result::ok();   // unknown: a write that does not fit fails by itself
+        const auto needed = total + total / 16 + (made + 1) * blockBytes + spareBytes;
+        if (free >= 0 && needed > free)
+            return juce::Result::fail ("the disk has too little free space for it (it needs "
+                                       + juce::File::descriptionOfSizeInBytes (needed) + "; "
+                                       + juce::File::descriptionOfSizeInBytes (free) + " is free)");
 
-        const auto needed = total + total / 16 + ((juce::int64) count + 1) * blockBytes + spareBytes;
-        if (needed <= free)
-            return juce::Result::ok();
+        const auto freeInodes = freeInodesCall.load() (folderFd);
+        const auto neededInodes = made + spareInodes;
+        if (freeInodes >= 0 && neededInodes > freeInodes)
+            return juce::Result::fail ("the disk has room for too few more files and folders for it (it needs "
+                                       + juce::String (neededInodes) + "; " + juce::String (freeInodes) + " more fit)");
 
-        return juce::Result::fail ("the disk has too little free space for it (it needs "
-                                   + juce::File::descriptionOfSizeInBytes (needed) + "; "
-                                   + juce::File::descriptionOfSizeInBytes (free) + " is free)");
+        return juce::Result::ok();
     }
 
     /** The folder name inside the open folder at, made when it is missing; never a link. */
@@ -392,7 +450,7 @@ namespace BundleArchive
         if (entries.empty())
             return juce::Result::fail ("the backup holds no files");
 
-        // Every entry is checked before anything is written: a refused archive writes nothing.
+        // Every entry is checked before anything is written: an archive refused here writes nothing.
         const auto folderPathBytes = folder.getFullPathName().getNumBytesAsUTF8();
         std::vector<Place> places (entries.size());
         juce::int64 total = 0;
@@ -407,7 +465,10 @@ namespace BundleArchive
             return juce::Result::fail (farTooLarge);
         if (const auto kinds = checkKinds (in.fd, entries, places); kinds.failed())
             return kinds;
-        if (const auto room = checkRoom (folderFd, total, entries.size()); room.failed())
+        juce::int64 made = 0;
+        if (const auto names = checkNames (places, made); names.failed())
+            return names;
+        if (const auto room = checkRoom (folderFd, total, made); room.failed())
             return room;
 
         return writeEntries (in.fd, entries, places, folderFd);
@@ -422,5 +483,10 @@ namespace BundleArchive
     void setFreeSpace (FreeSpace freeSpace)
     {
         freeSpaceCall = freeSpace != nullptr ? freeSpace : systemFreeSpace;
+    }
+
+    void setFreeInodes (FreeSpace freeInodes)
+    {
+        freeInodesCall = freeInodes != nullptr ? freeInodes : systemFreeInodes;
     }
 }

@@ -15,9 +15,12 @@
     The archive is read as libarchive's seekable reader finds it: the last end record, which
     ends the file; the directory right before it; the entries in the order of their headers.
     Anything this reading and libarchive's could disagree on is refused: zip64 records, split
-    archives, data before the first entry or around the directory, a local header whose name
-    differs from the directory's. Names are kept as the bytes stored; nothing here reads them
-    as text.
+    archives, anything after the end record, a directory that does not end right at it, an
+    entry whose header or data reaches into the next entry or the directory, a local header
+    whose name, method, encryption or non-zero sizes and checksum differ from the directory's.
+    Bytes that no entry claims (before the first entry, between entries, before the directory)
+    are accepted: neither reading reads them, and they count only towards the archive's size.
+    Names are kept as the bytes stored; nothing here reads them as text.
 */
 class ZipDirectory
 {

@@ -485,6 +485,8 @@ TEST_F (PluginBundleBackup, AHostileBackupIsRefusedWithItsReasonAndLeavesNothing
           "the backup is packed by another method than deflate" },
         { "a bundle too big for the temporary folder's disk", bundle, aMegabyteFree, false, {} },
         { "a bundle too big for the plug-in folder's disk", bundle, aMegabyteFreeForPlugins, true, {} },
+        { "6,400 folders from 64 KB", kvtest::HandMadeZip().folderChains (200, 32).bytes(), nullptr, false,
+          "the backup makes far more folders than any plug-in holds" },
     };
 
     alerts.presetAnswer = 0;   // "Install", when asked

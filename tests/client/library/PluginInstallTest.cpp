@@ -228,33 +228,64 @@ TEST_F (PluginInstallFolders, AnArchiveWithALinkOrSpecialEntryWritesNothingOutsi
 
 TEST_F (PluginInstallFolders, AnArchiveThatCouldFillTheDiskOrLeaveWhatCannotBeRemovedWritesNothing)
 {
-    // The committed findings of the archive reader's fuzzing, and a real bundle too big for
-    // a disk with a megabyte free.
+    // The committed findings of the archive reader's fuzzing, archives whose names clash or
+    // that make thousands of folders or files, and a real bundle too big for a disk with a
+    // megabyte free.
     const auto findings = juce::File (KV_TEST_FIXTURES).getChildFile ("fuzz/bundle_archive");
+    const auto finding = [&] (const char* name)
+    {
+        juce::MemoryBlock bytes;
+        findings.getChildFile (name).loadFileAsData (bytes);
+        return bytes;
+    };
     const juce::String badName ("the backup holds a file name that is not valid UTF-8");
     const juce::String shared ("the backup's files share their data, which only a damaged or hostile archive does");
     const juce::String tooLong ("the backup holds a path too deep or too long to be unpacked");
+    const juce::String twice ("the backup holds two files of the same name");
 
     struct Case
     {
         const char* what;
-        juce::File archive;             // the legitimate bundle when invalid
+        juce::MemoryBlock archive;
         BundleArchive::FreeSpace freeSpace;
         juce::String reason;
+        BundleArchive::FreeSpace freeInodes = nullptr;
+    };
+    const auto emptyFiles = [] (int count)
+    {
+        HandMadeZip zip;
+        for (int i = 0; i < count; ++i)
+            zip.file ("Contents/" + std::to_string (i), {});
+        return zip.bytes();
     };
     const Case cases[] {
-        { "a name with a lone continuation byte", findings.getChildFile ("name_lone_continuation_byte.zip"), nullptr, badName },
-        { "a name that ends in a cut-off lead byte", findings.getChildFile ("name_cut_off_lead_byte.zip"), nullptr, badName },
-        { "ten entries sharing one stream", findings.getChildFile ("entries_share_one_stream.zip"), nullptr, shared },
-        { "an entry whose data holds the next entry", findings.getChildFile ("entry_data_holds_next_entry.zip"), nullptr, shared },
-        { "a total far beyond the archive's size", findings.getChildFile ("total_far_beyond_archive_size.zip"), nullptr,
+        { "a name with a lone continuation byte", finding ("name_lone_continuation_byte.zip"), nullptr, badName },
+        { "a name that ends in a cut-off lead byte", finding ("name_cut_off_lead_byte.zip"), nullptr, badName },
+        { "ten entries sharing one stream", finding ("entries_share_one_stream.zip"), nullptr, shared },
+        { "an entry whose data holds the next entry", finding ("entry_data_holds_next_entry.zip"), nullptr, shared },
+        { "a total far beyond the archive's size", finding ("total_far_beyond_archive_size.zip"), nullptr,
           "the backup declares far more data than an archive of its size can hold" },
-        { "a path longer than PATH_MAX", findings.getChildFile ("path_longer_than_path_max.zip"), nullptr, tooLong },
-        { "a path deeper than any bundle", findings.getChildFile ("path_deeper_than_any_bundle.zip"), nullptr, tooLong },
-        { "LZMA asking for a 4 GiB dictionary", findings.getChildFile ("packed_lzma_with_4gib_dictionary.zip"), nullptr,
+        { "a path longer than PATH_MAX", finding ("path_longer_than_path_max.zip"), nullptr, tooLong },
+        { "a path deeper than any bundle", finding ("path_deeper_than_any_bundle.zip"), nullptr, tooLong },
+        { "LZMA asking for a 4 GiB dictionary", finding ("packed_lzma_with_4gib_dictionary.zip"), nullptr,
           "the backup is packed by another method than deflate" },
-        { "a bundle too big for the disk", {}, [] (int) -> juce::int64 { return 1024 * 1024; },
+        { "a bundle too big for the disk", legitimateBundle().bytes(), [] (int) -> juce::int64 { return 1024 * 1024; },
           "the disk has too little free space for it (it needs 16.2 MB; 1.0 MB is free)" },
+        { "6,400 folders from 64 KB", HandMadeZip().folderChains (200, 32).bytes(), nullptr,
+          "the backup makes far more folders than any plug-in holds" },
+        { "3,000 empty folders, their blocks beyond 20 MiB free", HandMadeZip().folderChains (100, 30).bytes(),
+          [] (int) -> juce::int64 { return 20 * 1024 * 1024; }, "the disk has too little free space for it (it needs 27.7 MB; 20.0 MB is free)" },
+        { "3,000 empty files where 2,000 more fit", emptyFiles (3000), nullptr,
+          "the disk has room for too few more files and folders for it (it needs 4025; 2000 more fit)",
+          [] (int) -> juce::int64 { return 2000; } },
+        { "two files whose names differ in the separator only",
+          HandMadeZip().file ("Contents/a/b", "first").file ("Contents/a\\b", "second").bytes(), nullptr, twice },
+        { "a file, then a file below a folder of its name",
+          HandMadeZip().file ("Contents/x", "a file").file ("Contents/x/y", "below it").bytes(), nullptr, twice },
+        { "a file below a folder, then a file of the folder's name",
+          HandMadeZip().file ("Contents/x/y", "below it").file ("Contents/x", "a file").bytes(), nullptr, twice },
+        { "a folder entry, then a file of its name",
+          HandMadeZip().folder ("Contents/x/").file ("Contents/x", "a file").bytes(), nullptr, twice },
     };
 
     const auto pluginsBefore = contentOf (pluginFolder());
@@ -262,11 +293,9 @@ TEST_F (PluginInstallFolders, AnArchiveThatCouldFillTheDiskOrLeaveWhatCannotBeRe
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        if (c.archive == juce::File())
-            ASSERT_TRUE (legitimateBundle().writeTo (archive()));
-        else
-            ASSERT_TRUE (c.archive.copyFileTo (archive()));
+        ASSERT_TRUE (archive().replaceWithData (c.archive.getData(), c.archive.getSize()));
         BundleArchive::setFreeSpace (c.freeSpace);
+        BundleArchive::setFreeInodes (c.freeInodes);
 
         EXPECT_EQ (PluginInstall::unpack (archive(), staging()).getErrorMessage(), c.reason);
         EXPECT_TRUE (contentOf (staging()).empty());
@@ -274,6 +303,12 @@ TEST_F (PluginInstallFolders, AnArchiveThatCouldFillTheDiskOrLeaveWhatCannotBeRe
         EXPECT_EQ (PluginInstall::install (archive(), true, target()).getErrorMessage(), c.reason);
         EXPECT_TRUE (contentOf (pluginFolder()) == pluginsBefore);
         BundleArchive::setFreeSpace (nullptr);
+        BundleArchive::setFreeInodes (nullptr);
+
+        // The next archive starts from empty folders whatever this one left.
+        EXPECT_TRUE (staging().deleteRecursively());
+        ASSERT_TRUE (staging().createDirectory());
+        target().deleteRecursively();
     }
 }
 

@@ -12,11 +12,15 @@ namespace
     // A fixed figure, so that an input is refused for its size the same way on every machine,
     // and large enough for the largest total an input of the fuzzer's length may declare.
     juce::int64 plentyOfSpace (int) { return 1024LL * 1024 * 1024; }
+
+    // Likewise for the files and folders an input may make.
+    juce::int64 plentyOfInodes (int) { return 1024 * 1024; }
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     BundleArchive::setFreeSpace (plentyOfSpace);
+    BundleArchive::setFreeInodes (plentyOfInodes);
 
     const auto archive = kvfuzz::writeScratchFile ("backup.zip", data, size);
     const auto folder = kvfuzz::scratchFolder().getChildFile ("bundle");

@@ -2,7 +2,8 @@
 
 // A zip archive written byte by byte, so that a test can hold entries the framework's writer
 // never writes: symbolic links (a Unix mode in an entry's external attributes), hard links (a
-// Unix extra field naming what the entry links to), devices and pipes, two entries of one name.
+// Unix extra field naming what the entry links to), devices and pipes, two entries of one name,
+// thousands of folders from a few KiB.
 
 #include <juce_core/juce_core.h>
 
@@ -28,6 +29,20 @@ namespace kvtest
         }
 
         HandMadeZip& folder (const std::string& name) { return file (name, {}, folderMode); }
+
+        /** count folder entries, each the last of depth folders of its own ("chain7/f1/f2/"
+            for depth 3): few bytes that make count * depth folders. */
+        HandMadeZip& folderChains (int count, int depth)
+        {
+            for (int k = 0; k < count; ++k)
+            {
+                auto name = "chain" + std::to_string (k) + "/";
+                for (int d = 1; d < depth; ++d)
+                    name += "f" + std::to_string (d) + "/";
+                folder (name);
+            }
+            return *this;
+        }
 
         /** A symbolic link to target, stored as the target's text. */
         HandMadeZip& link (const std::string& name, const std::string& target) { return file (name, target, linkMode); }
