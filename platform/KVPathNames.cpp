@@ -90,6 +90,11 @@ juce::File childOf (const juce::File& root, const juce::String& name)
     return juce::File (juce::File::addTrailingSeparator (rootPath) + name);
 }
 
+juce::String resolvedPathOf (const juce::File& file)
+{
+    return juce::String::fromUTF8 (realPathOf (file.getFullPathName().toStdString()).c_str());
+}
+
 bool isInside (const juce::File& root, const juce::File& file)
 {
     std::string resolvedRoot, resolvedFile;

@@ -15,6 +15,10 @@ bool isSinglePathComponent (const juce::String& name);
     texts, never through File::getChildFile, which resolves "..", "~" and absolute paths. */
 juce::File childOf (const juce::File& root, const juce::String& name);
 
+/** The path of an existing file or folder with every link on the way resolved, its own
+    too; empty when it cannot be resolved (missing, a dangling link, a loop, no permission). */
+juce::String resolvedPathOf (const juce::File& file);
+
 /** Whether file lies below root (never root itself) once the symbolic links of root and of
     the existing folders above file are resolved. The file itself is not resolved: a link
     inside root is written, moved or deleted as a link. */

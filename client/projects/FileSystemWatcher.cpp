@@ -9,6 +9,7 @@
 #include "client/net/KVShutdown.h"
 #include "client/projects/ProjectManager.h"
 #include "client/projects/ProjectScanner.h"
+#include "client/projects/PullStaging.h"
 #include "client/projects/RevisionFileList.h"
 #include "platform/NativeFileSystemWatcher.h"
 
@@ -297,6 +298,11 @@ void FileSystemWatcher::autoPush (const juce::String& path)
         const auto folder = trackedFolderOf (path);
         if (folder.isNotEmpty())
         {
+            // A pull's staging folder is no part of the folder it lies in, also where the pull
+            // goes into a folder inside this one: its writes are the pull's.
+            if (PullStaging::liesInStaging (juce::File (path), juce::File (folder)))
+                return;
+
             // A pull writes the folder (or a folder inside it), or a push reads it: its
             // changes are not the user's.
             auto* service = ProjectManager::getInstance();

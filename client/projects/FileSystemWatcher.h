@@ -43,7 +43,8 @@ private:
 /**
     Decides what is watched for changes and where each change goes: a change anywhere inside a
     tracked project folder pushes that folder once it has been quiet for a while (one pending
-    push per folder, whatever the number of changes), a change in the media library or a
+    push per folder, whatever the number of changes; a change in a pull's staging folder is the
+    pull's and pushes nothing, PullStaging::liesInStaging), a change in the media library or a
     plug-in folder makes the library item look at its folder again, and a new project file
     under the Desktop, Documents or Dropbox folder starts a project scan.
 

@@ -103,7 +103,8 @@ public:
     /** The time as backup titles show it: "5 Mar 2016 9:07:03pm". */
     static juce::String backupTimeText (juce::Time time);
     /** Removes what pulls that never ended (a crash, a kill) left of their staging folders at
-        the logged-in user's tracked folders; at the client's start. */
+        the logged-in user's tracked folders and where the pulls recorded them (first pulls
+        into folders nothing tracks); at the client's start. */
     static void removeLeftPullStaging();
 
     // Automatic push and backups (ProjectManagerBackup.cpp)

@@ -9,6 +9,7 @@
 #include "client/net/ProjectPushPullTask.h"
 #include "client/projects/FileSystemWatcher.h"
 #include "client/projects/ProjectScanner.h"
+#include "client/projects/PullStaging.h"
 #include "client/projects/RevisionFileList.h"
 
 #include <algorithm>
@@ -109,11 +110,13 @@ void ProjectManager::backUpProjectFile (GenericProject& revision, bool autoPush)
     juce::String name;
     if (mainPattern.isNotEmpty())
     {
-        // The first match in a sorted walk, so the same folder always gets the same name.
+        // The first match in a sorted walk, so the same folder always gets the same name; a
+        // pull's staging folder holds none of the folder's own files.
         juce::Array<juce::File> matches;
         for (const auto& entry : juce::RangedDirectoryIterator (juce::File (folder), true, "*", juce::File::findFilesAndDirectories,
                                                                 juce::File::FollowSymlinks::no))
-            if (RevisionFileList::matchesAny (entry.getFile().getFileName(), { mainPattern }))
+            if (RevisionFileList::matchesAny (entry.getFile().getFileName(), { mainPattern })
+                 && ! PullStaging::liesInStaging (entry.getFile(), juce::File (folder)))
                 matches.add (entry.getFile());
 
         std::sort (matches.begin(), matches.end(),

@@ -16,6 +16,7 @@
 #include "client/net/ProjectPushPullTask.h"
 #include "client/net/Web.h"
 #include "client/projects/ProjectScanner.h"
+#include "client/projects/PullStaging.h"
 
 namespace
 {
@@ -36,7 +37,8 @@ namespace
 
     std::string idText (int id) { return std::to_string (id); }
 
-    /** The mix-down of a revision folder: the last matching audio file in list order. */
+    /** The mix-down of a revision folder: the last matching audio file in list order, none in
+        a pull's staging folder. */
     juce::File findMixdown (const juce::File& folder)
     {
         const auto patterns = RevisionFileList::parsePatterns (mixdownPatterns);
@@ -44,7 +46,8 @@ namespace
         juce::Array<juce::File> found;
         for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles,
                                                                 juce::File::FollowSymlinks::noCycles))
-            if (RevisionFileList::matchesAny (entry.getFile().getFileName(), patterns) && isMixdownAudio (entry.getFile()))
+            if (RevisionFileList::matchesAny (entry.getFile().getFileName(), patterns) && isMixdownAudio (entry.getFile())
+                 && ! PullStaging::liesInStaging (entry.getFile(), folder))
                 found.add (entry.getFile());
 
         // The same order the file list has, so the choice does not depend on the file system.

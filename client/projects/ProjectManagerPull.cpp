@@ -150,6 +150,10 @@ void ProjectManager::removeLeftPullStaging()
     for (const auto& folder : database.getAutoPush (true))
         if (juce::File::isAbsolutePath (folder))
             PullStaging::removeLeftovers (juce::File (folder));
+
+    // A first pull's folder is tracked only once the pull succeeded: only its record leads to
+    // what a killed one left.
+    PullStaging::removeRecorded();
 }
 
 juce::String ProjectManager::backupTimeText (juce::Time time)

@@ -3,6 +3,7 @@
 #include "client/model/db/UserDatabase.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/net/KVShutdown.h"
+#include "client/projects/PullStaging.h"
 #include "client/projects/RevisionFileList.h"
 #include "platform/KVSafeXml.h"
 #include "platform/KVUserFolders.h"
@@ -329,7 +330,11 @@ bool ProjectScanner::walk (const juce::File& root, const juce::StringArray& patt
 
         progress = (rootIndex + i / (double) children.size()) / (double) numRoots;
 
+        // A pull's staging folder holds no project of the person's, only the pull's files.
         const auto& child = children.getReference (i);
+        if (PullStaging::liesInStaging (child, root))
+            continue;
+
         if (RevisionFileList::matchesAny (child.getFileName(), patterns))
             found (child);
 
@@ -342,7 +347,8 @@ bool ProjectScanner::walk (const juce::File& root, const juce::StringArray& patt
             if (stopping())
                 return false;
 
-            if (RevisionFileList::matchesAny (entry.getFile().getFileName(), patterns))
+            if (RevisionFileList::matchesAny (entry.getFile().getFileName(), patterns)
+                 && ! PullStaging::liesInStaging (entry.getFile(), child))
                 found (entry.getFile());
         }
     }

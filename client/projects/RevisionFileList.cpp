@@ -26,17 +26,6 @@ namespace
 
     /** How often the caller is asked whether to go on while the files are hashed. */
     constexpr int pollIntervalMs = 40;
-
-    /** Whether the file lies in a pull's staging folder inside the folder: its files are the
-        pull's, never the revision's, also where a killed pull left them. */
-    bool liesInPullStaging (const juce::File& file, const juce::File& folder)
-    {
-        for (auto parent = file.getParentDirectory(); parent.isAChildOf (folder); parent = parent.getParentDirectory())
-            if (PullStaging::isInnerName (parent.getFileName()))
-                return true;
-
-        return false;
-    }
 }
 
 juce::StringArray RevisionFileList::parsePatterns (const juce::String& text)
@@ -109,7 +98,9 @@ RevisionFileList::Result RevisionFileList::ofFolder (const juce::File& folder, c
         const auto file = entry.getFile();
 
         // Only a file's own name counts: a file inside a folder whose name matches is listed.
-        if (matchesAny (file.getFileName(), skipPatterns) || liesInPullStaging (file, folder))
+        // A pull's staging folder holds the pull's files, never the revision's: of a pull into
+        // this folder or into one inside it, also where a killed pull left them.
+        if (matchesAny (file.getFileName(), skipPatterns) || PullStaging::liesInStaging (file, folder))
             continue;
 
         if (deadLinks == DeadLinks::passOver && file.isSymbolicLink() && ! file.exists())

@@ -43,7 +43,8 @@ public:
 
     /** Every file below the folder, recursively, hidden ones included, except those whose own
         name matches one of the skip patterns (compared without regard to case) and those in a
-        pull's staging folder (PullStaging::isInnerName). Relative paths are taken from root.
+        pull's staging folder at any depth (PullStaging::liesInStaging). Relative paths are
+        taken from root.
         threads 0 means one per core. */
     static Result ofFolder (const juce::File& folder, const juce::File& root, const juce::StringArray& skipPatterns,
                             const Poll& poll = {}, int threads = 0, DeadLinks deadLinks = DeadLinks::failTheList);

@@ -58,7 +58,7 @@ public:
     void createTableIfNotExist (sqlite3* connection, const std::string& creation,
                                 const std::string& table, int keyColumnCount);
 
-    /** The creation statements of the twenty tables, in creation order. */
+    /** The creation statements of the twenty-one tables, in creation order. */
     using TableDefinition = DBSchema::TableDefinition;
     static const std::vector<TableDefinition>& tables();
 

@@ -29,6 +29,7 @@ namespace DBSchema
             { "SOFTWARES_OSFILTER", "CREATE TABLE IF NOT EXISTS SOFTWARES_OSFILTER (id integer not null primary key)", -1 },
             { "FULLBACKUP", "CREATE TABLE IF NOT EXISTS FULLBACKUP (enabled integer not null primary key, enabledNew integer not null)", -1 },
             { "SETTINGS", "CREATE TABLE IF NOT EXISTS SETTINGS (scanProjects integer not null, autoLogin integer not null, uploadMedia integer not null, PRIMARY KEY(scanProjects, autoLogin, uploadMedia)); INSERT INTO SETTINGS VALUES(0, 1, 1);", 3 },
+            { "PULLSTAGING", "CREATE TABLE IF NOT EXISTS PULLSTAGING (path TEXT UNIQUE, target TEXT);", -1 },
         };
         return definitions;
     }

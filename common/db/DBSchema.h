@@ -23,7 +23,7 @@ namespace DBSchema
         int keyColumnCount;
     };
 
-    /** The twenty tables, in creation order. */
+    /** The twenty-one tables, in creation order. */
     const std::vector<TableDefinition>& tables();
 
     /** A file of another schema version loses the tables that version changed. */

@@ -98,7 +98,8 @@ public:
     /** Both positions change or neither; false when either entry is missing or a statement failed. */
     bool swapFilesonLeftMenu (KVMediaLibFile* first, KVMediaLibFile* second);
 
-    // Project tracking: tracked folders, revision history, found projects and scan folders
+    // Project tracking: tracked folders, revision history, found projects, scan folders and the
+    // staging folders of pulls
     void trackRev (const GenericProject& revision, const juce::String& metadata, bool autoPush);
     void addToAutoPush (const GenericProject& revision);
     void stopAutoPush (const GenericProject& revision);
@@ -124,6 +125,13 @@ public:
     std::vector<Row> getScanned();
     void syncScanDirs (juce::Array<juce::File> folders);
     std::vector<Row> getScanDirs();
+    /** The staging folder a pull is about to make for its target, both as resolved paths: a
+        run killed during the pull leaves the record, and the next start finds the folder by it.
+        False when it could not be written. */
+    bool recordPullStaging (const juce::String& staging, const juce::String& target);
+    void dropPullStaging (const juce::String& staging);
+    /** Rows of "path" (the staging folder) and "target". */
+    std::vector<Row> getPullStaging();
 
     // Music programs found in use
     /** Marks the program used or not (SOFTWARES). A row the user set by hand changes only by

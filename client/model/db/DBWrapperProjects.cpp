@@ -1,8 +1,8 @@
 // The statements of project tracking: which local folder holds which revision of which branch
 // and music program (TRACKEDBRANCHES), the revisions that were ever placed in folders
 // (HISTORYTRACKED), the project folders the scan found (SCANNED) and the folders it searches
-// (SCANDIR); and the music programs found in use (SOFTWARES), which the software filter
-// (SOFTWARES_OSFILTER) follows.
+// (SCANDIR); the staging folders of pulls under way (PULLSTAGING); and the music programs found
+// in use (SOFTWARES), which the software filter (SOFTWARES_OSFILTER) follows.
 
 #include "client/model/db/DBWrapper.h"
 
@@ -226,6 +226,21 @@ void DBWrapper::syncScanDirs (juce::Array<juce::File> folders)
 std::vector<DBWrapper::Row> DBWrapper::getScanDirs()
 {
     return select ("SELECT * FROM SCANDIR;", {});
+}
+
+bool DBWrapper::recordPullStaging (const juce::String& staging, const juce::String& target)
+{
+    return run ("INSERT OR REPLACE INTO PULLSTAGING VALUES(?1, ?2);", { staging, target });
+}
+
+void DBWrapper::dropPullStaging (const juce::String& staging)
+{
+    run ("DELETE FROM PULLSTAGING WHERE path=?1;", { staging });
+}
+
+std::vector<DBWrapper::Row> DBWrapper::getPullStaging()
+{
+    return select ("SELECT path, target FROM PULLSTAGING;", {});
 }
 
 void DBWrapper::setSoftEnabled (int id, bool used, bool manual)

@@ -6,9 +6,9 @@
 
 sqlite3* userDatabaseConnection()
 {
+    // Once the client shuts down, the user's services are gone, and so is the database.
     auto* users = IUserDataManager::getManager();
-
-    if (users->GetUserDirrectory().isEmpty())
+    if (users == nullptr || users->GetUserDirrectory().isEmpty())
         return nullptr;
 
     const auto file = juce::File (users->GetMiscDirectory()).getChildFile ("korvanthell.sqlite");

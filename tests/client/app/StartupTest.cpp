@@ -28,6 +28,7 @@
 #include "client/ui/chat/workers/KVChatWorkers.h"
 #include "client/ui/chat/workspace/KVChatTabWorkspaceView.h"
 #include "support/client/FakeChat.h"
+#include "support/client/RawDb.h"
 #include "support/client/StalledRequests.h"
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
@@ -422,6 +423,34 @@ TEST_F (Startup, TheStartRemovesWhatAKilledPullLeftAtTrackedFolders)
     EXPECT_FALSE (beside.exists());
     EXPECT_FALSE (inside.exists());
     EXPECT_TRUE (song.getChildFile ("a.wav").existsAsFile());
+}
+
+// A run killed during a first pull into a new folder leaves the pull's staging folder beside a
+// folder that nothing tracks: the pull's record leads the next start to it.
+TEST_F (Startup, TheStartRemovesWhatAKilledFirstPullLeft)
+{
+    s.storeLogin (kvtest::AppSession::nick, kvtest::AppSession::password);
+    const auto music = s.session.homeFolder.get().getChildFile ("Music");
+    ASSERT_TRUE (music.getChildFile ("mine.wav").create());
+
+    // The pull records the folder's place resolved, links and all.
+    char* resolved = ::realpath (music.getFullPathName().toRawUTF8(), nullptr);
+    ASSERT_NE (resolved, nullptr);
+    const juce::File place (juce::String::fromUTF8 (resolved));
+    std::free (resolved);
+    const auto staging = place.getChildFile (".New Song.pulling-0123456789ab");
+
+    ASSERT_TRUE (s.start().isLoggedIn());
+    kvtest::RawDb (kvtest::ClientSession::userDatabase())
+        .exec ("INSERT INTO PULLSTAGING VALUES('" + staging.getFullPathName().toStdString() + "', '"
+               + place.getChildFile ("New Song").getFullPathName().toStdString() + "')");
+    ASSERT_TRUE (staging.getChildFile ("000001.part").create());
+    s.app.reset();
+
+    ASSERT_TRUE (s.start().isLoggedIn());
+    EXPECT_FALSE (staging.exists());
+    EXPECT_TRUE (music.getChildFile ("mine.wav").existsAsFile());
+    EXPECT_TRUE (kvtest::RawDb (kvtest::ClientSession::userDatabase()).rows ("SELECT * FROM PULLSTAGING").empty());
 }
 
 } // namespace StartupTestFile

@@ -129,6 +129,35 @@ TEST_F (Watch, AChangeAtAnyDepthIsTheInnermostTrackedFoldersChange)
         << pending().joinIntoString (", ");
 }
 
+// A pull's staging folder lies beside the folder pulled into, or inside it where that folder is
+// a mount point of its own: in a tracked folder, at any depth, its changes are the pull's.
+// Folders that only look like one are the person's.
+TEST_F (Watch, AChangeInAPullsStagingFolderIsNoChangeOfTheFolderItLiesIn)
+{
+    struct Case { const char* path; bool pushes; };
+    const Case cases[] = {
+        { "Song/.Stems.pulling-0123456789ab",                                  false },
+        { "Song/.Stems.pulling-0123456789ab/000001.part",                      false },
+        { "Song/Takes/.Drums.pulling-abcdef012345/000002.part",                false },
+        { "Song/.korvanthell-pulling-0123456789ab/000001.part",                false },
+        { "Song/Stems/.korvanthell-pulling-abcdef012345/000001.part",          false },
+        { "Song/.Stems.pulling-0123456789AB/take.wav",                         true },
+        { "Song/.Stems.pulling-0123456789a/take.wav",                          true },
+        { "Song/.pulling-0123456789ab/take.wav",                               true },
+        { "Song/Stems.pulling-0123456789ab/take.wav",                          true },
+        { "Song/.korvanthell-pulling-/take.wav",                               true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.path);
+        FileSystemWatcher::deleteInstance();
+        watcher().setProjectsWatching (true);
+        watcher().autoPush (s.client.home().getChildFile (c.path).getFullPathName());
+        EXPECT_EQ (pending(), c.pushes ? juce::StringArray (song.getFullPathName()) : juce::StringArray());
+    }
+}
+
 TEST_F (Watch, EveryRestartOfTheWatchKeepsEveryRoot)
 {
     auto* native = NativeFileSystemWatcher::getInstance();

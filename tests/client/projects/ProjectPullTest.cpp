@@ -900,6 +900,176 @@ TEST_P (FailedPull, LeavesTheFolderAndItsRecordAsTheyWereAndTheNextBackupHoldsEv
 INSTANTIATE_TEST_SUITE_P (EachFault, FailedPull, ::testing::ValuesIn (faultCases),
                           [] (const ::testing::TestParamInfo<FaultCase>& info) { return std::string (info.param.name); });
 
+namespace
+{
+    /** The relative paths a revision description lists. */
+    juce::StringArray listedPaths (const juce::var& description)
+    {
+        juce::StringArray paths;
+        if (auto* files = description.getProperty ("files", {}).getArray())
+            for (const auto& file : *files)
+                paths.add (file.getProperty ("relative_path", {}).toString());
+        return paths;
+    }
+
+    /** The watch of the tracked folders, a change waiting a minute for its folder to be quiet. */
+    struct WatchedFolders
+    {
+        WatchedFolders()
+        {
+            FileSystemWatcher::setQuietPeriodMs (60000);
+            FileSystemWatcher::getInstance()->setProjectsWatching (true);
+        }
+
+        ~WatchedFolders() { FileSystemWatcher::setQuietPeriodMs (4000); }
+
+        static juce::StringArray pending() { return FileSystemWatcher::getInstance()->getPendingPushes(); }
+    };
+
+    std::string quoted (const std::string& text)
+    {
+        return "'" + juce::String (text).replace ("'", "''").toStdString() + "'";
+    }
+
+    void recordStaging (const juce::File& staging, const juce::File& target)
+    {
+        kvtest::RawDb (kvtest::ClientSession::userDatabase())
+            .exec ("INSERT INTO PULLSTAGING VALUES(" + quoted (staging.getFullPathName().toStdString()) + ", "
+                   + quoted (target.getFullPathName().toStdString()) + ")");
+    }
+}
+
+// A person backs up a folder of projects and a project inside it. A pull into the project
+// gathers its files beside it, inside the outer folder: they are no change of that folder, and
+// its backup meanwhile holds its own files and the project's, none of the pull's.
+TEST_F (Pull, APullIntoAProjectInsideABackedUpFolderIsNoChangeOfThatFolder)
+{
+    s.projects.setProjectList (R"([{"id": 3, "title": "Band", "branches": [
+        {"id": 5, "project_id": 3, "version_name": "all", "revisions": [
+            {"id": 44, "software_id": 0, "version_id": 5, "title": "all"}]}]}])");
+    s.service()->updateProjectsInfo();
+    ASSERT_TRUE (s.waitFor ("ProjectUpdateFinished"));
+
+    const auto projects = s.folder ("Projects");
+    const auto song = projects.getChildFile ("Song");
+    const auto other = s.folder ("Other");
+    s.write (projects.getChildFile ("notes.txt"), "notes");
+    s.write (song.getChildFile ("keep.wav"), "kept");
+    s.write (other.getChildFile ("o.wav"), "o");
+
+    // The folder the pull makes for stems beside the song is there already: this test is about
+    // the pull's own files.
+    ASSERT_TRUE (projects.getChildFile ("stems").createDirectory());
+
+    auto* database = s.service()->getDatabase();
+    database->trackRev (GenericProject (projects, 3, 44, 0, 5, "h"), "{}", true);
+    database->trackRev (GenericProject (song, 3, 45, 0, 6, "h"), "{}", true);
+    database->trackRev (GenericProject (other, 3, 46, 0, 9, "h"), "{}", true);
+    WatchedFolders watch;
+    ASSERT_EQ (FileSystemWatcher::getInstance()->getTrackedPaths().size(), 3);
+
+    // The pull copies into its staging folder what the song holds under another path, and
+    // waits for its one download.
+    serve ({ { "keep.wav", "kept" }, { "copy/kept.wav", "kept" }, { "new.wav", "new take" } });
+    holdDownloads();
+    pull (song);
+    ASSERT_TRUE (kvtest::pumpUntil ([this] { return running() == 1; }, 10000));
+    const auto staged = stagingLeftovers (song);
+    ASSERT_EQ (staged.size(), 1);
+    ASSERT_FALSE (tree (projects.getChildFile (staged[0])).isEmpty());
+
+    // A change of another folder comes after all the watch saw before it.
+    s.write (other.getChildFile ("o2.wav"), "o2");
+    ASSERT_TRUE (kvtest::pumpUntil ([&other] { return WatchedFolders::pending().contains (other.getFullPathName()); }, 10000));
+    EXPECT_EQ (WatchedFolders::pending(), juce::StringArray (other.getFullPathName()))
+        << WatchedFolders::pending().joinIntoString (", ");
+
+    s.service()->autoPushRevisionAtPath (projects.getFullPathName());
+    ASSERT_TRUE (kvtest::pumpUntil ([this] { return ! s.projects.posts().empty(); }, 10000));
+    EXPECT_EQ (listedPaths (s.projects.posts().front().description), juce::StringArray ({ "Song/keep.wav", "notes.txt" }));
+
+    letDownloadsGo();
+    ASSERT_TRUE (s.waitFor ("RevisionJustPulled"));
+    EXPECT_EQ (tree (song), juce::StringArray ({ "copy/kept.wav=kept", "keep.wav=kept", "new.wav=new take" }));
+    EXPECT_TRUE (stagingLeftovers (song).isEmpty());
+}
+
+// A first pull into a new folder: nothing tracks the folder until the pull succeeds, so the
+// pull records where it gathers its files, and drops the record when it ends. A run killed
+// during such a pull leaves the folder and its record: the next start removes that folder, and
+// nothing that a record names elsewhere.
+TEST_F (Pull, AtTheStartWhatAKilledFirstPullLeftGoesAndNothingElseARecordNames)
+{
+    const auto song = s.folder ("New Song");
+    serve ({ { "a.wav", "a" } });
+    holdDownloads();
+    auto* task = pull (song);
+    ASSERT_TRUE (kvtest::pumpUntil ([this] { return running() == 1; }, 10000));
+
+    ASSERT_EQ (stagingLeftovers (song).size(), 1);
+    const auto staging = song.getSiblingFile (stagingLeftovers (song)[0]);
+    const auto records = s.rows ("SELECT path, target FROM PULLSTAGING");
+    ASSERT_EQ (records.size(), 1u);
+    EXPECT_EQ (juce::File (records[0][0]).getFileName(), staging.getFileName());
+    EXPECT_EQ (juce::File (records[0][1]).getFileName(), song.getFileName());
+
+    // The person cancels: the folder and its record go.
+    task->getRow()->getCancelButton().triggerClick();
+    ASSERT_TRUE (kvtest::pumpUntil ([] { return kvtest::ProjectSession::numRows() == 0; }));
+    letDownloadsGo();
+    ASSERT_TRUE (kvtest::pumpUntil ([this] { return running() == 0; }));
+    EXPECT_FALSE (staging.exists());
+    EXPECT_TRUE (s.rows ("SELECT * FROM PULLSTAGING").empty());
+
+    // What a run killed before that moment leaves: the folder with a partial download, and
+    // the record.
+    s.write (staging.getChildFile ("000001.part"), "half a take");
+    kvtest::RawDb (kvtest::ClientSession::userDatabase())
+        .exec ("INSERT INTO PULLSTAGING VALUES(" + quoted (records[0][0]) + ", " + quoted (records[0][1]) + ")");
+
+    // Records that name something of the person's: the pulled folder itself, the staging
+    // name of another folder, a staging name reached through a link to another place, and a
+    // link with a staging name.
+    const auto outside = s.folder ("Outside");
+    s.write (song.getChildFile ("mine.wav"), "mine");
+    s.write (s.folder (".Other.pulling-0123456789ab/keep.txt"), "other's");
+    s.write (outside.getChildFile (".New Song.pulling-0123456789ab/precious.wav"), "precious");
+    const auto link = s.folder ("Link");
+    const auto linkNamedLikeStaging = s.folder (".New Song.pulling-aaaaaaaaaaaa");
+    ASSERT_EQ (::symlink (outside.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (outside.getFullPathName().toRawUTF8(), linkNamedLikeStaging.getFullPathName().toRawUTF8()), 0);
+    recordStaging (song, song.getParentDirectory());
+    recordStaging (s.folder (".Other.pulling-0123456789ab"), song);
+    recordStaging (link.getChildFile (".New Song.pulling-0123456789ab"), link.getChildFile ("New Song"));
+    recordStaging (linkNamedLikeStaging, song);
+
+    // A pull that runs at the start keeps its own.
+    const auto pulledNow = s.folder ("Pulled Now");
+    holdDownloads();
+    pull (pulledNow);
+    ASSERT_TRUE (kvtest::pumpUntil ([this, &pulledNow] { return stagingLeftovers (pulledNow).size() == 1 && running() == 1; }, 10000));
+
+    ProjectManager::removeLeftPullStaging();
+
+    EXPECT_FALSE (staging.exists());
+    EXPECT_EQ (tree (song), juce::StringArray ("mine.wav=mine"));
+    EXPECT_EQ (s.folder (".Other.pulling-0123456789ab/keep.txt").loadFileAsString(), "other's");
+    EXPECT_EQ (outside.getChildFile (".New Song.pulling-0123456789ab/precious.wav").loadFileAsString(), "precious");
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_TRUE (linkNamedLikeStaging.isSymbolicLink());
+    EXPECT_EQ (stagingLeftovers (pulledNow).size(), 1) << "the running pull's own staging stays";
+    const auto left = s.rows ("SELECT path FROM PULLSTAGING");
+    ASSERT_EQ (left.size(), 1u);
+    EXPECT_EQ (juce::File (left[0][0]).getFileName(), stagingLeftovers (pulledNow)[0]);
+
+    // The running pull ends as it would have, and its record goes.
+    letDownloadsGo();
+    ASSERT_TRUE (s.waitFor ("RevisionJustPulled"));
+    EXPECT_EQ (tree (pulledNow), juce::StringArray ("a.wav=a"));
+    EXPECT_TRUE (stagingLeftovers (pulledNow).isEmpty());
+    EXPECT_TRUE (s.rows ("SELECT * FROM PULLSTAGING").empty());
+}
+
 TEST_F (BackedUpFolder, ASuccessfulPullSetsAsideWhatTheRevisionLacksAndPlacesItsFiles)
 {
     prepareFolder (false);

@@ -103,17 +103,23 @@ TEST (RevisionFileList, NothingToListIsVoidAndHashesTheTextNull)
     EXPECT_TRUE (RevisionFileList::ofFolder (empty.get(), empty.get(), skip).files.isVoid());
 }
 
-// A pull's staging folder inside the folder (one a killed pull left too) holds the pull's files,
-// never the person's: at any depth it is not listed. Folders that only look like one are.
+// A pull's staging folder in the folder (one a killed pull left too), inside it or beside a
+// folder inside it, holds the pull's files, never the person's: at any depth it is not listed.
+// Folders that only look like one are.
 TEST (RevisionFileList, APullsStagingFolderIsNeverListed)
 {
     kvtest::TempFolder folder;
     write (folder / "song.wav", "take");
     write (folder / ".korvanthell-pulling-0123456789ab/000001.part", "half a take");
     write (folder / "Inner/.korvanthell-pulling-abcdef012345/000001.part", "half a take");
+    write (folder / ".Inner.pulling-0123456789ab/000001.part", "half a take");
+    write (folder / "Inner/Deeper/.Take 2.pulling-abcdef012345/sub/000001.part", "half a take");
     write (folder / ".korvanthell-pulling-0123456789AB/mine.txt", "mine");
     write (folder / ".korvanthell-pulling-0123456789a/mine.txt", "mine");
     write (folder / ".korvanthell-pulling-0123456789ab.txt", "mine");
+    write (folder / ".Inner.pulling-0123456789AB/mine.txt", "mine");
+    write (folder / "Inner.pulling-0123456789ab/mine.txt", "mine");
+    write (folder / ".pulling-0123456789ab/mine.txt", "mine");
 
     const auto result = RevisionFileList::ofFolder (folder.get(), folder.get(), skip);
     ASSERT_FALSE (result.failed());
@@ -122,8 +128,9 @@ TEST (RevisionFileList, APullsStagingFolderIsNeverListed)
     for (const auto& entry : *result.files.getArray())
         listed.add (entry["relative_path"].toString());
 
-    EXPECT_EQ (listed, juce::StringArray ({ ".korvanthell-pulling-0123456789AB/mine.txt", ".korvanthell-pulling-0123456789a/mine.txt",
-                                            ".korvanthell-pulling-0123456789ab.txt", "song.wav" }));
+    EXPECT_EQ (listed, juce::StringArray ({ ".Inner.pulling-0123456789AB/mine.txt", ".korvanthell-pulling-0123456789AB/mine.txt",
+                                            ".korvanthell-pulling-0123456789a/mine.txt", ".korvanthell-pulling-0123456789ab.txt",
+                                            ".pulling-0123456789ab/mine.txt", "Inner.pulling-0123456789ab/mine.txt", "song.wav" }));
 }
 
 TEST (RevisionFileList, SingleFileRevisionIsNamedByTheFileAndIgnoresSkipPatterns)

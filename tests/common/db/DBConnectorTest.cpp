@@ -17,13 +17,13 @@ namespace
 
     const std::vector<std::string> allTables { "VERSION", "IMAGES", "MEDIA", "MEDIA_OFFLINE", "TAGS", "MEDIATAGS",
         "MEDIATAGS_OFFLINE", "SOFTWARES", "TRACKEDBRANCHES", "HISTORYTRACKED", "SCANNED", "SCANDIR", "MEDIALEFT",
-        "TIPS", "PLUGINS", "MEDIALOCALPATH", "SOFTWARESALL", "SOFTWARES_OSFILTER", "FULLBACKUP", "SETTINGS" };
+        "TIPS", "PLUGINS", "MEDIALOCALPATH", "SOFTWARESALL", "SOFTWARES_OSFILTER", "FULLBACKUP", "SETTINGS", "PULLSTAGING" };
 
     const std::vector<std::string> droppedOnUpgrade { "IMAGES", "MEDIA", "TAGS", "MEDIA_OFFLINE", "MEDIALOCALPATH",
         "MEDIATAGS", "SOFTWARES", "TIPS", "SOFTWARES_OSFILTER" };
 
     const std::vector<std::string> keptOnUpgrade { "MEDIATAGS_OFFLINE", "TRACKEDBRANCHES", "HISTORYTRACKED", "SCANNED",
-        "SCANDIR", "MEDIALEFT", "PLUGINS", "SOFTWARESALL", "FULLBACKUP", "SETTINGS" };
+        "SCANDIR", "MEDIALEFT", "PLUGINS", "SOFTWARESALL", "FULLBACKUP", "SETTINGS", "PULLSTAGING" };
 
     // One row for every table, written with a connection of its own (as another process would).
     const std::vector<std::pair<std::string, std::string>> oneRowEach {
@@ -46,6 +46,7 @@ namespace
         { "SOFTWARES_OSFILTER", "INSERT INTO SOFTWARES_OSFILTER VALUES(1)" },
         { "FULLBACKUP", "INSERT INTO FULLBACKUP VALUES(1,1)" },
         { "SETTINGS", "INSERT INTO SETTINGS VALUES(1,0,0)" },
+        { "PULLSTAGING", "INSERT INTO PULLSTAGING VALUES('/p/.n.pulling-0123456789ab','/p/n')" },
     };
 
     // Each test gets a connector of its own, as each process has one.
@@ -68,13 +69,13 @@ namespace
     };
 }
 
-TEST_F (LocalDatabase, NewFileGetsTwentyTablesVersion23AndDefaultSettings)
+TEST_F (LocalDatabase, NewFileGetsTwentyOneTablesVersion23AndDefaultSettings)
 {
     ASSERT_NE (open(), nullptr);
     EXPECT_TRUE (dbFile().existsAsFile());
 
     RawDb raw (dbFile());
-    EXPECT_EQ (raw.count ("sqlite_master WHERE type='table'"), 20);
+    EXPECT_EQ (raw.count ("sqlite_master WHERE type='table'"), 21);
     for (const auto& table : allTables)
         EXPECT_TRUE (raw.hasTable (table)) << table;
 

@@ -4,6 +4,7 @@
 #include "client/model/db/UserDatabase.h"
 #include "client/model/records/KVSoftware.h"
 #include "client/projects/ProjectManager.h"
+#include "client/projects/PullStaging.h"
 #include "client/ui/kit/KVAppColours.h"
 #include "client/ui/kit/KVAppLookAndFeel.h"
 #include "client/ui/kit/KVCaretComponent.h"
@@ -429,6 +430,7 @@ juce::File KVNewProjectProjectsTableList::firstProjectFile (const GenericProject
         return {};
 
     auto found = folder.findChildFiles (juce::File::findFilesAndDirectories, true, pattern, juce::File::FollowSymlinks::no);
+    found.removeIf ([&folder] (const juce::File& file) { return PullStaging::liesInStaging (file, folder); });
     if (found.isEmpty())
         return {};
     found.sort();

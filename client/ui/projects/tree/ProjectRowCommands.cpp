@@ -14,6 +14,7 @@
 #include "client/net/Web.h"
 #include "client/projects/FileSystemWatcher.h"
 #include "client/projects/ProjectManager.h"
+#include "client/projects/PullStaging.h"
 #include "client/ui/kit/KVPopupDialog.h"
 #include "client/ui/kit/buttons/KVIconedTextButton.h"
 #include "client/ui/projects/KVProjectViewHooks.h"
@@ -387,6 +388,7 @@ void ProjectTreeViewItem::openFile (bool pullWhenMissing)
         {
             const auto first = patterns.upToFirstOccurrenceOf (";", false, false).trim();
             auto found = folder.findChildFiles (juce::File::findFiles, true, first, juce::File::FollowSymlinks::no);
+            found.removeIf ([&folder] (const juce::File& file) { return PullStaging::liesInStaging (file, folder); });
             if (! found.isEmpty())
             {
                 // Sorted, so the same folder always opens the same file.

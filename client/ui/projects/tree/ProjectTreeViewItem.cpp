@@ -4,6 +4,7 @@
 #include "client/model/db/DBWrapper.h"
 #include "client/model/records/KVSoftware.h"
 #include "client/model/records/KVUser.h"
+#include "client/projects/PullStaging.h"
 #include "client/ui/kit/KVAppColours.h"
 #include "client/ui/projects/tree/KVProjectDatabaseHost.h"
 #include "client/ui/projects/tree/KVProjectRowImages.h"
@@ -331,10 +332,11 @@ bool FileExistingChecker::isExistsFilesInDirectory (juce::File folder)
         return true;
     }
 
+    // A pull's staging folder holds the pull's files, none of the folder's own.
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findDirectories))
     {
         const auto sub = entry.getFile();
-        if (! sub.isSymbolicLink() && isExistsFilesInDirectory (sub))
+        if (! sub.isSymbolicLink() && ! PullStaging::liesInStaging (sub, folder) && isExistsFilesInDirectory (sub))
             return true;
     }
     return false;

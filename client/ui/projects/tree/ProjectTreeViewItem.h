@@ -165,8 +165,8 @@ public:
     static int compareElements (juce::TreeViewItem* first, juce::TreeViewItem* second);
 };
 
-/** Whether a folder tree holds at least one file. Links to folders are not followed, so a
-    loop of links cannot make the search endless. */
+/** Whether a folder tree holds at least one file, a pull's staging folder left out. Links to
+    folders are not followed, so a loop of links cannot make the search endless. */
 class FileExistingChecker
 {
 public:

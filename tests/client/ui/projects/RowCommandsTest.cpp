@@ -407,6 +407,15 @@ TEST (FileExistingChecker, FindsAFileAnyLevelDown)
     loop.createDirectory();
     loop.createSymbolicLink (loop.getChildFile ("self"), true);
     EXPECT_FALSE (FileExistingChecker::isExistsFilesInDirectory (loop));
+
+    // A folder whose only files are a pull's, gathered in its staging folder beside a folder
+    // inside it, holds none of its own.
+    const auto projects = temp.get().getChildFile ("Projects");
+    projects.getChildFile ("Song").createDirectory();
+    projects.getChildFile (".Song.pulling-0123456789ab/000001.part").create();
+    EXPECT_FALSE (FileExistingChecker::isExistsFilesInDirectory (projects));
+    projects.getChildFile ("Song/take.wav").create();
+    EXPECT_TRUE (FileExistingChecker::isExistsFilesInDirectory (projects));
 }
 
 TEST (DesktopOpener, OpensFoldersAndDocumentsButNeverRunsAFile)
