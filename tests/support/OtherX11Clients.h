@@ -44,6 +44,9 @@ namespace kvtest
         reached. */
     bool pressAt (int x, int y);
     bool releaseAt (int x, int y);
+    /** The pointer moves to a point of the screen, with whatever buttons are down held (a hand
+        that wobbles or drags between its press and its release). False without the extension. */
+    bool movePointerTo (int x, int y);
 
     /** A click as a hand makes it: the pointer comes to rest at a point of the screen, the
         first button goes down, and comes up 100 ms later (XTest). False without the

@@ -94,6 +94,11 @@ namespace kvtest
         return fakeButton (x, y, false, true);
     }
 
+    bool movePointerTo (int x, int y)
+    {
+        return fakeButton (x, y, false, false);
+    }
+
 
     bool clickAt (int x, int y)
     {
