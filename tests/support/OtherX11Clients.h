@@ -13,14 +13,18 @@
 
 namespace kvtest
 {
-    /** A plain window of another program, mapped on the screen while it lives. */
+    /** A plain window of another program, mapped on the screen while it lives, filled with
+        one colour (0xRRGGBB). */
     class OtherProgramsWindow
     {
     public:
-        OtherProgramsWindow (int x, int y, int width, int height);
+        OtherProgramsWindow (int x, int y, int width, int height, unsigned int colour = 0x404040);
         ~OtherProgramsWindow();
 
         bool isOpen() const;
+        /** Goes beneath every other window (it stays above the root), where the windows that
+            come later and the window manager's cannot be under it. */
+        void lower();
         /** Takes the keyboard focus, as a window manager gives it to a window clicked. */
         void takeFocus();
         /** Whether the X server says that the keyboard focus is in this window. */
