@@ -1,14 +1,9 @@
 #include "platform/KVDesktopOpener.h"
 
-#include "platform/KVChildReaper.h"
+#include "platform/KVDesktopOpening.h"
 
 bool kvOpenWithDesktop (const std::string& target)
 {
-    // The opener may run as long as the program it opened, after we have gone: it is left
-    // running, never our child, and never signalled.
-    KVChildReaper::Options options;
-    options.leftRunning = true;
-    options.discardOutput = false;
-    options.searchPath = true;
-    return KVChildReaper::getInstance().start ({ "xdg-open", target }, options) > 0;
+    // The same start as a watched opening, with no watch: only whether it started is known.
+    return KVDesktopOpening (target, 0).outcome() != KVDesktopOpening::Outcome::failed;
 }

@@ -8,6 +8,8 @@
 
 KVDesktopOpening::KVDesktopOpening (const std::string& target, int watchMs)
 {
+    // The opener may run as long as the program it opened, after we have gone: it is left
+    // running, never our child, and never signalled.
     KVChildReaper::Options options;
     options.leftRunning = true;
     options.discardOutput = false;

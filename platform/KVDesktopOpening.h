@@ -4,9 +4,10 @@
 
 /**
     A file, folder or address handed to the desktop's opener (`xdg-open`, started with an
-    argument list, never through a shell, left running as kvOpenWithDesktop leaves it), whose
-    end is watched for a while: an opener that is missing, or that ends at once with a failure
-    (no program on this computer can open the target), is told from one that opened it.
+    argument list, never through a shell, and left running: it is not the program's child, and
+    the system's reaper collects it when it ends), whose end is watched for a while: an opener
+    that is missing, or that ends at once with a failure (no program on this computer can open
+    the target), is told from one that opened it. kvOpenWithDesktop is an opening not watched.
 
     An opener that still runs when the watch ends counts as opened (some run as long as the
     browser they started). Asking never blocks. Any thread; one thread at a time.
@@ -16,7 +17,8 @@ class KVDesktopOpening
 public:
     enum class Outcome { pending, opened, failed };
 
-    /** Starts the opener on the target and watches its end for watchMs. */
+    /** Starts the opener on the target and watches its end for watchMs; 0 watches nothing
+        (it counts as opened once it has started). */
     explicit KVDesktopOpening (const std::string& target, int watchMs = defaultWatchMs);
     ~KVDesktopOpening();
 

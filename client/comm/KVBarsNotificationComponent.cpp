@@ -2,6 +2,7 @@
 
 #include "client/app/KVMainWindows.h"
 #include "client/app/KVWindowEventQueue.h"
+#include "client/app/KVWindowShape.h"
 #include "client/comm/KVBNNotificationsView.h"
 #include "client/model/UserInfoManager.h"
 #include "client/net/Web.h"
@@ -298,10 +299,18 @@ void KVBarsNotificationComponent::show()
     // anew, and the old one's going would read as a focus that left the popup.
     setAlwaysOnTop (true);
     if (! isOnDesktop())
+    {
+        // Without a compositing manager the transparent room round the bubble (its shadow's)
+        // would show black over whatever lies beneath: the window is then cut to the bubble,
+        // and fades neither in nor out (no fade shows there either).
+        composited = KVWindowShape::screenIsComposited();
         addToDesktop (0, nullptr);
+        cutWindowToTheBubble();
+    }
 
     const auto bounds = getBounds();
-    juce::Desktop::getInstance().getAnimator().fadeIn (this, 300);
+    if (composited)
+        juce::Desktop::getInstance().getAnimator().fadeIn (this, 300);
     setBounds (bounds);
 
     // The rows come and go while the popup is closed, and while it is open.
@@ -342,7 +351,9 @@ void KVBarsNotificationComponent::hide()
     waitingWindowEvents.reset();
     listenToKeysOf (nullptr);
     juce::PopupMenu::dismissAllActiveMenus();
-    juce::Desktop::getInstance().getAnimator().fadeOut (this, 300);
+    if (composited)
+        juce::Desktop::getInstance().getAnimator().fadeOut (this, 300);
+    setVisible (false);   // as the fade leaves it
     if (isOnDesktop())
         removeFromDesktop();
     setAlwaysOnTop (false);
@@ -504,6 +515,7 @@ void KVBarsNotificationComponent::setArrowX (std::optional<int> x)
 
     hasArrow = x.has_value();
     arrowX = x;
+    cutWindowToTheBubble();
     repaint();
 }
 
@@ -517,29 +529,53 @@ std::optional<int> KVBarsNotificationComponent::getArrowX() const
     return juce::jlimit (lowest, juce::jmax (lowest, getWidth() - lowest - 1), arrowX.value_or (getWidth() / 2));
 }
 
+juce::Rectangle<float> KVBarsNotificationComponent::bubbleBody() const
+{
+    const auto area = getLocalBounds().reduced (5).toFloat();
+    return area.withTrimmedTop (juce::jmin (12.0f, area.getHeight()));
+}
+
+juce::Point<float> KVBarsNotificationComponent::arrowTip() const
+{
+    // Without an arrow the tip lies in the body, where the bubble draws none.
+    const auto x = getArrowX();
+    return x.has_value() ? juce::Point<float> ((float) *x, 5.0f) : bubbleBody().getCentre();
+}
+
+juce::Path KVBarsNotificationComponent::bubblePath() const
+{
+    juce::Path bubble;
+    bubble.addBubble (bubbleBody(), getLocalBounds().reduced (5).toFloat(), arrowTip(), 5.0f, 12.0f);
+    return bubble;
+}
+
+void KVBarsNotificationComponent::cutWindowToTheBubble()
+{
+    if (isOnDesktop() && ! composited)
+        KVWindowShape::cutTo (*this, bubblePath());
+}
+
 void KVBarsNotificationComponent::paint (juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
-    const auto area = getLocalBounds().reduced (5).toFloat();
-    const float arrow = juce::jmin (12.0f, area.getHeight());
-    const auto body = area.withTrimmedTop (arrow);
-
-    // Without an arrow the tip lies in the body, where the bubble draws none.
-    const auto x = getArrowX();
-    const auto tip = x.has_value() ? juce::Point<float> ((float) *x, 5.0f) : body.getCentre();
-    juce::Path bubble;
-    bubble.addBubble (body, area, tip, 5.0f, 12.0f);
+    const auto body = bubbleBody();
+    const auto tip = arrowTip();
+    const auto bubble = bubblePath();
 
     // The blur of the shadow is by far the dearest thing the popup draws, and every repaint of
-    // a child draws the popup beneath it: it is made once for each size and arrow.
-    if (shadow.getWidth() != w || shadow.getHeight() != h || shadowTip != tip)
+    // a child draws the popup beneath it: it is made once for each size and arrow. Only a
+    // compositing manager shows it.
+    if (composited)
     {
-        shadowTip = tip;
-        shadow = juce::Image (juce::Image::ARGB, juce::jmax (1, w), juce::jmax (1, h), true);
-        juce::Graphics shadowGraphics (shadow);
-        juce::DropShadow (juce::Colours::black.withAlpha (0.4f), 13, {}).drawForPath (shadowGraphics, bubble);
+        if (shadow.getWidth() != w || shadow.getHeight() != h || shadowTip != tip)
+        {
+            shadowTip = tip;
+            shadow = juce::Image (juce::Image::ARGB, juce::jmax (1, w), juce::jmax (1, h), true);
+            juce::Graphics shadowGraphics (shadow);
+            juce::DropShadow (juce::Colours::black.withAlpha (0.4f), 13, {}).drawForPath (shadowGraphics, bubble);
+        }
+        g.drawImageAt (shadow, 0, 0);
     }
-    g.drawImageAt (shadow, 0, 0);
     g.setColour (COLOUR_TOP_HEADER_BG);
     g.fillPath (bubble);
 
@@ -573,6 +609,8 @@ void KVBarsNotificationComponent::paint (juce::Graphics& g)
 
 void KVBarsNotificationComponent::resized()
 {
+    cutWindowToTheBubble();
+
     const auto bounds = getLocalBounds();
     const int iw = juce::jmax (getWidth() - 12, 0);
     const int ih0 = juce::jmax (getHeight() - 12, 0);

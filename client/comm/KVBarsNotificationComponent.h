@@ -128,6 +128,11 @@ public:
     /** Where the arrow's tip is drawn now; none without an arrow. */
     std::optional<int> getArrowX() const;
 
+    /** Whether it draws its soft shadow round the bubble, which only a compositing manager
+        shows: without one, as it was put on the desktop last, its window is cut to the
+        bubble and shows neither shadow nor fade. */
+    bool drawsShadow() const                       { return composited; }
+
     /** The tags panel's height of the reduced library; not used. */
     void setHeightOfTagsPanel (int) override {}
 
@@ -168,6 +173,13 @@ private:
     int numTaskRows() const;
     /** The state line for the up-to-date state and the failed tasks' rows. */
     void showState();
+    /** The bubble without its arrow, within the room its shadow takes round it. */
+    juce::Rectangle<float> bubbleBody() const;
+    juce::Point<float> arrowTip() const;
+    /** The bubble with its arrow. */
+    juce::Path bubblePath() const;
+    /** Without a compositing manager, cuts the window on the desktop to the bubble. */
+    void cutWindowToTheBubble();
     /** Hears the keys of the component of the popup that has the keyboard focus before it
         does (a search field takes Escape for itself); none for nullptr. */
     void listenToKeysOf (juce::Component* focused);
@@ -183,6 +195,7 @@ private:
     bool hasArrow = true;
     std::optional<int> arrowX;   // none: the middle
     juce::Image shadow;   // the bubble's shadow at the popup's size and arrow
+    bool composited = true;   // a compositing manager drew the screen as it was last shown
     juce::Point<float> shadowTip;
 
     juce::Label titleLabel { "korvanthilLabel", "Korvanthell ZOR" };

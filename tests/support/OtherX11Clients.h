@@ -13,14 +13,18 @@
 
 namespace kvtest
 {
-    /** A plain window of another program, mapped on the screen while it lives. */
+    /** A plain window of another program, mapped on the screen while it lives, filled with
+        one colour (0xRRGGBB). */
     class OtherProgramsWindow
     {
     public:
-        OtherProgramsWindow (int x, int y, int width, int height);
+        OtherProgramsWindow (int x, int y, int width, int height, unsigned int colour = 0x404040);
         ~OtherProgramsWindow();
 
         bool isOpen() const;
+        /** Goes beneath every other window (it stays above the root), where the windows that
+            come later and the window manager's cannot be under it. */
+        void lower();
         /** Takes the keyboard focus, as a window manager gives it to a window clicked. */
         void takeFocus();
         /** Whether the X server says that the keyboard focus is in this window. */
@@ -44,6 +48,9 @@ namespace kvtest
         reached. */
     bool pressAt (int x, int y);
     bool releaseAt (int x, int y);
+    /** The pointer moves to a point of the screen, with whatever buttons are down held (a hand
+        that wobbles or drags between its press and its release). False without the extension. */
+    bool movePointerTo (int x, int y);
 
     /** A click as a hand makes it: the pointer comes to rest at a point of the screen, the
         first button goes down, and comes up 100 ms later (XTest). False without the

@@ -20,21 +20,26 @@ namespace kvtest
         return program.getParentDirectory().getParentDirectory();
     }
 
-    /** Writes what the component shows as "<name>.png"; returns the file, or none on failure. */
-    inline juce::File writeScreenshot (juce::Component& component, const juce::String& name)
+    /** Writes a picture (what the screen showed somewhere) as "<name>.png"; returns the file,
+        or none on failure. */
+    inline juce::File writeScreenshot (const juce::Image& image, const juce::String& name)
     {
         const auto folder = buildFolder().getChildFile ("screenshots");
         if (! folder.createDirectory())
             return {};
 
         const auto file = folder.getChildFile (name + ".png");
-        const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
-
         file.deleteFile();
         juce::FileOutputStream out (file);
         juce::PNGImageFormat png;
         if (! out.openedOk() || ! png.writeImageToStream (image, out))
             return {};
         return file;
+    }
+
+    /** Writes what the component shows as "<name>.png"; returns the file, or none on failure. */
+    inline juce::File writeScreenshot (juce::Component& component, const juce::String& name)
+    {
+        return writeScreenshot (component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f), name);
     }
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// A system tray for tests under Xvfb: the test plays the tray by owning its selection. The
-// tray is one per X screen. test.sh gives each test program a display of its own for as long
-// as it runs (TestDisplay.h); run without it, tests side by side share one display, and every
+// A system tray for tests under Xvfb: the test plays the tray by owning its selection (and a
+// compositing manager the same way). The tray is one per X screen. test.sh gives each test
+// program a display of its own for as long as it runs (TestDisplay.h); run without it, tests
+// side by side share one display, and every
 // test whose outcome depends on the tray holds TrayTestLock, so that no test sees another's
 // tray. The lock belongs to the display: tests on displays of their own never wait for it.
 // A tray a test starts goes before its lock does (declared after the lock, or in the test's
@@ -38,12 +39,13 @@ namespace kvtest
         bool held = false;
     };
 
-    /** Owns "_NET_SYSTEM_TRAY_S<screen>" for as long as it lives; display is null without X. */
-    struct FakeTray
+    /** Owns the selection "<prefix><screen>" of the display's default screen for as long as it
+        lives, as the program that serves it does; display is null without X. */
+    struct ScreenSelectionOwner
     {
         using XID = unsigned long;
 
-        FakeTray()
+        explicit ScreenSelectionOwner (const char* prefix)
         {
             if (! x11.open ("libX11.so.6"))
                 return;
@@ -65,12 +67,12 @@ namespace kvtest
                 return;
 
             window = create (display, root (display), 0, 0, 1, 1, 0, 0, 0);
-            const auto name = "_NET_SYSTEM_TRAY_S" + std::to_string (screen (display));
+            const auto name = prefix + std::to_string (screen (display));
             own (display, intern (display, name.c_str(), 0), window, 0 /* CurrentTime */);
             sync (display, 0);
         }
 
-        ~FakeTray()
+        ~ScreenSelectionOwner()
         {
             if (display == nullptr)
                 return;
@@ -83,5 +85,19 @@ namespace kvtest
         juce::DynamicLibrary x11;
         void* display = nullptr;
         XID window = 0;
+    };
+
+    /** The system tray of the screen, as far as owning its selection goes. */
+    struct FakeTray : public ScreenSelectionOwner
+    {
+        FakeTray() : ScreenSelectionOwner ("_NET_SYSTEM_TRAY_S") {}
+    };
+
+    /** A compositing manager of the screen, as far as owning its selection goes: programs take
+        it that what lies beneath their windows shows through their transparent pixels (this
+        one composites nothing). */
+    struct FakeCompositingManager : public ScreenSelectionOwner
+    {
+        FakeCompositingManager() : ScreenSelectionOwner ("_NET_WM_CM_S") {}
     };
 }

@@ -119,6 +119,55 @@ namespace
             return shown.joinIntoString ("; ");
         }
 
+        static bool named (const std::vector<const char*>& names, const char* name)
+        {
+            return std::any_of (names.begin(), names.end(), [name] (const char* n) { return juce::String (n) == name; });
+        }
+
+        /** The ticks() text of rows ticked exactly as named. */
+        static juce::String ticksOf (const std::vector<const char*>& ticked)
+        {
+            juce::StringArray shown;
+            for (const auto* name : { "Alpha.wav", "Beta.wav", "Gamma.wav" })
+            {
+                const bool on = named (ticked, name);
+                shown.add (juce::String (name) + (on ? " ticked, box on" : " unticked, box off"));
+            }
+            return shown.joinIntoString ("; ");
+        }
+
+        /** Clicks the boxes whose rows' ticks differ from the ones named. */
+        ::testing::AssertionResult tickOnly (const std::vector<const char*>& ticked)
+        {
+            for (const auto* name : { "Alpha.wav", "Beta.wav", "Gamma.wav" })
+            {
+                const bool on = named (ticked, name);
+                if (auto* sound = row (name); sound != nullptr && sound->getIsChecked() != on)
+                    if (auto clicked = clickTickBoxOf (name, on); ! clicked)
+                        return clicked;
+            }
+            return ::testing::AssertionSuccess();
+        }
+
+        /** A hand's press on a point of the screen, moves by the offsets from it each held a
+            moment as a hand does, and the release where the last move ended. */
+        static ::testing::AssertionResult pressMoveRelease (juce::Point<int> at, const std::vector<juce::Point<int>>& moves)
+        {
+            if (! kvtest::pressAt (at.x, at.y))
+                return ::testing::AssertionFailure() << "no X test extension";
+            auto end = at;
+            for (const auto& move : moves)
+            {
+                kvtest::pumpFor (60);
+                end = at + move;
+                kvtest::movePointerTo (end.x, end.y);
+            }
+            kvtest::pumpFor (100);
+            kvtest::releaseAt (end.x, end.y);
+            kvtest::pumpFor (600);
+            return ::testing::AssertionSuccess();
+        }
+
         KorvanthellMediaLibPanel* panel = nullptr;
     };
 }
@@ -153,6 +202,59 @@ TEST_F (LibraryTickBox, AHandsClickTicksAndUnticksARowsBoxAndTheDownloadTakesThe
     EXPECT_TRUE (service.requestsTo ("GET", "/api/media/12").empty());
     EXPECT_FALSE (row ("Alpha.wav")->getFile()->GetItemAsFile (false).exists());
     EXPECT_FALSE (row ("Beta.wav")->getFile()->GetItemAsFile (false).exists());
+}
+
+// A hand that moves a little between its press and its release: on a tick box it still clicks
+// the box and leaves the other rows' ticks; off the box, or carried back to its own row, it
+// changes no tick.
+TEST_F (LibraryTickBox, APressThatMovesALittleKeepsTheOtherRowsTicks)
+{
+    ASSERT_TRUE (openLibrary());
+
+    enum class Place { box, title };
+    struct Case
+    {
+        const char* what;
+        std::vector<const char*> tickedBefore;
+        const char* row;
+        Place place;
+        std::vector<juce::Point<int>> moves;   // from the press, in order
+        juce::String ticksAfter;
+    };
+    const std::vector<Case> cases {
+        { "a press on an unticked box wobbling 5 and 7 px within it", { "Alpha.wav", "Gamma.wav" },
+          "Beta.wav", Place::box, { { 4, 3 }, { -7, 0 } }, ticksOf ({ "Alpha.wav", "Beta.wav", "Gamma.wav" }) },
+        { "a press on an unticked box sliding off it within the row", { "Alpha.wav", "Gamma.wav" },
+          "Beta.wav", Place::box, { { -5, 0 }, { -14, 0 } }, ticksOf ({ "Alpha.wav", "Gamma.wav" }) },
+        { "a press on a ticked box sliding off it within the row", { "Alpha.wav", "Beta.wav", "Gamma.wav" },
+          "Beta.wav", Place::box, { { -5, 0 }, { -14, 0 } }, ticksOf ({ "Alpha.wav", "Beta.wav", "Gamma.wav" }) },
+        { "a still click on the title of one of the ticked rows", { "Alpha.wav", "Gamma.wav" },
+          "Alpha.wav", Place::title, {}, ticksOf ({ "Alpha.wav" }) },
+        { "the same click wobbling 2 px", { "Alpha.wav", "Gamma.wav" },
+          "Alpha.wav", Place::title, { { 0, 2 } }, ticksOf ({ "Alpha.wav" }) },
+        { "a title carried 8 px and put down on its own row", { "Alpha.wav", "Gamma.wav" },
+          "Alpha.wav", Place::title, { { 0, 5 }, { 5, 6 } }, ticksOf ({ "Alpha.wav", "Gamma.wav" }) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (tickOnly (c.tickedBefore)) << ticks();
+        ASSERT_EQ (ticks(), ticksOf (c.tickedBefore));
+
+        auto* sound = row (c.row);
+        ASSERT_TRUE (sound != nullptr && sound->getComponent() != nullptr);
+        auto& component = *sound->getComponent();
+        auto& box = component.getTickBox();
+        const auto at = c.place == Place::box ? box.localPointToGlobal (box.getLocalBounds().getCentre())
+                                              : component.localPointToGlobal (juce::Point<int> (component.getTitleRightX() - 6, component.getHeight() / 2));
+        ASSERT_TRUE (pressMoveRelease (at, c.moves));
+
+        kvtest::pumpUntil ([&] { return ticks() == c.ticksAfter; }, 3000);
+        EXPECT_EQ (ticks(), c.ticksAfter);
+        EXPECT_EQ (panel->getDragHolder(), nullptr);
+    }
+    kvtest::writeScreenshot (*s.app->launchWindow, "LibraryTicksAfterMovingPresses");
 }
 
 } // namespace LibraryTickBoxTestFile

@@ -30,6 +30,7 @@
 #include "support/PeerPointer.h"
 #include "support/PrivateSessionBus.h"
 #include "support/ProgramOfTheTest.h"
+#include "support/Screenshots.h"
 #include "support/XvfbTray.h"
 
 #include <csignal>
@@ -736,7 +737,7 @@ struct StatusAreaInTrayer : public StatusArea
             return;
         manager = std::make_unique<WindowManager>();
         ASSERT_TRUE (manager->runs()) << "openbox is in scripts/packages.txt";
-        tray = std::make_unique<TrayProgram> (std::vector<std::string> { "trayer" });
+        tray = std::make_unique<TrayProgram> (trayerCommand());
         ASSERT_TRUE (tray->started()) << "trayer is in scripts/packages.txt";
         KVSystemTray x;
         ASSERT_TRUE (kvtest::pumpUntil ([&] { return x.managerWindow() != 0; }, 10000));
@@ -752,6 +753,9 @@ struct StatusAreaInTrayer : public StatusArea
         tray.reset();
         manager.reset();
     }
+
+    /** trayer as it starts by default: along the bottom of the screen. */
+    virtual std::vector<std::string> trayerCommand() const   { return { "trayer" }; }
 
     /** The middle of the icon on the screen once the tray has laid its icons out (it does so
         again after one docks): the place the person's finger goes. Two looks 200 ms apart that
@@ -862,6 +866,114 @@ TEST_F (StatusAreaInTrayer, ClosedToTheTrayIconTheClientKeepsNoFrameworkWindow)
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! popup().isShowing(); }, 5000)) << "the next click closes it";
     EXPECT_TRUE (kvtest::pumpUntil ([] { return juce::ComponentPeer::getNumPeers() == 0; }, 3000));
     EXPECT_TRUE (item().isInTray());
+}
+
+/** trayer at the top right of the screen: the popup hangs below the icon, its arrow pointing
+    up at it. */
+struct StatusAreaInTrayerAtTheTop : public StatusAreaInTrayer
+{
+    std::vector<std::string> trayerCommand() const override
+    {
+        return { "trayer", "--edge", "top", "--align", "right", "--widthtype", "request" };
+    }
+};
+
+/** Opens the popup with a hand's click on the icon, without and with a compositing manager, over
+    another program's window, and looks at what the screen shows round the popup's bubble. */
+void lookRoundThePopupOnTheScreen (StatusAreaInTrayer& t, const juce::String& screenshot)
+{
+    // Closed to the tray, the client shows only its popup. Another program's window, in a
+    // colour of its own, lies under where the popup opens, beneath all others; the tray's row
+    // stays free for the click on the icon.
+    t.close();
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    ASSERT_NE (t.iconAtRest().x, -1);
+    juce::StringArray place;
+    place.addTokens (juce::String (kvtest::windowPlaceOnScreen (t.icon)), " ", {});
+    ASSERT_EQ (place.size(), 4) << "the icon is shown";
+    const juce::Rectangle<int> iconPlace (place[0].getIntValue(), place[1].getIntValue(), place[2].getIntValue(), place[3].getIntValue());
+    const auto beneath = iconPlace.getCentreY() > screen.getCentreY() ? screen.withBottom (iconPlace.getY() - 1)
+                                                                       : screen.withTop (iconPlace.getBottom() + 1);
+    constexpr unsigned int otherColour = 0xd0a020;
+    kvtest::OtherProgramsWindow other (beneath.getX(), beneath.getY(), beneath.getWidth(), beneath.getHeight(), otherColour);
+    ASSERT_TRUE (other.isOpen());
+    other.lower();
+
+    auto& popup = t.popup();
+    struct Case { const char* desktop; bool compositing; };
+    for (auto c : { Case { "openbox and trayer alone", false }, Case { "with a compositing manager", true } })
+    {
+        SCOPED_TRACE (c.desktop);
+        std::unique_ptr<kvtest::FakeCompositingManager> compositor;
+        if (c.compositing)
+            compositor = std::make_unique<kvtest::FakeCompositingManager>();
+
+        ASSERT_TRUE (t.handClickOnTheIcon()) << "the icon at rest, and the server's test extension (XTest)";
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return popup.isShowing(); }, 20000)) << "the click opens the popup";
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! juce::Desktop::getInstance().getAnimator().isAnimating (&popup); }, 5000));
+        kvtest::pumpFor (300);   // drawn, and its window's place settled
+        EXPECT_EQ (popup.drawsShadow(), c.compositing);
+
+        ASSERT_NE (popup.getPeer(), nullptr);
+        const auto shown = kvtest::shownPixels ((unsigned long) (juce::pointer_sized_uint) popup.getPeer()->getNativeHandle());
+        ASSERT_EQ (shown.width, popup.getWidth()) << "the popup lies wholly on the screen";
+        const auto pixel = [&shown] (juce::Point<int> at) { return shown.rgb[(size_t) (at.y * shown.width + at.x)]; };
+        const auto dark = [&pixel] (juce::Point<int> at)
+        {
+            const auto rgb = pixel (at);
+            const int r = (int) (rgb >> 16) & 0xff, g = (int) (rgb >> 8) & 0xff, b = (int) rgb & 0xff;
+            return std::abs (r - 60) + std::abs (g - 60) + std::abs (b - 60) <= 9;   // the bubble's ground
+        };
+
+        juce::Image picture (juce::Image::RGB, shown.width, shown.height, false);
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x)
+                picture.setPixelAt (x, y, juce::Colour ((juce::uint32) (0xff000000 | pixel ({ x, y }))));
+        kvtest::writeScreenshot (picture, screenshot + (c.compositing ? "-Composited" : "-NoCompositor"));
+
+        // The room round the bubble, which its shadow takes: the sides, the corners, and above
+        // the bubble away from its arrow. Without a compositing manager the window beneath
+        // shows there as it is; with one, the popup's window covers it (a compositing manager
+        // would show it through the shadow).
+        const int w = shown.width, h = shown.height;
+        const auto tip = popup.getArrowX();
+        const int aboveX = tip.has_value() && *tip < w / 2 ? w - 40 : 40;
+        int looked = 0;
+        for (auto at : { juce::Point<int> (1, h / 2), juce::Point<int> (w - 2, h / 2), juce::Point<int> (aboveX, 3),
+                         juce::Point<int> (1, 1), juce::Point<int> (w - 2, 1), juce::Point<int> (w - 2, h - 2) })
+        {
+            // Only where the other window lies (the popup may reach over the tray's row).
+            if (! beneath.contains (popup.getScreenPosition() + at))
+                continue;
+            ++looked;
+            if (c.compositing)
+                EXPECT_NE (pixel (at), otherColour) << at.toString();
+            else
+                EXPECT_EQ (pixel (at), otherColour) << at.toString() << " shows 0x" << juce::String::toHexString ((int) pixel (at));
+        }
+        EXPECT_GE (looked, 4) << "the popup at " << popup.getScreenBounds().toString() << " lies over the other window";
+
+        // The bubble shows its dark ground above the title, and its arrow, where it has one,
+        // points up at the icon in that ground.
+        EXPECT_TRUE (dark ({ w / 2, 19 })) << "0x" << juce::String::toHexString ((int) pixel ({ w / 2, 19 }));
+        if (tip.has_value())
+            EXPECT_TRUE (dark ({ *tip, 11 })) << "the arrow at " << *tip;
+
+        kvtest::PeerPointer (popup).key (juce::KeyPress (juce::KeyPress::escapeKey));
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! popup.isShowing(); }, 3000));
+        kvtest::pumpFor (700);   // the next click is a new one
+    }
+}
+
+TEST_F (StatusAreaInTrayer, WithoutACompositingManagerNothingDarkShowsRoundThePopupBesideTheIcon)
+{
+    lookRoundThePopupOnTheScreen (*this, "StatusPopupOnTheScreen-Beside");
+}
+
+TEST_F (StatusAreaInTrayerAtTheTop, WithoutACompositingManagerNothingDarkShowsRoundThePopupUnderTheIcon)
+{
+    ASSERT_NO_FATAL_FAILURE (lookRoundThePopupOnTheScreen (*this, "StatusPopupOnTheScreen-Under"));
+    EXPECT_TRUE (popup().getArrowX().has_value()) << "it hung below the icon, with its arrow";
 }
 
 TEST_F (StatusArea, ABusyTrayFindsTheIconUnshownAndShowsItWhereItTakesItIn)

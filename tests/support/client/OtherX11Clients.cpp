@@ -94,6 +94,11 @@ namespace kvtest
         return fakeButton (x, y, false, true);
     }
 
+    bool movePointerTo (int x, int y)
+    {
+        return fakeButton (x, y, false, false);
+    }
+
 
     bool clickAt (int x, int y)
     {
@@ -280,14 +285,14 @@ namespace kvtest
         Window window = 0;
     };
 
-    OtherProgramsWindow::OtherProgramsWindow (int x, int y, int width, int height) : impl (std::make_unique<Impl>())
+    OtherProgramsWindow::OtherProgramsWindow (int x, int y, int width, int height, unsigned int colour) : impl (std::make_unique<Impl>())
     {
         auto* display = impl->display;
         if (display == nullptr)
             return;
 
         XSetWindowAttributes attributes {};
-        attributes.background_pixel = 0x404040;
+        attributes.background_pixel = colour;   // the screen's true-colour visual takes 0xRRGGBB
         attributes.override_redirect = True;   // a panel: no window manager frames it
         impl->window = XCreateWindow (display, DefaultRootWindow (display), x, y, (unsigned) width, (unsigned) height, 0,
                                       CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect, &attributes);
@@ -304,6 +309,14 @@ namespace kvtest
     }
 
     bool OtherProgramsWindow::isOpen() const  { return impl->display != nullptr && impl->window != 0; }
+
+    void OtherProgramsWindow::lower()
+    {
+        if (! isOpen())
+            return;
+        XLowerWindow (impl->display, impl->window);
+        XSync (impl->display, False);
+    }
 
     void OtherProgramsWindow::takeFocus()
     {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -187,6 +188,9 @@ private:
     void clearDragHolder();
     void rangeSelect (SoundsTreeViewItem* row, int y);
     juce::Point<int> treePosition (const juce::MouseEvent&) const;
+    /** The tick box of the row under the event, in the tree's coordinates, when the event lies
+        on it; none elsewhere. */
+    std::optional<juce::Rectangle<int>> tickBoxUnder (const juce::MouseEvent&) const;
 
     juce::Array<SoundsTreeViewItem*> leftBarFolders;
     KVTagsPanel* tagsPanel;
@@ -200,6 +204,8 @@ private:
     std::unique_ptr<MediaLibraryTreeView> dragHolder;
     std::unique_ptr<SoundsTreeViewItem> dragHolderRoot;
     SoundsTreeViewItem* selectionAnchor = nullptr;
+    std::optional<juce::Rectangle<int>> pressedBox;      // the tick box the press landed on, while pressed
+    juce::WeakReference<SoundsTreeViewItem> carryOrigin; // the row the carry began on
     juce::WeakReference<SoundsTreeViewItem> hoverRow;
     KVRShareBoxComponent* shareBox = nullptr;
     std::unique_ptr<CustomViewPort> shareViewport;

@@ -24,6 +24,10 @@ namespace
     /** The launch window's header above the tabs. */
     constexpr int launchWindowHeaderHeight = 60;
 
+    /** How far the pointer may wander while a press still counts as a click: the framework's
+        own measure (MouseEvent::mouseWasClicked). */
+    constexpr int clickWobble = 4;
+
     bool lies (KVMediaLibFile* node, KVMediaLibFile* ancestor)
     {
         const juce::ScopedLock lock (MediaLibManager::getLibraryLock());
@@ -61,6 +65,15 @@ juce::Point<int> KorvanthellMediaLibPanel::treePosition (const juce::MouseEvent&
     return e.getEventRelativeTo (libraryTree.get()).getPosition();
 }
 
+std::optional<juce::Rectangle<int>> KorvanthellMediaLibPanel::tickBoxUnder (const juce::MouseEvent& e) const
+{
+    auto* row = dynamic_cast<SoundsTreeViewItem*> (libraryTree->getItemAt (treePosition (e).y));
+    auto* component = row != nullptr ? row->getComponent() : nullptr;
+    if (component == nullptr || ! component->testMouseEvent (e))
+        return {};
+    return libraryTree->getLocalArea (component, component->getTickBox().getBounds());
+}
+
 bool KorvanthellMediaLibPanel::isFromShareBox (const juce::MouseEvent& e) const
 {
     // The share layer lies over the tree: its clicks are no clicks on rows.
@@ -70,8 +83,12 @@ bool KorvanthellMediaLibPanel::isFromShareBox (const juce::MouseEvent& e) const
 //==============================================================================
 void KorvanthellMediaLibPanel::mouseDown (const juce::MouseEvent& e)
 {
+    pressedBox.reset();
     if (isFromShareBox (e) || ! e.mods.isLeftButtonDown())
         return;
+
+    // The box ticks the row itself; what the panel does on the release depends on it.
+    pressedBox = tickBoxUnder (e);
 
     if (fromEvent<juce::Button> (e) != nullptr || fromEvent<KVRatingComponent> (e) != nullptr)
     {
@@ -115,9 +132,14 @@ void KorvanthellMediaLibPanel::mouseDrag (const juce::MouseEvent& e)
          || fromEvent<KVRatingComponent> (e) != nullptr)
         return;
 
+    // A press on a tick box stays a click on the box while the hand wobbles within it: only a
+    // pointer that has clearly left the box carries the row.
+    const auto position = treePosition (e);
+    if (pressedBox.has_value() && dragHolder == nullptr && pressedBox->expanded (clickWobble).contains (position))
+        return;
+
     toggleOpenPending = false;
 
-    const auto position = treePosition (e);
     if (auto* viewport = libraryTree->getViewport())
     {
         viewport->autoScroll (position.x, position.y, 10, 20);
@@ -140,6 +162,7 @@ void KorvanthellMediaLibPanel::mouseDrag (const juce::MouseEvent& e)
             getSelectionForDragging (libraryTree->getRootItem(), items);
         items.addIfNotAlreadyThere (row->getFile());
         startCarrying (items);
+        carryOrigin = row;
     }
 
     if (dragHolder == nullptr)
@@ -347,12 +370,16 @@ void KorvanthellMediaLibPanel::mouseUp (const juce::MouseEvent& e)
         const auto position = treePosition (e);
         juce::WeakReference<SoundsTreeViewItem> row (dynamic_cast<SoundsTreeViewItem*> (libraryTree->getItemAt (position.y)));
 
-        if (e.mods.isLeftButtonDown() && row != nullptr)
+        // Rows carried back to where they began are put down, not dropped: the selection
+        // (the ticks) stays as it was and nothing moves.
+        const bool putBack = dragHolder != nullptr && row != nullptr && row.get() == carryOrigin.get();
+
+        if (e.mods.isLeftButtonDown() && row != nullptr && ! putBack)
         {
-            auto* component = row->getComponent();
-            const bool box = component != nullptr && dragHolder == nullptr && component->testMouseEvent (e);
+            const bool box = dragHolder == nullptr && pressedBox.has_value();
             const int selected = libraryTree->getNumSelectedItems (row->getParentsDepth (false) + 1);
-            const bool moved = e.getDistanceFromDragStartY() != 0;
+            // A click whose hand wobbled a little is still a click.
+            const bool moved = e.mouseWasDraggedSinceMouseDown();
             const bool command = e.mods.isCommandDown();
 
             if (! box && (! row->isSelected() || command || (selected > 1 && ! moved) || dragHolder != nullptr))
@@ -393,6 +420,8 @@ void KorvanthellMediaLibPanel::mouseUp (const juce::MouseEvent& e)
     if (auto* root = libraryTree->getRootItem())
         root->treeHasChanged();
     leftBarInsertIndex = -1;
+    pressedBox.reset();
+    carryOrigin = nullptr;
 }
 
 void KorvanthellMediaLibPanel::mouseDoubleClick (const juce::MouseEvent& e)
