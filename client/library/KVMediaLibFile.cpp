@@ -378,18 +378,45 @@ void KVMediaLibFile::stopped()
     listeners.call ([this] (Listener& l) { l.KVMediaLibFilePlayerStateChanged (this); });
 }
 
-void KVMediaLibFile::addContentFile (KVMediaLibFile* child)
+bool KVMediaLibFile::holdsOtherNamed (const juce::String& childName, const KVMediaLibFile* other) const
+{
+    for (auto* existing : content)
+        if (existing != nullptr && existing != other && existing->name == childName)
+            return true;
+
+    return false;
+}
+
+KVMediaLibFile* KVMediaLibFile::addContentFile (std::unique_ptr<KVMediaLibFile>& child)
 {
     if (child == nullptr)
-        return;
+        return nullptr;
 
     const juce::ScopedLock guard (MediaLibManager::getLibraryLock());
 
-    for (auto* existing : content)
-        if (existing == child || (existing != nullptr && existing->name == child->name))
-            return;
+    if (holdsOtherNamed (child->name, nullptr))
+        return nullptr;
+
+    content.add (child.get());
+    return child.release();
+}
+
+bool KVMediaLibFile::takeContentFile (KVMediaLibFile* child)
+{
+    if (child == nullptr)
+        return false;
+
+    const juce::ScopedLock guard (MediaLibManager::getLibraryLock());
+
+    // Two children of one name would be one file on disk: the tree would lose one of them.
+    if (holdsOtherNamed (child->name, child))
+        return false;
+
+    if (child->parent != nullptr)
+        child->parent->content.removeAllInstancesOf (child);
 
     content.add (child);
+    return true;
 }
 
 juce::Array<KVMediaLibFile*> KVMediaLibFile::getContentCopy() const

@@ -127,8 +127,14 @@ public:
 
     //==============================================================================
     // Tree edits (under the library lock; no listener is told)
-    /** Appends the child unless it, or a child of the same name, is there already. */
-    void addContentFile (KVMediaLibFile* child);
+    /** Appends the new child unless a child of the same name is there already. Taken, it
+        belongs to the tree (the pointer is emptied) and the answer is the node; refused, it
+        stays with the caller, who frees it, and the answer is null. */
+    KVMediaLibFile* addContentFile (std::unique_ptr<KVMediaLibFile>& child);
+    /** Moves a node of the tree out of its parent's content into this node's, unless another
+        child of the same name is here (refused, it stays where it was); setNewParent() then
+        hangs it here. */
+    bool takeContentFile (KVMediaLibFile* child);
     void removeFile (KVMediaLibFile* child);
     /** Hangs the node under the new parent, its local file inside the parent's folder. */
     void setNewParent (KVMediaLibFile* newParent);
@@ -187,6 +193,8 @@ private:
     juce::Array<juce::var> childListOf (const juce::var& json) const;
     void pickPreview();
     void callListeners (const std::function<void (Listener&)>& call);
+    /** Whether the content has a child of that name other than the given one. */
+    bool holdsOtherNamed (const juce::String& childName, const KVMediaLibFile* other) const;
 
     juce::String hash;
     KVMediaLibFile* parent = nullptr;

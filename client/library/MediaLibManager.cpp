@@ -1,6 +1,7 @@
 #include "client/library/MediaLibManager.h"
 
 #include "client/library/KVMediaLibFile.h"
+#include "client/library/PluginsManager.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/model/IUserDataManager.h"
 #include "client/model/KVJson.h"
@@ -134,6 +135,31 @@ void MediaLibManager::retireNode (KVMediaLibFile* node)
     const juce::ScopedLock guard (getLibraryLock());
     if (std::find (retired.begin(), retired.end(), node) == retired.end())
         retired.push_back (node);
+}
+
+void MediaLibManager::discardNode (std::unique_ptr<KVMediaLibFile> node)
+{
+    if (node == nullptr)
+        return;
+
+    std::set<KVMediaLibFile*> gone;
+    {
+        const juce::ScopedLock guard (getLibraryLock());
+        gone = nodesOf ({ node.get() });
+        for (auto* each : gone)
+            offlineFiles.removeAllInstancesOf (each);
+    }
+
+    // A folder "Plugins" built under "User" handed itself to the backups as it was built.
+    if (auto* plugins = PluginsManager::getInstanceWithoutCreating())
+        if (gone.count (plugins->getPlugins()) != 0)
+            plugins->setPlugins (nullptr);
+
+    // Deleted outside the library lock, as setRoots() deletes; the node itself goes with its
+    // pointer.
+    gone.erase (node.get());
+    for (auto* each : gone)
+        delete each;
 }
 
 juce::Array<KVMediaLibFile*> MediaLibManager::getMediaLib (bool rootsOnly, bool includeUnregistered)

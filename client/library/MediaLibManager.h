@@ -89,6 +89,9 @@ public:
     /** Keeps a node that left the tree alive until the service goes: views and posted
         notices may still name it. */
     void retireNode (KVMediaLibFile* node);
+    /** Frees a node its parent refused, with the subtree built under it, outside the library
+        lock; the offline items and the backups' folder no longer name any of them. */
+    void discardNode (std::unique_ptr<KVMediaLibFile> node);
 
     //==============================================================================
     // Local paths, offline items, files the plug-ins pushed

@@ -288,9 +288,19 @@ void MediaLibManager::createOfflineFile (juce::File const& file, KVMediaLibFile*
         offlineTree[parent->getID()].append (description);
     }
 
-    auto* item = new KVMediaLibFile (description, parent, nullptr);
-    item->setId (database->addOfflineFile (item, parent));
-    parent->addContentFile (item);
+    auto made = std::make_unique<KVMediaLibFile> (description, parent, nullptr);
+    made->setId (database->addOfflineFile (made.get(), parent));
+    auto* item = parent->addContentFile (made);
+
+    if (item == nullptr)
+    {
+        // An item of that name came into the folder since it was looked for (another add of
+        // it): this one's record goes, and the node with it.
+        removeOfflineFile (made.get());
+        discardNode (std::move (made));
+        return;
+    }
+
     created.add (item);
     item->setFileState (KVMediaLibFile::adding);
 

@@ -212,7 +212,9 @@ bool MediaLibManager::moveMediaFile (KVMediaLibFile* item, KVMediaLibFile* newPa
                 return false;   // the tree would lose one of the two
     }
 
-    if (source.exists())
+    const bool movedOnDisk = source.exists();
+
+    if (movedOnDisk)
     {
         // An existing file is never replaced: the move is refused.
         if (target.exists())
@@ -224,6 +226,15 @@ bool MediaLibManager::moveMediaFile (KVMediaLibFile* item, KVMediaLibFile* newPa
     }
 
     const juce::ScopedLock guard (getLibraryLock());
+
+    // An item of that name came into the folder while the file moved: the item stays where it
+    // was, and so does its file.
+    if (! newParent->takeContentFile (item))
+    {
+        if (movedOnDisk)
+            target.moveFileTo (source);
+        return false;
+    }
 
     // The offline object follows the item when its new parent is on the server.
     if (item->isOffline())
@@ -245,9 +256,6 @@ bool MediaLibManager::moveMediaFile (KVMediaLibFile* item, KVMediaLibFile* newPa
         }
     }
 
-    if (auto* oldParent = item->getParent())
-        oldParent->removeFile (item);
-    newParent->addContentFile (item);
     item->setNewParent (newParent);
     return true;
 }

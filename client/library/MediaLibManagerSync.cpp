@@ -296,10 +296,11 @@ void MediaLibManager::addPluginsFolder (int id, KVUser* owner)
     // The folder goes where the server now lists it, under "User", as a node of the tree: the
     // backups made into it are listed, searched and restored in this run as every other item
     // is. It joins the tree on the message thread, where the rows read it.
-    const bool added = MessageThreadCall::runAndWait ([this, id, owner]
+    const bool ran = MessageThreadCall::runAndWait ([this, id, owner]
     {
         KVMediaLibFile* user = nullptr;
-        KVMediaLibFile* folder = nullptr;
+        std::unique_ptr<KVMediaLibFile> folder;
+        KVMediaLibFile* added = nullptr;
         {
             const juce::ScopedLock guard (getLibraryLock());
             for (auto* root : roots)
@@ -318,18 +319,25 @@ void MediaLibManager::addPluginsFolder (int id, KVUser* owner)
             object->setProperty ("content", juce::Array<juce::var>());
 
             // Building the node under "User" hands it to the backups as their folder.
-            folder = new KVMediaLibFile (description, user, nullptr);
-            user->addContentFile (folder);
+            folder = std::make_unique<KVMediaLibFile> (description, user, nullptr);
+            added = user->addContentFile (folder);
         }
 
-        user->notifyAdded (folder);
+        // "User" refuses it when it holds an item of that name already, one that did not
+        // become the backups' folder (the folder lies nowhere on disk, or it is no folder):
+        // the node goes, and nobody hears of it.
+        if (added != nullptr)
+            user->notifyAdded (added);
+        else
+            discardNode (std::move (folder));
     });
 
     // A sync told to stop leaves it unset: the next one finds the folder on the server.
-    if (! added || PluginsManager::getInstance()->getPlugins() != nullptr)
+    if (! ran || PluginsManager::getInstance()->getPlugins() != nullptr)
         return;
 
-    // A library without a "User" folder: the backups still have their folder, outside the tree.
+    // A library without a "User" folder, or whose "User" refused it: the backups still have
+    // their folder, outside the tree.
     auto* plugins = new KVMediaLibFile (false);
     plugins->setName ("Plugins");
     plugins->setId (id);

@@ -122,6 +122,21 @@ namespace
 
         ServiceLibrary library { session.service };
     };
+
+    /** The nodes a folder tells of as added to it. */
+    struct AddedProbe : public KVMediaLibFile::Listener
+    {
+        void KVMediaLibFileSubItemAdded (KVMediaLibFile* item) override  { added.add (item); }
+        juce::Array<KVMediaLibFile*> added;
+    };
+
+    /** Pumps until everything posted to the message thread so far has been delivered. */
+    bool deliverPosted()
+    {
+        auto reached = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([reached] { *reached = true; });
+        return kvtest::pumpUntil ([reached] { return reached->load(); });
+    }
 }
 
 TEST_F (PluginsBackup, TheFirstSyncMakesThePluginsFolderAndABackedUpBundleComesBackWhole)
@@ -219,6 +234,36 @@ TEST_F (PluginsBackup, ABackupIsListedUnderUserAsItEndsAndRestoredWholeInTheSame
     EXPECT_EQ (library.itemsIn ("Plugins").size(), 1u);
     EXPECT_EQ (session.service.requestsTo ("POST", "/api/media/").size(), descriptions);
     EXPECT_EQ (backedUp ("Echo.vst3"), echo);
+}
+
+TEST_F (PluginsBackup, AFolderThatUserRefusesIsToldToNobody)
+{
+    // The first sync cannot make the folder: the service refuses folders then.
+    library.refuseFolders = true;
+    service()->syncMediaLibWithServer();
+    ASSERT_EQ (PluginsManager::getInstance()->getPlugins(), nullptr);
+    KVMediaLibFile* user = nullptr;
+    for (auto* root : service()->getMediaLib (true, true))
+        if (root->getName (false) == "User")
+            user = root;
+    ASSERT_NE (user, nullptr);
+    AddedProbe probe;
+    user->addListener (&probe);
+
+    // Since then "User" holds a file named "Plugins". It is no folder for the backups, and the
+    // folder the next sync makes for them under that name cannot join "User" beside it.
+    library.add ({ 9, 1, 1, "Plugins", "file", {}, 0, {} });
+    library.refuseFolders = false;
+    service()->syncMediaLibWithServer();
+    ASSERT_TRUE (deliverPosted());
+    user->removeListener (&probe);
+
+    // Told of the file that joined, and of nothing else.
+    const auto content = user->getContentCopy();
+    ASSERT_EQ (probe.added.size(), 1);
+    EXPECT_TRUE (content.contains (probe.added[0]));
+    EXPECT_EQ (probe.added[0], childNamed (user, "Plugins"));
+    EXPECT_FALSE (probe.added[0]->isFolder());
 }
 
 TEST_F (PluginsBackup, ABackupThatCannotStartSaysSoAndUploadsNothing)
