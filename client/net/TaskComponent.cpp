@@ -72,8 +72,10 @@ void TaskComponent::showAsFailed()
         return;
 
     shownAsFailed = true;
+    stopTimer();
     statusLabel.setColour (juce::Label::textColourId, failedTextColour);
-    // Nothing moves any more: a bar stopped half way would read as work still going on.
+    // Nothing moves any more: a bar stopped half way would read as work still going on. Hidden,
+    // the bar stops its own timer, and the row no longer follows the task's value.
     progressBar.setVisible (false);
     cancelButton.setButtonText ("Close");
     repaint();

@@ -25,6 +25,8 @@ public:
         Message thread. */
     void showAsFailed();
     bool isShownAsFailed() const { return shownAsFailed; }
+    /** Whether the row follows its task's value (until the task fails). */
+    bool isFollowingProgress() const { return isTimerRunning(); }
 
     static const juce::Colour failedTextColour;
 

@@ -509,6 +509,7 @@ KVLaunchWindowHeaderBar::~KVLaunchWindowHeaderBar()
 {
     if (ProjectScanner::getProgressDisplay() == this)
         ProjectScanner::setProgressDisplay (nullptr);
+    hideProjectScannerProgress();
     if (auto* users = dynamic_cast<UserInfoManager*> (IUserDataManager::getManager()))
         users->removeActionListener (this);
     if (auto* projectService = IProjectManager::GetManagerIfExists())
@@ -556,8 +557,13 @@ void KVLaunchWindowHeaderBar::showProjectScannerProgress (juce::ProgressBar* rin
 
 void KVLaunchWindowHeaderBar::hideProjectScannerProgress()
 {
-    if (scannerRing != nullptr)
-        removeChildComponent (scannerRing.getComponent());
+    // The ring stays the scanner's. It is hidden as it leaves: the framework's bar stops its
+    // 30 ms timer only when the bar itself is hidden, not when it is taken off its parent.
+    if (auto* ring = scannerRing.getComponent())
+    {
+        ring->setVisible (false);
+        removeChildComponent (ring);
+    }
     removeChildComponent (&stopButton);
     scannerRing = nullptr;
 }

@@ -87,16 +87,12 @@ std::map<std::string, juce::Image> DBWrapper::getAllImages()
 {
     std::map<std::string, juce::Image> images;
 
-    std::lock_guard<std::recursive_mutex> guard (statementLock);
-
+    // Only the statements hold the connection's lock, never the decoding: every other
+    // statement on the connection waits for that lock, and the pictures of a start can take
+    // long to read and decode.
     const auto found = select ("SELECT * FROM IMAGES;", {});
-    if (found.empty())
-        return images;
 
-    // Only a transaction begun here is committed here: another one open on the shared
-    // connection belongs to its own writer.
-    const bool ownTransaction = run ("BEGIN TRANSACTION", {});
-
+    juce::StringArray used;
     for (const auto& row : found)
     {
         const auto path = textOf (row, "path");
@@ -110,8 +106,20 @@ std::map<std::string, juce::Image> DBWrapper::getAllImages()
             continue;
 
         images[url.toStdString()] = image;
-        run ("UPDATE IMAGES SET lastused=CURRENT_TIMESTAMP WHERE url =?1;", { url });
+        used.add (url);
     }
+
+    if (used.isEmpty())
+        return images;
+
+    std::lock_guard<std::recursive_mutex> guard (statementLock);
+
+    // Only a transaction begun here is committed here: another one open on the shared
+    // connection belongs to its own writer.
+    const bool ownTransaction = run ("BEGIN TRANSACTION", {});
+
+    for (const auto& url : used)
+        run ("UPDATE IMAGES SET lastused=CURRENT_TIMESTAMP WHERE url =?1;", { url });
 
     if (ownTransaction)
         run ("COMMIT TRANSACTION", {});

@@ -39,15 +39,28 @@ void LoadingAnimating::run (bool shouldRun)
     followState();
 }
 
+bool LoadingAnimating::isInSight() const
+{
+    // The framework tells every component of a window when the window is shown or hidden,
+    // and when the component is taken off its parent or put on one.
+    const auto* window = getTopLevelComponent();
+    return isVisible() && window->isOnDesktop() && window->isVisible();
+}
+
 void LoadingAnimating::followState()
 {
-    if (! running || ! isVisible())
+    if (! running || ! isInSight())
         stopTimer();
     else if (! isTimerRunning())
         startTimerHz (framesPerSecond);
 }
 
 void LoadingAnimating::visibilityChanged()
+{
+    followState();
+}
+
+void LoadingAnimating::parentHierarchyChanged()
 {
     followState();
 }

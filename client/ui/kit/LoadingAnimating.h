@@ -13,8 +13,12 @@ public:
 /**
     The spinning activity indicator: an image turning anticlockwise, three quarters of a turn
     per second (25 frames per second) while shown and active. With no image it shows the
-    built-in 16 x 16 activity image; with a size, the image is scaled to it once. Hidden or at
-    rest it runs no timer and never repaints: many of them stand hidden in the windows.
+    built-in 16 x 16 activity image; with a size, the image is scaled to it once. It turns only
+    in sight: visible, in a window on the desktop that is shown. Hidden, at rest, in no window
+    (made but not yet placed, or taken off its parent) or in a hidden window, it runs no timer
+    and never repaints: many of them stand hidden in the windows, and a window closed to the
+    icon is to cost nothing. (A hidden part of a shown window tells its children nothing, so
+    there it follows its own visibility only.)
 */
 class LoadingAnimating : public juce::Component,
                          public juce::ReferenceCountedObject,
@@ -34,8 +38,10 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override {}
     void visibilityChanged() override;
+    /** Taken off its parent or put on one, or its window shown or hidden. */
+    void parentHierarchyChanged() override;
 
-    /** Whether it turns now (shown and running); else its timer is stopped. */
+    /** Whether it turns now (in sight and running); else its timer is stopped. */
     bool isAnimating() const { return isTimerRunning(); }
 
     /** Draws the image turned by the current angle, its unturned top-left at (x, y). */
@@ -57,7 +63,9 @@ public:
 private:
     void timerCallback() override;
     void run (bool shouldRun);
-    /** The timer runs exactly while it is running and visible. */
+    /** The timer runs exactly while it is running and in sight. */
     void followState();
+    /** Visible, and its window (the top of its parents) is on the desktop and shown. */
+    bool isInSight() const;
     bool running = false;
 };

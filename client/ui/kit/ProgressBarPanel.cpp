@@ -5,6 +5,19 @@
 
 JUCE_IMPLEMENT_SINGLETON (ProgressBarPanel)
 
+namespace
+{
+    /** The ring while only failed tasks are listed: full, and nothing moves. The framework's
+        bar would follow its value every 30 ms for as long as it is shown, and repaint on each
+        tick while the value is full; this one shows the value it was made with. */
+    class StillRing : public juce::ProgressBar
+    {
+    public:
+        using juce::ProgressBar::ProgressBar;
+        void visibilityChanged() override {}
+    };
+}
+
 ProgressBarPanel::ProgressBarPanel()
 {
     countLabel.setColour (juce::Label::textColourId, juce::Colours::black);
@@ -78,7 +91,10 @@ void ProgressBarPanel::follow (TaskList& list)
     const int failed = list.getNumRows() - active;
 
     // The ring is bound to the oldest task at work; with none left it tells of the failure.
-    progressBar = std::make_unique<juce::ProgressBar> (active > 0 ? list.getFirstProgress() : full);
+    if (active > 0)
+        progressBar = std::make_unique<juce::ProgressBar> (list.getFirstProgress());
+    else
+        progressBar = std::make_unique<StillRing> (full);
     progressBar->setPercentageDisplay (false);
     countLabel.setText (active > 0 ? juce::String (active) : juce::String ("!"), juce::dontSendNotification);
     const auto failure = failed == 0 ? juce::String()

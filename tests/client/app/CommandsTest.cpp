@@ -4,9 +4,12 @@
 #include "AppSession.h"
 #include "support/client/ModalCloser.h"
 #include "support/OtherX11Clients.h"
+#include "support/ProgressBarTimer.h"
 
 #include "client/app/ApplicationCommandDispatcher.h"
 #include "client/app/ChatWindow.h"
+#include "client/app/KVLaunchWindowInterface.h"
+#include "client/app/header/KVLaunchWindowHeaderBar.h"
 #include "client/app/MainMenuModel.h"
 #include "client/comm/ChatManager.h"
 #include "client/ui/chat/workspace/KVChatTabWorkspaceView.h"
@@ -148,6 +151,42 @@ TEST_F (Commands, TrackingAndScanFromKeysAndMenu)
     ProjectScanner::getInstance()->canScanning();
     press ('b');
     choose (ApplicationCommandDispatcher::scanProjects);
+}
+
+TEST_F (Commands, AScanFromItsKeysLeavesNoRingTickingOnceItEnds)
+{
+    auto* scanner = ProjectScanner::getInstance();
+    ASSERT_TRUE (kvtest::pumpUntil ([scanner] { return ! scanner->isScanning(); }, 20000)) << "the start's own scan";
+    const int before = scanner->getScanRequests();
+
+    // The ring comes into the header when the scan starts and leaves it when the scan ends.
+    struct RingWatch : public juce::ComponentListener
+    {
+        void componentParentHierarchyChanged (juce::Component& ring) override
+        {
+            if (ring.getParentComponent() != nullptr)
+                entered = true;
+            else
+                left = entered;
+        }
+        bool entered = false, left = false;
+    } watch;
+    auto* ring = scanner->getProgressBar();
+    ring->addComponentListener (&watch);
+    const juce::ScopeGuard unwatch { [&] { ring->removeComponentListener (&watch); } };
+
+    auto& window = *app->launchWindow;
+    window.toFront (true);
+    window.grabKeyboardFocus();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return window.hasKeyboardFocus (true); }));
+    ASSERT_TRUE (kvtest::pressKeys ({ "Control_L", "b" }));
+
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return watch.left && ! scanner->isScanning(); }, 20000))
+        << "scans " << scanner->getScanRequests() - before << ", the ring came " << watch.entered;
+    EXPECT_EQ (scanner->getScanRequests(), before + 1);
+    EXPECT_EQ (window.getInterface()->getHeaderBar()->getProjectScannerProgress(), nullptr);
+    EXPECT_FALSE (ring->isVisible());
+    EXPECT_FALSE (kvtest::progressBarTicks (*ring)) << "the ring's timer runs on with no scan";
 }
 
 TEST_F (Commands, DialogCommandsOpenTheirDialogsFromKeysAndMenu)

@@ -10,6 +10,7 @@
 #include "client/net/TaskComponent.h"
 #include "client/net/TaskPanel.h"
 #include "client/ui/kit/ProgressBarPanel.h"
+#include "support/ProgressBarTimer.h"
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
@@ -66,6 +67,7 @@ TEST_F (FailedTasks, AFailedPullIsShownAsFailedCountsAsNothingRunningAndTheClose
     EXPECT_EQ (row->getStatusLabel().getText(), "Failed: This revision is no longer on the service");
     EXPECT_EQ (row->getStatusLabel().findColour (juce::Label::textColourId), TaskComponent::failedTextColour);
     EXPECT_FALSE (row->getProgressBar().isVisible());
+    EXPECT_FALSE (row->isFollowingProgress()) << "nothing moves in a failed row";
     EXPECT_EQ (row->getCancelButton().getButtonText(), "Close");
     EXPECT_EQ (TaskPanel::getInstance()->getNumActive(), 0);
     EXPECT_TRUE (item().isUpToDate());
@@ -78,6 +80,7 @@ TEST_F (FailedTasks, AFailedPullIsShownAsFailedCountsAsNothingRunningAndTheClose
     ASSERT_NE (ring->getProgressBar(), nullptr);
     EXPECT_EQ (ring->getProgressBar()->findColour (juce::ProgressBar::foregroundColourId), PROGRESS_BAR_FAILED);
     EXPECT_EQ (ring->getProgressBar()->getTooltip(), "A task failed");
+    EXPECT_FALSE (kvtest::progressBarTicks (*ring->getProgressBar())) << "the full ring moves no more";
     kvtest::pumpFor (300);
     kvtest::writeScreenshot (*s.app->launchWindow, "LaunchWindow-APullFailed");
 

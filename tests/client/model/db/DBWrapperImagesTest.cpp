@@ -8,6 +8,12 @@
 #include <juce_cryptography/juce_cryptography.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
 namespace DBWrapperImagesTestFile
@@ -134,6 +140,53 @@ TEST_F (ImageIndex, LoadingEveryPictureSkipsAndKeepsRowsWhoseFileIsGone)
     EXPECT_EQ (rows ("SELECT COUNT(*) FROM IMAGES"), (Rows { { "2" } }));
     EXPECT_EQ (rows ("SELECT COUNT(*) FROM IMAGES WHERE url='http://pics/one.png' AND lastused > datetime('now', '-1 minute')"),
                (Rows { { "1" } }));
+}
+
+TEST_F (ImageIndex, AnotherThreadsStatementOnTheConnectionRunsWhileThePicturesAreDecoded)
+{
+    store (picture (juce::Colours::red), "http://pics/one.png");
+
+    // A picture whose bytes come through a pipe: its reading lasts until the test writes them.
+    const auto arriving = images.getChildFile ("arriving.png");
+    const auto pipePath = arriving.getFullPathName();
+    ASSERT_EQ (::mkfifo (pipePath.toRawUTF8(), 0600), 0);
+    exec ("INSERT INTO IMAGES (path, url) VALUES ('" + pipePath.replace ("'", "''").toStdString() + "', 'http://pics/arriving.png')");
+    juce::MemoryOutputStream bytes;
+    ASSERT_TRUE (png.writeImageToStream (picture (juce::Colours::blue), bytes));
+
+    std::map<std::string, juce::Image> loaded;
+    std::atomic<bool> loadingEnded { false };
+    std::thread loader ([&] { loaded = db->getAllImages(); loadingEnded = true; });
+
+    // The pipe opens for writing once the loader has opened it for reading: the decoding of
+    // the pictures is under way.
+    int pipe = -1;
+    const bool decoding = kvtest::pumpUntil ([&] { pipe = ::open (pipePath.toRawUTF8(), O_WRONLY | O_NONBLOCK); return pipe >= 0; }, 10000);
+
+    std::atomic<bool> answered { false };
+    std::thread other ([&]
+    {
+        juce::File file;
+        DBWrapper (connection).getImageWithURL ("http://pics/one.png", file);
+        answered = true;
+    });
+    const bool answeredWhileDecoding = decoding && kvtest::pumpUntil ([&] { return answered.load(); }, 10000) && ! loadingEnded;
+
+    // The bytes arrive and the decoding ends (a pipe opened for reading and writing never waits).
+    if (pipe < 0)
+        pipe = ::open (pipePath.toRawUTF8(), O_RDWR);
+    ASSERT_GE (pipe, 0);
+    EXPECT_EQ (::write (pipe, bytes.getData(), bytes.getDataSize()), (ssize_t) bytes.getDataSize());
+    ::close (pipe);
+    loader.join();
+    other.join();
+
+    EXPECT_TRUE (decoding);
+    EXPECT_TRUE (answeredWhileDecoding) << "the other statement waited for the decoding";
+    ASSERT_EQ (loaded.size(), 2u);
+    EXPECT_EQ (loaded.at ("http://pics/arriving.png").getPixelAt (1, 1), juce::Colours::blue);
+    EXPECT_EQ (loaded.at ("http://pics/one.png").getPixelAt (1, 1), juce::Colours::red);
+    EXPECT_EQ (rows ("SELECT COUNT(*) FROM IMAGES WHERE lastused > datetime('now', '-1 minute')"), (Rows { { "2" } }));
 }
 
 TEST_F (ImageIndex, AUsersCachedAvatarGoesIntoTheContactRecord)

@@ -242,22 +242,34 @@ TEST (KVPlayerBars, ABarLeftAloneIsNotDrawnAgainAtAnyValue)
 
 TEST (KVPlayerBars, TheActivityIndicatorTicksOnlyWhileShownAndActive)
 {
+    juce::Component window;
+    window.setBounds (100, 100, 200, 100);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    juce::ReferenceCountedObjectPtr<LoadingAnimating> indicator (new LoadingAnimating());
+
     struct Case { const char* what; std::function<void (LoadingAnimating&)> step; bool animating; };
     const Case cases[] = {
-        { "made",              [] (LoadingAnimating&) {},                          false },
-        { "shown",             [] (LoadingAnimating& i) { i.setVisible (true); },  true },
-        { "shown at rest",     [] (LoadingAnimating& i) { i.setActive (false, true); }, false },
-        { "active again",      [] (LoadingAnimating& i) { i.setActive (true, true); },  true },
-        { "hidden",            [] (LoadingAnimating& i) { i.setVisible (false); }, false },
-        { "active but hidden", [] (LoadingAnimating& i) { i.setActive (true, false); }, false },
+        { "made",                   [] (LoadingAnimating&) {},                                        false },
+        { "shown in no window",     [] (LoadingAnimating& i) { i.setVisible (true); },                false },
+        { "put in the window",      [&] (LoadingAnimating& i) { window.addChildComponent (i); },      true },
+        { "shown at rest",          [] (LoadingAnimating& i) { i.setActive (false, true); },          false },
+        { "active again",           [] (LoadingAnimating& i) { i.setActive (true, true); },           true },
+        { "hidden",                 [] (LoadingAnimating& i) { i.setVisible (false); },               false },
+        { "active but hidden",      [] (LoadingAnimating& i) { i.setActive (true, false); },          false },
+        { "shown again",            [] (LoadingAnimating& i) { i.setVisible (true); },                true },
+        { "taken off the window",   [&] (LoadingAnimating& i) { window.removeChildComponent (&i); }, false },
+        { "put back",               [&] (LoadingAnimating& i) { window.addChildComponent (i); },      true },
+        { "its window hidden",      [&] (LoadingAnimating&) { window.setVisible (false); },           false },
+        { "its window shown again", [&] (LoadingAnimating&) { window.setVisible (true); },            true },
     };
 
-    juce::ReferenceCountedObjectPtr<LoadingAnimating> indicator (new LoadingAnimating());
     for (const auto& c : cases)
     {
         c.step (*indicator);
         EXPECT_EQ (indicator->isAnimating(), c.animating) << c.what;
     }
+    window.removeChildComponent (indicator.get());
 }
 
 } // namespace KVPlayerBarsTestFile
