@@ -1,29 +1,44 @@
 // bench_idle_cost [seconds [tray...]]: what the desktop client costs while nobody touches it, as the share
 // of one core its process used (user + system time from /proc) over the seconds (20 unless
-// given) in each of four states: the launch window shown or hidden, the status popup open or
-// closed. The client is the application object the program Korvanthell ZOR runs, in this
-// process and with its own intervals, logged in through its login window with the demo
+// given) in each state: the launch window shown or hidden, the status popup open or closed;
+// then, the window closed to its icon each time, after the work a person does every day:
+// projects tracking turned on from the menu (which scans for projects), a revision pulled, the
+// library synchronised and a notification received. Each of these is counted with what the
+// ones before it left. The client is the application object the program Korvanthell ZOR runs,
+// in this process and with its own intervals, logged in through its login window with the demo
 // account of the local service program (tools/kv-local-service, started as ./run.sh starts it,
-// in a process of its own so that its time is not counted). A tray holds the status icon, so
-// that closing the window hides it and the icon opens the popup: trayer, which embeds the icon's
-// window, unless another tray program is named after the seconds (xfce4-panel, whose tray hosts
-// the icon as a status notifier item, with no window of the client's). The busiest threads
-// of each state and the client's windows on the desktop follow its figure. Run under a display
-// and a keyring, for example:
+// in a process of its own so that its time is not counted, on a store in a temporary folder
+// into which the notification is written). A tray holds the status icon, so that closing the
+// window hides it and the icon opens the popup: trayer, which embeds the icon's window, unless
+// another tray program is named after the seconds (xfce4-panel, whose tray hosts the icon as a
+// status notifier item, with no window of the client's). The busiest threads of each state and
+// the client's windows on the desktop follow its figure. Run under a display and a keyring, for
+// example:
 //   dbus-run-session -- sh -c 'printf x | gnome-keyring-daemon --foreground --unlock --components=secrets & sleep 1;
 //                              xvfb-run -a build/bench/idle/bench_idle_cost'
 
+#include "client/app/ApplicationCommandDispatcher.h"
 #include "client/app/KVLaunchWindow.h"
+#include "client/app/KVLaunchWindowInterface.h"
+#include "client/app/header/KVLaunchWindowHeaderBar.h"
 #include "client/app/KVLoginWindow.h"
 #include "client/app/KVLoginWindowContentComponent.h"
 #include "client/app/KorvanthellClientApplication.h"
 #include "client/app/StatusItem.h"
 #include "client/comm/KVBarsNotificationComponent.h"
 #include "client/comm/KVIpcServer.h"
+#include "client/library/MediaLibManager.h"
+#include "client/model/records/GenericProject.h"
 #include "client/model/UtilsManager.h"
 #include "client/net/KVAlertPresenter.h"
 #include "client/net/PasswordManager.h"
+#include "client/net/ProjectPushPullTask.h"
 #include "client/net/Web.h"
+#include "client/projects/FileSystemWatcher.h"
+#include "client/projects/ProjectManager.h"
+#include "client/projects/ProjectScanner.h"
+#include "client/ui/projects/PullDialog.h"
+#include "LocalStore.h"
 #include "support/KVTestUtils.h"
 #include "support/OtherX11Clients.h"
 #include "support/ProgramOfTheTest.h"
@@ -160,6 +175,117 @@ namespace
         // Fades, the first pictures and the first polls end before the count starts.
         kvtest::pumpFor (3000);
     }
+
+    /** Turns projects tracking on as its menu item does (which starts a scan; with tracking on
+        already, the scan command starts one) and waits for the scan's end, its ring gone from
+        the header. */
+    bool scanWithTrackingOn (App& app)
+    {
+        auto* scanner = ProjectScanner::getInstance();
+        kvtest::pumpUntil ([scanner] { return ! scanner->isScanning(); }, 30000);
+        const int before = scanner->getScanRequests();
+
+        const bool trackingWasOn = FileSystemWatcher::getInstance()->isProjectsWatchingEnabled();
+        app.getCommandManager()->invokeDirectly (trackingWasOn ? ApplicationCommandDispatcher::scanProjects
+                                                               : ApplicationCommandDispatcher::projectsTracking, false);
+
+        auto& header = *app.launchWindow->getInterface()->getHeaderBar();
+        const bool ended = kvtest::pumpUntil ([&]
+        {
+            return scanner->getScanRequests() > before && ! scanner->isScanning() && header.getProjectScannerProgress() == nullptr;
+        }, 60000);
+        if (! ended)
+            std::printf ("the scan did not end\n");
+        return ended && FileSystemWatcher::getInstance()->isProjectsWatchingEnabled();
+    }
+
+    struct Heard : public juce::ActionListener
+    {
+        void actionListenerCallback (const juce::String& message) override { heard.add (message); }
+        juce::StringArray heard;
+    };
+
+    /** Pulls the newest revision of the demo user's project "Harbour Lights" (project 4, its
+        branch 8) into the folder the pull dialog proposes, as the dialog's Next does, and
+        waits for its end. */
+    bool pullARevision()
+    {
+        juce::var revisions;
+        try
+        {
+            revisions = juce::JSON::parse (WEB::GET (URL_BASE() + "/projects/4/branches/8", Api::username(), Api::password(), 30));
+        }
+        catch (WEB::Exception&)
+        {
+        }
+        auto* list = revisions.getArray();
+        if (list == nullptr || list->isEmpty())
+        {
+            std::printf ("the service lists no revision to pull\n");
+            return false;
+        }
+
+        GenericProject revision (list->getLast(), 4);
+        PullDialog::Services services;
+        const auto folder = PullDialog::proposedFolder (revision, services);
+
+        Heard heard;
+        auto* projects = ProjectManager::getInstance();
+        projects->addActionListener (&heard);
+        new ProjectPushPullTask (revision, folder.getFullPathName(), false, false, nullptr, -1);
+        const bool pulled = kvtest::pumpUntil ([&] { return heard.heard.contains ("RevisionJustPulled"); }, 60000);
+        projects->removeActionListener (&heard);
+        if (! pulled)
+            std::printf ("the pull into %s did not end: %s\n", folder.getFullPathName().toRawUTF8(),
+                         heard.heard.joinIntoString (", ").toRawUTF8());
+        return pulled;
+    }
+
+    /** Synchronises the sound library with the service, as its refresh does, and waits for
+        the end. */
+    bool syncTheLibrary()
+    {
+        auto* library = MediaLibManager::getInstance();
+        kvtest::pumpUntil ([library] { return ! library->isUpdating() && ! library->isSyncScheduled(); }, 60000);
+        library->updateMediaLibAsync();
+        kvtest::pumpUntil ([library] { return library->isUpdating(); }, 5000);
+        const bool synced = kvtest::pumpUntil ([library] { return ! library->isUpdating() && ! library->isSyncScheduled(); }, 120000);
+        if (! synced)
+            std::printf ("the library sync did not end\n");
+        return synced;
+    }
+
+    /** Writes a new notification into the service's store (a copy of a demo one, sent now)
+        and waits until the client's poll has brought it. */
+    bool receiveANotification (const juce::File& serviceStore)
+    {
+        constexpr int id = 9001;
+        try
+        {
+            LocalStore store (serviceStore);
+            store.run ("INSERT INTO notifications (id, type, content, sender, sent, picture, read)"
+                       " SELECT ?1, type, content, sender, ?2, picture, 0 FROM notifications WHERE id = 507",
+                       { (juce::int64) id, LocalStore::now() });
+        }
+        catch (const std::exception& e)
+        {
+            std::printf ("the notification could not be written: %s\n", e.what());
+            return false;
+        }
+
+        auto* utils = UtilsManager::getInstance();
+        const bool received = kvtest::pumpUntil ([utils]
+        {
+            const juce::ScopedLock guard (utils->getNotificationsLock());
+            for (auto* notification : utils->accessNotifications())
+                if (notification->getID() == id)
+                    return true;
+            return false;
+        }, 20000);
+        if (! received)
+            std::printf ("the notification did not arrive\n");
+        return received;
+    }
 }
 
 int main (int argc, char** argv)
@@ -173,7 +299,9 @@ int main (int argc, char** argv)
     PasswordManager::useClientService ("KorvanthellClientBench-" + juce::Uuid().toDashedString());
     KVIpcServer::setListeningPort (0);   // beside a running client
 
-    kvtest::LocalServiceProgram local;
+    kvtest::TempFolder serviceData;
+    const auto serviceStore = serviceData.get().getChildFile ("local-service.sqlite");
+    kvtest::LocalServiceProgram local ({ "--data", serviceStore.getFullPathName() });
     if (! local.site.startsWith ("http://"))
     {
         std::printf ("the local service program did not start\n");
@@ -241,13 +369,55 @@ int main (int argc, char** argv)
 
     if (inTray)
     {
-        app->launchWindow->closeButtonPressed();
-        kvtest::pumpUntil ([&] { return ! app->launchWindow->isVisible(); }, 5000);
-        settle();
+        const auto closeWindow = [&]
+        {
+            app->launchWindow->closeButtonPressed();
+            kvtest::pumpUntil ([&] { return ! app->launchWindow->isVisible(); }, 5000);
+            settle();
+        };
+        const auto showWindow = [&]
+        {
+            app->launchWindow->setVisibleWithDock (true);
+            kvtest::pumpUntil ([&] { return app->launchWindow->isShowing(); }, 5000);
+        };
+
+        closeWindow();
         note ("window hidden, popup closed:", false);
         togglePopup();
         note ("window hidden, popup open:", true);
         togglePopup();
+
+        // The day's work, done with the window shown; then it is closed to the icon again.
+        showWindow();
+        if (scanWithTrackingOn (*app))
+        {
+            closeWindow();
+            note ("hidden, tracking on, after a scan:", false);
+            showWindow();
+        }
+        if (pullARevision())
+        {
+            closeWindow();
+            note ("hidden, after a pull:", false);
+            showWindow();
+        }
+        if (syncTheLibrary())
+        {
+            closeWindow();
+            note ("hidden, after a library sync:", false);
+            showWindow();
+        }
+
+        // The notification comes while the window is put away.
+        closeWindow();
+        if (receiveANotification (serviceStore))
+        {
+            settle();
+            note ("hidden, a notification received:", false);
+        }
+        showWindow();
+        settle();
+        note ("window shown, after all of them:", false);
     }
     else
     {
