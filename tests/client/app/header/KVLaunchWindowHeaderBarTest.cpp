@@ -73,8 +73,16 @@ TEST_F (HeaderBar, ScannerRingStandsLeftOfTheIndicatorWithTheStopButtonOnIt)
 
     header->hideProjectScannerProgress();
     EXPECT_EQ (ring.getParentComponent(), nullptr);
+    EXPECT_FALSE (ring.isVisible()) << "its timer would run on";
     EXPECT_EQ (header->getProjectScannerProgress(), nullptr);
     EXPECT_EQ (stopButton->getParentComponent(), nullptr);
+
+    // A header that goes while the ring shows (its window closed for good) hides it too.
+    header->showProjectScannerProgress (&ring);
+    ASSERT_TRUE (ring.isVisible());
+    header.reset();
+    EXPECT_EQ (ring.getParentComponent(), nullptr);
+    EXPECT_FALSE (ring.isVisible());
 }
 
 TEST_F (HeaderBar, AScanShowsItsRingInTheHeaderWhoseStopButtonEndsIt)
