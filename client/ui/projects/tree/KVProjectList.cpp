@@ -395,11 +395,12 @@ void KVProjectList::broadCastFoundPaths (const juce::StringArray& paths)
 
 void KVProjectList::mouseDrag (const juce::MouseEvent& e)
 {
-    if (dragStarted || ! e.mouseWasDraggedSinceMouseDown())
+    if (dragStarted || ! ProjectTreeViewItem::movedFarEnoughToDrag (e))
         return;
 
     dragStarted = true;
-    ProjectTreeViewItem::dragRevisionFolderOut (treeView, e.getEventRelativeTo (&treeView).getPosition().y);
+    // The pressed row's folder, wherever the pointer has gone since.
+    ProjectTreeViewItem::dragRevisionFolderOut (treeView, e.getEventRelativeTo (&treeView).getMouseDownPosition().y);
 }
 
 void KVProjectList::mouseUp (const juce::MouseEvent&)

@@ -543,6 +543,21 @@ bool ProjectTreeViewItem::play()
     return true;
 }
 
+bool ProjectTreeViewItem::movedFarEnoughToDrag (const juce::MouseEvent& e)
+{
+    // The framework counts a press as a click while the pointer stays within 4 pixels; a drag
+    // of a folder out of the application starts only well beyond that.
+    constexpr int clickWobble = 4, dragDistance = 10;
+
+    if (e.getDistanceFromDragStart() < dragDistance)
+        return false;
+
+    if (auto* button = dynamic_cast<juce::Button*> (e.originalComponent))
+        return ! button->getLocalBounds().expanded (clickWobble).contains (e.getEventRelativeTo (button).getPosition());
+
+    return true;
+}
+
 bool ProjectTreeViewItem::dragRevisionFolderOut (juce::TreeView& tree, int y)
 {
     auto* row = dynamic_cast<ProjectTreeViewItem*> (tree.getItemAt (y));

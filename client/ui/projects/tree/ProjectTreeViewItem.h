@@ -106,6 +106,11 @@ public:
         drag was started. */
     static bool dragRevisionFolderOut (juce::TreeView& tree, int y);
 
+    /** Whether a press that moved as in `e` carries a revision's folder out: the pointer has
+        gone clearly further than a click's wobble from the press, and out of the row's button
+        that it pressed, if any (a wobbling click on Push or Pull stays a click). */
+    static bool movedFarEnoughToDrag (const juce::MouseEvent& e);
+
     /** The database wrapper of the view that hosts the row's tree, or null. */
     DBWrapper* findWrapper() const;
 

@@ -164,6 +164,20 @@ namespace kvtest
                                      position.toFloat(), now, clicks, dragged);
         }
 
+        /** A mouse event of the main mouse source on the component whose press was at pressedAt
+            and which is now at position (both in the component's coordinates): a drag once the
+            two lie more than the framework's click wobble apart. */
+        static juce::MouseEvent movedEvent (juce::Component& component, juce::Point<int> pressedAt, juce::Point<int> position)
+        {
+            const auto now = juce::Time::getCurrentTime();
+            return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position.toFloat(),
+                                     juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                     juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                     juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                     juce::MouseInputSource::defaultTiltY, &component, &component, now,
+                                     pressedAt.toFloat(), now, 1, pressedAt.getDistanceFrom (position) > 4);
+        }
+
         ProjectSession s;
         FakeMembers members { s.client.service };
         std::vector<std::vector<std::string>> menus;

@@ -274,23 +274,67 @@ TEST_F (RowCommands, ARevisionFolderDragsOutOncePerPress)
         return row->getItemPosition (true).withHeight (row->getItemHeight()).getCentre();
     };
 
-    list->mouseDrag (mouseEvent (tree, centreOf (tracked), 1, true));
-    list->mouseDrag (mouseEvent (tree, centreOf (tracked), 1, true));
+    // Carried along the row, well past a click's wobble.
+    auto carried = [&] (juce::TreeViewItem* row)
+    {
+        return movedEvent (tree, centreOf (row), centreOf (row) + juce::Point<int> (20, 0));
+    };
+
+    list->mouseDrag (carried (tracked));
+    list->mouseDrag (carried (tracked));
     EXPECT_EQ (drags, (juce::StringArray { copy.getFullPathName() + "|copy" }));
 
     list->mouseUp (mouseEvent (tree, centreOf (tracked), 1, true));
     ASSERT_EQ (tree.getItemAt (centreOf (child (*master(), "r703")).y), child (*master(), "r703"));
     ASSERT_EQ (tree.getItemAt (centreOf (tracked).y), tracked);
     EXPECT_EQ (child (*master(), "r703")->getRevision().getDirectory(), "");
-    list->mouseDrag (mouseEvent (tree, centreOf (child (*master(), "r703")), 1, true));   // no local folder
+    list->mouseDrag (carried (child (*master(), "r703")));                                  // no local folder
     EXPECT_EQ (drags.size(), 1);
     list->mouseUp (mouseEvent (tree, {}, 1, true));
     ASSERT_EQ (tree.getItemAt (centreOf (master()).y), master());
-    list->mouseDrag (mouseEvent (tree, centreOf (master()), 1, true));                      // a branch row
+    list->mouseDrag (carried (master()));                                                   // a branch row
     EXPECT_EQ (drags.size(), 1);
     list->mouseUp (mouseEvent (tree, {}, 1, true));
     list->mouseDrag (mouseEvent (tree, centreOf (tracked), 1, false));                      // a click, no drag
     EXPECT_EQ (drags.size(), 1) << drags.joinIntoString (" ; ");
+}
+
+// A hand that presses Push on a row wobbles a few pixels before it lets go: that is a click on
+// the button, never a drag of the revision's folder out of the application.
+TEST_F (RowCommands, APressThatWobblesStaysAClickAndOnlyAClearMoveDragsTheFolderOut)
+{
+    const auto copy = s.folder ("Copy");
+    copy.createDirectory();
+    exec ("INSERT INTO TRACKEDBRANCHES VALUES (70, 2, '" + copy.getFullPathName().toStdString() + "', 'h', 702, '', 0);");
+    ASSERT_NO_FATAL_FAILURE (open (7));
+    auto& tree = list->getTreeView();
+    auto* tracked = child (*master(), "r702");
+    auto* row = component (tracked);
+    ASSERT_NE (row, nullptr);
+    auto* push = row->getActionButton();
+    ASSERT_NE (push, nullptr);
+    ASSERT_TRUE (push->isShowing());
+
+    const auto pressed = push->getLocalBounds().getCentre();
+    const auto rowLine = tracked->getItemPosition (true).withHeight (tracked->getItemHeight()).getCentre();
+    struct Case { const char* what; juce::Component* on; juce::Point<int> from, to; bool drags; };
+    const std::vector<Case> cases {
+        { "Push pressed, moved 5 px",                     push, pressed, pressed + juce::Point<int> (5, 0), false },
+        { "Push pressed, moved 7 px",                     push, pressed, pressed + juce::Point<int> (0, 7), false },
+        { "Push pressed, moved 12 px along the button",   push, pressed, pressed + juce::Point<int> (12, 0), false },
+        { "Push pressed, let go 3 px beyond its edge",    push, pressed, { pressed.x, push->getHeight() + 3 }, false },
+        { "Push pressed, carried clearly off it",         push, pressed, { pressed.x, push->getHeight() + 20 }, true },
+        { "the row pressed, moved 6 px",                  &tree, rowLine, rowLine + juce::Point<int> (6, 0), false },
+        { "the row pressed, carried 12 px",               &tree, rowLine, rowLine + juce::Point<int> (12, 0), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        drags.clear();
+        list->mouseDrag (movedEvent (*c.on, c.from, c.to));
+        list->mouseUp (movedEvent (*c.on, c.from, c.to));
+        EXPECT_EQ (drags.size(), c.drags ? 1 : 0) << c.what;
+    }
 }
 
 TEST (SortByDate, OrdersEachProgramNewestFirstAndLeavesOtherRowsInPlace)

@@ -522,15 +522,12 @@ void KVAudioInfoView::refreshTree()
 //==============================================================================
 void KVAudioInfoView::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! e.mouseWasDraggedSinceMouseDown() || dragStarted)
-        return;
-
-    const auto offset = e.getPosition() - e.getMouseDownPosition();
-    if ((int) std::sqrt ((double) offset.x * offset.x + (double) offset.y * offset.y) < 10)
+    if (dragStarted || ! ProjectTreeViewItem::movedFarEnoughToDrag (e))
         return;
 
     dragStarted = true;
-    ProjectTreeViewItem::dragRevisionFolderOut (treeView, e.getEventRelativeTo (&treeView).getPosition().y);
+    // The pressed row's folder, wherever the pointer has gone since.
+    ProjectTreeViewItem::dragRevisionFolderOut (treeView, e.getEventRelativeTo (&treeView).getMouseDownPosition().y);
 }
 
 void KVAudioInfoView::mouseUp (const juce::MouseEvent&)
