@@ -132,16 +132,6 @@ namespace
             return child (parent, name);
         }
 
-        static juce::MouseEvent dragEvent (juce::Component& c, juce::Point<int> down, juce::Point<int> now)
-        {
-            const auto t = juce::Time::getCurrentTime();
-            return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), now.toFloat(),
-                                     juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                                     juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                     juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                     juce::MouseInputSource::defaultTiltY, &c, &c, t, down.toFloat(), t, 1, true);
-        }
-
         std::mutex revisionsLock;
         std::map<long long, std::string> revisions;
         Gate gate;
@@ -438,15 +428,15 @@ TEST_F (InfoPanel, ARevisionFolderDragsOutAfterTenPixelsOncePerPressWhenRegister
         leaf->revision = GenericProject (folder, 40, c.revisionId, 2, 400, "h");
         if (! c.folderThere)
             folder.deleteRecursively();
-        panel().mouseDrag (dragEvent (tree, { 100, y }, { 100, y + c.distance }));
+        panel().mouseDrag (movedEvent (tree, { 100, y }, { 100, y + c.distance }));
         EXPECT_EQ (drags.size(), c.drags) << c.revisionId << " " << c.distance;
         if (c.drags > 0)
         {
             EXPECT_EQ (drags[0], folder.getFullPathName() + "|copy");
-            panel().mouseDrag (dragEvent (tree, { 100, y }, { 100, y + c.distance + 5 }));   // the same press
+            panel().mouseDrag (movedEvent (tree, { 100, y }, { 100, y + c.distance + 5 }));   // the same press
             EXPECT_EQ (drags.size(), 1);
         }
-        panel().mouseUp (dragEvent (tree, { 100, y }, { 100, y }));
+        panel().mouseUp (movedEvent (tree, { 100, y }, { 100, y }));
     }
 }
 
