@@ -48,6 +48,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -389,22 +390,17 @@ int main (int argc, char** argv)
 
         // The day's work, done with the window shown; then it is closed to the icon again.
         showWindow();
-        if (scanWithTrackingOn (*app))
+        const std::pair<const char*, std::function<bool()>> work[] {
+            { "hidden, tracking on, after a scan:", [&] { return scanWithTrackingOn (*app); } },
+            { "hidden, after a pull:",              [] { return pullARevision(); } },
+            { "hidden, after a library sync:",      [] { return syncTheLibrary(); } },
+        };
+        for (const auto& [state, done] : work)
         {
+            if (! done())
+                continue;
             closeWindow();
-            note ("hidden, tracking on, after a scan:", false);
-            showWindow();
-        }
-        if (pullARevision())
-        {
-            closeWindow();
-            note ("hidden, after a pull:", false);
-            showWindow();
-        }
-        if (syncTheLibrary())
-        {
-            closeWindow();
-            note ("hidden, after a library sync:", false);
+            note (state, false);
             showWindow();
         }
 

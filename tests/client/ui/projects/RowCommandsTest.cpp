@@ -61,6 +61,15 @@ namespace
             return project != nullptr ? child (*project, "master") : nullptr;
         }
 
+        /** Revision 702 of branch 70 tracked in the folder "Copy", which exists; the folder. */
+        juce::File trackRevisionInCopy()
+        {
+            const auto copy = s.folder ("Copy");
+            copy.createDirectory();
+            exec ("INSERT INTO TRACKEDBRANCHES VALUES (70, 2, '" + copy.getFullPathName().toStdString() + "', 'h', 702, '', 0);");
+            return copy;
+        }
+
         static void closePopups()
         {
             auto& desktop = juce::Desktop::getInstance();
@@ -75,9 +84,7 @@ namespace
 
 TEST_F (RowCommands, TheThreeMenusAsTables)
 {
-    const auto copy = s.folder ("Copy");
-    copy.createDirectory();
-    exec ("INSERT INTO TRACKEDBRANCHES VALUES (70, 2, '" + copy.getFullPathName().toStdString() + "', 'h', 702, '', 0);");
+    trackRevisionInCopy();
     ASSERT_NO_FATAL_FAILURE (open (7));
 
     ASSERT_NE (master(), nullptr);
@@ -171,9 +178,8 @@ TEST_F (RowCommands, PullsLandInThePullFolderAsProjectBranchProgramOrAreRefused)
 
 TEST_F (RowCommands, APushOfAMissingOrEmptyFolderIsRefused)
 {
-    const auto copy = s.folder ("Copy");
+    const auto copy = trackRevisionInCopy();
     copy.getChildFile ("a/b").createDirectory();
-    exec ("INSERT INTO TRACKEDBRANCHES VALUES (70, 2, '" + copy.getFullPathName().toStdString() + "', 'h', 702, '', 0);");
     ASSERT_NO_FATAL_FAILURE (open (7));
     ASSERT_NE (master(), nullptr);
     auto* row = component (child (*master(), "r702"));
@@ -259,9 +265,7 @@ TEST_F (RowCommands, RightsOnlyForTheOwnerAndPullRequestsToOneUser)
 
 TEST_F (RowCommands, ARevisionFolderDragsOutOncePerPress)
 {
-    const auto copy = s.folder ("Copy");
-    copy.createDirectory();
-    exec ("INSERT INTO TRACKEDBRANCHES VALUES (70, 2, '" + copy.getFullPathName().toStdString() + "', 'h', 702, '', 0);");
+    const auto copy = trackRevisionInCopy();
     ASSERT_NO_FATAL_FAILURE (open (7));
     auto& tree = list->getTreeView();
     ASSERT_NE (master(), nullptr);
@@ -303,9 +307,7 @@ TEST_F (RowCommands, ARevisionFolderDragsOutOncePerPress)
 // the button, never a drag of the revision's folder out of the application.
 TEST_F (RowCommands, APressThatWobblesStaysAClickAndOnlyAClearMoveDragsTheFolderOut)
 {
-    const auto copy = s.folder ("Copy");
-    copy.createDirectory();
-    exec ("INSERT INTO TRACKEDBRANCHES VALUES (70, 2, '" + copy.getFullPathName().toStdString() + "', 'h', 702, '', 0);");
+    trackRevisionInCopy();
     ASSERT_NO_FATAL_FAILURE (open (7));
     auto& tree = list->getTreeView();
     auto* tracked = child (*master(), "r702");
