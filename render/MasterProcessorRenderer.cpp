@@ -5,18 +5,32 @@
 #include "render/WorkerProcessCoordinator.h"
 
 //==============================================================================
+namespace
+{
+    std::atomic<int> renderBoundMs { 120000 };
+}
+
+void MasterProcessorRenderer::setRenderBound (int milliseconds) noexcept   { renderBoundMs = milliseconds; }
+
+//==============================================================================
 class MasterProcessorRenderer::RenderMasterProcess : private WorkerProcessCoordinator::Handler,
-                                                     private juce::AsyncUpdater
+                                                     private juce::AsyncUpdater,
+                                                     private juce::Timer
 {
 public:
     explicit RenderMasterProcess (MasterProcessorRenderer& o) : owner (o) {}
 
     ~RenderMasterProcess() override
     {
+        stopTimer();
         // Sends the child its kill message and closes the link; the reaper has the child.
         coordinator.killWorkerProcess();
         cancelPendingUpdate();
     }
+
+    /** A child that answers its pings but never finishes (a hosted plug-in that hangs in its
+        render) is given up on after the bound, as if it had ended without a preview. */
+    void startBound()   { startTimer (renderBoundMs.load()); }
 
     juce::ListenerList<MasterProcessorRendererListener> listeners;
     WorkerProcessCoordinator coordinator { *this };
@@ -35,8 +49,15 @@ private:
         triggerAsyncUpdate();
     }
 
+    void timerCallback() override
+    {
+        stopTimer();
+        triggerAsyncUpdate();
+    }
+
     void handleAsyncUpdate() override
     {
+        stopTimer();
         listeners.call ([] (MasterProcessorRendererListener& l) { l.renderingFinished(); });
         owner.removeAndDelete (this);
     }
@@ -88,6 +109,7 @@ bool MasterProcessorRenderer::launchChildProcessAndRender (const QuietforgeIPCMe
         return false;
 
     process->listeners.call ([] (MasterProcessorRendererListener& l) { l.renderingStarted(); });
+    process->startBound();
     running.add (process.release());
     return true;
 }

@@ -3,9 +3,9 @@
 // The plug-in side of preview rendering: one render process per request. The launcher starts
 // the installed "Quietforge" with the child-process id, sends it the request, and tells the
 // request's listener on the message thread when rendering has started and when it has ended
-// (the reply "finish_" or a lost link, whichever comes first, once). The program's reaper holds
-// each render process from its start: once the launcher lets go of one (its link closed), it
-// has a while to end by itself before it is killed.
+// (the reply "finish_", a lost link or the render's bound, whichever comes first, once). The
+// program's reaper holds each render process from its start: once the launcher lets go of one
+// (its link closed), it has a while to end by itself before it is killed.
 
 #include "render/QuietforgeIPCMessage.h"
 
@@ -41,6 +41,10 @@ public:
 
     /** Render processes let go of and not yet waited for. */
     int getNumEnding() const;
+
+    /** How long a render may take before it is given up on (120 s; tests shorten it): its
+        listener hears the end, and the process is let go of like a finished one. */
+    static void setRenderBound (int milliseconds) noexcept;
 
     /** The executable this launcher starts (it may not exist). */
     static juce::File getExecutable();

@@ -81,7 +81,7 @@ namespace
     Registered<IpcClientContacts> contacts;
 
     std::atomic<int> launchTries { 15 }, launchConnectMs { 2000 }, launchPauseMs { 1000 };
-    std::atomic<int> firstUserRecordWaitMs { 15000 };
+    std::atomic<int> firstUserRecordWaitMs { 15000 }, libraryWaitMs { 15000 };
 
     constexpr size_t userIdOffset = 0, userNameOffset = 4, passwordOffset = 260, mainUserOffset = 516;
     constexpr size_t userTextFieldSize = 256;
@@ -126,6 +126,11 @@ void IpcClient::setFirstUserRecordWait (int ms) noexcept
     firstUserRecordWaitMs = ms;
 }
 
+void IpcClient::setLibraryWait (int ms) noexcept
+{
+    libraryWaitMs = ms;
+}
+
 void IpcClient::setCatalogue (IpcClientCatalogue* c)   { catalogue.set (c); }
 void IpcClient::setContacts (IpcClientContacts* c)     { contacts.set (c); }
 
@@ -149,35 +154,32 @@ void IpcClient::run()
 {
     const int run = ++runCount;
 
-    if (! online.load() && connectToSocket ("127.0.0.1", serverPort.load(), connectTimeoutMs))
-    {
-        online.store (true);
+    if (online.load())
         return;
+
+    // Something of the user's may already listen on the link's port before anyone asked: a
+    // running desktop client, one that hangs or waits at its login window, or another program.
+    bool connected = connectToSocket ("127.0.0.1", serverPort.load(), connectTimeoutMs);
+    bool froze = false;
+
+    if (! connected)
+    {
+        if (run != 1 && ! openClient.load())
+            return;
+
+        bool autoLogin = false;
+        if (! openClient.load())
+            catalogue.use ([&] (IpcClientCatalogue& c) { autoLogin = c.isAutoLogin(); });
+
+        froze = (openClient.load() || autoLogin) && openClientApp (connected);
+        openClient.store (false);
     }
 
-    if (online.load() || (run != 1 && ! openClient.load()))
-        return;
-
-    bool autoLogin = false;
-    if (! openClient.load())
-        catalogue.use ([&] (IpcClientCatalogue& c) { autoLogin = c.isAutoLogin(); });
-
-    const bool froze = (openClient.load() || autoLogin) && openClientApp();
-
-    openClient.store (false);
-
-    if (froze && online.load())
+    // A connection this procedure made is waited on, on whichever road it came; one lost at
+    // once has been handled by connectionLost.
+    if (connected)
     {
-        // Whatever took the connection has not said who is signed in: a desktop client that
-        // hangs after accepting, or another program of this user on the link's port. The
-        // windows take clicks again and the catalogue works from the database; the connection
-        // stays, so a user record that comes later still signs the plug-in in.
-        if (! waitForFirstUserRecord())
-        {
-            listener.linkUnfreezeWindows();
-            postOfflineNotice();
-            catalogue.use ([] (IpcClientCatalogue& c) { c.localOnly(); });
-        }
+        awaitTheDesktop (froze);
         return;
     }
 
@@ -195,7 +197,27 @@ void IpcClient::run()
     }
 }
 
-bool IpcClient::openClientApp()
+void IpcClient::awaitTheDesktop (bool froze)
+{
+    // Whatever took the connection must say who is signed in, and then send the library the
+    // plug-in asks for. A desktop client that hangs after accepting, one that sits at its login
+    // window or has no library to give, or another program of this user on the link's port
+    // may do neither: after each bound the windows take clicks again and the catalogue works
+    // from the database. The connection stays, so a user record or a library that comes later
+    // still signs the plug-in in and fills the catalogue.
+    if (! waitForDesktop (userRecordCame, firstUserRecordWaitMs.load()))
+    {
+        if (froze)
+            listener.linkUnfreezeWindows();
+        goOfflineOnTheConnection (userRecordCame);
+        return;
+    }
+
+    if (! waitForDesktop (libraryCame, libraryWaitMs.load()))
+        goOfflineOnTheConnection (libraryCame);
+}
+
+bool IpcClient::openClientApp (bool& connected)
 {
     juce::StringArray arguments { "-h", "true" };
 
@@ -207,15 +229,13 @@ bool IpcClient::openClientApp()
         return false;
 
     listener.linkFreezeWindows ("Connecting to Korvanthell ZOR...");
-    userRecordCame.store (false);
 
     for (int i = 0; i < launchTries.load() && ! threadShouldExit(); ++i)
     {
-        if (connectToSocket ("127.0.0.1", serverPort.load(), launchConnectMs.load()))
-        {
-            online.store (true);
+        // The connection's own callbacks keep the connected flag: a peer that accepts and
+        // hangs up at once has already been counted lost when this returns.
+        if ((connected = connectToSocket ("127.0.0.1", serverPort.load(), launchConnectMs.load())))
             break;
-        }
 
         wait (launchPauseMs.load());
     }
@@ -223,12 +243,12 @@ bool IpcClient::openClientApp()
     return true;
 }
 
-bool IpcClient::waitForFirstUserRecord()
+bool IpcClient::waitForDesktop (const std::atomic<bool>& came, int boundMs)
 {
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + firstUserRecordWaitMs.load();
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + boundMs;
 
-    // A user record, the connection's loss and the thread's end each wake the wait.
-    while (! userRecordCame.load() && online.load() && ! threadShouldExit())
+    // What is waited for, the connection's loss and the thread's end each wake the wait.
+    while (! came.load() && online.load() && ! threadShouldExit())
     {
         const auto left = deadline - juce::Time::getMillisecondCounterHiRes();
         if (left <= 0)
@@ -240,6 +260,37 @@ bool IpcClient::waitForFirstUserRecord()
     return true;
 }
 
+void IpcClient::goOfflineOnTheConnection (const std::atomic<bool>& awaited)
+{
+    bool post = false;
+    {
+        // Against a record that comes just now: it either counts, or finds the bound run out
+        // and signs the plug-in in after it.
+        const std::lock_guard<std::mutex> guard (answerLock);
+        if (awaited.load() || ! online.load())
+            return;
+
+        boundRanOut.store (true);
+        post = ! offlineNoticePosted.exchange (true);
+    }
+
+    if (post)
+        KVNotificationCenter::displayMessage (noticeTitle, offlineText, {}, 0);
+
+    catalogue.use ([] (IpcClientCatalogue& c) { c.localOnly(); });
+}
+
+void IpcClient::desktopAnswered (std::atomic<bool>& what)
+{
+    {
+        // The plug-in is no longer without the desktop client: a later loss tells the user again.
+        const std::lock_guard<std::mutex> guard (answerLock);
+        what.store (true);
+        offlineNoticePosted.store (false);
+    }
+    notify();
+}
+
 void IpcClient::postOfflineNotice()
 {
     // One notice for each time the plug-in finds itself without the desktop client.
@@ -249,6 +300,11 @@ void IpcClient::postOfflineNotice()
 
 void IpcClient::connectionMade()
 {
+    // Before the connection's reader starts: nothing of this connection has come yet.
+    userRecordCame.store (false);
+    libraryCame.store (false);
+    signedIn.store (false);
+    boundRanOut.store (false);
     online.store (true);
     offlineNoticePosted.store (false);
 
@@ -343,8 +399,13 @@ bool IpcClient::fileCatalogueRecord (const juce::MemoryBlock& message)
         return true;
     }
 
-    if (fileBulk<IpcCommon::PresetData> (message, numOfPresets, [] (auto* r, size_t n) { catalogue.use ([&] (IpcClientCatalogue& c) { c.setMultPresets (r, n); }); })
-        || fileBulk<IpcCommon::TagData> (message, numOfTags, [] (auto* r, size_t n) { catalogue.use ([&] (IpcClientCatalogue& c) { c.setMultTags (r, n); }); }))
+    if (fileBulk<IpcCommon::PresetData> (message, numOfPresets, [] (auto* r, size_t n) { catalogue.use ([&] (IpcClientCatalogue& c) { c.setMultPresets (r, n); }); }))
+    {
+        desktopAnswered (libraryCame);
+        return true;
+    }
+
+    if (fileBulk<IpcCommon::TagData> (message, numOfTags, [] (auto* r, size_t n) { catalogue.use ([&] (IpcClientCatalogue& c) { c.setMultTags (r, n); }); }))
         return true;
 
     if (size == sizeof (IpcCommon::KitData))
@@ -432,14 +493,25 @@ std::optional<UserInfo> IpcClient::readUserRecord (const juce::MemoryBlock& reco
 void IpcClient::handleUserRecord (const juce::MemoryBlock& record)
 {
     listener.linkUnfreezeWindows();
-    userRecordCame.store (true);
-    notify();
 
-    if (const auto info = readUserRecord (record))
+    const auto info = readUserRecord (record);
+    if (! info)
     {
-        listener.linkUserChanged (*info);
-        askForPresets();
+        // A record without a user ends the freeze, but signs nobody in and asks for nothing.
+        userRecordCame.store (true);
+        notify();
+        return;
     }
+
+    listener.linkUserChanged (*info);
+    signedIn.store (true);
+    desktopAnswered (userRecordCame);
+
+    // After the bound the views hid what only the desktop could fetch; they show it again.
+    if (boundRanOut.load())
+        catalogue.use ([] (IpcClientCatalogue& c) { c.setReady (true); });
+
+    askForPresets();
 }
 
 //==============================================================================

@@ -18,6 +18,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <mutex>
 #include <optional>
 
 class KVMediaLibFile;
@@ -59,11 +60,16 @@ public:
         shorten them). */
     static void setLaunchRetries (int tries, int connectTimeoutMs, int pauseMs) noexcept;
 
-    /** How long the windows stay frozen after a started desktop client took the connection,
-        waiting for its first user record (15 s, the tries' budget; tests shorten it). After it
-        the plug-in works offline and keeps the connection: a record that comes later still
-        signs it in. */
+    /** How long a connection this client made waits for its first user record (15 s, the
+        tries' budget; tests shorten it); the windows stay frozen meanwhile only when the
+        plug-in started the desktop client for it. After it the plug-in works offline and
+        keeps the connection: a record that comes later still signs it in. */
     static void setFirstUserRecordWait (int ms) noexcept;
+
+    /** How long a connection that has signed the plug-in in is given to send the library the
+        plug-in asks for (15 s; tests shorten it). After it the catalogue comes from the
+        database; a library that comes later still fills it. */
+    static void setLibraryWait (int ms) noexcept;
 
     /** Where the catalogue's records and the contacts go; the catalogue and the contacts list
         register themselves when they are made (null: such records are dropped). Clearing one
@@ -75,6 +81,11 @@ public:
     /** True from the moment the connection is made (and whenever a record arrives) until it
         is lost. */
     bool isOnline() const noexcept                  { return online.load(); }
+
+    /** Connected, and the desktop has either signed the plug-in in or is still within its
+        bound to do so. A connection that has said nothing for the bound is treated as no
+        link by what asks the desktop for files, until a user record comes. */
+    bool isAnswering() const noexcept               { return online.load() && (signedIn.load() || ! boundRanOut.load()); }
 
     /** The desktop's number of running library tasks, as its last status record said. */
     int getRunningTasks() const noexcept            { return runningTasks.load(); }
@@ -130,18 +141,29 @@ private:
     void handleUserRecord (const juce::MemoryBlock& record);
     bool fileCatalogueRecord (const juce::MemoryBlock& message);
     /** Starts the desktop client and, while the link is down, freezes the windows and waits
-        for the client to listen; true when it froze them. */
-    bool openClientApp();
-    /** After openClientApp connected: waits for the first user record, the connection's loss
-        or the thread's end; false when the time ran out with the connection still silent. */
-    bool waitForFirstUserRecord();
+        for the client to listen; true when it froze them. connected tells whether one of its
+        tries made the connection. */
+    bool openClientApp (bool& connected);
+    /** After a connection this thread made: waits for the user record and then for the
+        library, each within its bound; lifts the freeze it made when the first runs out. */
+    void awaitTheDesktop (bool froze);
+    /** Waits until came is set, the connection is lost or the thread is told to end; false
+        when the time ran out with the connection still there and nothing come. */
+    bool waitForDesktop (const std::atomic<bool>& came, int boundMs);
+    /** A bound ran out on a live connection: the offline notice and the database's catalogue,
+        unless what was awaited came meanwhile. */
+    void goOfflineOnTheConnection (const std::atomic<bool>& awaited);
+    /** A user record or the library came: sets the flag and wakes the wait. */
+    void desktopAnswered (std::atomic<bool>& what);
     void postOfflineNotice();
     bool send (const juce::MemoryBlock& message)     { return sendMessage (message); }
 
     IpcClientListener& listener;
     std::atomic<bool> online { false };
     std::atomic<bool> offlineNoticePosted { false };
-    std::atomic<bool> userRecordCame { false };
+    std::atomic<bool> userRecordCame { false }, libraryCame { false };
+    std::atomic<bool> signedIn { false }, boundRanOut { false };
+    std::mutex answerLock;   // a bound running out against a record coming
     std::atomic<int> runCount { 0 };
     std::atomic<int> runningTasks { 0 };
 

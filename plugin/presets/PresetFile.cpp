@@ -1,6 +1,8 @@
 #include "plugin/presets/PresetFile.h"
 
 #include "plugin/presets/IpcClient.h"
+#include "plugin/presets/PresetTaskWatch.h"
+#include "platform/KVNotificationCenter.h"
 
 PresetFile::PluginInfo PresetFile::PluginInfo::fromDescription (const juce::PluginDescription& d)
 {
@@ -198,6 +200,16 @@ PresetFile::Score PresetFile::calculateScores (const juce::PluginDescription* in
 }
 
 //==============================================================================
+namespace
+{
+    std::atomic<int> taskBoundMs { 120000 };
+
+    const char* const taskNoticeTitle = "Korvanthell plugins";
+}
+
+void PresetFile::setTaskBound (int milliseconds) noexcept   { taskBoundMs = milliseconds; }
+int PresetFile::getTaskBound() noexcept                     { return taskBoundMs.load(); }
+
 bool PresetFile::downloadPreset()
 {
     if (GetItemAsFile (false).existsAsFile())
@@ -206,23 +218,85 @@ bool PresetFile::downloadPreset()
     auto* manager = PluginsManager::getInstanceWithoutCreating();
     auto* client = manager != nullptr ? manager->getInterProcessConnection() : nullptr;
 
-    if (client == nullptr || ! client->isOnline())
+    // A link that has said nothing for its bound downloads nothing either.
+    if (client == nullptr || ! client->isAnswering())
         return false;
 
-    manager->addListener (this);
-    if (getTaskProgress() != 0.01)
-        setTaskProgress (0.01);
+    beginTask (Task::download);
 
     // The desktop application answers with the download-finished record for this id, which
     // the plug-in manager hands to its listeners.
-    return client->downloadPreset (getID(), true);
+    if (client->downloadPreset (getID(), true))
+        return true;
+
+    // Not sent: the link has just gone, and its loss is reported anyway.
+    finishTask();
+    return false;
 }
 
 void PresetFile::deletePresetStarted()
 {
-    PluginsManager::removeListener (this);
+    beginTask (Task::deletion);
+}
+
+void PresetFile::deletionFinished()
+{
+    if (task.load() == Task::deletion)
+        finishTask();
+}
+
+void PresetFile::beginTask (Task kind)
+{
+    // The row hears the desktop's progress and the link's loss while the task is under way.
+    if (auto* manager = PluginsManager::getInstanceWithoutCreating())
+        manager->addListener (this);
+
+    taskHeardAt = juce::Time::getMillisecondCounterHiRes();
+    task = kind;
+
     if (getTaskProgress() != 0.01)
         setTaskProgress (0.01);
+
+    PresetTaskWatch::watch (weak_from_this());
+}
+
+void PresetFile::finishTask()
+{
+    task = Task::none;
+    PluginsManager::removeListener (this);
+
+    if (getTaskProgress() != 0.0)
+        setTaskProgress (0.0);
+}
+
+void PresetFile::abandonTask (const juce::String& reason)
+{
+    const auto kind = task.exchange (Task::none);
+    if (kind == Task::none)
+        return;
+
+    finishTask();
+
+    const auto name = getName (false).isNotEmpty() ? getName (false) : GetItemAsFile (false).getFileName();
+    const auto what = kind == Task::download ? " was not downloaded: " : " was not deleted: ";
+    KVNotificationCenter::displayMessage (taskNoticeTitle, "\"" + name + "\"" + what + reason, {}, 0);
+}
+
+bool PresetFile::endTaskIfSilent()
+{
+    if (task.load() == Task::none)
+        return false;
+
+    if (juce::Time::getMillisecondCounterHiRes() - taskHeardAt.load() < taskBoundMs.load())
+        return true;
+
+    abandonTask ("Korvanthell ZOR did not answer.");
+    return false;
+}
+
+void PresetFile::connectionLost()
+{
+    abandonTask ("the link to Korvanthell ZOR was lost.");
 }
 
 void PresetFile::setTaskProgress (double progress)
@@ -233,17 +307,17 @@ void PresetFile::setTaskProgress (double progress)
 
 void PresetFile::downloadFinished (int finishedId)
 {
-    if (finishedId != getID())
-        return;
-
-    PluginsManager::removeListener (this);
-    if (getTaskProgress() != 0.0)
-        setTaskProgress (0.0);
+    if (finishedId == getID())
+        finishTask();
 }
 
 void PresetFile::progressChanged (int progressId, double fraction)
 {
-    if (progressId == getID() && fraction != getTaskProgress())
+    if (progressId != getID())
+        return;
+
+    taskHeardAt = juce::Time::getMillisecondCounterHiRes();
+    if (fraction != getTaskProgress())
         setTaskProgress (fraction);
 }
 

@@ -17,7 +17,8 @@
 #include <memory>
 
 class PresetFile : public KVMediaLibFile,
-                   public PluginsManager::Listener
+                   public PluginsManager::Listener,
+                   public std::enable_shared_from_this<PresetFile>
 {
 public:
     /** The id of a record the library has not numbered yet. */
@@ -78,9 +79,10 @@ public:
     bool isValidID() const noexcept                 { return getID() > 0; }
     bool isBeingAdded() const noexcept              { return beingAdded.load(); }
 
-    /** True when the file is here. Otherwise, while the desktop link is connected, asks the
+    /** True when the file is here. Otherwise, while the desktop link answers, asks the
         desktop application to download the item (progress 0.01 until it ends) and answers
-        whether the request went out; offline, false. */
+        whether the request went out; offline, or on a link that has said nothing for its
+        bound, false. */
     bool downloadPreset();
 
     /** 0 idle, 0.01 when a download has been asked for, then the link's progress. */
@@ -89,21 +91,49 @@ public:
     /** A deletion of the file has been asked of the desktop application. */
     void deletePresetStarted();
 
+    /** A download or deletion asked of the desktop has not ended yet. */
+    bool isTaskUnderWay() const noexcept            { return task.load() != Task::none; }
+
+    /** The desktop has deleted the file: the deletion is over. */
+    void deletionFinished();
+
+    /** A download or deletion asked of the desktop ends when the desktop reports its end,
+        when the link is lost, or when the desktop has reported nothing of it for this long
+        (120 s, as long as the automatic download waits; tests shorten it). An ended task
+        gives the row back its normal state and tells the user. */
+    static void setTaskBound (int milliseconds) noexcept;
+    static int getTaskBound() noexcept;
+
+    /** Message thread: ends the task when the desktop has said nothing of it for the bound;
+        false when no task is under way any more. */
+    bool endTaskIfSilent();
+
     void addListener (Listener* listener)           { listeners.add (listener); }
     void removeListener (Listener* listener)        { listeners.remove (listener); }
 
     // PluginsManager::Listener, on the message thread.
     void downloadFinished (int id) override;
     void progressChanged (int id, double fraction) override;
+    void connectionLost() override;
 
     void notifyPlayerStateChanged (KVMediaLibFile*) override;
 
 private:
+    enum class Task { none, download, deletion };
+
     void setTaskProgress (double progress);
+    /** A task goes out to the desktop: the row spins and the bound starts. */
+    void beginTask (Task kind);
+    /** The task is over (reported, refused or given up on): the row is idle again. */
+    void finishTask();
+    /** The task was given up on: the row is idle again and the user hears why. */
+    void abandonTask (const juce::String& reason);
 
     mutable juce::CriticalSection pluginLock;
     juce::Array<PluginInfo> plugins;
     std::atomic<double> taskProgress { 0.0 };
+    std::atomic<Task> task { Task::none };
+    std::atomic<double> taskHeardAt { 0.0 };    // when the desktop last said something of it
     std::atomic<bool> beingAdded { false };
     AsyncListenerList<Listener> listeners;
 

@@ -319,9 +319,9 @@ void PresetsTracker::setMultKits (const IpcCommon::KitData* records, size_t coun
 
 bool PresetsTracker::deletePreset (const juce::String& path, int id)
 {
+    Record removed;
     {
         const juce::ScopedLock sl (listLock);
-        bool removed = false;
 
         for (auto* list : { &instrumentGroup.own, &channelPresetGroup.own, &pluginPresetGroup.own })
         {
@@ -332,16 +332,18 @@ bool PresetsTracker::deletePreset (const juce::String& path, int id)
 
             if (found != list->end())
             {
+                removed = *found;
                 list->erase (found);
-                removed = true;
                 break;
             }
         }
 
-        if (! removed)
+        if (removed == nullptr)
             return false;
     }
 
+    // The deletion the user asked for is over: its row stops waiting.
+    removed->deletionFinished();
     notifyPresetsChanged();
     return true;
 }

@@ -203,6 +203,29 @@ TEST_F (RenderFixture, ChildrenThatEndedHostThreadsLeftBehindAreNotTakenForRende
     EXPECT_EQ (renders.countLeft(), 0);
 }
 
+// A render that outlasts its bound (ten minutes of notes against a twentieth of a second here; a
+// hosted plug-in that hangs in its render in life) is given up on: the record hears its end
+// without a preview, the person is told that the preview was not rendered, and the render
+// process does not run on.
+TEST_F (RenderFixture, ARenderThatOutlastsItsBoundIsGivenUpOnAndItsProcessEnds)
+{
+    const juce::ScopeGuard restore { [] { MasterProcessorRenderer::setRenderBound (120000); } };
+    MasterProcessorRenderer::setRenderBound (50);
+
+    RenderProcesses renders;
+    auto sampler = makeSampler();
+    auto& previews = *sampler->getPreviewRenderer();
+    previews.importMidiFiles ({ rendertest::writeMidiFile (sandbox.folder / "midi/Long.mid", 480, 0.0, 1200.0) });
+
+    ASSERT_TRUE (sampler->renderPreview());
+    ASSERT_EQ (renders.noteRunning(), 1);
+    ASSERT_TRUE (waitForEnd());
+    EXPECT_EQ (previews.getLauncher().getNumRunning(), 0);
+    EXPECT_EQ (record->previewAtFinish, juce::File());
+    EXPECT_EQ (sampler->takeNotice().title, "Preview not rendered");
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return renders.countLeft() == 0; }, 30000)) << "the render process ran on";
+}
+
 TEST_F (RenderFixture, ASamplerPreviewIsRenderedBesideTheInstrumentAndTheRecordHearsItsStartAndEnd)
 {
     auto sampler = makeSampler();

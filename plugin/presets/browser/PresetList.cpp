@@ -1,6 +1,7 @@
 #include "plugin/presets/browser/PresetList.h"
 
 #include "plugin/host/PluginsManager.h"
+#include "plugin/presets/IpcClient.h"
 #include "plugin/presets/PluginPresetManager.h"
 #include "plugin/presets/browser/PluginListBoxModel.h"
 #include "plugin/presets/browser/PresetComponent.h"
@@ -287,8 +288,11 @@ void PresetList::selectionChanged()
     }
     placeholder->setVisible (false);
 
+    // A link that has said nothing for its bound is no link here: rows whose files are not on
+    // disk are not offered, since nobody would download them.
     auto* manager = PluginsManager::getInstanceWithoutCreating();
-    const bool effectiveLocalOnly = localOnly || manager == nullptr || ! manager->isClientOnline();
+    auto* client = manager != nullptr ? manager->getInterProcessConnection() : nullptr;
+    const bool effectiveLocalOnly = localOnly || client == nullptr || ! client->isAnswering();
 
     auto tags = tagsPanel->getSelectedTags();
     const auto subBank = getSubBankChoice (mode);

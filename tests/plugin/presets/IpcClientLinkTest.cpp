@@ -221,4 +221,34 @@ TEST_F (DesktopLink, ACatalogueIsDeletedOnlyAfterTheLinkHasLeftIt)
     EXPECT_TRUE (waitFor ([&] { return events.lost.load() == 1; }));
 }
 
+// A peer that accepts and hangs up at once (another program on the link's port, a client that is
+// just ending) leaves the link offline, in whatever order the connecting thread and the
+// connection's reader get there: a later start then tries again instead of returning at once.
+TEST_F (DesktopLink, APeerThatAcceptsAndHangsUpAtOnceLeavesTheLinkOffline)
+{
+    ASSERT_TRUE (desktop.isListening());
+    IpcClient::setServerPort (desktop.getPort());
+    const juce::ScopeGuard port { [] { IpcClient::setServerPort (IpcClient::defaultPort); } };
+
+    std::atomic<bool> stop { false };
+    std::thread hangingUp ([&]
+    {
+        while (! stop.load())
+            kvtest::RawLinkSocket (desktop.accept (50)).close();
+    });
+
+    RecordingClient client (events);
+    for (int round = 1; round <= 200 && ! ::testing::Test::HasFailure(); ++round)
+    {
+        client.startConnecting();
+        ASSERT_TRUE (client.waitForConnecting (10000)) << "round " << round;
+        EXPECT_TRUE (waitFor ([&] { return events.lost.load() == round; })) << "round " << round;
+        EXPECT_FALSE (client.isOnline()) << "round " << round;
+    }
+
+    stop = true;
+    hangingUp.join();
+    EXPECT_EQ (client.getRunCount(), events.made.load());
+}
+
 } // namespace IpcClientLinkTestFile

@@ -4,6 +4,7 @@
 
 #include "plugin/presets/PresetFileMenu.h"
 #include "support/plugin/LinkSession.h"
+#include "support/RecordedNotices.h"
 
 #include <gtest/gtest.h>
 
@@ -247,6 +248,98 @@ TEST_F (PresetMenu, AnOwnLinkedFileIsDeletedByTheDesktop)
     EXPECT_EQ (intAt (*frame, 1076), 15);
     EXPECT_DOUBLE_EQ (r->getTaskProgress(), 0.01);
     EXPECT_TRUE (file.existsAsFile());   // the desktop's library service deletes it
+}
+
+// A deletion asked of the desktop ends when the desktop confirms it, when the link goes, or when
+// the desktop has said nothing of it for the bound; the file stays and the person is told.
+TEST_F (PresetMenu, ADeletionTheDesktopDoesNotConfirmEndsWithANotice)
+{
+    struct Case { const char* what; int confirmWith; bool closeTheLink; juce::String notice; };
+    const Case cases[] = {
+        { "confirmed", 1080, false, {} },
+        { "the link goes", 0, true, "Korvanthell plugins|\"Linked.sound\" was not deleted: the link to Korvanthell ZOR was lost." },
+        { "the desktop never answers", 0, false, "Korvanthell plugins|\"Linked.sound\" was not deleted: Korvanthell ZOR did not answer." },
+    };
+
+    const juce::ScopeGuard restore { [] { PresetFile::setTaskBound (120000); } };
+    PresetFile::setTaskBound (600);
+    dialogs.agree = true;
+
+    // The losses of the link as the plug-in's views hear them: each round's has reached them
+    // before the next round starts.
+    struct Losses : public PluginsManager::Listener
+    {
+        void connectionLost() override   { ++count; }
+        int count = 0;
+    } losses;
+    session.manager->addListener (&losses);
+    const juce::ScopeGuard leave { [&losses] { PluginsManager::removeListener (&losses); } };
+
+    auto user = session.manager->getUserInfo();
+    user.id = 9;
+    user.nick = "demo";
+    session.manager->setUserInfo (user);
+
+    int round = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ++round;
+        kvtest::RecordedNotices notices;
+        ASSERT_TRUE (session.connect());
+        const auto file = libraryFolder().getChildFile ("Instruments/Linked.sound");
+        ASSERT_TRUE (file.getParentDirectory().createDirectory() && file.replaceWithText ("instrument"));
+
+        // The user's own instrument, as the library lists it.
+        IpcCommon::PresetData listed;
+        std::memset (&listed, 0, sizeof (listed));
+        listed.id = 15;
+        listed.ownerId = session.manager->getUserId();
+        IpcCommon::writeText (listed.path, file.getFullPathName());
+        IpcCommon::writeText (listed.name, file.getFileName());
+        IpcCommon::writeText (listed.pluginData, "null");
+        listed.previewId = -1;
+        PresetsTracker::getInstance()->setMultPresets (&listed, 1);
+        const auto r = PresetsTracker::getInstance()->getRecordWithId (15);
+        ASSERT_NE (r, nullptr);
+
+        PresetDeletion::deleteSound (r.get(), true);
+        const auto frame = session.peer->readFrame();
+        ASSERT_TRUE (frame && frame->size() == 1080u);
+        EXPECT_TRUE (r->isTaskUnderWay());
+
+        if (c.confirmWith != 0)
+        {
+            // The desktop's own record of the deleted file.
+            std::vector<char> deleted (1080, 0);
+            std::memcpy (deleted.data(), file.getFullPathName().toRawUTF8(), (size_t) file.getFullPathName().getNumBytesAsUTF8());
+            std::memcpy (deleted.data() + 1024, IpcCommon::deleteCommand, std::strlen (IpcCommon::deleteCommand));
+            std::memcpy (deleted.data() + 1076, &listed.id, 4);
+            ASSERT_TRUE (session.peer->sendFrame (deleted));
+        }
+        else if (c.closeTheLink)
+        {
+            session.peer->close();
+        }
+
+        ASSERT_TRUE (pumpUntil ([&] { return ! r->isTaskUnderWay(); }, 20000));
+        EXPECT_EQ (r->getTaskProgress(), 0.0);
+
+        if (c.notice.isEmpty())
+        {
+            // Long past the bound: nothing more is said of a confirmed deletion.
+            kvtest::pumpFor (1500);
+            EXPECT_TRUE (notices.all().isEmpty());
+        }
+        else
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return notices.all().contains (c.notice); })) << notices.all().joinIntoString ("\n");
+            EXPECT_TRUE (file.existsAsFile());
+        }
+
+        session.peer.reset();
+        ASSERT_TRUE (pumpUntil ([&] { return losses.count == round; }));
+    }
 }
 
 } // namespace PresetFileMenuTestFile

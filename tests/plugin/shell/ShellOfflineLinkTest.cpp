@@ -6,6 +6,8 @@
 #include "plugin/presets/DesktopClientLauncher.h"
 #include "plugin/presets/IpcClient.h"
 #include "plugin/presets/PresetsTracker.h"
+#include "plugin/presets/browser/PresetList.h"
+#include "plugin/presets/ui/widgets/KVViewForEmptyScreenComponent.h"
 #include "plugin/presets/db/DatabasePaths.h"
 #include "plugin/ui/editor/VirorovMainEditor.h"
 #include "plugin/ui/kit/EditorBars.h"
@@ -140,11 +142,13 @@ namespace
             PluginsManager::removeUIWindow (&otherWindow);
             IpcClient::setLaunchRetries (15, 2000, 1000);
             IpcClient::setFirstUserRecordWait (15000);
+            IpcClient::setLibraryWait (15000);
             IpcClient::setServerPort (IpcClient::defaultPort);
         }
 
         /** The main product folder's database as the desktop client leaves it: its tables, its
-            settings (automatic login on) and one instrument with a tag. */
+            settings (automatic login on), one instrument with a tag and one whose file only
+            the desktop client could fetch. */
         void writeDesktopDatabase()
         {
             const juce::File file (DatabasePaths::mainDatabase());
@@ -157,6 +161,8 @@ namespace
             const auto sql = "INSERT INTO TAGS VALUES (3, 'Strings', 'instrument', 7);"
                              "INSERT INTO MEDIA VALUES (11, '" + instrument.getFullPathName().replace ("'", "''")
                              + "', 'Cellos', 'file', 7, 4, '[]', 1, 0);"
+                             "INSERT INTO MEDIA VALUES (12, '" + missing.getFullPathName().replace ("'", "''")
+                             + "', 'Violins', 'file', 7, 3, '[]', 0, 0);"
                              "INSERT INTO MEDIATAGS VALUES (3, 11);";
             EXPECT_EQ (sqlite3_exec (db, sql.toRawUTF8(), nullptr, nullptr, nullptr), SQLITE_OK);
             sqlite3_close (db);
@@ -186,9 +192,49 @@ namespace
             return *dynamic_cast<KVVirorov::VirorovMainEditor*> (editor->getContent().getEditor());
         }
 
+        /** The editor's instrument browser showing the user's own instruments, as the person
+            picks "My presets" in its mode box. */
+        PresetList& myInstruments()
+        {
+            auto& browser = samplerEditor().getSidePanel();
+            browser.getModeComboBox().setSelectedId (PresetsTracker::own);
+            return browser;
+        }
+
+        /** The names the browser lists, in order. */
+        static juce::StringArray listed (PresetList& browser)
+        {
+            juce::StringArray names;
+            for (const auto& record : browser.getTree().getFilesToShow())
+                names.add (record->getName (false));
+            return names;
+        }
+
+        /** The stand-in desktop's end of the connection the plug-in made; the contacts request
+            the plug-in sends first is read. */
+        static std::unique_ptr<kvtest::RawLinkSocket> takeConnection (kvtest::RawLinkListener& listener)
+        {
+            auto peer = std::make_unique<kvtest::RawLinkSocket> (listener.accept (10000));
+            const auto contactsRequest = peer->get() >= 0 ? peer->readFrame() : std::nullopt;
+            EXPECT_TRUE (contactsRequest && contactsRequest->size() == 1644);
+            return peer;
+        }
+
+        static bool send (kvtest::RawLinkSocket& peer, const juce::MemoryBlock& record)
+        {
+            const auto* bytes = static_cast<const char*> (record.getData());
+            return peer.sendFrame (std::vector<char> (bytes, bytes + record.getSize()));
+        }
+
+        static bool signIn (kvtest::RawLinkSocket& peer)
+        {
+            return send (peer, IpcCommon::makeLoginRecord (7, "jdoe", "secret", true));
+        }
+
         kvtest::RecordedNotices notices;
         Sandbox sandbox;
         juce::File instrument { sandbox.instruments.getChildFile ("Cellos.sound") };
+        juce::File missing { sandbox.instruments.getChildFile ("Violins.sound") };
         // The desktop end's port: kept, but refusing connections until the test listens.
         kvtest::RawLinkListener desktop { "127.0.0.1", false };
         StandInClient standIn { sandbox.folder.get() };
@@ -316,6 +362,89 @@ TEST_F (OfflineAfterTheTries, ASilentConnectionEndsTheFreezeAfterItsBoundAndALat
     EXPECT_TRUE (pumpUntil ([] { return PluginsManager::getInstance()->getUserNick() == "jdoe"; }));
     EXPECT_EQ (standIn.timesStarted(), 1);
     EXPECT_EQ (notices.all(), juce::StringArray (offlineNotice));
+}
+
+
+// Something of the user's already listens on the link's port when the editor shows (a client
+// that hangs or sits at its login window, another program) and never says who is signed in:
+// the same bound holds as on the road where the plug-in starts the client, without a freeze.
+// The catalogue comes from the database and the browser offers only what is on disk; a late
+// user record signs the plug-in in, and a loss after it is told again.
+TEST_F (OfflineAfterTheTries, SomethingListeningBeforeTheEditorShowsIsWaitedForWithinTheBound)
+{
+    IpcClient::setFirstUserRecordWait (800);
+    ASSERT_TRUE (desktop.listen());
+    showEditor();
+
+    ASSERT_TRUE (pumpUntil ([this] { return notices.all().contains (offlineNotice); }, 20000));
+    EXPECT_TRUE (PluginsManager::getInstance()->isClientOnline());
+    EXPECT_EQ (standIn.timesStarted(), 0);
+    EXPECT_TRUE (otherWindow.events.isEmpty()) << otherWindow.events.joinIntoString ("|");
+
+    // The browser no longer reads "Loading Sound library": it lists the instrument on disk, not
+    // the one only the silent desktop could fetch.
+    auto& browser = myInstruments();
+    ASSERT_TRUE (pumpUntil ([&] { return ! browser.getPlaceholder().isVisible(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return listed (browser) == juce::StringArray ("Cellos"); }))
+        << listed (browser).joinIntoString (", ");
+
+    // The same connection, answered at last, signs the plug-in in; the rows it can fetch return.
+    auto peer = takeConnection (desktop);
+    ASSERT_TRUE (signIn (*peer));
+    EXPECT_TRUE (pumpUntil ([] { return PluginsManager::getInstance()->getUserNick() == "jdoe"; }));
+    EXPECT_TRUE (pumpUntil ([&] { return listed (browser) == juce::StringArray ("Cellos", "Violins"); }))
+        << listed (browser).joinIntoString (", ");
+
+    // Losing the link now is a new time without the desktop client: the person is told again.
+    peer->close();
+    ASSERT_TRUE (pumpUntil ([this] { return notices.all().size() == 2; }));
+    EXPECT_EQ (notices.all(), juce::StringArray (offlineNotice, offlineNotice));
+    EXPECT_FALSE (PluginsManager::getInstance()->isClientOnline());
+}
+
+// A desktop client that signs the plug-in in but never sends the library it is asked for: the
+// browser stops reading "Loading Sound library" after the bound and lists the database's
+// instruments; the library that comes at last still fills the catalogue.
+TEST_F (OfflineAfterTheTries, AClientThatSignsInButNeverSendsTheLibraryEndsTheLoadingAfterItsBound)
+{
+    IpcClient::setLibraryWait (800);
+    ASSERT_TRUE (desktop.listen());
+    showEditor();
+    ASSERT_TRUE (pumpUntil ([] { return PluginsManager::getInstance()->isClientOnline(); }, 10000));
+
+    auto peer = takeConnection (desktop);
+    ASSERT_TRUE (signIn (*peer));
+
+    // The plug-in asks for the library ("a4pm") and gets nothing.
+    std::optional<std::vector<char>> request;
+    for (int i = 0; i < 4 && ! (request && request->size() == 5); ++i)
+        request = peer->readFrame();
+    ASSERT_TRUE (request && request->size() == 5);
+
+    auto& browser = myInstruments();
+    ASSERT_TRUE (pumpUntil ([&] { return ! browser.getPlaceholder().isVisible(); }, 20000));
+    EXPECT_TRUE (pumpUntil ([&] { return listed (browser) == juce::StringArray ("Cellos", "Violins"); }))
+        << listed (browser).joinIntoString (", ");
+    EXPECT_TRUE (pumpUntil ([this] { return notices.all().contains (offlineNotice); }));
+    EXPECT_TRUE (PluginsManager::getInstance()->isClientOnline());
+    EXPECT_EQ (PluginsManager::getInstance()->getUserNick(), "jdoe");
+    EXPECT_FALSE (otherWindow.events.contains ("freeze " + connecting)) << otherWindow.events.joinIntoString ("|");
+
+    // The library comes at last: its count, then its one instrument.
+    IpcCommon::PresetData records[2] {};
+    records[0].id = IpcCommon::presetCountMarker;
+    records[0].rating = 1;
+    records[1].id = 31;
+    records[1].ownerId = 7;
+    records[1].previewId = -1;
+    IpcCommon::writeText (records[1].path, sandbox.instruments.getChildFile ("Basses.sound").getFullPathName());
+    IpcCommon::writeText (records[1].name, "Basses");
+    IpcCommon::writeText (records[1].pluginData, "null");
+    for (const auto& record : records)
+        ASSERT_TRUE (send (*peer, juce::MemoryBlock (&record, sizeof (record))));
+
+    EXPECT_TRUE (pumpUntil ([&] { return listed (browser) == juce::StringArray ("Basses", "Cellos", "Violins"); }))
+        << listed (browser).joinIntoString (", ");
 }
 
 } // namespace ShellOfflineLinkTestFile

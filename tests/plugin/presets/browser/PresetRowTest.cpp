@@ -11,6 +11,7 @@
 #include "plugin/presets/ui/player/AudioPlayManager.h"
 #include "plugin/presets/ui/player/PlayerCache.h"
 #include "plugin/ui/kit/KVUtilsManager.h"
+#include "support/RecordedNotices.h"
 #include "support/Screenshots.h"
 #include "support/plugin/PreviewService.h"
 #include "support/plugin/ProcessorFixture.h"
@@ -335,6 +336,66 @@ TEST_F (RowFixture, AMissingFileIsDownloadedOverTheLinkAndLoadedWhenItHasArrived
     EXPECT_EQ (r->getProgress(), 0.0);
     EXPECT_FALSE (r->isSpinning());
     EXPECT_EQ (titleColourOf (*r), grey.toDisplayString (false)) << "the loaded entry's row is current";
+}
+
+// A download the desktop never finishes ends: when the link goes, or when the desktop has said
+// nothing of it for the bound (a progress report starts the bound again). The row is idle
+// again, takes a click, and the person is told why the instrument did not come.
+TEST_F (RowFixture, ADownloadUnderWayEndsWhenTheLinkGoesOrTheDesktopFallsSilent)
+{
+    const juce::String lost = "Korvanthell plugins|\"Far.sound\" was not downloaded: the link to Korvanthell ZOR was lost.";
+    const juce::String silent = "Korvanthell plugins|\"Far.sound\" was not downloaded: Korvanthell ZOR did not answer.";
+
+    struct Case { const char* what; bool closeTheLink; juce::String notice; };
+    const Case cases[] = { { "the link goes", true, lost }, { "the desktop never answers", false, silent } };
+
+    const juce::ScopeGuard restore { [] { PresetFile::setTaskBound (120000); } };
+    PresetFile::setTaskBound (1500);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        kvtest::RecordedNotices notices;
+        ASSERT_TRUE (kvtest::connectOnline (session));
+        add ({ { "Instruments/Far/Far.sound", 61, userId, 0, 10, {}, false } });
+
+        SamplerPanel owner;
+        auto* r = showInstruments (owner);
+        ASSERT_NE (r, nullptr);
+        clickTitle (*r);
+        ASSERT_TRUE (pumpUntil ([&] { return r->isSpinning(); }));
+        ASSERT_TRUE (frameOfSize (84).has_value());
+
+        if (c.closeTheLink)
+        {
+            session.peer->close();
+        }
+        else
+        {
+            // The desktop reports some progress, then nothing more.
+            ASSERT_TRUE (session.send (IpcCommon::makeIntRecord (IpcCommon::progressSize, { 61, 40 })));
+            ASSERT_TRUE (pumpUntil ([&] { return r->getProgress() == 0.4; }));
+        }
+
+        ASSERT_TRUE (pumpUntil ([&] { return ! r->isSpinning(); }, 20000));
+        EXPECT_EQ (r->getProgress(), 0.0);
+        EXPECT_FALSE (r->getFile()->isTaskUnderWay());
+        ASSERT_TRUE (pumpUntil ([&] { return notices.all().contains (c.notice); }));
+        EXPECT_FALSE (notices.all().contains (c.closeTheLink ? silent : lost));
+
+        // The row is idle: a click on it is a request again (on the connection still there).
+        if (! c.closeTheLink)
+        {
+            clickTitle (*r);
+            ASSERT_TRUE (pumpUntil ([&] { return r->isSpinning(); }));
+            ASSERT_TRUE (frameOfSize (84).has_value());
+            session.peer->close();
+            ASSERT_TRUE (pumpUntil ([&] { return ! r->isSpinning(); }));
+        }
+
+        ASSERT_TRUE (pumpUntil ([&] { return ! session.client().isOnline(); }));
+        session.peer.reset();
+    }
 }
 
 TEST_F (RowFixture, TheFavouriteButtonTogglesLibraryRecordsAndTellsTheDesktopOnlyWhenConnected)
