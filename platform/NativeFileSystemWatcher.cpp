@@ -1,5 +1,7 @@
 #include "platform/NativeFileSystemWatcher.h"
 
+#include "platform/KVFolderWalk.h"
+
 #include <atomic>
 #include <map>
 
@@ -133,15 +135,18 @@ struct NativeFileSystemWatcher::Stream
             return;
 
         watchFolder (root);
-        // Links are not followed: a link to a folder above would make the walk endless.
-        for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFilesAndDirectories,
-                                                                juce::File::FollowSymlinks::no))
+        // Links are not followed (a link to a folder above would make the walk endless), and a
+        // pull's staging folder is never watched as part of a folder.
+        KVFolderWalk::Options below;
+        below.recursive = true;
+        KVFolderWalk::walk (root, below, [this, found] (const KVFolderWalk::Entry& entry)
         {
-            if (entry.isDirectory())
-                watchFolder (entry.getFile());
+            if (entry.isFolder)
+                watchFolder (entry.file);
             else if (found != nullptr)
-                found->addIfNotAlreadyThere (entry.getFile().getFullPathName());
-        }
+                found->addIfNotAlreadyThere (entry.file.getFullPathName());
+            return true;
+        });
     }
 
     /** Ends the watches of a folder and of every folder below it: moved away, they would go on

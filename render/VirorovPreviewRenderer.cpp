@@ -1,5 +1,6 @@
 #include "render/VirorovPreviewRenderer.h"
 
+#include "platform/KVFolderWalk.h"
 #include "platform/KVPathNames.h"
 #include "plugin/host/PluginsManager.h"
 #include "plugin/presets/PresetFile.h"
@@ -58,7 +59,7 @@ namespace KVVirorov
 
         if (folder.isDirectory())
         {
-            auto files = folder.findChildFiles (juce::File::findFiles, true, "*.mid");
+            auto files = KVFolderWalk::allBelow (folder, juce::File::findFiles, "*.mid");
             files.sort();
             manager->importMidiFiles (files);
             manager->selectFileWithName ("C3");

@@ -38,6 +38,7 @@
 #include "client/projects/ProjectScanner.h"
 #include "client/ui/chat/workers/KVChatWorkers.h"
 #include "client/ui/kit/KVTipsManager.h"
+#include "platform/KVFolderWalk.h"
 #include "platform/KVSingleInstance.h"
 
 
@@ -280,7 +281,7 @@ void KorvanthellClientApplication::pullRev()
 
     // A link comes from outside: it writes into a folder that holds files only when the user
     // agrees (the pull then sets aside what the revision does not hold, it deletes nothing).
-    if (target.exists() && ! target.findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty())
+    if (target.exists() && KVFolderWalk::holdsAnything (target))
     {
         const int answer = KVAlertPresenter::get().ask (
             juce::MessageBoxIconType::QuestionIcon, "Folder exists",

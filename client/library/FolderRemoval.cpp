@@ -1,8 +1,8 @@
 #include "client/library/FolderRemoval.h"
 
+#include "platform/KVFolderWalk.h"
+
 #include <cerrno>
-#include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -36,21 +36,7 @@ namespace FolderRemoval
 {
     std::vector<std::string> namesIn (int at)
     {
-        std::vector<std::string> names;
-        const int fd = ::openat (at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            return names;
-        DIR* dir = ::fdopendir (fd);
-        if (dir == nullptr)
-        {
-            ::close (fd);
-            return names;
-        }
-        while (const auto* entry = ::readdir (dir))
-            if (std::strcmp (entry->d_name, ".") != 0 && std::strcmp (entry->d_name, "..") != 0)
-                names.emplace_back (entry->d_name);
-        ::closedir (dir);
-        return names;
+        return KVFolderWalk::everyNameIn (at);
     }
 
     bool removeTree (int at, const char* name)

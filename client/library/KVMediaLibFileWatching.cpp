@@ -6,6 +6,7 @@
 #include "common/link/IpcCommon.h"
 #include "client/library/MediaLibManager.h"
 #include "client/net/MediaLibPullTask.h"
+#include "platform/KVFolderWalk.h"
 
 void KVMediaLibFile::pushChanges (int milliseconds)
 {
@@ -56,12 +57,11 @@ void KVMediaLibFile::checkForNewFiles()
 
     juce::StringArray newFiles;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folderToScan, false, "*",
-                                                            juce::File::findFilesAndDirectories))
+    // A running download's hidden file and a pull's staging folder are no new files of the
+    // person's, and a link is never taken: the walk passes over them.
+    for (const auto& file : KVFolderWalk::childrenOf (folderToScan, juce::File::findFiles))
     {
-        const auto file = entry.getFile();
-
-        if (file == localFile || ! file.existsAsFile() || file.getFileName() == ".DS_Store"
+        if (file == localFile || file.getFileName() == ".DS_Store"
              || childNames.contains (file.getFileName()) || service->isPathPushedByIpcPlugins (file, true))
             continue;
 

@@ -121,11 +121,14 @@ public:
     void addFileToMediaLib (juce::StringArray& paths, KVMediaLibFile* parent, MediaLibPullTask* task,
                             IpcCommon::AddPresetData const& plugins) override;
     juce::Array<KVMediaLibFile*> addFilesOffline (juce::StringArray& paths, KVMediaLibFile* parent);
-    void createOfflineFile (juce::File const& file, KVMediaLibFile* parent, juce::Array<KVMediaLibFile*>& created);
+    /** The file's offline item, and a folder's content down to the folder walks' depth bound
+        (depth counts the levels below the first file added). */
+    void createOfflineFile (juce::File const& file, KVMediaLibFile* parent, juce::Array<KVMediaLibFile*>& created,
+                            int depth = 1);
     void uploadFiles (juce::StringArray& paths, KVMediaLibFile* parent, MediaLibPullTask* task, int parentId,
                       int soundParentId, IpcCommon::AddPresetData const& plugins);
     void processFileForAddition (juce::File& file, KVMediaLibFile* parent, MediaLibPullTask* task, int parentId,
-                                 int soundParentId, IpcCommon::AddPresetData const& plugins);
+                                 int soundParentId, IpcCommon::AddPresetData const& plugins, int depth = 1);
     /** Registers the items; the new id of a single item, else 0. Works without a task too. */
     int registerFileToMediaLib (juce::var& items, MediaLibPullTask* task);
     void processSoundFile (juce::File const& sound, int soundId, MediaLibPullTask* task, KVMediaLibFile* soundItem);

@@ -15,21 +15,17 @@
 #include "client/net/MediaLibPullTask.h"
 #include "client/net/Web.h"
 #include "client/projects/KVSha256.h"
+#include "platform/KVFolderWalk.h"
 #include "platform/KVNotificationCenter.h"
 
 namespace
 {
     /** The entries of a folder in name order, so an addition does not depend on the order in
-        which the file system lists them. */
+        which the file system lists them. Links are no entries (an add never follows one), nor
+        are what the programs make while they work in the folder. */
     juce::Array<juce::File> entriesOf (const juce::File& folder, int whatToLookFor)
     {
-        juce::Array<juce::File> entries;
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", whatToLookFor))
-            entries.add (entry.getFile());
-
-        std::sort (entries.begin(), entries.end(), [] (const juce::File& a, const juce::File& b)
-                   { return a.getFileName() < b.getFileName(); });
-        return entries;
+        return KVFolderWalk::childrenOf (folder, whatToLookFor);
     }
 
     /** A plug-in bundle: a folder of one of the plug-in kinds. */
@@ -259,7 +255,8 @@ juce::Array<KVMediaLibFile*> MediaLibManager::addFilesOffline (juce::StringArray
     return result;
 }
 
-void MediaLibManager::createOfflineFile (juce::File const& file, KVMediaLibFile* parent, juce::Array<KVMediaLibFile*>& created)
+void MediaLibManager::createOfflineFile (juce::File const& file, KVMediaLibFile* parent, juce::Array<KVMediaLibFile*>& created,
+                                         int depth)
 {
     if (parent == nullptr || file == juce::File() || database->isFileExist (file))
         return;
@@ -304,9 +301,10 @@ void MediaLibManager::createOfflineFile (juce::File const& file, KVMediaLibFile*
     created.add (item);
     item->setFileState (KVMediaLibFile::adding);
 
-    if (isFolder)
+    // As deep as the folder walks go, and no deeper.
+    if (isFolder && depth <= KVFolderWalk::defaultDepth)
         for (const auto& child : entriesOf (file, juce::File::findFilesAndDirectories))
-            createOfflineFile (child, item, created);
+            createOfflineFile (child, item, created, depth + 1);
 
     if (serverParent)
         parent->notifyAdded (item);
@@ -418,7 +416,7 @@ void MediaLibManager::uploadFiles (juce::StringArray& paths, KVMediaLibFile* par
 }
 
 void MediaLibManager::processFileForAddition (juce::File& file, KVMediaLibFile* parent, MediaLibPullTask* task,
-                                              int parentId, int soundParentId, IpcCommon::AddPresetData const& plugins)
+                                              int parentId, int soundParentId, IpcCommon::AddPresetData const& plugins, int depth)
 {
     if (task == nullptr)
         return;
@@ -443,9 +441,12 @@ void MediaLibManager::processFileForAddition (juce::File& file, KVMediaLibFile* 
         object->setProperty ("id", id);
         const IpcCommon::AddPresetData noPlugins;
 
+        if (depth > KVFolderWalk::defaultDepth)
+            return;
+
         for (auto child : entriesOf (file, juce::File::findFilesAndDirectories))
             if (child.getFileName() != ".DS_Store")
-                processFileForAddition (child, parent, task, id, -1, noPlugins);
+                processFileForAddition (child, parent, task, id, -1, noPlugins, depth + 1);
 
         return;
     }

@@ -9,6 +9,7 @@
 #include "client/model/KVJson.h"
 #include "client/net/MediaLibPullTask.h"
 #include "client/net/Web.h"
+#include "platform/KVFolderWalk.h"
 #include "platform/KVNotificationCenter.h"
 #include "platform/KVPathNames.h"
 #include "platform/KVTrash.h"
@@ -61,7 +62,7 @@ void MediaLibManager::trashServerFiles (KVMediaLibFile* item)
 
     // A folder goes only when nothing is left in it: files of its own stay with it.
     for (const auto& folder : folders)
-        if (folder.isDirectory() && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+        if (folder.isDirectory() && ! KVFolderWalk::holdsAnything (folder))
             deleteInsideLibrary (folder);
 }
 

@@ -3,6 +3,7 @@
 #include "client/library/KVMediaLibFile.h"
 #include "client/library/MediaLibManager.h"
 #include "client/net/KVShutdown.h"
+#include "platform/KVFolderWalk.h"
 #include "platform/KVPathNames.h"
 
 
@@ -109,10 +110,10 @@ juce::StringArray PluginsManager::findInstalled (const juce::String& extension)
     juce::StringArray found;
     const auto folders = getLocationsFor (extension);
     for (int i = 0; i < folders.getNumPaths(); ++i)
-        for (const auto& entry : juce::RangedDirectoryIterator (folders[i], false, "*" + extension,
-                                                                bundles ? juce::File::findDirectories : juce::File::findFiles))
-            if (entry.getFile().getFileExtension() == extension)
-                found.addIfNotAlreadyThere (entry.getFile().getFullPathName());
+        for (const auto& entry : KVFolderWalk::childrenOf (juce::File (folders[i]), bundles ? juce::File::findDirectories : juce::File::findFiles,
+                                                           "*" + extension))
+            if (entry.getFileExtension() == extension)
+                found.addIfNotAlreadyThere (entry.getFullPathName());
     found.sort (false);
     return found;
 }
@@ -141,8 +142,9 @@ PluginsManager::PackedBundle PluginsManager::compressPlugin (const juce::File& b
     packed.archive = packed.staging->getFolder().getChildFile (bundle.getFileName());
 
     juce::ZipFile::Builder builder;
-    for (const auto& entry : juce::RangedDirectoryIterator (bundle, true, "*", juce::File::findFiles))
-        builder.addFile (entry.getFile(), 0, entry.getFile().getRelativePathFrom (bundle));
+    // A link inside the bundle is not packed: it may lead anywhere on this machine.
+    for (const auto& file : KVFolderWalk::allBelow (bundle))
+        builder.addFile (file, 0, file.getRelativePathFrom (bundle));
 
     bool written = false;
     {

@@ -11,6 +11,8 @@
 #include "client/projects/ProjectScanner.h"
 #include "client/projects/PullStaging.h"
 #include "client/projects/RevisionFileList.h"
+#include "platform/KVPathNames.h"
+#include "platform/KVWorkFileNames.h"
 #include "platform/NativeFileSystemWatcher.h"
 
 #include <sqlite3.h>
@@ -453,18 +455,10 @@ bool FileSystemWatcher::isLibrarySyncing()
 
 juce::File FileSystemWatcher::downloadTargetOf (const juce::File& file)
 {
-    // A download is written to a hidden file beside its target, ".<name>_temp<hex><ext>", and
-    // renamed into place when complete.
-    const auto name = file.getFileNameWithoutExtension();
-    const auto mark = name.lastIndexOf ("_temp");
-    if (! name.startsWithChar ('.') || mark <= 1)
-        return {};
-
-    const auto suffix = name.substring (mark + 5);
-    if (suffix.isEmpty() || ! suffix.containsOnly ("0123456789abcdefABCDEF"))
-        return {};
-
-    return file.getSiblingFile (name.substring (1, mark) + file.getFileExtension());
+    // A download is written to a hidden file beside its target and renamed into place when
+    // complete; the walks over the person's folders pass over the same names.
+    const auto name = KVWorkFileNames::downloadTargetName (file.getFileName());
+    return name.isEmpty() ? juce::File() : childOf (file.getParentDirectory(), name);
 }
 
 bool FileSystemWatcher::isLibraryDownload (const juce::File& file)

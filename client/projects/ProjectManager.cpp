@@ -6,6 +6,7 @@
 #include "client/net/KVShutdown.h"
 #include "client/net/ProjectPushPullTask.h"
 #include "client/projects/FileSystemWatcher.h"
+#include "platform/KVFolderWalk.h"
 
 #include <algorithm>
 
@@ -388,8 +389,8 @@ juce::OwnedArray<GenericProject> ProjectManager::GetLocalProjectList() const
     juce::OwnedArray<GenericProject> found;
     const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
 
-    for (const auto& entry : juce::RangedDirectoryIterator (documents, false, "*", juce::File::findDirectories))
-        found.add (new GenericProject (entry.getFile()));
+    for (const auto& folder : KVFolderWalk::childrenOf (documents, juce::File::findDirectories))
+        found.add (new GenericProject (folder));
 
     return found;
 }

@@ -9,8 +9,8 @@
 #include "client/net/ProjectPushPullTask.h"
 #include "client/projects/FileSystemWatcher.h"
 #include "client/projects/ProjectScanner.h"
-#include "client/projects/PullStaging.h"
 #include "client/projects/RevisionFileList.h"
+#include "platform/KVFolderWalk.h"
 
 #include <algorithm>
 
@@ -111,13 +111,11 @@ void ProjectManager::backUpProjectFile (GenericProject& revision, bool autoPush)
     if (mainPattern.isNotEmpty())
     {
         // The first match in a sorted walk, so the same folder always gets the same name; a
-        // pull's staging folder holds none of the folder's own files.
+        // pull's staging folder holds none of the folder's own files (the walk passes over it).
         juce::Array<juce::File> matches;
-        for (const auto& entry : juce::RangedDirectoryIterator (juce::File (folder), true, "*", juce::File::findFilesAndDirectories,
-                                                                juce::File::FollowSymlinks::no))
-            if (RevisionFileList::matchesAny (entry.getFile().getFileName(), { mainPattern })
-                 && ! PullStaging::liesInStaging (entry.getFile(), juce::File (folder)))
-                matches.add (entry.getFile());
+        for (const auto& entry : KVFolderWalk::allBelow (juce::File (folder), juce::File::findFilesAndDirectories))
+            if (RevisionFileList::matchesAny (entry.getFileName(), { mainPattern }))
+                matches.add (entry);
 
         std::sort (matches.begin(), matches.end(),
                    [] (const juce::File& a, const juce::File& b) { return a.getFullPathName() < b.getFullPathName(); });

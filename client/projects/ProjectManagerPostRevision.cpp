@@ -16,7 +16,7 @@
 #include "client/net/ProjectPushPullTask.h"
 #include "client/net/Web.h"
 #include "client/projects/ProjectScanner.h"
-#include "client/projects/PullStaging.h"
+#include "platform/KVFolderWalk.h"
 
 namespace
 {
@@ -44,11 +44,9 @@ namespace
         const auto patterns = RevisionFileList::parsePatterns (mixdownPatterns);
 
         juce::Array<juce::File> found;
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles,
-                                                                juce::File::FollowSymlinks::noCycles))
-            if (RevisionFileList::matchesAny (entry.getFile().getFileName(), patterns) && isMixdownAudio (entry.getFile())
-                 && ! PullStaging::liesInStaging (entry.getFile(), folder))
-                found.add (entry.getFile());
+        for (const auto& file : KVFolderWalk::allBelow (folder))
+            if (RevisionFileList::matchesAny (file.getFileName(), patterns) && isMixdownAudio (file))
+                found.add (file);
 
         // The same order the file list has, so the choice does not depend on the file system.
         std::sort (found.begin(), found.end(), [&folder] (const juce::File& a, const juce::File& b)

@@ -3,8 +3,8 @@
 #include "client/model/db/UserDatabase.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/net/KVShutdown.h"
-#include "client/projects/PullStaging.h"
 #include "client/projects/RevisionFileList.h"
+#include "platform/KVFolderWalk.h"
 #include "platform/KVSafeXml.h"
 #include "platform/KVUserFolders.h"
 
@@ -319,10 +319,10 @@ bool ProjectScanner::walk (const juce::File& root, const juce::StringArray& patt
     if (patterns.isEmpty() || ! root.isDirectory())
         return ! stopping();
 
-    // Progress goes by the root's own entries, each walked in turn. Links are not followed:
-    // a link to a folder above would make the walk endless.
-    const auto children = root.findChildFiles (juce::File::findFilesAndDirectories, false, "*",
-                                               juce::File::FollowSymlinks::no);
+    // Progress goes by the root's own entries, each walked in turn. The walks never follow a
+    // link (a link to a folder above would make them endless) and pass over a pull's staging
+    // folder, which holds no project of the person's, only the pull's files.
+    const auto children = KVFolderWalk::childrenOf (root);
     for (int i = 0; i < children.size(); ++i)
     {
         if (stopping())
@@ -330,27 +330,27 @@ bool ProjectScanner::walk (const juce::File& root, const juce::StringArray& patt
 
         progress = (rootIndex + i / (double) children.size()) / (double) numRoots;
 
-        // A pull's staging folder holds no project of the person's, only the pull's files.
         const auto& child = children.getReference (i);
-        if (PullStaging::liesInStaging (child, root))
-            continue;
-
         if (RevisionFileList::matchesAny (child.getFileName(), patterns))
             found (child);
 
-        if (! child.isDirectory() || child.isSymbolicLink())
+        if (! child.isDirectory())
             continue;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (child, true, "*", juce::File::findFilesAndDirectories,
-                                                                juce::File::FollowSymlinks::no))
+        KVFolderWalk::Options below;
+        below.recursive = true;
+        const bool finished = KVFolderWalk::walk (child, below, [this, &patterns, &found] (const KVFolderWalk::Entry& entry)
         {
             if (stopping())
                 return false;
 
-            if (RevisionFileList::matchesAny (entry.getFile().getFileName(), patterns)
-                 && ! PullStaging::liesInStaging (entry.getFile(), child))
-                found (entry.getFile());
-        }
+            if (RevisionFileList::matchesAny (entry.file.getFileName(), patterns))
+                found (entry.file);
+            return true;
+        });
+
+        if (! finished)
+            return false;
     }
 
     return ! stopping();

@@ -5,6 +5,7 @@
 #include "client/model/db/UserDatabase.h"
 
 #include "platform/KVPathNames.h"
+#include "platform/KVWorkFileNames.h"
 
 #include <cerrno>
 #include <map>
@@ -18,9 +19,8 @@
 
 namespace
 {
-    const juce::String innerStagingPrefix (".korvanthell-pulling-");
-    const juce::String besideMark (".pulling-");
-    constexpr int stagingIdLength = 12;
+    const auto& innerStagingPrefix = KVWorkFileNames::innerStagingPrefix;
+    constexpr int stagingIdLength = KVWorkFileNames::stagingIdLength;
 
     /** A folder this process has made and holds: its open descriptor (-1 when the file system
         has no locks), the path its record names (empty when it has none) and the database that
@@ -53,22 +53,17 @@ namespace
         auto name = target.getFileName();
         if (! isSinglePathComponent (name))
             name = "Project";
-        return "." + name + ".pulling-";
-    }
-
-    bool isStagingId (const juce::String& text)
-    {
-        return text.length() == stagingIdLength && text.containsOnly ("0123456789abcdef");
+        return "." + name + KVWorkFileNames::besideStagingMark;
     }
 
     bool hasPrefixAndId (const juce::String& name, const juce::String& prefix)
     {
-        return name.startsWith (prefix) && isStagingId (name.substring (prefix.length()));
+        return name.startsWith (prefix) && KVWorkFileNames::isStagingId (name.substring (prefix.length()));
     }
 
     bool isInnerName (const juce::String& name)
     {
-        return hasPrefixAndId (name, innerStagingPrefix);
+        return KVWorkFileNames::isInnerStagingName (name);
     }
 
     const char* pathText (const juce::File& file)
@@ -240,10 +235,12 @@ int PullStaging::removeLeftovers (const juce::File& target)
     juce::Array<juce::File> candidates;
 
     // Every name is compared as it is: a folder name may hold the wildcards' own characters.
+    // folder-walk: looks for the staging folders the walks pass over; each is checked by lstat before it goes
     for (const auto& entry : juce::RangedDirectoryIterator (target.getParentDirectory(), false, "*", juce::File::findDirectories))
         if (hasPrefixAndId (entry.getFile().getFileName(), prefix))
             candidates.add (entry.getFile());
 
+    // folder-walk: looks for the staging folders the walks pass over; each is checked by lstat before it goes
     for (const auto& entry : juce::RangedDirectoryIterator (target, false, "*", juce::File::findDirectories))
         if (isInnerName (entry.getFile().getFileName()))
             candidates.add (entry.getFile());
@@ -292,14 +289,7 @@ int PullStaging::removeRecorded()
 
 bool PullStaging::isStagingName (const juce::String& name)
 {
-    if (isInnerName (name))
-        return true;
-
-    // ".<name>.pulling-<id>", whatever the name of the folder pulled into.
-    const int idStart = name.length() - stagingIdLength;
-    const int markStart = idStart - besideMark.length();
-    return markStart > 1 && name.startsWithChar ('.') && name.substring (markStart, idStart) == besideMark
-        && isStagingId (name.substring (idStart));
+    return KVWorkFileNames::isStagingName (name);
 }
 
 bool PullStaging::liesInStaging (const juce::File& path, const juce::File& folder)

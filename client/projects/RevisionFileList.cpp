@@ -2,7 +2,7 @@
 
 #include "client/library/MediaLibManager.h"
 #include "client/projects/KVSha256.h"
-#include "client/projects/PullStaging.h"
+#include "platform/KVFolderWalk.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -92,27 +94,43 @@ RevisionFileList::Result RevisionFileList::ofFolder (const juce::File& folder, c
     Result result;
 
     std::vector<Candidate> files;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles,
-                                                            juce::File::FollowSymlinks::noCycles))
+
+    // A pull's staging folder holds the pull's files, never the revision's: of a pull into this
+    // folder or into one inside it, also where a killed pull left them; the walk passes over it.
+    // A link to a folder is not entered; a link to a file is told, and described by the file.
+    KVFolderWalk::Options options;
+    options.whatToLookFor = juce::File::findFiles;
+    options.recursive = true;
+    options.listLinks = true;
+
+    KVFolderWalk::walk (folder, options, [&] (const KVFolderWalk::Entry& entry)
     {
-        const auto file = entry.getFile();
+        const auto& file = entry.file;
 
         // Only a file's own name counts: a file inside a folder whose name matches is listed.
-        // A pull's staging folder holds the pull's files, never the revision's: of a pull into
-        // this folder or into one inside it, also where a killed pull left them.
-        if (matchesAny (file.getFileName(), skipPatterns) || PullStaging::liesInStaging (file, folder))
-            continue;
+        if (matchesAny (file.getFileName(), skipPatterns))
+            return true;
 
-        if (deadLinks == DeadLinks::passOver && file.isSymbolicLink() && ! file.exists())
-            continue;
+        auto size = entry.size;
+        if (entry.isLink)
+        {
+            struct stat target;
+            const bool leads = ::stat (file.getFullPathName().toRawUTF8(), &target) == 0;
+            if (leads && ! S_ISREG (target.st_mode))
+                return true;
+            if (! leads && deadLinks == DeadLinks::passOver)
+                return true;
+            size = leads ? (juce::int64) target.st_size : 0;
+        }
 
         Candidate candidate;
         candidate.file = file;
         candidate.relativePath = file.getRelativePathFrom (root);
         candidate.sortKey = candidate.relativePath.toStdString();
-        candidate.sizeHint = entry.getFileSize();
+        candidate.sizeHint = size;
         files.push_back (std::move (candidate));
-    }
+        return true;
+    });
 
     // std::string compares its bytes as unsigned values, which orders UTF-8 by code point.
     std::sort (files.begin(), files.end(), [] (const Candidate& a, const Candidate& b) { return a.sortKey < b.sortKey; });

@@ -41,10 +41,11 @@ public:
         the way of a file of the revision. */
     enum class DeadLinks { failTheList, passOver };
 
-    /** Every file below the folder, recursively, hidden ones included, except those whose own
-        name matches one of the skip patterns (compared without regard to case) and those in a
-        pull's staging folder at any depth (PullStaging::liesInStaging). Relative paths are
-        taken from root.
+    /** Every file below the folder, recursively, hidden ones included, down to the folder
+        walks' depth bound, except those whose own name matches one of the skip patterns
+        (compared without regard to case) and what the walks pass over (a pull's staging
+        folder, a running download). Links to folders are not entered; a link to a file is
+        described by the file. Relative paths are taken from root.
         threads 0 means one per core. */
     static Result ofFolder (const juce::File& folder, const juce::File& root, const juce::StringArray& skipPatterns,
                             const Poll& poll = {}, int threads = 0, DeadLinks deadLinks = DeadLinks::failTheList);

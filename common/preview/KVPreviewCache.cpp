@@ -99,6 +99,7 @@ KVPreviewCache::KVPreviewCache (const juce::File& cacheFolder, StorageResolver s
     if (folder == juce::File())
         return;
 
+    // folder-walk: the preview cache, the program's own folder
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
     {
         diskIndex[entry.getFile().getFileName()] = entry.getFile();

@@ -1,5 +1,6 @@
 #include "plugin/host/FXTree.h"
 
+#include "platform/KVFolderWalk.h"
 #include "platform/KVSafeXml.h"
 
 namespace FX
@@ -131,11 +132,10 @@ namespace FX
         if (! folder.isDirectory())
             return list;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*.kgraph",
-                                                                 juce::File::findFiles))
+        for (const auto& file : KVFolderWalk::childrenOf (folder, juce::File::findFiles, "*.kgraph"))
         {
             juce::ValueTree preset (presetType);
-            preset.setProperty (presetName, entry.getFile().getFileNameWithoutExtension(), nullptr);
+            preset.setProperty (presetName, file.getFileNameWithoutExtension(), nullptr);
             list.appendChild (preset, nullptr);
         }
 

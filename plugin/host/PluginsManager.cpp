@@ -3,6 +3,7 @@
 #include "plugin/ui/kit/KVUtilsManager.h"
 #include "platform/KVNotificationCenter.h"
 
+#include "platform/KVFolderWalk.h"
 #include "plugin/host/KorvanthellPluginFormat.h"
 #include "plugin/presets/IpcClient.h"
 #include "platform/KVSafeXml.h"
@@ -277,11 +278,8 @@ void PluginsManager::scanForQBXPlugins()
         if (! folder.isDirectory())
             continue;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*.qbx",
-                                                                 juce::File::findFilesAndDirectories))
+        for (const auto& file : KVFolderWalk::childrenOf (folder, juce::File::findFilesAndDirectories, "*.qbx"))
         {
-            const auto file = entry.getFile();
-
             if (! accepted.contains (file.getFileName()))
                 continue;
 

@@ -1,3 +1,4 @@
+#include "platform/KVFolderWalk.h"
 #include "plugin/presets/KVMediaLibFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -155,9 +156,8 @@ void KVMediaLibFile::updatePreview()
         return;
 
     juce::File earliest;
-    for (const auto& entry : juce::RangedDirectoryIterator (file.getParentDirectory(), false, "*", juce::File::findFiles))
+    for (const auto& candidate : KVFolderWalk::childrenOf (file.getParentDirectory(), juce::File::findFiles))
     {
-        const auto candidate = entry.getFile();
         const auto ext = candidate.getFileExtension();
 
         if (! (ext.equalsIgnoreCase (".ogg") || ext.equalsIgnoreCase (".wav")))

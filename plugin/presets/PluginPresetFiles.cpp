@@ -1,5 +1,6 @@
 #include "plugin/presets/PluginPresetFiles.h"
 
+#include "platform/KVFolderWalk.h"
 #include "plugin/presets/IpcClient.h"
 #include "plugin/presets/PresetsTracker.h"
 #include "platform/KVPathNames.h"
@@ -78,9 +79,8 @@ namespace PluginPresetFiles
             const RequiredPlugin required (name);
 
             // The names are compared as text: pattern characters in them match only themselves.
-            for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+            for (const auto& file : KVFolderWalk::childrenOf (folder, juce::File::findFiles))
             {
-                const auto file = entry.getFile();
                 if (! file.getFileName().endsWith (suffix) || file.getFileName().length() <= suffix.length())
                     continue;
 

@@ -2,6 +2,7 @@
 
 #include "plugin/presets/IpcClient.h"
 #include "common/db/DBConnector.h"
+#include "platform/KVFolderWalk.h"
 #include "plugin/presets/db/DatabasePaths.h"
 #include "plugin/presets/db/DBWrapper.h"
 #include "platform/KVPathNames.h"
@@ -573,9 +574,8 @@ void PresetsTracker::localOnly()
 
     const auto library = manager != nullptr ? manager->getLibraryMediaPath() : juce::String();
     if (juce::File::isAbsolutePath (library) && juce::File (library).isDirectory())
-        for (const auto& entry : juce::RangedDirectoryIterator (juce::File (library), true, "*.sound", juce::File::findFiles))
-            if (! entry.isHidden())
-                addPreset (std::make_shared<PresetFile> (entry.getFile(), juce::Array<const juce::PluginDescription*>(), false), false);
+        for (const auto& file : KVFolderWalk::allBelow (juce::File (library), juce::File::findFiles | juce::File::ignoreHiddenFiles, "*.sound"))
+            addPreset (std::make_shared<PresetFile> (file, juce::Array<const juce::PluginDescription*>(), false), false);
 
     setReady (true);
 }

@@ -2,6 +2,7 @@
 
 #include "client/model/KVJson.h"
 #include "client/model/records/KVSoftware.h"
+#include "platform/KVFolderWalk.h"
 
 #include <memory>
 
@@ -72,14 +73,14 @@ void GenericProject::setDirectory (const juce::File& folder)
 
     if (! parts.isEmpty())
     {
-        for (const auto& entry : juce::RangedDirectoryIterator (directory, false, "*", juce::File::findFiles))
+        for (const auto& file : KVFolderWalk::childrenOf (directory, juce::File::findFiles))
         {
-            const auto name = entry.getFile().getFileName();
+            const auto name = file.getFileName();
             for (const auto& part : parts)
             {
                 if (name.matchesWildcard (part, true))
                 {
-                    firstChildName = entry.getFile().getFileNameWithoutExtension();
+                    firstChildName = file.getFileNameWithoutExtension();
                     return;
                 }
             }
@@ -96,9 +97,8 @@ int GenericProject::zip_project (const juce::File& target)
     parts.add (owned.add (new juce::ZipFile::Builder()));
     int runningSize = 0;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (directory, false, "*", juce::File::findFilesAndDirectories))
+    for (const auto& item : KVFolderWalk::childrenOf (directory))
     {
-        const auto item = entry.getFile();
         add_recursive_zip_folder (parts, item, item.getParentDirectory().getFileName(), runningSize, 9);
 
         // Builders made for new parts belong to this call.
@@ -133,8 +133,13 @@ void GenericProject::add_recursive_zip_folder (juce::Array<juce::ZipFile::Builde
                               ? pathInArchive + item.getFileName()
                               : pathInArchive + "/" + item.getFileName();
 
-        for (const auto& entry : juce::RangedDirectoryIterator (item, false, "*", juce::File::findFilesAndDirectories))
-            add_recursive_zip_folder (parts, entry.getFile(), inside, runningSize, compressionLevel);
+        // One bounded walk of the folder: each file goes in under the names of its folders.
+        for (const auto& file : KVFolderWalk::allBelow (item, juce::File::findFiles))
+        {
+            const auto folder = file.getParentDirectory();
+            const auto path = folder == item ? inside : inside + "/" + folder.getRelativePathFrom (item);
+            add_recursive_zip_folder (parts, file, path, runningSize, compressionLevel);
+        }
         return;
     }
 

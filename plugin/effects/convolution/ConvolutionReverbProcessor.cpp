@@ -2,6 +2,7 @@
 
 #include "plugin/effects/ui/EffectPanels.h"
 
+#include "platform/KVFolderWalk.h"
 #include "platform/KVPathNames.h"
 #include "platform/KVSafeValueTree.h"
 
@@ -314,9 +315,8 @@ juce::File ConvolutionReverbProcessor::getPresetDirectory()
 void ConvolutionReverbProcessor::updateKnownFiles()
 {
     knownFiles.clearQuick();
-    auto found = getPresetDirectory().findChildFiles (juce::File::findFiles, false,
-                                                      juce::String ("*") + IRPreset::presetFileExtension);
-    found.sort();
+    auto found = KVFolderWalk::childrenOf (getPresetDirectory(), juce::File::findFiles,
+                                           juce::String ("*") + IRPreset::presetFileExtension);
 
     for (const auto& f : found)
         if (! f.isHidden())
@@ -406,8 +406,8 @@ void ConvolutionReverbProcessor::setStateInformation (const void* data, int size
     {
         if (auto preset = IRPreset::loadFromMemoryBlock (*irData))
         {
-            const auto matches = getPresetDirectory().findChildFiles (juce::File::findFiles, true,
-                                                                      preset->getName() + IRPreset::presetFileExtension);
+            const auto matches = KVFolderWalk::allBelow (getPresetDirectory(), juce::File::findFiles,
+                                                         preset->getName() + IRPreset::presetFileExtension);
             setCurrentPreset (preset.release(), matches.isEmpty() ? juce::File() : matches.getFirst());
         }
     }

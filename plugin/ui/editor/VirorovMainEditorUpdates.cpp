@@ -3,6 +3,7 @@
 
 #include "plugin/ui/editor/VirorovMainEditor.h"
 
+#include "platform/KVFolderWalk.h"
 #include "plugin/host/FXTree.h"
 #include "plugin/presets/PresetFile.h"
 #include "plugin/ui/editor/EffectParameterAccess.h"
@@ -125,9 +126,8 @@ namespace KVVirorov
 
         knownSoundFiles.clear();
         for (const auto& folder : folders)
-            for (const auto& entry : juce::RangedDirectoryIterator (folder, true, juce::String ("*") + Sound::fileExtension,
-                                                                    juce::File::findFiles, juce::File::FollowSymlinks::no))
-                knownSoundFiles.push_back (entry.getFile());
+            for (const auto& file : KVFolderWalk::allBelow (folder, juce::File::findFiles, juce::String ("*") + Sound::fileExtension))
+                knownSoundFiles.push_back (file);
 
         // Directory order differs between machines: the picker lists the files by path.
         std::sort (knownSoundFiles.begin(), knownSoundFiles.end());

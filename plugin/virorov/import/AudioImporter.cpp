@@ -1,5 +1,6 @@
 #include "plugin/virorov/import/AudioImporter.h"
 
+#include "platform/KVFolderWalk.h"
 #include "plugin/dsp/MidiKeys.h"
 #include "plugin/virorov/import/KeyMapper.h"
 #include "plugin/virorov/analysis/PitchDetector.h"
@@ -157,9 +158,9 @@ namespace KVVirorov
     {
         // The framework matches wildcards case-sensitively where the file system is, so the
         // extensions are compared here, ignoring case as on the systems the names come from.
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
-            if (isValidFileExtension (entry.getFile().getFileExtension()))
-                result.push_back (entry.getFile());
+        for (const auto& file : KVFolderWalk::allBelow (folder))
+            if (isValidFileExtension (file.getFileExtension()))
+                result.push_back (file);
     }
 
     std::unique_ptr<Sample> AudioImporter::initNewSample (juce::AudioFormatReader* reader, const juce::File& file)

@@ -3,6 +3,7 @@
 
 #include "plugin/virorov/import/SfzParser.h"
 
+#include "platform/KVFolderWalk.h"
 #include "plugin/virorov/import/FlacSampleMetadata.h"
 
 namespace KVVirorov
@@ -209,9 +210,7 @@ namespace KVVirorov
 
                 if (listing == folderListings.end())
                 {
-                    auto children = resolved.isDirectory() ? resolved.findChildFiles (juce::File::findFilesAndDirectories, false)
-                                                           : juce::Array<juce::File>();
-                    children.sort();
+                    auto children = KVFolderWalk::childrenOf (resolved);
                     listing = folderListings.emplace (resolved.getFullPathName(), std::move (children)).first;
                 }
 

@@ -3,6 +3,7 @@
 
 #include "plugin/virorov/model/Sound.h"
 
+#include "platform/KVFolderWalk.h"
 #include "plugin/virorov/model/Region.h"
 #include "platform/KVSafeXml.h"
 
@@ -133,7 +134,7 @@ namespace KVVirorov
 
     bool Sound::loadPresetsFromFile (const juce::File& file)
     {
-        auto files = file.getParentDirectory().findChildFiles (juce::File::findFiles, false, filePresetWildCard);
+        auto files = KVFolderWalk::childrenOf (file.getParentDirectory(), juce::File::findFiles, filePresetWildCard);
 
         if (files.isEmpty())
             return true;

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+
+#include <unistd.h>
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
@@ -248,6 +251,64 @@ TEST_F (LibraryAdd, ARecheckOfAFolderAddsOnlyItsNewFiles)
     EXPECT_EQ (childNamed (kits, ".DS_Store"), nullptr);
     EXPECT_EQ (childNamed (kits, "Sub"), nullptr);
     EXPECT_FALSE (childNamed (kits, "Drums.tkit")->isOffline());
+}
+
+// A folder that holds links to itself and to its own files is added once: each real file is one
+// item, hashed and uploaded once, and no link becomes an item.
+TEST_F (LibraryAdd, AFolderHoldingALinkToItselfAddsEachRealFileOnce)
+{
+    serveAdding();
+    const auto loop = outside.getChildFile ("Loop");
+    ASSERT_TRUE (loop.getChildFile ("Sub").createDirectory().wasOk());
+    ASSERT_TRUE (loop.getChildFile ("a.wav").replaceWithText ("a"));
+    ASSERT_TRUE (loop.getChildFile ("Sub/b.wav").replaceWithText ("b"));
+    ASSERT_EQ (::symlink (loop.getFullPathName().toRawUTF8(), loop.getChildFile ("Self").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("..", loop.getChildFile ("Sub/Up").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("a.wav", loop.getChildFile ("again.wav").getFullPathName().toRawUTF8()), 0);
+
+    juce::StringArray paths (loop.getFullPathName());
+    IpcCommon::AddPresetData plugins;
+    ASSERT_NE (MediaLibPullTask::startAdding (paths, kits, plugins), nullptr);
+    ASSERT_TRUE (tasksEnded());
+
+    auto* folder = childNamed (kits, "Loop");
+    ASSERT_NE (folder, nullptr);
+    juce::StringArray items;
+    std::function<void (KVMediaLibFile*, const juce::String&)> collect = [&] (KVMediaLibFile* node, const juce::String& path)
+    {
+        for (auto* child : node->getContentCopy())
+        {
+            if (child == nullptr || items.size() > 100)
+                continue;
+            items.add (path + child->getName (false));
+            collect (child, path + child->getName (false) + "/");
+        }
+    };
+    collect (folder, {});
+    items.sort (false);
+    EXPECT_EQ (items, juce::StringArray ({ "Sub", "Sub/b.wav", "a.wav" }));
+    EXPECT_EQ (uploads.load(), 2);
+}
+
+// The re-check of a library folder passes over a running download's hidden file and over a link:
+// only the person's new file becomes an item.
+TEST_F (LibraryAdd, ARecheckPassesOverARunningDownloadAndLinks)
+{
+    service()->getDatabase()->setUploadMedia (false);
+    const auto folder = kits->GetItemAsFile (false);
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    ASSERT_TRUE (folder.getChildFile ("New.tkit").replaceWithText ("kit"));
+    const juce::TemporaryFile download (folder.getChildFile ("Kick.wav"), juce::TemporaryFile::useHiddenFile);
+    ASSERT_TRUE (download.getFile().replaceWithText ("half a kick"));
+    const auto elsewhere = makeFiles (1)[0];
+    ASSERT_EQ (::symlink (elsewhere.toRawUTF8(), folder.getChildFile ("Linked.wav").getFullPathName().toRawUTF8()), 0);
+
+    kits->pushChanges (1);
+    ASSERT_TRUE (kvtest::pumpUntil ([this] { return childNamed (kits, "New.tkit") != nullptr && service()->getNumTasks() == 0; }));
+
+    EXPECT_EQ (childNamed (kits, download.getFile().getFileName()), nullptr) << download.getFile().getFileName();
+    EXPECT_EQ (childNamed (kits, "Linked.wav"), nullptr);
+    EXPECT_EQ (childNamed (kits, "New.tkit")->getFileState(), KVMediaLibFile::offline);
 }
 
 TEST_F (LibraryAdd, TheFolderCanBeWalkedWhileAnAddAppendsToIt)

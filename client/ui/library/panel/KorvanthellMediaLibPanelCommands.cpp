@@ -14,6 +14,7 @@
 #include "client/net/ThreadPassingAnyFunction.h"
 #include "client/ui/library/panel/KVFileManagerReveal.h"
 #include "client/ui/library/rows/SoundsTreeViewItemComponent.h"
+#include "platform/KVFolderWalk.h"
 
 namespace
 {
@@ -182,7 +183,7 @@ void KorvanthellMediaLibPanel::deleteSelection (bool ask)
 
     // Others' items stay in the library: only their copies here go (a folder only when empty).
     for (auto& copy : localCopies)
-        if (copy.existsAsFile() || (copy.isDirectory() && copy.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0))
+        if (copy.existsAsFile() || (copy.isDirectory() && ! KVFolderWalk::holdsAnything (copy)))
             copy.deleteFile();
 
     for (auto* item : toDelete)

@@ -10,6 +10,7 @@
 #include "client/ui/kit/KVAppColours.h"
 #include "client/ui/library/rows/SoundLibraryImages.h"
 #include "client/ui/library/rows/SoundsTreeViewItemComponent.h"
+#include "platform/KVFolderWalk.h"
 
 namespace
 {
@@ -558,18 +559,19 @@ void SoundsTreeViewItem::addFiles (const juce::StringArray& paths, bool markFirs
     }
 }
 
-void addNewDirectoryToTree (juce::File& directory, SoundsTreeViewItem* parent)
+void addNewDirectoryToTree (juce::File& directory, SoundsTreeViewItem* parent, int depth)
 {
     auto* row = new SoundsTreeViewItem (true, directory.getFileName(), false, false);
 
     // Only the directory's own entries: deeper levels come through the recursion. Sorted, so
     // the rows do not depend on the order the file system lists them in.
-    auto entries = directory.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
-    entries.sort();
+    auto entries = KVFolderWalk::childrenOf (directory);
     for (auto& entry : entries)
     {
-        if (entry.isDirectory())
-            addNewDirectoryToTree (entry, row);
+        if (entry.isDirectory() && depth < KVFolderWalk::defaultDepth)
+            addNewDirectoryToTree (entry, row, depth + 1);
+        else if (entry.isDirectory())
+            row->addSubItem (new SoundsTreeViewItem (true, entry.getFileName(), false, false));
         else
             row->addSubItem (new SoundsTreeViewItem (false, entry.getFileName(), false, false));
     }

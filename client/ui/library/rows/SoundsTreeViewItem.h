@@ -138,7 +138,7 @@ private:
 /** Binds a placeholder named like the node, or inserts a new bound row at its sorted place. */
 void updateSubTree (SoundsTreeViewItem* row, KVMediaLibFile* node);
 /** Mirrors a local directory (its own files and sub-directories) as title-only rows. */
-void addNewDirectoryToTree (juce::File& directory, SoundsTreeViewItem* parent);
+void addNewDirectoryToTree (juce::File& directory, SoundsTreeViewItem* parent, int depth = 1);
 /** The preview address of a node: the service's item address (of its rendered preview for an
     instrument); empty for null. */
 juce::String getUrl (KVMediaLibFile* node);

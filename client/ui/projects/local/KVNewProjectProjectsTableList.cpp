@@ -4,7 +4,6 @@
 #include "client/model/db/UserDatabase.h"
 #include "client/model/records/KVSoftware.h"
 #include "client/projects/ProjectManager.h"
-#include "client/projects/PullStaging.h"
 #include "client/ui/kit/KVAppColours.h"
 #include "client/ui/kit/KVAppLookAndFeel.h"
 #include "client/ui/kit/KVCaretComponent.h"
@@ -13,6 +12,7 @@
 #include "client/ui/projects/local/KVNewProjectMainView.h"
 #include "client/ui/projects/tree/KVProjectRowImages.h"
 #include "client/ui/projects/wizards/KVCreateOrSelectProjectBranchComponent.h"
+#include "platform/KVFolderWalk.h"
 
 #include <set>
 
@@ -429,8 +429,7 @@ juce::File KVNewProjectProjectsTableList::firstProjectFile (const GenericProject
     if (pattern.isEmpty() || revision.getDirectory().isEmpty() || ! folder.isDirectory())
         return {};
 
-    auto found = folder.findChildFiles (juce::File::findFilesAndDirectories, true, pattern, juce::File::FollowSymlinks::no);
-    found.removeIf ([&folder] (const juce::File& file) { return PullStaging::liesInStaging (file, folder); });
+    auto found = KVFolderWalk::allBelow (folder, juce::File::findFilesAndDirectories, pattern);
     if (found.isEmpty())
         return {};
     found.sort();

@@ -14,7 +14,6 @@
 #include "client/net/Web.h"
 #include "client/projects/FileSystemWatcher.h"
 #include "client/projects/ProjectManager.h"
-#include "client/projects/PullStaging.h"
 #include "client/ui/kit/KVPopupDialog.h"
 #include "client/ui/kit/buttons/KVIconedTextButton.h"
 #include "client/ui/projects/KVProjectViewHooks.h"
@@ -22,6 +21,7 @@
 #include "client/ui/projects/tree/ProjectTreeStepper.h"
 #include "client/ui/projects/wizards/KVCreateOrSelectProjectBranchComponent.h"
 #include "client/ui/projects/wizards/KVNSPAddRecipientsDialog.h"
+#include "platform/KVFolderWalk.h"
 #include "platform/KVPathNames.h"
 
 namespace
@@ -387,8 +387,7 @@ void ProjectTreeViewItem::openFile (bool pullWhenMissing)
         if (patterns.isNotEmpty())
         {
             const auto first = patterns.upToFirstOccurrenceOf (";", false, false).trim();
-            auto found = folder.findChildFiles (juce::File::findFiles, true, first, juce::File::FollowSymlinks::no);
-            found.removeIf ([&folder] (const juce::File& file) { return PullStaging::liesInStaging (file, folder); });
+            auto found = KVFolderWalk::allBelow (folder, juce::File::findFiles, first);
             if (! found.isEmpty())
             {
                 // Sorted, so the same folder always opens the same file.

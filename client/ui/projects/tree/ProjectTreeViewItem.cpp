@@ -4,10 +4,10 @@
 #include "client/model/db/DBWrapper.h"
 #include "client/model/records/KVSoftware.h"
 #include "client/model/records/KVUser.h"
-#include "client/projects/PullStaging.h"
 #include "client/ui/kit/KVAppColours.h"
 #include "client/ui/projects/tree/KVProjectDatabaseHost.h"
 #include "client/ui/projects/tree/KVProjectRowImages.h"
+#include "platform/KVFolderWalk.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -326,20 +326,12 @@ bool FileExistingChecker::isExistsFilesInDirectory (juce::File folder)
     if (! folder.isDirectory())
         return false;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
-    {
-        juce::ignoreUnused (entry);
-        return true;
-    }
-
-    // A pull's staging folder holds the pull's files, none of the folder's own.
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findDirectories))
-    {
-        const auto sub = entry.getFile();
-        if (! sub.isSymbolicLink() && ! PullStaging::liesInStaging (sub, folder) && isExistsFilesInDirectory (sub))
-            return true;
-    }
-    return false;
+    // A pull's staging folder holds the pull's files, none of the folder's own: the walk passes
+    // over it.
+    KVFolderWalk::Options options;
+    options.whatToLookFor = juce::File::findFiles;
+    options.recursive = true;
+    return ! KVFolderWalk::walk (folder, options, [] (const KVFolderWalk::Entry&) { return false; });
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include "client/model/db/DBWrapper.h"
 #include "client/model/records/KVSoftware.h"
+#include "platform/KVFolderWalk.h"
 
 namespace
 {
@@ -16,12 +17,14 @@ namespace
         int result = 0;
         int audioEntries = 0;
 
-        /** Looks at the entries in the directory's own order; true when a program answered. */
+        /** Looks at the entries in name order; true when a program answered. */
         bool run (const juce::File& folder, bool recursive)
         {
-            for (const auto& entry : juce::RangedDirectoryIterator (folder, recursive, "*", juce::File::findFilesAndDirectories))
+            const auto entries = recursive ? KVFolderWalk::allBelow (folder, juce::File::findFilesAndDirectories)
+                                           : KVFolderWalk::childrenOf (folder);
+            for (const auto& entry : entries)
             {
-                const int program = programOf (entry.getFile());
+                const int program = programOf (entry);
 
                 if (program > 0 && program != audioProgram)
                 {
@@ -52,9 +55,9 @@ namespace
         if (patterns.isEmpty())
             return false;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
+        for (const auto& file : KVFolderWalk::allBelow (folder))
             for (const auto& pattern : patterns)
-                if (entry.getFile().getFileName().matchesWildcard (pattern, true))
+                if (file.getFileName().matchesWildcard (pattern, true))
                     return true;
 
         return false;
