@@ -5,7 +5,7 @@
 namespace
 {
     std::atomic<int> timeoutMs { 120000 };
-    const char* const noticeTitle = "Pull instruments assets";
+    const char* const pullNoticeTitle = "Pull instruments assets";
 }
 
 void AutoPullTask::setTimeout (int milliseconds) noexcept   { timeoutMs = milliseconds; }
@@ -57,7 +57,7 @@ void AutoPullTask::runTask (const std::vector<std::shared_ptr<PresetFile>>& file
         manager->freezeAllUIWindows (getStatusText(), progress);
 
     startThread();
-    KVNotificationCenter::displayMessage (noticeTitle, "Pulling your instruments files", {}, 0);
+    KVNotificationCenter::displayMessage (pullNoticeTitle, "Pulling your instruments files", {}, 0);
 }
 
 void AutoPullTask::terminate()
@@ -106,6 +106,6 @@ void AutoPullTask::timedOut()
     if (auto* manager = PluginsManager::getInstanceWithoutCreating())
         manager->removeFreezeFromAllUIWindows();
 
-    KVNotificationCenter::displayMessage (noticeTitle, "The instruments could not be downloaded in time: " + missing
+    KVNotificationCenter::displayMessage (pullNoticeTitle, "The instruments could not be downloaded in time: " + missing
                                                        + ". Open Korvanthell ZOR to pull them.", {}, 0);
 }

@@ -169,7 +169,8 @@ namespace KVVirorov
         void savePreset (const juce::String& presetName, const juce::String& soundFileName);
         void saveAudio (const juce::String& name);
         void saveAudio (const juce::File& file);
-        void fileIOErrorPopup (const juce::File& file, bool loading);
+        /** Says that the file could not be loaded or saved, and why when the reason is known. */
+        void fileIOErrorPopup (const juce::File& file, bool loading, const juce::String& reason = {});
         void loadAudios (const std::vector<juce::File>& files);
         void loadAudio (const juce::File& file, std::shared_ptr<PresetFile> record);
         void loadAudio (std::shared_ptr<PresetFile> record) override;

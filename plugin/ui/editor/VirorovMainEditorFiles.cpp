@@ -14,11 +14,13 @@ namespace KVVirorov
 {
     namespace
     {
-        /** What a load job read, for the completion to hand to the processor. */
+        /** What a load job read, for the completion to hand to the processor, or why it
+            read nothing. */
         struct LoadedSound
         {
             std::unique_ptr<Sound> sound;
             juce::File file;
+            juce::String failureReason;
         };
 
         /** A typed name as one legal file name: no separators or other characters file
@@ -48,11 +50,12 @@ namespace KVVirorov
         return false;
     }
 
-    void VirorovMainEditor::fileIOErrorPopup (const juce::File& file, bool loading)
+    void VirorovMainEditor::fileIOErrorPopup (const juce::File& file, bool loading, const juce::String& reason)
     {
         showAlert (juce::MessageBoxIconType::WarningIcon,
                    "Korvanthell " + processor.getName() + " " + file.getFileExtension() + " File Error",
-                   file.getFullPathName() + " could not be " + (loading ? "loaded" : "saved") + ".");
+                   file.getFullPathName() + " could not be " + (loading ? "loaded" : "saved") + "."
+                       + (reason.isNotEmpty() ? "\n\n" + reason : juce::String()));
     }
 
     bool VirorovMainEditor::refuseWhileBusy()
@@ -135,7 +138,8 @@ namespace KVVirorov
                             if (ok)
                                 self->processor.renderPreview();
                             else
-                                self->fileIOErrorPopup (juce::File::createFileWithoutCheckingPath (soundFileName), false);
+                                self->fileIOErrorPopup (juce::File::createFileWithoutCheckingPath (soundFileName), false,
+                                                        self->processor.getLastSaveError());
                             self->needsFullUpdate.store (true);
                         });
     }
@@ -155,7 +159,8 @@ namespace KVVirorov
                             if (ok)
                                 self->processor.renderPreview();
                             else
-                                self->fileIOErrorPopup (juce::File::createFileWithoutCheckingPath (name), false);
+                                self->fileIOErrorPopup (juce::File::createFileWithoutCheckingPath (name), false,
+                                                        self->processor.getLastSaveError());
                             self->needsFullUpdate.store (true);
                         });
     }
@@ -175,7 +180,7 @@ namespace KVVirorov
                             if (ok)
                                 self->processor.renderPreview();
                             else
-                                self->fileIOErrorPopup (file, false);
+                                self->fileIOErrorPopup (file, false, self->processor.getLastSaveError());
                             self->needsFullUpdate.store (true);
                         });
     }
@@ -224,6 +229,7 @@ namespace KVVirorov
                                             loaded->file = from;
                                         });
                 const auto ok = fileIsAudioFormat (file) ? importer.importAudio (file) : importer.importSfz (file);
+                loaded->failureReason = importer.getFailureReason();
                 return ok && loaded->sound != nullptr;
             };
         }
@@ -231,7 +237,7 @@ namespace KVVirorov
         {
             job = [loaded, file]
             {
-                loaded->sound = Sound::loadFromFile (file);
+                loaded->sound = Sound::loadFromFile (file, loaded->failureReason);
                 loaded->file = file;
                 return loaded->sound != nullptr && loaded->sound->getNumPresets() > 0;
             };
@@ -248,7 +254,7 @@ namespace KVVirorov
             if (ok)
                 ok = self->processor.adoptLoadedSound (std::move (loaded->sound), loaded->file, record);
             if (! ok)
-                self->fileIOErrorPopup (file, true);
+                self->fileIOErrorPopup (file, true, loaded->failureReason);
             self->audioProcessorChanged (&self->processor);
             self->grabKeyboardFocus();
         });
@@ -273,7 +279,9 @@ namespace KVVirorov
                                         loaded->sound = std::move (sound);
                                         loaded->file = from;
                                     });
-            return importer.importAudios (files) && loaded->sound != nullptr;
+            const auto ok = importer.importAudios (files);
+            loaded->failureReason = importer.getFailureReason();
+            return ok && loaded->sound != nullptr;
         };
 
         juce::Component::SafePointer<VirorovMainEditor> self (this);
@@ -282,7 +290,7 @@ namespace KVVirorov
             if (ok)
                 ok = self->processor.adoptLoadedSound (std::move (loaded->sound), loaded->file, nullptr);
             if (! ok)
-                self->fileIOErrorPopup (first, true);
+                self->fileIOErrorPopup (first, true, loaded->failureReason);
             self->audioProcessorChanged (&self->processor);
         });
     }

@@ -131,9 +131,22 @@ namespace KVVirorov
         std::map<juce::String, std::vector<SFileInfo>> byBaseName;
     };
 
-    AudioImporter::AudioImporter (SoundReceiver receiver)
-        : setCurrentSound (std::move (receiver))
+    AudioImporter::AudioImporter (SoundReceiver receiver, InstrumentBudget::Limits l)
+        : setCurrentSound (std::move (receiver)), limits (l), budget (l)
     {
+    }
+
+    void AudioImporter::begin()
+    {
+        problems.clear();
+        failureReason.clear();
+        budget = InstrumentBudget (limits);
+    }
+
+    bool AudioImporter::fail (const juce::String& reason)
+    {
+        failureReason = reason;
+        return false;
     }
 
     const juce::StringArray& AudioImporter::importPatterns()
@@ -211,23 +224,36 @@ namespace KVVirorov
         if (result.reader == nullptr)
         {
             problems.add (file.getFullPathName() + ": " + error);
-            return false;
+            return fail (problems[problems.size() - 1]);
+        }
+
+        // Counted before its audio is decoded: a file given twice is one sample, counted once.
+        const auto taken = SampleFileReader::takeFromBudget (budget, *result.reader, file.getFullPathName());
+
+        if (taken.failed())
+        {
+            problems.add (file.getFullPathName() + ": " + taken.getErrorMessage());
+            return fail (problems[problems.size() - 1]);
         }
 
         result.sample = initNewSample (result.reader.get(), file);
         result.region = initNewRegion (result.sample.get());
-        return result.region != nullptr;
+
+        if (result.region == nullptr)
+            return fail (problems.isEmpty() ? file.getFullPathName() + ": its audio could not be read" : problems[problems.size() - 1]);
+
+        return true;
     }
 
     bool AudioImporter::importAudio (const juce::File& file)
     {
-        problems.clear();
+        begin();
         ReadFile read;
 
         if (! readFile (file, read))
             return false;
 
-        auto sound = std::make_unique<Sound>();
+        auto sound = std::make_unique<Sound> (limits);
         auto preset = std::make_unique<Preset> (*sound);
         preset->setName (file.getFileNameWithoutExtension());
 
@@ -341,12 +367,12 @@ namespace KVVirorov
 
     bool AudioImporter::importAudios (const std::vector<juce::File>& files)
     {
-        problems.clear();
+        begin();
 
         juce::String importName;
         const auto expanded = expandItems (files, importName);
 
-        auto sound = std::make_unique<Sound>();
+        auto sound = std::make_unique<Sound> (limits);
         auto preset = std::make_unique<Preset> (*sound);
         Layers layers;
         juce::File firstImported;
@@ -372,7 +398,7 @@ namespace KVVirorov
         if (imported == 0)
         {
             problems.add ("No audio file was found to import");
-            return false;
+            return fail (problems[problems.size() - 1]);
         }
 
         KeyMapper::fillInPlayableRangeKeyboardGaps (*preset);
@@ -383,14 +409,14 @@ namespace KVVirorov
 
     bool AudioImporter::importSfz (const juce::File& sfzFile)
     {
-        problems.clear();
+        begin();
 
-        SfzParser parser;
+        SfzParser parser (limits);
         auto sound = parser.load (sfzFile);
         problems = parser.getProblems();
 
         if (sound == nullptr)
-            return false;
+            return fail (parser.getFailureReason());
 
         if (auto* preset = sound->getActivePreset())
             preset->getParams().setParamValue<int> (Preset::lfo2SyncType, 1);

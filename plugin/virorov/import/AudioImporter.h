@@ -41,7 +41,13 @@ namespace KVVirorov
 
         Each import builds its sound privately and hands it to the processor only when it
         succeeded (the SoundReceiver, the processor's setCurrentSound); otherwise the current
-        sound stays. What an import could not use is listed in getProblems().
+        sound stays. What an import could not use is listed in getProblems(), and why a failed
+        one failed in getFailureReason().
+
+        An instrument is filled within the limits of one instrument (InstrumentBudget), the
+        same the save and the open apply: each file's audio is counted before it is decoded,
+        and a file that would take the instrument past them fails the import, so that what
+        imports can be saved and opened again.
 
         Runs on the message thread; the detectors run synchronously.
     */
@@ -51,7 +57,11 @@ namespace KVVirorov
         /** Makes a new sound current, with the file it came from. */
         using SoundReceiver = std::function<void (std::unique_ptr<Sound>, const juce::File&)>;
 
-        explicit AudioImporter (SoundReceiver setCurrentSound);
+        explicit AudioImporter (SoundReceiver setCurrentSound,
+                                InstrumentBudget::Limits limits = InstrumentBudget::Limits::standard());
+
+        /** The limits the imported instruments keep. */
+        const InstrumentBudget::Limits& getLimits() const noexcept { return limits; }
 
         /** The tokens of "*.aif *.aiff *.mp3 *.sfz *.wav". */
         static const juce::StringArray& importPatterns();
@@ -84,12 +94,20 @@ namespace KVVirorov
         /** What the last import could not use, one line each. */
         const juce::StringArray& getProblems() const noexcept { return problems; }
 
+        /** Why the last import failed, for the person who asked for it; empty after one that
+            succeeded. */
+        const juce::String& getFailureReason() const noexcept { return failureReason; }
+
         SampleFileReader& getSampleFileReader() noexcept { return sampleReader; }
 
     private:
         struct ReadFile;
         struct Layers;
         bool readFile (const juce::File& file, ReadFile& result);
+        /** Starts an import: no problems yet, a fresh budget. */
+        void begin();
+        /** Ends an import that failed, with the reason; answers false. */
+        bool fail (const juce::String& reason);
         /** Reads the file into a layer on its root key and files it by its velocity index, or
             hands it to the sound and preset at once when it has none; false when it cannot be
             read. */
@@ -101,7 +119,10 @@ namespace KVVirorov
 
         SampleFileReader sampleReader;
         SoundReceiver setCurrentSound;
+        InstrumentBudget::Limits limits;
+        InstrumentBudget budget;
         juce::StringArray problems;
+        juce::String failureReason;
 
         JUCE_DECLARE_NON_COPYABLE (AudioImporter)
     };

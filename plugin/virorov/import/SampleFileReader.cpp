@@ -49,12 +49,23 @@ namespace KVVirorov
         return reader;
     }
 
+    juce::int64 SampleFileReader::framesToRead (const juce::AudioFormatReader& reader) noexcept
+    {
+        return juce::jlimit ((juce::int64) 0, (juce::int64) INT_MAX, reader.lengthInSamples);
+    }
+
+    juce::Result SampleFileReader::takeFromBudget (InstrumentBudget& budget, const juce::AudioFormatReader& reader,
+                                                   const juce::String& identity)
+    {
+        return budget.take (identity, framesToRead (reader), (int) reader.numChannels, reader.sampleRate);
+    }
+
     std::unique_ptr<Sample> SampleFileReader::readSample (juce::AudioFormatReader& reader, const juce::String& path,
                                                           juce::String& error, juce::int64* nonFiniteValues)
     {
         try
         {
-            const auto frames = (int) juce::jlimit ((juce::int64) 0, (juce::int64) INT_MAX, reader.lengthInSamples);
+            const auto frames = (int) framesToRead (reader);
 
             // The buffer is not cleared first: the reader writes every frame (the readers zero
             // what lies past the end of a file cut short). A read that fails may leave the

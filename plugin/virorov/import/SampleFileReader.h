@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/virorov/model/InstrumentBudget.h"
 #include "plugin/virorov/model/Sample.h"
 #include "platform/KVSafeAudioFile.h"
 
@@ -46,9 +47,18 @@ namespace KVVirorov
         /** No instrument sample has more channels than this. */
         static constexpr int maxChannels = 32;
         static constexpr double maxSampleRate = 768000.0;
-        /** Values (frames times channels) of one sample: 1 GiB of floats, twice that with the
-            reversed copy. */
-        static constexpr juce::int64 maxSampleValues = (juce::int64) 1 << 28;
+        /** Values (frames times channels) of one sample: as much as a whole instrument may
+            hold (1 GiB of floats, twice that with the reversed copy). The instrument's budget
+            counts all its samples together. */
+        static constexpr juce::int64 maxSampleValues = InstrumentBudget::standardMaxValues;
+
+        /** The frames readSample reads from the reader (all of them). */
+        static juce::int64 framesToRead (const juce::AudioFormatReader& reader) noexcept;
+
+        /** Counts the audio the reader would give in the budget before any of it is decoded;
+            fails with the reason when it does not fit or an instrument file cannot store it. */
+        static juce::Result takeFromBudget (InstrumentBudget& budget, const juce::AudioFormatReader& reader,
+                                            const juce::String& identity);
 
         /** What the door allows a sample. */
         static KVSafeAudioFile::Limits sampleLimits();

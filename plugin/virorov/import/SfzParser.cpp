@@ -13,7 +13,7 @@ namespace KVVirorov
         constexpr size_t tokensPerBatch = 4096;
     }
 
-    SfzParser::SfzParser() = default;
+    SfzParser::SfzParser (InstrumentBudget::Limits l) : limits (l), budget (l) {}
     SfzParser::~SfzParser() = default;
 
     //==============================================================================
@@ -22,15 +22,19 @@ namespace KVVirorov
         problems.clear();
         noted.clear();
         suppressedProblems = 0;
+        failureReason.clear();
 
         if (! sfzFile.existsAsFile())
+        {
+            failureReason = "\"" + sfzFile.getFullPathName() + "\" does not exist";
             return nullptr;
+        }
 
         SfzPreprocessor preprocessor (problems);
         const auto text = preprocessor.process (sfzFile);
         origin = &preprocessor;
 
-        auto newSound = std::make_unique<Sound>();
+        auto newSound = std::make_unique<Sound> (limits);
         beginBuild (*newSound, sfzFile.getParentDirectory());
 
         std::queue<tToken> tokens;
@@ -81,6 +85,11 @@ namespace KVVirorov
 
         preset = nullptr;
         sound = nullptr;
+
+        // Part of the instrument is not the instrument the file describes.
+        if (failureReason.isNotEmpty())
+            return nullptr;
+
         return newSound;
     }
 
@@ -110,6 +119,11 @@ namespace KVVirorov
     {
         sound = &target;
         folder = sampleFolder;
+        failureReason.clear();
+        budget = InstrumentBudget (target.getLimits());
+
+        for (int i = 0; i < target.getNumSamples(); ++i)
+            budget.takeAudio (*target.getSampleAt (i));
 
         if (sound->getNumPresets() == 0)
             sound->addPreset (std::make_unique<Preset> (*sound));
@@ -277,6 +291,10 @@ namespace KVVirorov
             return;
 
         scope = Scope::none;
+
+        // Once a sample did not fit, no further one is read: the instrument is refused.
+        if (failureReason.isNotEmpty())
+            return;
 
         // The region's opcodes after those of its levels, so that each level overrides the
         // one above it.

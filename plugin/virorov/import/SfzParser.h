@@ -38,8 +38,11 @@ namespace KVVirorov
 
         Everything else is skipped, and everything skipped (opcodes and headers not understood,
         values out of range, samples missing or unreadable, regions without a sample, regions
-        left out) is listed once in getProblems(). Only a missing SFZ file makes load fail; a
-        file with no usable region still gives a sound with one empty preset.
+        left out) is listed once in getProblems(). A file with no usable region still gives a
+        sound with one empty preset. load fails (with getFailureReason) only when the SFZ file
+        is missing, or when its samples would take the instrument past the limits of one
+        instrument (InstrumentBudget), the same the save and the open apply: each sample is
+        counted before it is decoded, so that what imports can be saved and opened again.
     */
     class SfzParser
     {
@@ -52,11 +55,11 @@ namespace KVVirorov
             juce::String name, value;
         };
 
-        SfzParser();
+        explicit SfzParser (InstrumentBudget::Limits limits = InstrumentBudget::Limits::standard());
         ~SfzParser();
 
         /** A new sound of the SFZ file, its preset named after the file; null when the file
-            does not exist. */
+            does not exist or its samples do not fit in one instrument. */
         std::unique_ptr<Sound> load (const juce::File& sfzFile);
 
         /** What the tokenizer carries from one line to the next: an embedded sample's data
@@ -101,6 +104,9 @@ namespace KVVirorov
 
         /** What the last load skipped, one line each ("file:line: what"). */
         const juce::StringArray& getProblems() const noexcept { return problems; }
+
+        /** Why the last load or build gave no instrument; empty when it gave one. */
+        const juce::String& getFailureReason() const noexcept { return failureReason; }
 
         /** An SFZ instrument plays this far below the format's nominal level: the headroom a
             player leaves for its voices to add up in, so that eight notes of a full-scale
@@ -199,6 +205,9 @@ namespace KVVirorov
         juce::String where (int line) const;
 
         SampleFileReader sampleReader;
+        InstrumentBudget::Limits limits;
+        InstrumentBudget budget;
+        juce::String failureReason;
         juce::StringArray problems;
         std::set<juce::String> noted;
         int suppressedProblems = 0;

@@ -157,6 +157,17 @@ namespace KVVirorov
         if (reader == nullptr)
             return nullptr;
 
+        // Counted before its audio is decoded. One that does not fit refuses the whole
+        // instrument: without it, it would not be the instrument the file describes.
+        const auto taken = SampleFileReader::takeFromBudget (budget, *reader, file.getFullPathName());
+
+        if (taken.failed())
+        {
+            error = taken.getErrorMessage();
+            failureReason = "sample \"" + path + "\" (" + where (line) + "): " + error;
+            return nullptr;
+        }
+
         juce::int64 nonFinite = 0;
         auto sample = SampleFileReader::readSample (*reader, path, error, &nonFinite);
 

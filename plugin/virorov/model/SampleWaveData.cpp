@@ -216,6 +216,23 @@ namespace SampleWaveData
         return true;
     }
 
+    bool canEncode (double sampleRate, int numChannels)
+    {
+        if (numChannels < 1 || ! (sampleRate >= 1.0 && sampleRate < (double) std::numeric_limits<int>::max()))
+            return false;
+
+        juce::FlacAudioFormat flac;
+        juce::MemoryBlock encoded;
+        auto stream = std::make_unique<juce::MemoryOutputStream> (encoded, false);
+        std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels,
+                                                                               24, {}, 0));
+        if (writer == nullptr)
+            return false;
+
+        stream.release();   // the writer owns it now
+        return true;
+    }
+
     juce::Result decodeBase64 (const juce::String& text, juce::MemoryBlock& bytes)
     {
         const auto result = KVBase64::decode (text, bytes, std::numeric_limits<int>::max());

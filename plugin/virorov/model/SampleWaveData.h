@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/virorov/model/InstrumentBudget.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 namespace KVVirorov
@@ -21,7 +23,8 @@ namespace KVVirorov
     */
     namespace SampleWaveData
     {
-        constexpr juce::int64 maxValuesPerSample = (juce::int64) 1 << 28;
+        /** One sample may hold as much as a whole instrument. */
+        constexpr juce::int64 maxValuesPerSample = InstrumentBudget::standardMaxValues;
         constexpr juce::int64 maxValuesPerStreamByte = 4096;
 
         /** Encodes the audio with the framework's FLAC writer (quality "0 (Fastest)", no
@@ -29,6 +32,10 @@ namespace KVVirorov
             this rate, channel count and bit depth. */
         bool encode (const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample,
                      juce::String& waveData);
+
+        /** True when encode can make a stream of this rate and channel count (asked of the
+            writer itself, which takes only some of each). */
+        bool canEncode (double sampleRate, int numChannels);
 
         /** Decodes "waveData" into audio (the stream's channel count and length), holding it to
             maxValues values (frames times channels; never more than maxValuesPerSample); on

@@ -12,7 +12,7 @@ namespace KVVirorov
         return tag;
     }
 
-    Sound::Sound()
+    Sound::Sound (InstrumentBudget::Limits l) : limits (l)
     {
         params.add<int> ("activePreset", 0, 0, { 0, INT_MAX });
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/virorov/model/InstrumentBudget.h"
 #include "plugin/virorov/model/Preset.h"
 #include "plugin/virorov/model/Sample.h"
 #include "plugin/virorov/params/TypedParamArray.h"
@@ -20,6 +21,9 @@ namespace KVVirorov
         Instrument files come from other users through the library, so reading trusts
         nothing: a file that cannot be used is refused with a reason (getLastError), a preset
         that cannot be used is skipped, and memory grows only with what is really there.
+        Every sound keeps the limits of what one instrument may hold (InstrumentBudget); the
+        importers fill it within them, opening refuses a file beyond them and saving refuses
+        to write one.
         Files are written to a temporary file first and renamed into place, so a failed write
         leaves the earlier file as it was.
 
@@ -43,9 +47,11 @@ namespace KVVirorov
         /** "KVVirorovSound": the root of an instrument file. */
         static const juce::String& getXmlTag();
 
-        /** No samples, no presets, no active name. */
-        Sound();
+        /** No samples, no presets, no active name; it holds at most what the limits allow. */
+        explicit Sound (InstrumentBudget::Limits limits = InstrumentBudget::Limits::standard());
         ~Sound();
+
+        const InstrumentBudget::Limits& getLimits() const noexcept { return limits; }
 
         TypedParamArray& getParams() noexcept               { return params; }
         const TypedParamArray& getParams() const noexcept   { return params; }
@@ -83,7 +89,9 @@ namespace KVVirorov
 
         //==============================================================================
         /** Writes the instrument file and then every preset file beside it; false (with the
-            reason in getLastError) when any file could not be written. */
+            reason in getLastError) when any file could not be written. An instrument beyond
+            its limits, or one whose file would be larger than the open reads, is not written
+            (an earlier file stays as it was). */
         bool saveToFile (const juce::File& file);
 
         /** The instrument element. With samples, every sample is first renamed to its
@@ -102,9 +110,10 @@ namespace KVVirorov
         juce::StringArray getPresetFileNames() const;
 
         /** A new sound from an instrument file and the preset files beside it, or null (the
-            reason in error). */
+            reason in error). A file beyond the limits is refused. */
         static std::unique_ptr<Sound> loadFromFile (const juce::File& file);
-        static std::unique_ptr<Sound> loadFromFile (const juce::File& file, juce::String& error);
+        static std::unique_ptr<Sound> loadFromFile (const juce::File& file, juce::String& error,
+                                                    InstrumentBudget::Limits limits = InstrumentBudget::Limits::standard());
 
         /** A new sound from instrument text (samples and settings; no presets), or null. */
         static std::unique_ptr<Sound> loadFromMemory (const juce::String& xmlText);
@@ -137,17 +146,15 @@ namespace KVVirorov
         /** Why the last load or save failed, or what it had to leave out. */
         const juce::String& getLastError() const noexcept { return lastError; }
 
-        /** Files larger than these are not read: no instrument or preset is that large. */
-        static constexpr juce::int64 maxInstrumentFileSize = (juce::int64) 1 << 30;
+        /** Preset files larger than this are not read: no preset is that large. (The
+            instrument file's bound is in the limits.) */
         static constexpr juce::int64 maxPresetFileSize = (juce::int64) 64 << 20;
-        /** Decoded audio of all samples of one instrument, in values (frames times channels):
-            as much as the audio import allows one sample. */
-        static constexpr juce::int64 maxSampleValuesPerInstrument = (juce::int64) 1 << 28;
 
     private:
         void reindexSamples();
         void noteError (const juce::String& message);
 
+        InstrumentBudget::Limits limits;
         TypedParamArray params;
         juce::OwnedArray<Sample> samples;
         std::map<juce::String, Sample*> sampleIndex;

@@ -56,14 +56,14 @@ namespace KVVirorov
         return loadFromFile (file, error);
     }
 
-    std::unique_ptr<Sound> Sound::loadFromFile (const juce::File& file, juce::String& error)
+    std::unique_ptr<Sound> Sound::loadFromFile (const juce::File& file, juce::String& error, InstrumentBudget::Limits limits)
     {
-        const auto root = parseFile (file, maxInstrumentFileSize, error);
+        const auto root = parseFile (file, limits.maxFileBytes, error);
 
         if (root == nullptr)
             return nullptr;
 
-        auto sound = std::make_unique<Sound>();
+        auto sound = std::make_unique<Sound> (limits);
 
         if (root->hasTagName (getXmlTag()))
         {
@@ -108,12 +108,12 @@ namespace KVVirorov
 
     std::unique_ptr<Sound> Sound::loadFromMemory (const juce::String& xmlText)
     {
-        const auto root = parseText (xmlText, maxInstrumentFileSize);
+        auto sound = std::make_unique<Sound>();
+        const auto root = parseText (xmlText, sound->limits.maxFileBytes);
 
         if (root == nullptr || ! root->hasTagName (getXmlTag()))
             return nullptr;
 
-        auto sound = std::make_unique<Sound>();
         return sound->readFromXml (*root, true) ? std::move (sound) : nullptr;
     }
 

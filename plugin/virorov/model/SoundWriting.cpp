@@ -6,6 +6,7 @@
 #include "plugin/virorov/model/Region.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace KVVirorov
 {
@@ -21,8 +22,10 @@ namespace KVVirorov
         }
 
         /** Writes the element to a temporary file beside the target and renames it into
-            place, so that a failure leaves the earlier file as it was. */
-        juce::Result writeXmlFile (const juce::XmlElement& xml, const juce::File& file)
+            place, so that a failure leaves the earlier file as it was. A file that comes out
+            larger than maxBytes is not put in place: it could not be read back. */
+        juce::Result writeXmlFile (const juce::XmlElement& xml, const juce::File& file,
+                                   juce::int64 maxBytes = std::numeric_limits<juce::int64>::max())
         {
             const auto failed = [&file] { return juce::Result::fail ("\"" + file.getFullPathName() + "\" could not be written."); };
 
@@ -43,6 +46,11 @@ namespace KVVirorov
                 if (out.getStatus().failed())
                     return failed();
             }
+
+            if (temp.getFile().getSize() > maxBytes)
+                return juce::Result::fail ("\"" + file.getFullPathName() + "\" was not written: it would take "
+                                           + juce::String (temp.getFile().getSize()) + " bytes, more than the "
+                                           + juce::String (maxBytes) + " an instrument file may take to be opened again.");
 
             return temp.overwriteTargetFileWithTemporary() ? juce::Result::ok() : failed();
         }
@@ -84,8 +92,35 @@ namespace KVVirorov
     bool Sound::saveToFile (const juce::File& file)
     {
         lastError.clear();
+
+        // Checked before anything is written or renamed: what would not open again is not saved.
+        const auto keeps = InstrumentBudget::check (*this, limits);
+
+        if (keeps.failed())
+        {
+            noteError ("\"" + file.getFullPathName() + "\" was not written: the instrument could not be opened again. "
+                       + keeps.getErrorMessage());
+            return false;
+        }
+
         const auto xml = writeToXml (true);
-        const auto written = writeXmlFile (*xml, file);
+
+        // A sample whose audio could not be encoded would make the file refuse to open.
+        if (const auto* list = xml->getChildByName ("sampleList"))
+        {
+            for (const auto* element : list->getChildWithTagNameIterator ("sample"))
+            {
+                if (! element->hasAttribute ("waveData"))
+                {
+                    noteError ("\"" + file.getFullPathName() + "\" was not written: the audio of sample \""
+                               + element->getStringAttribute ("name", element->getStringAttribute ("path"))
+                               + "\" could not be encoded.");
+                    return false;
+                }
+            }
+        }
+
+        const auto written = writeXmlFile (*xml, file, limits.maxFileBytes);
 
         if (written.failed())
         {
@@ -182,14 +217,19 @@ namespace KVVirorov
             return false;
         }
 
-        // Every sample is held twice (forward and reversed): the instrument as a whole gets the
-        // budget of one imported sample.
-        auto valuesLeft = maxSampleValuesPerInstrument;
+        // The instrument as a whole keeps its limits, the same the importers fill it within;
+        // no sample is decoded beyond what is left of them.
+        InstrumentBudget budget (limits);
+
+        for (auto* held : samples)
+            budget.takeAudio (*held);
+
+        int position = 0;
 
         for (const auto* element : list->getChildWithTagNameIterator ("sample"))
         {
             juce::String error;
-            auto sample = Sample::readFromXml (*element, error, valuesLeft);
+            auto sample = Sample::readFromXml (*element, error, budget.getValuesLeft());
 
             if (sample == nullptr)
             {
@@ -197,7 +237,9 @@ namespace KVVirorov
                 return false;
             }
 
-            valuesLeft -= (juce::int64) sample->getNumFrames() * sample->getData().getNumChannels();
+            // Every element is decoded, whatever its path (two may share one): each counts.
+            budget.takeAudio ("sampleList/" + juce::String (position++), sample->getNumFrames(),
+                              sample->getData().getNumChannels());
             addSample (std::move (sample));
         }
 

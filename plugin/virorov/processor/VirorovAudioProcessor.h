@@ -185,6 +185,8 @@ namespace KVVirorov
         bool saveCurrentPreset (const juce::String& unused);
         bool saveCurrentSound (const juce::String& name);
         bool saveCurrentSound (const juce::File& file);
+        /** Why the last saveCurrentSound failed (empty when the reason is not known). */
+        const juce::String& getLastSaveError() const noexcept           { return lastSaveError; }
 
         juce::File getLocalInstrumentsPath() const;
         juce::File getSharedInstrumentsPath() const                     { return getLocalInstrumentsPath(); }
@@ -291,6 +293,7 @@ namespace KVVirorov
         juce::StringArray importPatterns;
 
         juce::File soundFile;
+        juce::String lastSaveError;
         std::unique_ptr<Sound> sound;
 
         // Published on the message thread; the audio thread and the host's parameter calls

@@ -42,6 +42,8 @@ namespace KVVirorov
 
     bool VirorovAudioProcessor::saveCurrentPreset (const juce::String&)
     {
+        lastSaveError.clear();
+
         if (sound == nullptr || sound->getNumPresets() == 0)
             return false;
 
@@ -80,6 +82,8 @@ namespace KVVirorov
 
     bool VirorovAudioProcessor::saveCurrentSound (const juce::String& name)
     {
+        lastSaveError.clear();
+
         // A whole path is one from the root: the framework would read "~name" as a home folder.
         if (name.startsWithChar ('/'))
             return saveCurrentSound (juce::File (name));
@@ -90,6 +94,8 @@ namespace KVVirorov
 
     bool VirorovAudioProcessor::saveCurrentSound (const juce::File& file)
     {
+        lastSaveError.clear();
+
         if (sound == nullptr || sound->getNumPresets() == 0 || file == juce::File())
             return false;
 
@@ -101,7 +107,10 @@ namespace KVVirorov
         saveActivePresetToSound();
 
         if (! sound->saveToFile (file))
+        {
+            lastSaveError = sound->getLastError();
             return false;
+        }
 
         soundFile = file;
         updateHostDisplay();

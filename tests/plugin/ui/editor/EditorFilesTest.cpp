@@ -12,13 +12,14 @@ namespace
 {
     using namespace editortest;
 
-    juce::File writeWav (const juce::File& file, double hz, int frames = 4410)
+    juce::File writeWav (const juce::File& file, double hz, int frames = 4410, int channels = 1)
     {
         file.getParentDirectory().createDirectory();
         file.deleteFile();
-        const auto audio = tone::sine (hz, 44100.0, frames, 1);
+        const auto audio = tone::sine (hz, 44100.0, frames, channels);
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0,
+                                                                              (unsigned int) channels, 16, {}, 0));
         if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (audio, 0, frames))
             ADD_FAILURE() << "could not write " << file.getFullPathName();
         return file;
@@ -127,7 +128,8 @@ namespace
         editor->loadAudio (missing, nullptr);
         waitForTask();
         EXPECT_EQ (editor->getLastAlertTitle(), "Korvanthell Lumri Virorov .sound File Error");
-        EXPECT_EQ (editor->getLastAlertMessage(), missing.getFullPathName() + " could not be loaded.");
+        EXPECT_EQ (editor->getLastAlertMessage(), missing.getFullPathName() + " could not be loaded.\n\n\""
+                                                  + missing.getFullPathName() + "\" does not exist.");
         EXPECT_FALSE (processor().isSuspended());
         EXPECT_EQ (processor().getSoundFile(), loaded->file);
 
@@ -154,6 +156,22 @@ namespace
         editor->handleImportChoice ({ text });
         EXPECT_EQ (editor->getLastAlertMessage(), text.getFullPathName() + " could not be loaded.");
         EXPECT_FALSE (editor->getIoTask().isBusy());
+    }
+
+    TEST_F (EditorFiles, ADroppedFileAnInstrumentCouldNotKeepIsRefusedWithTheReason)
+    {
+        // An instrument file keeps its samples as FLAC, which takes at most eight channels: an
+        // import of more would save a file that never opens again.
+        const auto wide = writeWav (work().getChildFile ("Wide C3.wav"), 440.0, 441, 9);
+        editor->filesDropped ({ wide.getFullPathName() }, 10, 10);
+        waitForTask();
+
+        EXPECT_EQ (editor->getLastAlertTitle(), "Korvanthell Lumri Virorov .wav File Error");
+        const auto message = editor->getLastAlertMessage();
+        EXPECT_TRUE (message.startsWith (wide.getFullPathName() + " could not be loaded.\n\n")) << message;
+        EXPECT_TRUE (message.contains ("cannot store audio of 9 channels")) << message;
+        EXPECT_EQ (processor().getSoundFile(), loaded->file);
+        EXPECT_FALSE (processor().isSuspended());
     }
 
     TEST_F (EditorFiles, ARequestWhileBusyIsRefusedAndNeverLeavesProcessingSuspended)
