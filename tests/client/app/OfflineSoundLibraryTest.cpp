@@ -81,6 +81,8 @@ TEST_F (OfflineSoundLibrary, AnOfflineSignInShowsTheStoredLibraryAndALaterSyncUp
         ASSERT_NE (status, nullptr);
         auto& popup = status->getPopup().getMediaLibraryView().getSamplesTab();
         EXPECT_TRUE (kvtest::pumpUntil ([&] { return ! waitsForTheLibrary (samples) && ! waitsForTheLibrary (popup); }, 20000));
+        library->getLibraryTree().updateNow();
+        kvtest::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }, 5000);
         EXPECT_FALSE (samples.getEmptyView()->isVisible());
         EXPECT_GT (popup.getLibPanel()->getNumItems(), 0);
         kvtest::writeScreenshot (*app.launchWindow, "OfflineSoundLibrary");
