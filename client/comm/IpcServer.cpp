@@ -243,7 +243,12 @@ void IpcServer::messageReceived (const juce::MemoryBlock& message)
             const auto items = itemsWithIds (*library, ids);
 
             if (items.isEmpty())
+            {
                 showDownloadError();
+                // The plug-in's row waits for the download's end: it hears what a failed
+                // download tells, progress 0 under the request's number.
+                sendMessage (IpcCommon::makeIntRecord (IpcCommon::progressSize, { intAt (0), 0 }));
+            }
             else
                 library->startDownloadTask (items, bytes[4] != 0, several ? intAt (0) : 0);
             break;

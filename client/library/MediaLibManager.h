@@ -217,6 +217,16 @@ private:
         not wanted) or failed. */
     bool runSync (bool mayWait, bool& failed);
     static bool syncRunsOnThisThread();
+    /** Whether the person signed in while the server could not be reached. */
+    static bool isSignedInOffline();
+    /** A library with no roots yet takes the tree the local database holds, and the listeners
+        hear that the library is ready (also when nothing is stored); false when the tree had
+        roots already or the message thread did not take the step. */
+    bool showStoredLibrary();
+    /** Takes the stored tag list while there is none. */
+    void loadStoredTags();
+    /** The tag feed and the preset feed to every connected plug-in. */
+    void answerPlugins();
     /** Merges the reply's roots into the tree; the listener calls are made by the caller. */
     void mergeRoots (juce::var& reply, std::vector<std::function<void()>>& pending);
     KVMediaLibFile* userFolderChild (juce::String const& name);

@@ -22,16 +22,25 @@ void MediaLibManager::broadcastPresetsForPlugins (bool all, KVMediaLibFile* item
         return;
     }
 
-    // A running sync sends the feed when it ends.
+    // A running sync sends the feed when it ends, whether it merged the server's tree or failed.
     if (updating.load())
         return;
 
-    if (getMediaLib (true, true).isEmpty())
+    // A sync never starts another from inside itself: there the feed is the tree as it stands,
+    // empty or not, so a plug-in that asked always gets an answer.
+    if (getMediaLib (true, true).isEmpty() && ! syncRunsOnThisThread())
     {
-        // A sync never starts another from inside itself.
-        if (! syncRunsOnThisThread())
-            syncMediaLibWithServer();
-        return;
+        // The first request fetches the server's tree on this thread; the sync answers as it
+        // ends, merged or failed. Signed in offline, or while another sync holds the library,
+        // the local database's tree answers at once.
+        if (! isSignedInOffline())
+        {
+            bool failed = false;
+            if (runSync (false, failed) || failed)
+                return;
+        }
+
+        showStoredLibrary();
     }
 
     if (! link->hasPeers())

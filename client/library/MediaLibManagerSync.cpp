@@ -199,6 +199,12 @@ bool MediaLibManager::runSync (bool mayWait, bool& failed)
     }
 
     const InsideSync marker;
+
+    // Signed in offline, what this computer holds is shown and told to the plug-ins before the
+    // server is asked: its answer, should one come, is merged into it.
+    if (isSignedInOffline() && showStoredLibrary())
+        answerPlugins();
+
     updating = true;
 
     if (favouriteFolderPending)
@@ -239,7 +245,14 @@ bool MediaLibManager::runSync (bool mayWait, bool& failed)
     };
 
     if (failed)
+    {
+        // No server tree: a library that has none yet shows what the local database holds, and
+        // the plug-ins that asked meanwhile get their answer from the tree as it stands.
+        updating = false;
+        showStoredLibrary();
+        answerPlugins();
         return giveUp();
+    }
 
     // The server's tree goes into the nodes on the message thread in one step, so the rows
     // there never read a node while it changes; the listeners hear of it right after. A sync
@@ -310,6 +323,15 @@ void MediaLibManager::addPluginsFolder (int id, KVUser* owner)
             if (user == nullptr)
                 return;
 
+            // "User" may hold the folder already (the service's own, merged just before): that
+            // very folder takes the backups, where the rows and the side bar find it.
+            for (auto* child : user->getItemContent())
+                if (child != nullptr && child->getName (false) == "Plugins" && child->isFolder())
+                {
+                    PluginsManager::getInstance()->setPlugins (child);
+                    return;
+                }
+
             auto* object = new juce::DynamicObject();
             juce::var description (object);
             object->setProperty ("id", id);
@@ -323,9 +345,8 @@ void MediaLibManager::addPluginsFolder (int id, KVUser* owner)
             added = user->addContentFile (folder);
         }
 
-        // "User" refuses it when it holds an item of that name already, one that did not
-        // become the backups' folder (the folder lies nowhere on disk, or it is no folder):
-        // the node goes, and nobody hears of it.
+        // "User" refuses it when it holds an item of that name that is no folder: the node
+        // goes, and nobody hears of it.
         if (added != nullptr)
             user->notifyAdded (added);
         else
@@ -336,8 +357,8 @@ void MediaLibManager::addPluginsFolder (int id, KVUser* owner)
     if (! ran || PluginsManager::getInstance()->getPlugins() != nullptr)
         return;
 
-    // A library without a "User" folder, or whose "User" refused it: the backups still have
-    // their folder, outside the tree.
+    // A library without a "User" folder, or whose "User" holds a file of that name: the
+    // backups still have their folder, outside the tree.
     auto* plugins = new KVMediaLibFile (false);
     plugins->setName ("Plugins");
     plugins->setId (id);

@@ -15,6 +15,9 @@ namespace DBSchema
             { "MEDIA_OFFLINE", "CREATE TABLE MEDIA_OFFLINE (id INTEGER primary key, path varchar(200) not null unique, name varchar(200), type varchar(20), ownerID integer, rating integer, plugin_name varchar(50), faved boolean, tempo integer, parentId integer, localParent boolean);", -1 },
             { "TAGS", "CREATE TABLE TAGS (id integer not null primary key, value varchar(200), type varchar(200), userID integer);", -1 },
             { "MEDIATAGS", "CREATE TABLE MEDIATAGS (tagID integer, itemID integer, PRIMARY KEY(tagID,itemID));", -1 },
+            // Where each server item of MEDIA sits in the library tree, so the tree can be shown
+            // from this file when the server cannot be reached.
+            { "MEDIATREE", "CREATE TABLE MEDIATREE (id integer, name varchar(200), path varchar(200), parentId integer, factory boolean, shared boolean, primary key(id, name, path));", -1 },
             { "MEDIATAGS_OFFLINE", "CREATE TABLE MEDIATAGS_OFFLINE (tagID integer, path varchar(200), itemID integer, local boolean, PRIMARY KEY(tagID, path, itemID));", -1 },
             { "SOFTWARES", "CREATE TABLE SOFTWARES (id integer not null primary key, isUsed boolean, isManual boolean);", -1 },
             { "TRACKEDBRANCHES", "CREATE TABLE TRACKEDBRANCHES (branch_id\tINTEGER, software_id INTEGER, path TEXT UNIQUE, hash varchar(64), revision_id\tINTEGER UNIQUE, revision_meta TEXT, autopush boolean, PRIMARY KEY(branch_id,software_id));", -1 },
@@ -52,7 +55,7 @@ namespace DBSchema
         sqlite3_exec (connection,
                       "DROP TABLE IMAGES; DROP TABLE MEDIA; DROP TABLE TAGS; DROP TABLE MEDIA_OFFLINE; "
                       "DROP TABLE MEDIALOCALPATH; DROP TABLE MEDIATAGS; DROP TABLE VERSION; DROP TABLE SOFTWARES; "
-                      "DROP TABLE TIPS; DROP TABLE SOFTWARES_OSFILTER",
+                      "DROP TABLE TIPS; DROP TABLE SOFTWARES_OSFILTER; DROP TABLE MEDIATREE",
                       nullptr, nullptr, nullptr);
     }
 

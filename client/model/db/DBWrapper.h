@@ -56,8 +56,16 @@ public:
     void unBindTagToItem (KVMediaLibTag* tag, KVMediaLibFile* item);
     int addTagsToMediaLib (juce::Array<KVMediaLibTag*> const& tags) const;
     void syncTags() const;
+    /** Writes the items with their tag bindings and, for a server item whose parent is one too
+        (or that is a root), its place in the tree. */
     int addMediaLibFilesToDB (juce::Array<KVMediaLibFile*> const& items) const;
     void syncLib();
+    /** The library as this file holds it: the server items of MEDIA placed by MEDIATREE, each
+        with its tags, in the shape of the server's "/media" reply (a list of roots, folders
+        with their "content"); an empty list when nothing is stored. */
+    juce::var getStoredMediaLib() const;
+    /** The rows of TAGS. */
+    std::vector<Row> getStoredTags() const;
 
     // Offline library items, their tag bindings and the recorded places of files on disk
     /** Parent folder id, then file name, to the file's full path. */

@@ -1,11 +1,48 @@
-// The statements of the media-library mirror (MEDIA), the tag list (TAGS) and the bindings
-// of tags to library items (MEDIATAGS).
+// The statements of the media-library mirror (MEDIA) with the place of each item in the tree
+// (MEDIATREE), the tag list (TAGS) and the bindings of tags to library items (MEDIATAGS).
 
 #include "client/model/db/DBWrapper.h"
 
 #include "client/library/IMediaLibManager.h"
 #include "client/library/KVMediaLibFile.h"
+#include "client/library/MediaLibManager.h"
+#include "client/model/KVJson.h"
 #include "client/model/records/KVMediaLibTag.h"
+
+#include <functional>
+#include <map>
+#include <set>
+
+namespace
+{
+    /** Where a server item sits: the id of its parent (0 for a root); -1 for an item that is no
+        server item or whose parent is none, which the stored tree cannot place. Read under the
+        library lock, before any statement runs. */
+    std::vector<int> parentIdsOf (juce::Array<KVMediaLibFile*> const& items)
+    {
+        std::vector<int> parents ((size_t) items.size(), -1);
+        const juce::ScopedLock guard (MediaLibManager::getLibraryLock());
+
+        for (int i = 0; i < items.size(); ++i)
+        {
+            auto* item = items.getUnchecked (i);
+            if (item == nullptr || item->getID() <= 0)
+                continue;
+
+            auto* parent = item->getParent();
+            if (parent == nullptr)
+                parents[(size_t) i] = 0;
+            else if (parent->getID() > 0)
+                parents[(size_t) i] = parent->getID();
+        }
+
+        return parents;
+    }
+
+    // The server's tree is never deeper than its reader takes; a damaged file is not read
+    // deeper either.
+    constexpr int maxStoredDepth = 128;
+}
 
 void DBWrapper::setRatingToItem (KVMediaLibFile* item, int rating)
 {
@@ -79,21 +116,29 @@ void DBWrapper::syncTags() const
 
 int DBWrapper::addMediaLibFilesToDB (juce::Array<KVMediaLibFile*> const& items) const
 {
+    const auto parents = parentIdsOf (items);
+
     std::lock_guard<std::recursive_mutex> guard (statementLock);
 
     DBStatement::Repeated media (connection, "INSERT OR IGNORE INTO MEDIA VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9);");
     DBStatement::Repeated links (connection, "INSERT OR IGNORE INTO MEDIATAGS VALUES (?1, ?2);");
+    DBStatement::Repeated places (connection, "INSERT OR REPLACE INTO MEDIATREE VALUES (?1, ?2, ?3, ?4, ?5, ?6);");
 
-    if (media.isReady() && links.isReady())
+    if (media.isReady() && links.isReady() && places.isReady())
     {
-        for (auto* item : items)
+        for (int i = 0; i < items.size(); ++i)
         {
+            auto* item = items.getUnchecked (i);
             if (item == nullptr)
                 continue;
 
-            media.run ({ item->getID(), item->GetItemAsFile (false).getFullPathName(), item->getName (false),
+            const auto path = item->GetItemAsFile (false).getFullPathName();
+            media.run ({ item->getID(), path, item->getName (false),
                          item->getType(), item->getOwnerID(), (int) item->getRating(), item->getPluginData(),
                          item->isFaved() ? 1 : 0, item->getTempo() });
+
+            if (const int parent = parents[(size_t) i]; parent >= 0)
+                places.run ({ item->getID(), item->getName (false), path, parent, item->isFactory() ? 1 : 0, item->isShared() ? 1 : 0 });
 
             for (auto* tag : item->getTags())
                 if (tag != nullptr)
@@ -102,6 +147,7 @@ int DBWrapper::addMediaLibFilesToDB (juce::Array<KVMediaLibFile*> const& items) 
     }
 
     media.finish();
+    places.finish();
     return links.finish();
 }
 
@@ -118,7 +164,69 @@ void DBWrapper::syncLib()
 
     run ("DELETE FROM MEDIA;", {});
     run ("DELETE FROM MEDIATAGS;", {});
+    run ("DELETE FROM MEDIATREE;", {});
     addMediaLibFilesToDB (items);
 
     run ("COMMIT TRANSACTION", {});
+}
+
+std::vector<DBWrapper::Row> DBWrapper::getStoredTags() const
+{
+    return select ("SELECT id, value, type, userID FROM TAGS;", {});
+}
+
+juce::var DBWrapper::getStoredMediaLib() const
+{
+    // Children keep the order in which they were written, which is the tree's.
+    const auto rows = select ("SELECT T.parentId AS parentId, T.factory AS factory, T.shared AS shared, M.id AS id, M.name AS name, "
+                              "M.type AS type, M.ownerID AS ownerID, M.rating AS rating, M.plugin_name AS plugin_name, "
+                              "M.faved AS faved, M.tempo AS tempo "
+                              "FROM MEDIATREE AS T JOIN MEDIA AS M ON M.id = T.id AND M.name = T.name AND M.path = T.path "
+                              "WHERE T.id > 0 GROUP BY T.rowid ORDER BY T.rowid;", {});
+
+    std::map<int, juce::Array<juce::var>> tagsOf;
+    for (const auto& row : select ("SELECT tagID, itemID FROM MEDIATAGS;", {}))
+        tagsOf[DBStatement::integerOf (row, "itemID")].add (DBStatement::integerOf (row, "tagID"));
+
+    std::map<int, std::vector<size_t>> childrenOf;
+    for (size_t i = 0; i < rows.size(); ++i)
+        childrenOf[DBStatement::integerOf (rows[i], "parentId")].push_back (i);
+
+    // Each item's content is listed once: a damaged file whose items hold each other ends.
+    std::set<int> listed;
+
+    std::function<juce::var (size_t, int)> objectOf = [&] (size_t index, int depth)
+    {
+        const auto& row = rows[index];
+        const int id = DBStatement::integerOf (row, "id");
+
+        auto* object = new juce::DynamicObject();
+        const juce::var item (object);
+        object->setProperty ("id", id);
+        object->setProperty ("type", DBStatement::textOf (row, "type"));
+        object->setProperty ("name", DBStatement::textOf (row, "name"));
+        object->setProperty ("owner", DBStatement::integerOf (row, "ownerID"));
+        object->setProperty ("rating", DBStatement::integerOf (row, "rating"));
+        object->setProperty ("favourite", DBStatement::integerOf (row, "faved") != 0);
+        object->setProperty ("tempo", DBStatement::integerOf (row, "tempo"));
+        object->setProperty ("factory_lib", DBStatement::integerOf (row, "factory") != 0);
+        object->setProperty ("shared", DBStatement::integerOf (row, "shared") != 0);
+        object->setProperty ("plugins", KVJson::parse (DBStatement::textOf (row, "plugin_name")));
+        object->setProperty ("tags", tagsOf[id]);
+
+        juce::Array<juce::var> content;
+        if (const auto children = childrenOf.find (id); children != childrenOf.end() && depth < maxStoredDepth && listed.insert (id).second)
+            for (const auto child : children->second)
+                content.add (objectOf (child, depth + 1));
+        object->setProperty ("content", content);
+
+        return item;
+    };
+
+    juce::Array<juce::var> roots;
+    if (const auto top = childrenOf.find (0); top != childrenOf.end())
+        for (const auto index : top->second)
+            roots.add (objectOf (index, 1));
+
+    return roots;
 }

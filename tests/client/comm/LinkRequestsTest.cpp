@@ -127,6 +127,16 @@ TEST_F (LinkRequests, RequestsThatNameNothingInTheLibraryAreRefused)
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return alerts.all().size() == 1; }));
     EXPECT_EQ (alerts.all()[0], "Sound File Error|The sound file could not be downloaded.");
     EXPECT_TRUE (library->all().isEmpty());
+
+    // The plug-in that waits for that download hears its end as a failed download tells it.
+    const auto ended = peer.readFrame (65536, 10000);
+    ASSERT_TRUE (ended.has_value()) << "the plug-in heard nothing of the download";
+    ASSERT_EQ (ended->size(), (size_t) IpcCommon::progressSize);
+    int number = -1, progress = -1;
+    std::memcpy (&number, ended->data(), 4);
+    std::memcpy (&progress, ended->data() + 4, 4);
+    EXPECT_EQ (number, 404);
+    EXPECT_EQ (progress, 0);
 }
 
 TEST_F (LinkRequests, ACountAndItsBulkAreNeverSplitByAnotherFeed)

@@ -15,12 +15,12 @@ namespace
 {
     using kvtest::RawDb;
 
-    const std::vector<std::string> allTables { "VERSION", "IMAGES", "MEDIA", "MEDIA_OFFLINE", "TAGS", "MEDIATAGS",
+    const std::vector<std::string> allTables { "VERSION", "IMAGES", "MEDIA", "MEDIA_OFFLINE", "TAGS", "MEDIATAGS", "MEDIATREE",
         "MEDIATAGS_OFFLINE", "SOFTWARES", "TRACKEDBRANCHES", "HISTORYTRACKED", "SCANNED", "SCANDIR", "MEDIALEFT",
         "TIPS", "PLUGINS", "MEDIALOCALPATH", "SOFTWARESALL", "SOFTWARES_OSFILTER", "FULLBACKUP", "SETTINGS", "PULLSTAGING" };
 
     const std::vector<std::string> droppedOnUpgrade { "IMAGES", "MEDIA", "TAGS", "MEDIA_OFFLINE", "MEDIALOCALPATH",
-        "MEDIATAGS", "SOFTWARES", "TIPS", "SOFTWARES_OSFILTER" };
+        "MEDIATAGS", "SOFTWARES", "TIPS", "SOFTWARES_OSFILTER", "MEDIATREE" };
 
     const std::vector<std::string> keptOnUpgrade { "MEDIATAGS_OFFLINE", "TRACKEDBRANCHES", "HISTORYTRACKED", "SCANNED",
         "SCANDIR", "MEDIALEFT", "PLUGINS", "SOFTWARESALL", "FULLBACKUP", "SETTINGS", "PULLSTAGING" };
@@ -32,6 +32,7 @@ namespace
         { "MEDIA_OFFLINE", "INSERT INTO MEDIA_OFFLINE(path,name) VALUES('p','n')" },
         { "TAGS", "INSERT INTO TAGS VALUES(1,'v','genre',1)" },
         { "MEDIATAGS", "INSERT INTO MEDIATAGS VALUES(1,1)" },
+        { "MEDIATREE", "INSERT INTO MEDIATREE VALUES(1,'n','p',0,0,0)" },
         { "MEDIATAGS_OFFLINE", "INSERT INTO MEDIATAGS_OFFLINE VALUES(1,'p',1,0)" },
         { "SOFTWARES", "INSERT INTO SOFTWARES VALUES(1,1,0)" },
         { "TRACKEDBRANCHES", "INSERT INTO TRACKEDBRANCHES VALUES(1,1,'p','h',1,'m',0)" },
@@ -69,13 +70,13 @@ namespace
     };
 }
 
-TEST_F (LocalDatabase, NewFileGetsTwentyOneTablesVersion23AndDefaultSettings)
+TEST_F (LocalDatabase, NewFileGetsTwentyTwoTablesVersion23AndDefaultSettings)
 {
     ASSERT_NE (open(), nullptr);
     EXPECT_TRUE (dbFile().existsAsFile());
 
     RawDb raw (dbFile());
-    EXPECT_EQ (raw.count ("sqlite_master WHERE type='table'"), 21);
+    EXPECT_EQ (raw.count ("sqlite_master WHERE type='table'"), 22);
     for (const auto& table : allTables)
         EXPECT_TRUE (raw.hasTable (table)) << table;
 

@@ -55,6 +55,9 @@ KVSoundLibraryHeaderBar::KVSoundLibraryHeaderBar (KVSoundLibraryHeaderBarTab* ta
     syncIndicator = std::make_unique<LoadingAnimating> (small, small, KVHeaderBarImages::get (Images::syncBlue, small, small));
     syncIndicator->setOverlayColour (uploads ? juce::Colours::transparentBlack : juce::Colours::grey);
     syncIndicator->addMouseListener (this, false);
+    // An indicator lets clicks pass by default; this one opens the sync menu ("Refresh"), so a
+    // click on it reaches it.
+    syncIndicator->setInterceptsMouseClicks (true, false);
     addAndMakeVisible (*syncIndicator);
 
     configureImageButton (downloadButton, KVHeaderBarImages::get (Images::download, small, small), juce::Colours::transparentBlack);

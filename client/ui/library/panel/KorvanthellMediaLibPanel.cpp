@@ -344,17 +344,21 @@ void KorvanthellMediaLibPanel::updateFinished()
 
 void KorvanthellMediaLibPanel::showPluginBackups()
 {
+    // Before the library is shown there is nothing to look at yet.
+    if (reducedVersion || trees->getRootItem() == nullptr)
+        return;
+
     auto* manager = PluginsManager::getInstanceWithoutCreating();
     auto* folder = manager != nullptr ? manager->getPlugins() : nullptr;
-    if (reducedVersion || folder == nullptr || getItemForFile (folder, trees->getRootItem()) == nullptr)
-        return;
+    const bool listed = folder != nullptr && getItemForFile (folder, trees->getRootItem()) != nullptr;
 
     // The side bar is where the panel lists a folder: a backup made is found there at once.
     // A person who took the folder off keeps it off until the next backup, also across
     // restarts: the backups found at the first look of a run are no news (the side bar's
-    // folders are stored, so one pinned for an earlier backup is there already).
-    const int backups = folder->getContentCopy().size();
-    if (pluginBackupsSeen >= 0 && backups > pluginBackupsSeen)
+    // folders are stored, so one pinned for an earlier backup is there already). A library
+    // first shown without the folder has seen none, so the first backup that comes is news.
+    const int backups = listed ? folder->getContentCopy().size() : 0;
+    if (listed && pluginBackupsSeen >= 0 && backups > pluginBackupsSeen)
         pinFoldersToLeftBar ({ folder }, -1);
     pluginBackupsSeen = backups;
 }

@@ -226,4 +226,21 @@ TEST_F (PluginBackups, APluginsFolderTakenOffTheSideBarStaysOffAfterARestartUnti
     EXPECT_GE (library.itemsIn ("Plugins").size(), 2u);
 }
 
+TEST_F (PluginBackups, ABackupThatArrivesAfterALibraryShownWithoutTheFolderIsPinned)
+{
+    // The service takes no folder at first: the library shows without a "Plugins" folder.
+    library.refuseFolders = true;
+    ASSERT_TRUE (openLibrary());
+    ASSERT_TRUE (pumpUntil ([] { return ! service()->isSyncScheduled(); }, 20000));
+    ASSERT_EQ (PluginsManager::getInstance()->getPlugins(), nullptr);
+
+    // A backup made on another computer of the person's arrives with the next sync.
+    library.refuseFolders = false;
+    library.add ({ 9, 1, 1, "Plugins", "folder", {}, 0, {} });
+    library.add ({ 90, 9, 1, "Echo.vst3", "file", "00", 10, "echo" });
+    service()->updateMediaLibAsync();
+    EXPECT_TRUE (pumpUntil ([this] { return ! service()->isSyncScheduled() && sideButton ("Plugins") != nullptr; }, 20000))
+        << "the backup that came is not shown";
+}
+
 } // namespace PluginBackupsTestFile
