@@ -478,7 +478,7 @@ int main (int argc, char** argv)
             { "hidden, after a pull:",                  false, [] { return pullARevision(); } },
             { "hidden, after a library sync:",          false, [] { return syncTheLibrary(); } },
             { "hidden, a notification received:",       true,  [&] { return receiveANotification (serviceStore); } },
-            { "hidden, after a preview and its box:",   true,  [&] { return previewWithItsBox (alerts); } },
+            { "hidden, a preview's box answered:",     true,  [&] { return previewWithItsBox (alerts); } },
         };
         for (const auto& step : work)
         {
