@@ -81,7 +81,8 @@ namespace
     class SpawnSettings
     {
     public:
-        explicit SpawnSettings (bool discardOutput)
+        /** outputPipe: the write end of a pipe the child's standard output goes to, or -1. */
+        SpawnSettings (bool discardOutput, int outputPipe)
         {
             fileActionsMade = posix_spawn_file_actions_init (&fileActions) == 0;
             attributesMade = posix_spawnattr_init (&attributes) == 0;
@@ -89,7 +90,10 @@ namespace
             if (! fileActionsMade || ! attributesMade)
                 return;
 
-            if (discardOutput)
+            if (outputPipe >= 0)
+                complete = posix_spawn_file_actions_adddup2 (&fileActions, outputPipe, STDOUT_FILENO) == 0
+                        && (! discardOutput || posix_spawn_file_actions_addopen (&fileActions, STDERR_FILENO, "/dev/null", O_WRONLY, 0) == 0);
+            else if (discardOutput)
                 complete = posix_spawn_file_actions_addopen (&fileActions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) == 0
                         && posix_spawn_file_actions_adddup2 (&fileActions, STDOUT_FILENO, STDERR_FILENO) == 0;
 
@@ -336,14 +340,33 @@ int KVChildReaper::start (const std::vector<std::string>& arguments, const Optio
         argv.push_back (const_cast<char*> (argument.c_str()));
     argv.push_back (nullptr);
 
-    // Nobody here learns when a child left running ends, to remove its folder.
-    if (options.leftRunning && options.ownTemporaryFolder)
+    if (options.outputDescriptor != nullptr)
+        *options.outputDescriptor = -1;
+
+    // Nobody here learns when a child left running ends, to remove its folder or read its
+    // output to the end.
+    if (options.leftRunning && (options.ownTemporaryFolder || options.outputDescriptor != nullptr))
         return -1;
 
-    const SpawnSettings settings (options.discardOutput);
+    // Both ends close-on-exec: the child gets the write end as its output only.
+    int output[2] = { -1, -1 };
+    if (options.outputDescriptor != nullptr && ::pipe2 (output, O_CLOEXEC) != 0)
+        return -1;
+
+    const auto closeOutput = [&output] (int keptEnd)
+    {
+        for (int end = 0; end < 2; ++end)
+            if (output[end] >= 0 && end != keptEnd)
+                ::close (output[end]);
+    };
+
+    const SpawnSettings settings (options.discardOutput, output[1]);
 
     if (! settings.isComplete())
+    {
+        closeOutput (-1);
         return -1;
+    }
 
     std::string temporaryFolder, temporaryFolderEntry;
     std::vector<char*> ownEnvironment;
@@ -378,12 +401,13 @@ int KVChildReaper::start (const std::vector<std::string>& arguments, const Optio
     const auto result = options.leftRunning ? spawnOutsideOurChildren (settings, options.searchPath, argv.data(), environment, pid, watch)
                                             : settings.spawn (options.searchPath, argv.data(), environment, pid);
 
-    // The watching process alone writes the program's end.
+    // The watching process alone writes the program's end, and the child alone its output.
     if (watch.descriptor >= 0)
         ::close (watch.descriptor);
 
     if (result != 0 || pid <= 0)
     {
+        closeOutput (-1);
         removeTemporaryFolder (temporaryFolder);
 
         if (watchRead >= 0)
@@ -394,6 +418,10 @@ int KVChildReaper::start (const std::vector<std::string>& arguments, const Optio
 
     if (options.watchDescriptor != nullptr)
         *options.watchDescriptor = watchRead;
+
+    closeOutput (0);
+    if (options.outputDescriptor != nullptr)
+        *options.outputDescriptor = output[0];
 
     if (options.leftRunning)
         return (int) pid;

@@ -60,6 +60,10 @@ public:
             from one that runs (0: not watched). The program is the watching process's child;
             when that process ends, the program passes to the system's reaper as above. */
         int watchMs = 0;
+        /** Receives the read end of a pipe (close-on-exec; the caller closes it) that the
+            child's standard output is written to, -1 when the child was not started; its error
+            output still follows discardOutput. Not for a child left running. */
+        int* outputDescriptor = nullptr;
         /** With watchMs: receives a descriptor (close-on-exec; the caller closes it) that gives
             one int, the child's exit status (128 + the signal's number when a signal ended it),
             when the child ended within the time, and ends without it when the child still ran

@@ -3,7 +3,8 @@
 // given) in each state: the launch window shown or hidden, the status popup open or closed;
 // then, the window closed to its icon each time, after the work a person does every day:
 // projects tracking turned on from the menu (which scans for projects), a revision pulled, the
-// library synchronised and a notification received. Each of these is counted with what the
+// library synchronised, a notification received and a preview whose box (no audio output here)
+// is answered with the window closed. Each of these is counted with what the
 // ones before it left. The client is the application object the program Korvanthell ZOR runs,
 // in this process and with its own intervals, logged in through its login window with the demo
 // account of the local service program (tools/kv-local-service, started as ./run.sh starts it,
@@ -27,6 +28,8 @@
 #include "client/app/StatusItem.h"
 #include "client/comm/KVBarsNotificationComponent.h"
 #include "client/comm/KVIpcServer.h"
+#include "client/library/AudioPlayManager.h"
+#include "client/library/KVMediaLibFile.h"
 #include "client/library/MediaLibManager.h"
 #include "client/model/records/GenericProject.h"
 #include "client/model/UtilsManager.h"
@@ -41,6 +44,7 @@
 #include "LocalStore.h"
 #include "support/KVTestUtils.h"
 #include "support/OtherX11Clients.h"
+#include "support/PeerPointer.h"
 #include "support/ProgramOfTheTest.h"
 #include "support/XvfbAtoms.h"
 #include "support/client/ClientSession.h"
@@ -256,6 +260,78 @@ namespace
         return synced;
     }
 
+    /** A sound of the library's preview, with its stream asked of the service as a row's play
+        button asks for it. */
+    struct LibraryPreview : public KVPrelistenEntity
+    {
+        explicit LibraryPreview (KVMediaLibFile& sound)
+        {
+            prelistenName = sound.getName (false);
+            prelistenUrl = "not_empty_string_for_media_lib" + juce::String (sound.getID());
+            file = juce::File ("/nonexistent-preview");
+            fileHash = sound.getHash();
+            action.reset (new KVPrelistenEntityPredplayingAction { juce::String (URL_BASE()) + "/media/" + juce::String (sound.getID()),
+                                                                   "name", "url" });
+        }
+    };
+
+    KVMediaLibFile* firstSound (const juce::Array<KVMediaLibFile*>& nodes)
+    {
+        for (auto* node : nodes)
+        {
+            if (node == nullptr)
+                continue;
+            if (! node->isFolder() && node->getID() > 0)
+                return node;
+            if (auto* inside = firstSound (node->getContentCopy()))
+                return inside;
+        }
+        return nullptr;
+    }
+
+    juce::AlertWindow* boxOnTheDesktop()
+    {
+        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+            if (auto* box = dynamic_cast<juce::AlertWindow*> (&juce::ComponentPeer::getPeer (i)->getComponent()))
+                return box;
+        return nullptr;
+    }
+
+    /** With the window closed to the icon, a sound of the library is previewed and played to
+        its end, with the client's own boxes: where the machine has no audio output the box
+        that says so comes up, and is answered with a click on its button. */
+    bool previewWithItsBox (KVAlertPresenter& printed)
+    {
+        auto* sound = firstSound (IMediaLibManager::GetManager()->getMediaLib (true, false));
+        if (sound == nullptr)
+        {
+            std::printf ("the library holds no sound to preview\n");
+            return false;
+        }
+
+        KVAlertPresenter::install (nullptr);
+        LibraryPreview preview (*sound);
+        AudioPlayManager::getInstance()->play (preview);
+
+        if (kvtest::pumpUntil ([] { return boxOnTheDesktop() != nullptr && boxOnTheDesktop()->isShowing(); }, 5000))
+        {
+            auto& box = *boxOnTheDesktop();
+            std::printf ("    (answered the box \"%s\")\n", box.getName().toRawUTF8());
+            for (auto* child : box.getChildren())
+                if (auto* button = dynamic_cast<juce::Button*> (child))
+                {
+                    kvtest::PeerPointer pointer (box);
+                    pointer.click (pointer.at (*button, button->getLocalBounds().getCentre()));
+                    break;
+                }
+            kvtest::pumpUntil ([] { return boxOnTheDesktop() == nullptr; }, 5000);
+        }
+        // Played to its end where there is an output.
+        kvtest::pumpFor (3000);
+        KVAlertPresenter::install (&printed);
+        return boxOnTheDesktop() == nullptr;
+    }
+
     /** Writes a new notification into the service's store (a copy of a demo one, sent now)
         and waits until the client's poll has brought it. */
     bool receiveANotification (const juce::File& serviceStore)
@@ -388,30 +464,38 @@ int main (int argc, char** argv)
         note ("window hidden, popup open:", true);
         togglePopup();
 
-        // The day's work, done with the window shown; then it is closed to the icon again.
+        // The day's work, done with the window shown and then closed to the icon again, or
+        // coming while the window is put away.
         showWindow();
-        const std::pair<const char*, std::function<bool()>> work[] {
-            { "hidden, tracking on, after a scan:", [&] { return scanWithTrackingOn (*app); } },
-            { "hidden, after a pull:",              [] { return pullARevision(); } },
-            { "hidden, after a library sync:",      [] { return syncTheLibrary(); } },
+        struct Step
+        {
+            const char* state;
+            bool whileHidden;
+            std::function<bool()> done;
         };
-        for (const auto& [state, done] : work)
+        const Step work[] {
+            { "hidden, tracking on, after a scan:",     false, [&] { return scanWithTrackingOn (*app); } },
+            { "hidden, after a pull:",                  false, [] { return pullARevision(); } },
+            { "hidden, after a library sync:",          false, [] { return syncTheLibrary(); } },
+            { "hidden, a notification received:",       true,  [&] { return receiveANotification (serviceStore); } },
+            { "hidden, a preview's box answered:",     true,  [&] { return previewWithItsBox (alerts); } },
+        };
+        for (const auto& step : work)
         {
-            if (! done())
-                continue;
-            closeWindow();
-            note (state, false);
-            showWindow();
+            if (step.whileHidden)
+                closeWindow();
+            const bool done = step.done();
+            if (done)
+            {
+                if (step.whileHidden)
+                    settle();
+                else
+                    closeWindow();
+                note (step.state, false);
+            }
+            if (! app->launchWindow->isVisible())
+                showWindow();
         }
-
-        // The notification comes while the window is put away.
-        closeWindow();
-        if (receiveANotification (serviceStore))
-        {
-            settle();
-            note ("hidden, a notification received:", false);
-        }
-        showWindow();
         settle();
         note ("window shown, after all of them:", false);
     }

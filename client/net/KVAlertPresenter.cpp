@@ -1,10 +1,21 @@
 #include "client/net/KVAlertPresenter.h"
 
+#include "client/app/KVPointerPoll.h"
+
 #include <atomic>
 #include <memory>
 
 namespace
 {
+    /** Every box ends here. The person's pointer in the box started the framework's look at
+        the pointer again; with the box gone it is stopped (it starts again with the next press
+        or move in a window of the client's), or a client closed to its icon would go on waking
+        for it. */
+    void boxEnded()
+    {
+        KVPointerPoll::stopOnceSettled();
+    }
+
     class WindowPresenter : public KVAlertPresenter
     {
     public:
@@ -12,7 +23,8 @@ namespace
         {
             juce::MessageManager::callAsync ([icon, title, text]
             {
-                juce::AlertWindow::showMessageBoxAsync (icon, title, text);
+                juce::AlertWindow::showMessageBoxAsync (icon, title, text, {}, nullptr,
+                                                        juce::ModalCallbackFunction::create ([] (int) { boxEnded(); }));
             });
         }
     };
@@ -35,7 +47,7 @@ void KVAlertPresenter::showAddress (juce::MessageBoxIconType icon, const juce::S
             field->selectAll();
         }
         box->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
-        box->enterModalState (true, nullptr, true);
+        box->enterModalState (true, juce::ModalCallbackFunction::create ([] (int) { boxEnded(); }), true);
     });
 }
 
@@ -62,6 +74,7 @@ int KVAlertPresenter::ask (juce::MessageBoxIconType icon, const juce::String& ti
         {
             answer->button = result - 1;
             answer->given.signal();
+            boxEnded();
         }), true);
     };
 

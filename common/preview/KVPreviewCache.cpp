@@ -156,14 +156,7 @@ juce::InputStream* KVPreviewCache::getStream (const juce::String& itemAddress, c
     addToCache (itemAddress, fileHash, false);
 
     // Waited for with no lock of the cache held, so other players and jobs go on.
-    for (int i = 0; i < pool.getNumJobs(); ++i)
-    {
-        if (auto* job = pool.getJob (i); job != nullptr && job->getJobName() == itemAddress)
-        {
-            pool.waitForJobToFinish (job, jobWaitMs);
-            break;
-        }
-    }
+    pool.waitForJobsNamed (itemAddress, jobWaitMs);
 
     const juce::ScopedLock guard (streamLock);
     const auto found = streams.find (itemAddress);
@@ -184,7 +177,7 @@ void KVPreviewCache::addToCache (const juce::String& itemAddress, const juce::St
     if (force || getNumJobsFor (itemAddress) == 0)
     {
         auto* job = jobs.add (new CacheJob (*this, itemAddress));
-        pool.addJob (job, false);
+        pool.addJob (job);
     }
 }
 
@@ -235,11 +228,7 @@ bool KVPreviewCache::hasOpenStream (const juce::String& itemAddress) const
 
 int KVPreviewCache::getNumJobsFor (const juce::String& itemAddress) const
 {
-    int n = 0;
-    for (int i = 0; i < pool.getNumJobs(); ++i)
-        if (auto* job = pool.getJob (i); job != nullptr && job->getJobName() == itemAddress)
-            ++n;
-    return n;
+    return pool.getNumJobsNamed (itemAddress);
 }
 
 void KVPreviewCache::saveDataAsCache (const juce::MemoryBlock& data, const juce::String& name)

@@ -4,11 +4,13 @@
 // preview players. Complete previews are kept as files in one folder, named by their content
 // hash (only names of plain hexadecimal digits are used, so no name from outside becomes a
 // path); streams to the previews' storage addresses are opened ahead of time by a pool of 10
-// jobs, at most 30 at once (the 5 oldest go first). The folder is trimmed, least recently used
+// threads (asleep while there is nothing to fetch), at most 30 streams at once (the 5 oldest go first). The folder is trimmed, least recently used
 // first, to below 500,000,000 bytes whenever it holds more than 1,000,000,000.
 //
 // A job learns an item's storage address from the resolver its owner gives (the REST lookup of
 // the item with the owner's credentials) and opens it; only http and https addresses are fetched.
+
+#include "common/threads/KVJobPool.h"
 
 #include <juce_events/juce_events.h>
 
@@ -52,6 +54,8 @@ public:
     bool isCached (const juce::String& fileHash);
     /** Pool jobs fetching this item, queued or running. */
     int getNumJobsFor (const juce::String& itemAddress) const;
+    /** The pool's threads made so far. */
+    int getNumPoolThreads() const               { return pool.getNumThreads(); }
 
     static constexpr juce::int64 trimThreshold = 1000000000;
     static constexpr juce::int64 trimTarget = 500000000;
@@ -72,7 +76,7 @@ private:
 
     const juce::File folder;
     const StorageResolver resolver;
-    juce::ThreadPool pool { 10 };
+    KVJobPool pool { 10, "Preview pool" };
     mutable juce::CriticalSection streamLock, indexLock;
     std::map<juce::String, Entry> streams;
     std::deque<juce::String> streamOrder;

@@ -2,6 +2,7 @@
 
 #include "client/net/ProjectPushPullTask.h"
 #include "client/projects/ProjectManager.h"
+#include "client/ui/dialogs/KVFileChooser.h"
 #include "client/ui/projects/PullDialog.h"
 
 #include <sys/stat.h>
@@ -107,12 +108,7 @@ namespace KVProjectViewHooks
     {
         if (hooks().folder)
             return hooks().folder (title);
-       #if JUCE_MODAL_LOOPS_PERMITTED
-        juce::FileChooser chooser (title, juce::File::getSpecialLocation (juce::File::userHomeDirectory), {}, true);
-        if (chooser.browseForDirectory())
-            return chooser.getResult();
-       #endif
-        return {};
+        return KVFileChooser::chooseFolder (title, juce::File::getSpecialLocation (juce::File::userHomeDirectory));
     }
 
     void setInviteDialogRunner (InviteDialogRunner runner) { hooks().invite = std::move (runner); }

@@ -7,6 +7,7 @@
 #include "client/net/KVAlertPresenter.h"
 #include "client/net/ProjectPushPullTask.h"
 #include "client/projects/IProjectManager.h"
+#include "client/ui/dialogs/KVFileChooser.h"
 #include "client/ui/kit/KVAppLookAndFeel.h"
 #include "platform/KVPathNames.h"
 
@@ -65,8 +66,7 @@ bool PullDialog::Services::isFreePath (const juce::String& folder)
 
 juce::File PullDialog::Services::chooseFolder (const juce::File& start)
 {
-    juce::FileChooser chooser (TRANS ("Choose a new directory"), start, "*", true);
-    return chooser.browseForDirectory() ? chooser.getResult() : juce::File();
+    return KVFileChooser::chooseFolder (TRANS ("Choose a new directory"), start);
 }
 
 ProjectPushPullTask* PullDialog::Services::startPull (GenericProject& revision, const juce::String& folder, Attachment* target)

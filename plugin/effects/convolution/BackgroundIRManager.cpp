@@ -124,15 +124,12 @@ namespace
 }
 
 //==============================================================================
-BackgroundIRManager::JobRunner::JobRunner() : pool (2, 0, juce::Thread::Priority::highest) {}
+BackgroundIRManager::JobRunner::JobRunner() = default;
 
 BackgroundIRManager::JobRunner::~JobRunner()
 {
-    pool.removeAllJobs (true, 20);
-
     // Every job stops at its next check; none is killed.
-    while (pool.getNumJobs() > 0)
-        juce::Thread::sleep (20);
+    pool.removeAllJobs (true, -1);
 }
 
 void BackgroundIRManager::JobRunner::replaceJobsWith (juce::ThreadPoolJob* job)

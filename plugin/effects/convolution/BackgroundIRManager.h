@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/threads/KVJobPool.h"
 #include "plugin/effects/convolution/IRPreset.h"
 
 #include <juce_events/juce_events.h>
@@ -45,7 +46,8 @@ public:
     bool isRendering() const;
 
     /** A thread pool whose jobs are all gone before it is (a job is asked to stop, then
-        waited for; none is killed). */
+        waited for; none is killed). Its threads sleep while it has nothing to do: an idle
+        reverb in a host wakes for nothing. */
     class JobRunner
     {
     public:
@@ -57,7 +59,7 @@ public:
         void removeAllJobs()                     { pool.removeAllJobs (true, 20); }
 
     private:
-        juce::ThreadPool pool;
+        KVJobPool pool { 2, "IR jobs" };
     };
 
     /** The hand-back of a job that makes a new preset: kept here until the message thread

@@ -151,7 +151,8 @@ namespace
 
         /** A hand's press on a point of the screen, moves by the offsets from it each held a
             moment as a hand does, and the release where the last move ended. */
-        static ::testing::AssertionResult pressMoveRelease (juce::Point<int> at, const std::vector<juce::Point<int>>& moves)
+        static ::testing::AssertionResult pressMoveRelease (juce::Point<int> at, const std::vector<juce::Point<int>>& moves,
+                                                            const std::function<void()>& beforeRelease = {})
         {
             if (! kvtest::pressAt (at.x, at.y))
                 return ::testing::AssertionFailure() << "no X test extension";
@@ -163,9 +164,22 @@ namespace
                 kvtest::movePointerTo (end.x, end.y);
             }
             kvtest::pumpFor (100);
+            if (beforeRelease)
+                beforeRelease();
             kvtest::releaseAt (end.x, end.y);
             kvtest::pumpFor (600);
             return ::testing::AssertionSuccess();
+        }
+
+        /** The names of the items the panel carries now, in order; "" when it carries none. */
+        juce::String carried() const
+        {
+            juce::StringArray names;
+            if (auto* holder = panel->getDragHolder(); holder != nullptr && holder->getRootItem() != nullptr)
+                for (int i = 0; i < holder->getRootItem()->getNumSubItems(); ++i)
+                    if (auto* r = dynamic_cast<SoundsTreeViewItem*> (holder->getRootItem()->getSubItem (i)))
+                        names.add (r->getName());
+            return names.joinIntoString (", ");
         }
 
         KorvanthellMediaLibPanel* panel = nullptr;
@@ -255,6 +269,82 @@ TEST_F (LibraryTickBox, APressThatMovesALittleKeepsTheOtherRowsTicks)
         EXPECT_EQ (panel->getDragHolder(), nullptr);
     }
     kvtest::writeScreenshot (*s.app->launchWindow, "LibraryTicksAfterMovingPresses");
+}
+
+// A hand that presses a tick box and slips onto a neighbouring row of the same folder before it
+// lets go: the carry that began holds the pressed row, and letting it go where it already lies
+// moves nothing, so no row's tick changes (the pressed box included: the release is off it).
+TEST_F (LibraryTickBox, APressOnABoxThatSlipsOntoAnotherRowOfTheFolderChangesNoTick)
+{
+    ASSERT_TRUE (openLibrary());
+
+    enum class Spot { lowEdge, middle, highEdge };
+    struct Case
+    {
+        const char* what;
+        std::vector<const char*> tickedBefore;
+        const char* row;
+        Spot spot;                             // where on the box the press lands
+        std::vector<juce::Point<int>> moves;   // from the press, in order
+        const char* landsOn;                   // the row under the release
+    };
+    const std::vector<Case> cases {
+        { "an unticked box, a slip of 12 px down", { "Alpha.wav", "Gamma.wav" },
+          "Beta.wav", Spot::lowEdge, { { 0, 4 }, { 1, 8 }, { 1, 12 } }, "Gamma.wav" },
+        { "a ticked box, a slip of 12 px down", { "Alpha.wav", "Beta.wav" },
+          "Beta.wav", Spot::lowEdge, { { 0, 4 }, { 1, 8 }, { 1, 12 } }, "Gamma.wav" },
+        { "an unticked box, a slip of 12 px up", { "Alpha.wav", "Beta.wav" },
+          "Gamma.wav", Spot::highEdge, { { 0, -4 }, { 0, -8 }, { -1, -12 } }, "Beta.wav" },
+        { "an unticked box, a deliberate move of 20 px down", { "Alpha.wav" },
+          "Beta.wav", Spot::middle, { { 0, 5 }, { 0, 10 }, { 0, 15 }, { 0, 20 } }, "Gamma.wav" },
+        { "a ticked box, a deliberate move of 20 px up", { "Beta.wav", "Gamma.wav" },
+          "Gamma.wav", Spot::middle, { { 0, -5 }, { 0, -10 }, { 0, -15 }, { 0, -20 } }, "Beta.wav" },
+        { "an unticked box left in one jump onto the next row", { "Gamma.wav" },
+          "Alpha.wav", Spot::middle, { { 0, 36 } }, "Beta.wav" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (tickOnly (c.tickedBefore)) << ticks();
+        ASSERT_EQ (ticks(), ticksOf (c.tickedBefore));
+
+        auto* sound = row (c.row);
+        ASSERT_TRUE (sound != nullptr && sound->getComponent() != nullptr);
+        auto& box = sound->getComponent()->getTickBox();
+        const auto area = box.getLocalBounds();
+        const juce::Point<int> spot (area.getCentreX(), c.spot == Spot::lowEdge ? area.getBottom() - 1
+                                                        : c.spot == Spot::highEdge ? area.getY() : area.getCentreY());
+        const auto at = box.localPointToGlobal (spot);
+
+        juce::String carriedBeforeRelease, underRelease;
+        ASSERT_TRUE (pressMoveRelease (at, c.moves, [&]
+        {
+            carriedBeforeRelease = carried();
+            const auto& last = c.moves.back();
+            auto& tree = panel->getLibraryTree();
+            const auto inTree = tree.getLocalPoint (nullptr, at + last);
+            if (auto* under = dynamic_cast<SoundsTreeViewItem*> (tree.getItemAt (inTree.y)))
+                underRelease = under->getName();
+        }));
+
+        // The slip ended where the case says, carrying the pressed row and nothing else.
+        EXPECT_EQ (underRelease, juce::String (c.landsOn));
+        const bool pressedTicked = std::find_if (c.tickedBefore.begin(), c.tickedBefore.end(),
+                                                 [&] (const char* n) { return juce::String (n) == c.row; }) != c.tickedBefore.end();
+        if (! pressedTicked)
+            EXPECT_EQ (carriedBeforeRelease, juce::String (c.row));
+        else
+            EXPECT_TRUE (carriedBeforeRelease.contains (c.row)) << carriedBeforeRelease;
+
+        kvtest::pumpFor (300);
+        EXPECT_EQ (ticks(), ticksOf (c.tickedBefore));
+        EXPECT_EQ (panel->getDragHolder(), nullptr);
+        // Nothing moved: the three sounds are still the folder's, in their places.
+        for (const auto* name : { "Alpha.wav", "Beta.wav", "Gamma.wav" })
+            EXPECT_NE (row (name), nullptr) << name;
+    }
+    kvtest::writeScreenshot (*s.app->launchWindow, "LibraryTicksAfterSlips");
 }
 
 } // namespace LibraryTickBoxTestFile

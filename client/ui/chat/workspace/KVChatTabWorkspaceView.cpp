@@ -15,6 +15,7 @@
 #include "client/ui/chat/workspace/KVCTWorkspaceViewComposeBar.h"
 #include "client/ui/chat/workspace/KVCTWorkspaceViewHeaderBar.h"
 #include "client/ui/chat/workspace/KVCTWorkspaceViewInputBar.h"
+#include "client/ui/dialogs/KVFileChooser.h"
 #include "client/ui/kit/KVAppColours.h"
 #include "client/ui/kit/KVPopupDialog.h"
 #include "platform/KVBroadcastBus.h"
@@ -53,8 +54,7 @@ std::function<juce::File()> KVChatTabWorkspaceView::chooseAttachment = []
 {
     // The person's own files are under their home folder; the program's working folder is
     // wherever it happened to be started from (often "/" from a desktop launcher).
-    juce::FileChooser chooser ("Select files to attach.", juce::File::getSpecialLocation (juce::File::userHomeDirectory), {});
-    return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
+    return KVFileChooser::chooseFile ("Select files to attach.", juce::File::getSpecialLocation (juce::File::userHomeDirectory), {});
 };
 
 KVChatTabWorkspaceView::KVChatTabWorkspaceView()

@@ -180,8 +180,13 @@ private:
     void favouriteSwitch (SoundsTreeViewItem* row);
     void bindTags (SoundsTreeViewItem* row);
     void revealInFileManager (KVMediaLibFile* item);
-    void dropIntoTree (SoundsTreeViewItem* target);
-    void dropOnTabColumn (const juce::MouseEvent&);
+    /** The release of a press that carried nothing: a click on the row. */
+    void releaseOnRow (const juce::MouseEvent&, juce::WeakReference<SoundsTreeViewItem> row, juce::Point<int> position);
+    /** The release of carried rows over a row of the tree (or the tab column at its height). */
+    void putDownCarried (const juce::MouseEvent&, juce::WeakReference<SoundsTreeViewItem> row, juce::Point<int> position);
+    /** Each returns whether anything moved (or, on the tab column, was pinned). */
+    bool dropIntoTree (SoundsTreeViewItem* target);
+    bool dropOnTabColumn (const juce::MouseEvent&);
     void startCarrying (const juce::Array<KVMediaLibFile*>& items);
     void carryTo (const juce::MouseEvent&, juce::Point<int> position);
     bool isFromShareBox (const juce::MouseEvent&) const;
@@ -205,7 +210,7 @@ private:
     std::unique_ptr<SoundsTreeViewItem> dragHolderRoot;
     SoundsTreeViewItem* selectionAnchor = nullptr;
     std::optional<juce::Rectangle<int>> pressedBox;      // the tick box the press landed on, while pressed
-    juce::WeakReference<SoundsTreeViewItem> carryOrigin; // the row the carry began on
+    juce::WeakReference<SoundsTreeViewItem> pressedRow;  // the row the press landed on: a drag carries it
     juce::WeakReference<SoundsTreeViewItem> hoverRow;
     KVRShareBoxComponent* shareBox = nullptr;
     std::unique_ptr<CustomViewPort> shareViewport;

@@ -84,11 +84,14 @@ bool KorvanthellMediaLibPanel::isFromShareBox (const juce::MouseEvent& e) const
 void KorvanthellMediaLibPanel::mouseDown (const juce::MouseEvent& e)
 {
     pressedBox.reset();
+    pressedRow = nullptr;
     if (isFromShareBox (e) || ! e.mods.isLeftButtonDown())
         return;
 
     // The box ticks the row itself; what the panel does on the release depends on it.
     pressedBox = tickBoxUnder (e);
+    // A drag carries the row the hand took, wherever the pointer is when the carry begins.
+    pressedRow = dynamic_cast<SoundsTreeViewItem*> (libraryTree->getItemAt (treePosition (e).y));
 
     if (fromEvent<juce::Button> (e) != nullptr || fromEvent<KVRatingComponent> (e) != nullptr)
     {
@@ -155,14 +158,13 @@ void KorvanthellMediaLibPanel::mouseDrag (const juce::MouseEvent& e)
         return;
     }
 
-    if (row != nullptr && row->getFile() != nullptr && dragHolder == nullptr && ! externalDragActive)
+    if (auto* taken = pressedRow.get(); taken != nullptr && taken->getFile() != nullptr && dragHolder == nullptr && ! externalDragActive)
     {
         juce::Array<KVMediaLibFile*> items;
-        if (row->isSelected())
+        if (taken->isSelected())
             getSelectionForDragging (libraryTree->getRootItem(), items);
-        items.addIfNotAlreadyThere (row->getFile());
+        items.addIfNotAlreadyThere (taken->getFile());
         startCarrying (items);
-        carryOrigin = row;
     }
 
     if (dragHolder == nullptr)
@@ -370,44 +372,12 @@ void KorvanthellMediaLibPanel::mouseUp (const juce::MouseEvent& e)
         const auto position = treePosition (e);
         juce::WeakReference<SoundsTreeViewItem> row (dynamic_cast<SoundsTreeViewItem*> (libraryTree->getItemAt (position.y)));
 
-        // Rows carried back to where they began are put down, not dropped: the selection
-        // (the ticks) stays as it was and nothing moves.
-        const bool putBack = dragHolder != nullptr && row != nullptr && row.get() == carryOrigin.get();
-
-        if (e.mods.isLeftButtonDown() && row != nullptr && ! putBack)
+        if (e.mods.isLeftButtonDown() && row != nullptr)
         {
-            const bool box = dragHolder == nullptr && pressedBox.has_value();
-            const int selected = libraryTree->getNumSelectedItems (row->getParentsDepth (false) + 1);
-            // A click whose hand wobbled a little is still a click.
-            const bool moved = e.mouseWasDraggedSinceMouseDown();
-            const bool command = e.mods.isCommandDown();
-
-            if (! box && (! row->isSelected() || command || (selected > 1 && ! moved) || dragHolder != nullptr))
-            {
-                const bool state = ! ((command && row->isSelected()) || dragSelectMode);
-                row->setSelected (state, ! (command || dragSelectMode), juce::sendNotification);
-                if (auto* alive = row.get())
-                    alive->setChecked (state);
-            }
-
-            if (auto* alive = row.get(); alive != nullptr && alive != libraryTree->getRootItem()
-                                          && position.x > 0 && position.x < getWidth())
-            {
-                if (toggleOpenPending)
-                {
-                    // The second click of a double-click leaves the folder as the first one
-                    // made it, so a double-click opens a closed folder.
-                    if (alive->mightContainSubItems() && e.getNumberOfClicks() < 2)
-                        alive->setOpen (! alive->isOpen());
-                    toggleOpenPending = false;
-                }
-                if (alive->getFile() != nullptr && dragHolder != nullptr && userMayChange (alive->getFile()))
-                    dropIntoTree (alive);
-            }
-            else if (dragHolder != nullptr && position.x > -200 && position.x < 0)
-            {
-                dropOnTabColumn (e);
-            }
+            if (dragHolder != nullptr)
+                putDownCarried (e, row, position);
+            else
+                releaseOnRow (e, row, position);
         }
         else if (e.mods.isRightButtonDown() && row != nullptr)
         {
@@ -421,7 +391,66 @@ void KorvanthellMediaLibPanel::mouseUp (const juce::MouseEvent& e)
         root->treeHasChanged();
     leftBarInsertIndex = -1;
     pressedBox.reset();
-    carryOrigin = nullptr;
+    pressedRow = nullptr;
+}
+
+void KorvanthellMediaLibPanel::releaseOnRow (const juce::MouseEvent& e, juce::WeakReference<SoundsTreeViewItem> row, juce::Point<int> position)
+{
+    const bool box = pressedBox.has_value();
+    const int selected = libraryTree->getNumSelectedItems (row->getParentsDepth (false) + 1);
+    // A click whose hand wobbled a little is still a click.
+    const bool moved = e.mouseWasDraggedSinceMouseDown();
+    const bool command = e.mods.isCommandDown();
+
+    if (! box && (! row->isSelected() || command || (selected > 1 && ! moved)))
+    {
+        const bool state = ! ((command && row->isSelected()) || dragSelectMode);
+        row->setSelected (state, ! (command || dragSelectMode), juce::sendNotification);
+        if (auto* alive = row.get())
+            alive->setChecked (state);
+    }
+
+    if (auto* alive = row.get(); alive != nullptr && alive != libraryTree->getRootItem()
+                                  && position.x > 0 && position.x < getWidth() && toggleOpenPending)
+    {
+        // The second click of a double-click leaves the folder as the first one made it, so a
+        // double-click opens a closed folder.
+        if (alive->mightContainSubItems() && e.getNumberOfClicks() < 2)
+            alive->setOpen (! alive->isOpen());
+        toggleOpenPending = false;
+    }
+}
+
+void KorvanthellMediaLibPanel::putDownCarried (const juce::MouseEvent& e, juce::WeakReference<SoundsTreeViewItem> row, juce::Point<int> position)
+{
+    // Rows carried back to the row they were taken from are put down: nothing is dropped,
+    // even where other carried rows would have moved.
+    if (row.get() == pressedRow.get())
+        return;
+
+    const bool command = e.mods.isCommandDown();
+    const bool state = ! (command && row->isSelected());
+
+    bool movedAny = false;
+    if (auto* alive = row.get(); alive != libraryTree->getRootItem() && position.x > 0 && position.x < getWidth())
+    {
+        if (alive->getFile() != nullptr && userMayChange (alive->getFile()))
+            movedAny = dropIntoTree (alive);
+    }
+    else if (position.x > -200 && position.x < 0)
+    {
+        movedAny = dropOnTabColumn (e);
+    }
+
+    // A drop that moved nothing (rows let go in their own folder, on an item the person may
+    // not change, or into themselves) was no drop: the selection and the ticks stay as the
+    // person left them. One that moved something leaves the row it landed on chosen.
+    if (auto* alive = row.get(); alive != nullptr && movedAny)
+    {
+        alive->setSelected (state, ! command, juce::sendNotification);
+        if (auto* still = row.get())
+            still->setChecked (state);
+    }
 }
 
 void KorvanthellMediaLibPanel::mouseDoubleClick (const juce::MouseEvent& e)
@@ -439,15 +468,16 @@ void KorvanthellMediaLibPanel::mouseDoubleClick (const juce::MouseEvent& e)
 }
 
 //==============================================================================
-void KorvanthellMediaLibPanel::dropIntoTree (SoundsTreeViewItem* target)
+bool KorvanthellMediaLibPanel::dropIntoTree (SoundsTreeViewItem* target)
 {
     auto* targetItem = target->getFile();
     auto* folder = targetItem->isFolder() ? targetItem : parentOf (targetItem);
     auto* folderRow = targetItem->isFolder() ? target : target->getParentItem();
     if (folder == nullptr || dragHolderRoot == nullptr)
-        return;
+        return false;
 
     const auto carried = carriedItems();
+    bool movedAny = false;
 
     juce::WeakReference<SoundsTreeViewItem> into (folderRow);
     for (auto* item : carried)
@@ -461,14 +491,16 @@ void KorvanthellMediaLibPanel::dropIntoTree (SoundsTreeViewItem* target)
         if (auto* alive = into.get())
             alive->addSubItem (generateLib (item));
         IMediaLibManager::GetManager()->moveMediaContentItem (item, folder);
+        movedAny = true;
     }
+    return movedAny;
 }
 
-void KorvanthellMediaLibPanel::dropOnTabColumn (const juce::MouseEvent& e)
+bool KorvanthellMediaLibPanel::dropOnTabColumn (const juce::MouseEvent& e)
 {
     auto* tabs = findParentComponentOfClass<KVLaunchWindowTabbedPanel>();
     if (tabs == nullptr || dragHolderRoot == nullptr)
-        return;
+        return false;
 
     const auto carried = carriedItems();
 
@@ -480,13 +512,14 @@ void KorvanthellMediaLibPanel::dropOnTabColumn (const juce::MouseEvent& e)
         const long index = button->getBar().indexOfButton (button);
         button->setCurrentDragDropTarget (false);
         if (index < 0 || index >= leftBarFolders.size() || leftBarFolders[(int) index]->getFile() == nullptr)
-            return;
+            return false;
 
         auto* folder = leftBarFolders[(int) index]->getFile();
         auto* shownFolder = getItemForFile (folder, nullptr);
         auto* self = IUserDataManager::getManager()->GetSelf();
         const juce::int64 selfId = self != nullptr ? self->GetId() : -1;
 
+        bool movedAny = false;
         for (auto* item : carried)
         {
             auto* itemParent = parentOf (item);
@@ -506,12 +539,15 @@ void KorvanthellMediaLibPanel::dropOnTabColumn (const juce::MouseEvent& e)
                 shownFolder->addSubItem (row);
             }
             IMediaLibManager::GetManager()->moveMediaContentItem (item, folder);
+            movedAny = true;
         }
-        return;
+        return movedAny;
     }
 
     // Between the buttons (or after the last): the folders are pinned to the side bar.
+    const int pinnedBefore = leftBarFolders.size();
     pinFoldersToLeftBar (carried, button != nullptr ? leftBarInsertIndex : -1);
+    return leftBarFolders.size() > pinnedBefore;
 }
 
 void KorvanthellMediaLibPanel::pinFoldersToLeftBar (const juce::Array<KVMediaLibFile*>& items, int index)

@@ -2,6 +2,10 @@
 
 #include "client/net/Web.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
 #include <unistd.h>
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
@@ -17,6 +21,60 @@ namespace
     const juce::String hashA ("0123456789abcdef0123456789abcdef");
 
     std::string itemAddress (int id)   { return URL_BASE() + "/media/" + std::to_string (id); }
+
+    /** The ids of this process's threads. */
+    std::set<juce::String> threadIds()
+    {
+        std::set<juce::String> ids;
+        for (const auto& entry : std::filesystem::directory_iterator ("/proc/self/task"))
+            ids.insert (juce::String (entry.path().filename().string()));
+        return ids;
+    }
+
+    /** How often the thread has gone to sleep and been woken since it began. */
+    long long wakesOf (const juce::String& id)
+    {
+        juce::StringArray lines;
+        lines.addLines (juce::File ("/proc/self/task/" + id + "/status").loadFileAsString());
+        for (const auto& line : lines)
+            if (line.startsWith ("voluntary_ctxt_switches:"))
+                return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+        return 0;
+    }
+}
+
+TEST_F (PreviewSession, AfterAFetchThePoolsThreadsSleepUntilTheNextOne)
+{
+    // An idle program wakes for nothing: each of the ten threads that fetch previews ahead of
+    // time sleeps once the fetch is done, whether the window shows or not.
+    session.service.putStored ("lib6.wav", std::string (3000, 's'));
+    session.service.on ("GET", "/api/media/6", FakeReply::json ("{\"url\":\"" + session.service.storageUrl ("lib6.wav") + "\"}"));
+
+    const auto before = threadIds();
+    auto* cache = PlayerCache::getInstance();
+    const juce::String item (itemAddress (6));
+    cache->addToCache (item, "66", false);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return cache->hasOpenStream (item) && cache->getNumJobsFor (item) == 0; }, 20000));
+
+    // The threads that came with the cache and its fetch.
+    std::map<juce::String, long long> counted;
+    for (const auto& id : threadIds())
+        if (before.count (id) == 0)
+            counted[id] = wakesOf (id);
+    ASSERT_FALSE (counted.empty()) << "the fetch ran on no thread of the cache's";
+
+    // Left alone for a while, as a hidden client is.
+    juce::Thread::sleep (1500);
+
+    long long woken = 0;
+    for (const auto& [id, was] : counted)
+        woken += std::max (0LL, wakesOf (id) - was);   // a thread that has ended counts none
+    EXPECT_EQ (woken, 0) << "over " << counted.size() << " threads";
+
+    // Asleep is not gone: the next fetch runs at once.
+    session.service.on ("GET", "/api/media/9", FakeReply::json ("{\"url\":\"" + session.service.storageUrl ("lib6.wav") + "\"}"));
+    cache->addToCache (itemAddress (9), "99", false);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return cache->hasOpenStream (juce::String (itemAddress (9))); }, 20000));
 }
 
 TEST_F (PreviewSession, CompletePreviewIsCachedUnderItsHashAndReplayedOffline)

@@ -4,6 +4,7 @@
 #include "client/ui/chat/workers/ChatWorkers.h"
 #include "support/client/ModalCloser.h"
 #include "support/client/StalledRequests.h"
+#include "support/KVTestUtils.h"
 #include "support/PeerPointer.h"
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
@@ -273,6 +274,31 @@ TEST_F (Sending, TheAttachmentChooserOpensInTheHomeFolder)
     EXPECT_EQ (*seen, "Select files to attach.");
     EXPECT_EQ (shown->getFullPathName(), session.home().getFullPathName());
     EXPECT_TRUE (pendingFiles (7).empty()) << "cancelled: nothing attached";
+}
+
+TEST_F (Sending, TheAttachmentChooserStartsNoProgramToLookForADesktopChooser)
+{
+    // A `which` of the test's own first on $PATH tells whether anything asked it where a
+    // chooser program is (a forked copy of the client that allocates before it runs a program
+    // can hang in a program with threads).
+    kvtest::TempFolder bin;
+    const auto asked = bin.get().getChildFile ("which-was-asked");
+    const auto which = bin.get().getChildFile ("which");
+    ASSERT_TRUE (which.replaceWithText ("#!/bin/sh\necho \"$@\" >> '" + asked.getFullPathName() + "'\nexit 1\n", false, false, "\n"));
+    ASSERT_TRUE (which.setExecutePermission (true));
+    const auto path = bin.get().getFullPathName() + ":" + juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin:/bin");
+    kvtest::ScopedEnv pathEnv ("PATH", path.toRawUTF8());
+
+    auto& view = roomView();
+    auto seen = kvtest::closeNextModal ([] (juce::Component& modal) -> juce::String { return modal.getName(); });
+    auto& attach = view.getInputBar()->getButton ("attachButton");
+    kvtest::PeerPointer pointer (view);
+    pointer.click (pointer.at (attach, attach.getLocalBounds().getCentre()));
+
+    ASSERT_TRUE (pumpUntil ([&] { return seen->isNotEmpty(); }));
+    EXPECT_EQ (*seen, "Select files to attach.");
+    pumpFor (200);
+    EXPECT_FALSE (asked.exists()) << "asked for: " << asked.loadFileAsString();
 }
 
 } // namespace SendingTestFile

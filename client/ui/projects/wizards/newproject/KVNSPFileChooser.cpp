@@ -1,5 +1,7 @@
 #include "client/ui/projects/wizards/newproject/KVNSPFileChooser.h"
 
+#include "client/ui/dialogs/KVFileChooser.h"
+
 namespace
 {
     // Set and read on the message thread only.
@@ -18,11 +20,6 @@ namespace KVNSPFileChooser
     {
         if (installed())
             return installed() (title, wildcards);
-       #if JUCE_MODAL_LOOPS_PERMITTED
-        juce::FileChooser chooser (title, juce::File::getSpecialLocation (juce::File::userHomeDirectory), wildcards, true);
-        if (chooser.browseForFileToOpen())
-            return chooser.getResult();
-       #endif
-        return {};
+        return KVFileChooser::chooseFile (title, juce::File::getSpecialLocation (juce::File::userHomeDirectory), wildcards);
     }
 }

@@ -5,9 +5,9 @@
 #include <functional>
 
 /**
-    The file chooser of the new-project wizard's frames: the system's chooser (zenity or
-    kdialog when present, else the framework's own dialog), run modally and starting in the
-    home folder. Tests answer in its place. Folders are chosen through the project views'
+    The file chooser of the new-project wizard's frames: the client's chooser (KVFileChooser:
+    zenity or kdialog when present, else the framework's own dialog), run modally and starting
+    in the home folder. Tests answer in its place. Folders are chosen through the project views'
     folder chooser (KVProjectViewHooks::chooseFolder).
 */
 namespace KVNSPFileChooser
