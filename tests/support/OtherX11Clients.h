@@ -85,6 +85,11 @@ namespace kvtest
         std::vector<unsigned int> rgb;
     };
     ShownPixels shownPixels (unsigned long window);
+    /** Puts the topmost window on the screen at a point (another program's, unframed) beneath
+        every other window; false where none lies there or without X. */
+    bool lowerTheWindowAt (int x, int y);
+    /** The root window of the display's default screen; 0 without X. */
+    unsigned long rootWindow();
 
     /** Whether a window manager runs on the display: the root window names its check window
         (_NET_SUPPORTING_WM_CHECK), and that window exists. */

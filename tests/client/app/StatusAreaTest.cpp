@@ -12,6 +12,7 @@
 #include "client/app/KVPointerPoll.h"
 #include "client/app/KVStatusIcon.h"
 #include "client/app/KVWindowEventQueue.h"
+#include "client/app/KVWindowShape.h"
 #include "client/app/StatusItem.h"
 #include "client/app/header/KVLaunchWindowHeaderBar.h"
 #include "client/comm/KVBarsNotificationComponent.h"
@@ -34,6 +35,7 @@
 #include "support/XvfbTray.h"
 
 #include <csignal>
+#include <iostream>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -974,6 +976,121 @@ TEST_F (StatusAreaInTrayerAtTheTop, WithoutACompositingManagerNothingDarkShowsRo
 {
     ASSERT_NO_FATAL_FAILURE (lookRoundThePopupOnTheScreen (*this, "StatusPopupOnTheScreen-Under"));
     EXPECT_TRUE (popup().getArrowX().has_value()) << "it hung below the icon, with its arrow";
+}
+
+/** Whether a program of that name lies in a folder on PATH. */
+bool isOnPath (const juce::String& program)
+{
+    for (const auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
+        if (folder.isNotEmpty() && juce::File (folder).getChildFile (program).existsAsFile())
+            return true;
+    return false;
+}
+
+/** Opens the popup under the icon with a hand's click over a window of another program (xlogo,
+    one colour all over), with no compositing manager and with each real one installed, and
+    looks at what the X server shows round the bubble: the other program's colour (through the
+    shadow's shade where a compositing manager draws one), never black. */
+TEST_F (StatusAreaInTrayerAtTheTop, TheRoomRoundThePopupShowsAnotherProgramsWindowBeneath)
+{
+    if (! isOnPath ("xlogo"))
+        GTEST_SKIP() << "xlogo (x11-apps, in scripts/packages.txt) is not installed";
+
+    close();
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    ASSERT_NE (iconAtRest().x, -1);
+
+    // The other program lies just below the tray's row, over the whole width, beneath the
+    // popup, unframed (a panel's way) so that its colour reaches right up to the row.
+    juce::StringArray place;
+    place.addTokens (juce::String (kvtest::windowPlaceOnScreen (icon)), " ", {});
+    ASSERT_EQ (place.size(), 4) << "the icon is shown";
+    const int top = place[1].getIntValue() + place[3].getIntValue();
+    constexpr unsigned int backdrop = 0xd0a020;
+    const auto colour = "#" + juce::String::toHexString ((int) backdrop).paddedLeft ('0', 6);
+    const auto beneath = screen.withTop (top);
+    const auto geometry = juce::String (beneath.getWidth()) + "x" + juce::String (beneath.getHeight()) + "+0+" + juce::String (top);
+    kvtest::ProgramOfTheTest other (std::vector<std::string> { "xlogo", "-bg", colour.toStdString(), "-fg", colour.toStdString(),
+                                                               "-geometry", geometry.toStdString(), "-xrm", "*overrideRedirect: true" });
+    ASSERT_TRUE (other.started());
+    ASSERT_TRUE (kvtest::pumpUntil ([&]
+                                    {
+                                        const auto all = kvtest::shownPixels (kvtest::rootWindow());
+                                        return all.width == screen.getWidth() && all.rgb[(size_t) (all.width * 300 + 300)] == backdrop;
+                                    }, 10000)) << "xlogo shows its colour";
+    ASSERT_TRUE (kvtest::lowerTheWindowAt (300, 300)) << "xlogo goes beneath the popup";
+
+    auto& popup = this->popup();
+    for (const auto* compositing : { "", "xcompmgr", "picom" })
+    {
+        SCOPED_TRACE (*compositing == 0 ? "no compositing manager" : compositing);
+        std::unique_ptr<kvtest::ProgramOfTheTest> compositor;
+        if (*compositing != 0)
+        {
+            if (! isOnPath (compositing))
+            {
+                std::cout << "[ SKIPPED  ] the row with " << compositing << ": it is not installed\n";
+                continue;
+            }
+            compositor = std::make_unique<kvtest::ProgramOfTheTest> (std::string (compositing) == "picom"
+                                                                          ? std::vector<std::string> { "picom", "--backend", "xrender" }
+                                                                          : std::vector<std::string> { "xcompmgr" });
+            ASSERT_TRUE (compositor->started());
+            ASSERT_TRUE (kvtest::pumpUntil ([] { return KVWindowShape::screenIsComposited(); }, 10000)) << "it owns the screen's selection";
+            kvtest::pumpFor (500);   // it has drawn the screen once
+        }
+
+        ASSERT_TRUE (handClickOnTheIcon());
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return popup.isShowing(); }, 20000)) << "the click opens the popup";
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! juce::Desktop::getInstance().getAnimator().isAnimating (&popup); }, 5000));
+        kvtest::pumpFor (500);   // drawn, its window's place settled, and composited
+
+        ASSERT_NE (popup.getPeer(), nullptr);
+        const auto shown = kvtest::shownPixels ((unsigned long) (juce::pointer_sized_uint) popup.getPeer()->getNativeHandle());
+        ASSERT_EQ (shown.width, popup.getWidth()) << "the popup lies wholly on the screen";
+        const auto pixel = [&shown] (juce::Point<int> at) { return shown.rgb[(size_t) (at.y * shown.width + at.x)]; };
+        juce::Image picture (juce::Image::RGB, shown.width, shown.height, false);
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x)
+                picture.setPixelAt (x, y, juce::Colour ((juce::uint32) (0xff000000 | pixel ({ x, y }))));
+        kvtest::writeScreenshot (picture, juce::String ("StatusPopupOverXlogo-") + (*compositing == 0 ? "NoCompositor" : compositing));
+
+        // Every pixel of the room round the bubble that lies over the other program: above the
+        // bubble beside its arrow, and at its sides. A shadow may shade the colour, by no more
+        // than half; black is no shade of it.
+        const auto bubble = popup.getLocalBounds().reduced (5).withTrimmedTop (12);
+        const auto tip = popup.getArrowX();
+        int looked = 0, wrong = 0;
+        juce::String first;
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x)
+            {
+                const juce::Point<int> at (x, y);
+                const bool nearTheArrow = tip.has_value() && y < bubble.getY() && std::abs (x - *tip) <= 14;
+                if (bubble.contains (at) || nearTheArrow || ! beneath.contains (popup.getScreenPosition() + at))
+                    continue;
+                ++looked;
+                const auto rgb = pixel (at);
+                bool shade = true;
+                for (int shift : { 16, 8, 0 })
+                {
+                    const int seen = (int) (rgb >> shift) & 0xff, own = (int) (backdrop >> shift) & 0xff;
+                    shade = shade && seen <= own + 2 && seen * 2 >= own;
+                }
+                if (compositor == nullptr)
+                    shade = rgb == backdrop;
+                if (! shade && wrong++ == 0)
+                    first = at.toString() + " shows 0x" + juce::String::toHexString ((int) rgb).paddedLeft ('0', 6);
+            }
+        EXPECT_GT (looked, 1000) << "the popup at " << popup.getScreenBounds().toString() << " lies over the other window";
+        EXPECT_EQ (wrong, 0) << "of " << looked << " pixels round the bubble, the first " << first;
+
+        kvtest::PeerPointer (popup).key (juce::KeyPress (juce::KeyPress::escapeKey));
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! popup.isShowing(); }, 3000));
+        compositor.reset();
+        kvtest::pumpUntil ([] { return ! KVWindowShape::screenIsComposited(); }, 5000);
+        kvtest::pumpFor (700);   // the next click is a new one
+    }
 }
 
 TEST_F (StatusArea, ABusyTrayFindsTheIconUnshownAndShowsItWhereItTakesItIn)

@@ -203,6 +203,43 @@ namespace kvtest
         return place;
     }
 
+    bool lowerTheWindowAt (int x, int y)
+    {
+        auto* display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return false;
+        Window rootOut = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        bool lowered = false;
+        if (XQueryTree (display, DefaultRootWindow (display), &rootOut, &parent, &children, &count) != 0)
+        {
+            for (auto i = (int) count - 1; i >= 0 && ! lowered; --i)   // the topmost first
+            {
+                XWindowAttributes attributes {};
+                if (XGetWindowAttributes (display, children[i], &attributes) == 0 || attributes.map_state != IsViewable
+                     || x < attributes.x || y < attributes.y || x >= attributes.x + attributes.width || y >= attributes.y + attributes.height)
+                    continue;
+                XLowerWindow (display, children[i]);
+                XSync (display, False);
+                lowered = true;
+            }
+            if (children != nullptr)
+                XFree (children);
+        }
+        XCloseDisplay (display);
+        return lowered;
+    }
+
+    unsigned long rootWindow()
+    {
+        auto* display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return 0;
+        const auto root = DefaultRootWindow (display);
+        XCloseDisplay (display);
+        return root;
+    }
+
     ShownPixels shownPixels (unsigned long window)
     {
         ShownPixels shown;
