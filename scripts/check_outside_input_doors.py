@@ -16,6 +16,8 @@ from it; everywhere else the framework's readers must not be called:
   decodeImage, the framework's GIFImageFormat, which only reads, and the decoders of libpng,
   libjpeg and giflib), but for the program's own embedded pictures: a call whose arguments
   name BinaryData:: (bytes compiled in) is accepted.
+- JSON text: common/json/KVSafeJson, which bounds its bytes and its nesting before the
+  framework's recursive reader runs (JSON::parse and JSON::fromString).
 The doors' own audio calls always pass the text that receives the reason for a refusal, so a
 createReaderFor call with one argument, or with a second that is a literal true or false, is
 the framework's. Comments and string literals are not read. Every call found is printed with
@@ -36,6 +38,7 @@ XML_HOME = ("platform/KVSafeXml.",)
 AUDIO_HOME = ("platform/", "plugin/virorov/import/SampleFileReader.", "plugin/virorov/import/SndfileAudioReader.")
 
 IMAGE_HOME = ("platform/KVSafeImage",)
+JSON_HOME = ("common/json/KVSafeJson.",)
 
 VALUE_TREE = re.compile(r"(?<![\w])(?:juce::)?ValueTree::readFrom(?:Stream|Data|GZIPData)\b")
 XML = re.compile(r"(?<![\w])(?:juce::)?(?:XmlDocument\b|parseXML(?:IfTagMatches)?\s*\(|(?:AudioProcessor::)?getXmlFromBinary\s*\()")
@@ -46,6 +49,7 @@ PICTURE_CALL = re.compile(r"(?<![\w])(?:juce::)?(?:ImageFileFormat::loadFrom|Ima
 PICTURE_TYPE = re.compile(r"(?<![\w])(?:juce::)?GIFImageFormat\b")
 PICTURE_LIBRARY = re.compile(r"\b(?:png_create_read_struct\w*|png_image_begin_read_from_\w+|jpeg_create_decompress"
                              r"|jpeg_read_header|DGifOpen\w*|DGifSlurp)\s*\(")
+JSON = re.compile(r"(?<![\w])(?:juce::)?JSON::(?:parse|fromString)\s*\(")
 OTHER_DECODER = re.compile(r"\b(?:new_aubio_source|sf_open(?:_fd|_virtual)?)\s*\(")
 
 
@@ -142,6 +146,9 @@ def violations_in(relative_path, text):
             found.append((line_of(m.start()), "picture decoded outside platform/KVSafeImage: " + m.group(0)))
         for m in PICTURE_LIBRARY.finditer(code):
             found.append((line_of(m.start()), "picture decoded outside platform/KVSafeImage: " + m.group(0).rstrip("( ")))
+    if outside(JSON_HOME):
+        for m in JSON.finditer(code):
+            found.append((line_of(m.start()), "JSON read outside common/json/KVSafeJson: " + m.group(0).rstrip("( ")))
     return found
 
 
@@ -224,6 +231,12 @@ def self_test():
         "png_structp png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);",
         "jpeg_create_decompress (&info);",
         "GifFileType* g = DGifOpen (&in, readBytes, &error);",
+        "auto v = juce::JSON::parse (reply);",
+        "auto v = JSON::parse (text);",
+        "const auto r = juce::JSON::parse (text, result);",
+        "auto v = ::juce::JSON::fromString (reply);",
+        "auto v = JSON::fromString(text);",
+        "auto v = juce::JSON::parse (file);",
     ]
     accepted = [
         "auto t = KVSafeValueTree::readFromData (d, n);",
@@ -238,17 +251,26 @@ def self_test():
         "auto p = juce::ImageCache::getFromHashCode (key);",
         "juce::PNGImageFormat png; png.writeImageToStream (image, out);",
         "juce::JPEGImageFormat().writeImageToStream (image, out);",
+        "auto v = KVSafeJson::parse (reply, PluginWeb::mediaReplyBytes);",
+        "auto v = KVJson::parse (reply);",
+        "auto text = juce::JSON::toString (value, true);",
+        "// juce::JSON::parse (text) recurses once per nesting level",
+        "const char* s = \"JSON::fromString (x)\";",
     ]
     ok = cases_hold(violations_in, "plugin/x/Y.cpp", refused, accepted)
-    if not violations_in("platform/KVSafeXml.cpp", refused[0]):
-        print("value tree read in the XML door not caught")
-        ok = False
-    if violations_in("platform/KVSafeImageJpeg.c", "jpeg_create_decompress (&decoder);"):
-        print("the picture door's own decoder wrongly caught")
-        ok = False
-    if not violations_in("platform/KVNotificationCenter.cpp", "auto p = juce::ImageFileFormat::loadFrom (b, n);"):
-        print("picture decoded beside the picture door not caught")
-        ok = False
+    # Each door reads its own kind only: (path, snippet, whether it is caught, what it shows).
+    at_doors = [
+        ("platform/KVSafeXml.cpp", refused[0], True, "value tree read in the XML door"),
+        ("platform/KVSafeImageJpeg.c", "jpeg_create_decompress (&decoder);", False, "the picture door's own decoder"),
+        ("platform/KVNotificationCenter.cpp", "auto p = juce::ImageFileFormat::loadFrom (b, n);", True,
+         "picture decoded beside the picture door"),
+        ("common/json/KVSafeJson.cpp", "return juce::JSON::parse (readable, result);", False, "the JSON door's own reader"),
+        ("common/json/KVJsonHelpers.cpp", "auto v = juce::JSON::parse (t);", True, "JSON read beside the JSON door"),
+    ]
+    for path, snippet, caught, what in at_doors:
+        if bool(violations_in(path, snippet)) != caught:
+            print(what + (" not caught" if caught else " wrongly caught"))
+            ok = False
     print("self-test " + ("passed" if ok else "failed"))
     return 0 if ok else 1
 

@@ -8,6 +8,7 @@
 #include "client/comm/KVChatWorkspaceMessage.h"
 #include "client/model/KVJson.h"
 #include "client/net/Web.h"
+#include "common/json/KVSafeJson.h"
 #include "platform/KVBroadcastBus.h"
 
 #include <stdexcept>
@@ -115,7 +116,7 @@ juce::String ChatManager::request (const juce::String& method, const std::string
         return WEB::POST (url, body, Api::username(), Api::password(), connectTimeoutSeconds);
     if (method == "PUT")
         return WEB::PUT (url, body, Api::username(), Api::password(), connectTimeoutSeconds);
-    return WEB::GET (url, Api::username(), Api::password(), connectTimeoutSeconds);
+    return WEB::GET (url, Api::username(), Api::password(), connectTimeoutSeconds, WEB::listReplyBytes);
 }
 
 //==============================================================================
@@ -270,7 +271,7 @@ bool ChatManager::SendMessage (const std::string& text, juce::int64 roomId, cons
                                         "message=" + Api::escape (text) + "&attachments=" + Api::escape (attachmentIds));
         auto reply = KVJson::parse (replyText);
         if (reply.isVoid() && replyText.length() < 64)
-            reply = juce::JSON::fromString (replyText);   // a bare true or number
+            reply = KVSafeJson::parseValue (replyText, 64);   // a bare true or number
 
         // The server answers a refused message with an error object: that is no sent message.
         if (auto* object = reply.getDynamicObject())

@@ -348,7 +348,7 @@ void MediaLibManager::uploadFiles (juce::StringArray& paths, KVMediaLibFile* par
 
     auto items = task->getRegistration();
     const auto reply = KVJson::parse (WEB::POST (URL_BASE() + "/media/", juce::JSON::toString (items, true).toStdString(),
-                                                Api::username(), Api::password(), 30));
+                                                Api::username(), Api::password(), 30, WEB::listReplyBytes));
 
     if (auto* answers = reply.getArray(); answers != nullptr && items.isArray())
     {
@@ -517,7 +517,7 @@ int MediaLibManager::registerFileToMediaLib (juce::var& items, MediaLibPullTask*
     try
     {
         reply = KVJson::parse (WEB::PUT (URL_BASE() + "/media/", juce::JSON::toString (items, false).toStdString(),
-                                         Api::username(), Api::password(), 30));
+                                         Api::username(), Api::password(), 30, WEB::listReplyBytes));
     }
     catch (WEB::Exception& e)
     {

@@ -221,7 +221,7 @@ bool MediaLibManager::runSync (bool mayWait, bool& failed)
 
     try
     {
-        reply = KVJson::parse (WEB::GET (URL_BASE() + "/media", Api::username(), Api::password(), 30));
+        reply = KVJson::parse (WEB::GET (URL_BASE() + "/media", Api::username(), Api::password(), 30, WEB::listReplyBytes));
     }
     catch (WEB::Exception& e)
     {

@@ -40,7 +40,7 @@ void MediaLibManager::syncTagsWithServer()
 
     try
     {
-        reply = KVJson::parse (WEB::GET (URL_BASE() + "/media/tags", Api::username(), Api::password(), 30));
+        reply = KVJson::parse (WEB::GET (URL_BASE() + "/media/tags", Api::username(), Api::password(), 30, WEB::listReplyBytes));
     }
     catch (WEB::Exception& e)
     {

@@ -1,21 +1,15 @@
 #pragma once
 
+#include "common/json/KVSafeJson.h"
+
 #include <juce_core/juce_core.h>
 
 #include <string>
 
 /**
-    One entry for JSON that comes from outside (the server's replies, files in the user's folder):
-    parse() runs a linear check before the framework's reader, which recurses once per
-    nesting level and adds up a number's integer digits in 64 bits without a limit.
-
-    - More than maxDepth nested arrays or objects are refused (void var, failed result):
-      100 000 nested arrays would otherwise overflow the reading thread's stack.
-    - A number whose integer digits go past the 64-bit range, or whose exponent has more
-      than four digits, is read as the double the framework would make of it (its first 18
-      significant digits), with the exponent held within what a double can take.
-    - A minus sign that no digit follows is refused: the framework would take whatever
-      character comes next as the number's first digit.
+    The desktop client's entry for JSON that comes from outside (the server's replies, files in
+    the user's folder): parse() reads through the bounded door both programs share,
+    common/json/KVSafeJson, which says what it refuses.
 
     How the records read the server's JSON: every key with a default, never failing.
 
@@ -26,12 +20,11 @@
 */
 namespace KVJson
 {
-    /** Nesting levels a reply may use; the server's deepest replies (project list with
-        branches and revisions, attachments inside messages) use fewer than ten. */
-    constexpr int maxDepth = 128;
+    /** Nesting levels a reply may use. */
+    constexpr int maxDepth = KVSafeJson::maxDepth;
 
     /** Reads a JSON object or array into result. Empty text gives a void var and success, as
-        with juce::JSON::parse; refused or malformed text gives a void var and the reason. */
+        with the framework's reader; refused or malformed text gives a void var and the reason. */
     juce::Result parse (const juce::String& text, juce::var& result);
 
     /** The same, with a void var for anything that cannot be read. */

@@ -16,7 +16,7 @@ std::vector<KVUser*> UserInfoManager::GetContacts()
 
     try
     {
-        reply = KVJson::parse (WEB::GET (URL_BASE() + "/users/contacts", getUN(), getPW(), 30));
+        reply = KVJson::parse (WEB::GET (URL_BASE() + "/users/contacts", getUN(), getPW(), 30, WEB::listReplyBytes));
     }
     catch (WEB::Exception& e)
     {
@@ -165,7 +165,7 @@ std::vector<KVUser> UserInfoManager::GetUsers (const std::vector<juce::int64>& i
 
     try
     {
-        const auto reply = KVJson::parse (WEB::GET (URL_BASE() + "/users?" + query, getUN(), getPW(), 30));
+        const auto reply = KVJson::parse (WEB::GET (URL_BASE() + "/users?" + query, getUN(), getPW(), 30, WEB::listReplyBytes));
 
         if (auto* elements = reply.getArray())
             for (const auto& element : *elements)

@@ -135,7 +135,7 @@ void UtilsManager::getNotifications()
 
     try
     {
-        reply = WEB::GET (URL_BASE() + "/notifications", Api::username(), Api::password(), 30);
+        reply = WEB::GET (URL_BASE() + "/notifications", Api::username(), Api::password(), 30, WEB::listReplyBytes);
     }
     catch (WEB::Exception& e)
     {

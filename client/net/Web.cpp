@@ -2,6 +2,7 @@
 
 #include "client/model/IUserDataManager.h"
 #include "client/net/StallLimit.h"
+#include "common/net/KVReplyBuffer.h"
 #include "platform/KVUtf8.h"
 
 #include <curl/curl.h>
@@ -25,13 +26,13 @@ namespace
 
     juce::String perform (Verb verb, const std::string& url, const std::string* body,
                           const std::string& userName, const std::string& password,
-                          int64_t connectTimeoutSeconds)
+                          int64_t connectTimeoutSeconds, size_t maxReplyBytes)
     {
         CURL* handle = curl_easy_init();
         if (handle == nullptr)
             return {};
 
-        std::string reply;
+        KVReplyBuffer reply (maxReplyBytes);
         char errorBuffer[CURL_ERROR_SIZE] = {};
 
         curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT, (long) connectTimeoutSeconds);
@@ -51,8 +52,10 @@ namespace
             curl_easy_setopt (handle, CURLOPT_POSTFIELDS, body->data());
         }
 
-        curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, WEB::write_callback);
+        curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, KVReplyBuffer::append);
         curl_easy_setopt (handle, CURLOPT_WRITEDATA, &reply);
+        // A declared length past the bound fails before the body comes.
+        curl_easy_setopt (handle, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t) maxReplyBytes);
 
         if (! userName.empty())
         {
@@ -83,6 +86,10 @@ namespace
         curl_easy_getinfo (handle, CURLINFO_RESPONSE_CODE, &status);
         curl_easy_cleanup (handle);
 
+        if (reply.tooLong || result == CURLE_FILESIZE_EXCEEDED)
+            throw WEB::Exception { (int64_t) CURLE_FILESIZE_EXCEEDED,
+                                   "The reply is larger than " + std::to_string (maxReplyBytes) + " bytes", {} };
+
         if (result != CURLE_OK)
         {
             errorBuffer[CURL_ERROR_SIZE - 1] = 0;
@@ -92,7 +99,7 @@ namespace
         if ((status & ~1L) != 200)
             throw WEB::Exception { (int64_t) status, {}, {} };
 
-        return WEB::decodeReply (reply);
+        return WEB::decodeReply (reply.bytes);
     }
 }
 
@@ -182,35 +189,31 @@ namespace WEB
     }
 
     juce::String GET (const std::string& url, const std::string& userName,
-                      const std::string& password, int64_t connectTimeoutSeconds)
+                      const std::string& password, int64_t connectTimeoutSeconds,
+                      size_t maxReplyBytes)
     {
-        return perform (Verb::get, url, nullptr, userName, password, connectTimeoutSeconds);
+        return perform (Verb::get, url, nullptr, userName, password, connectTimeoutSeconds, maxReplyBytes);
     }
 
     juce::String POST (const std::string& url, const std::string& body, const std::string& userName,
-                       const std::string& password, int64_t connectTimeoutSeconds)
+                       const std::string& password, int64_t connectTimeoutSeconds,
+                       size_t maxReplyBytes)
     {
-        return perform (Verb::post, url, &body, userName, password, connectTimeoutSeconds);
+        return perform (Verb::post, url, &body, userName, password, connectTimeoutSeconds, maxReplyBytes);
     }
 
     juce::String PUT (const std::string& url, const std::string& body, const std::string& userName,
-                      const std::string& password, int64_t connectTimeoutSeconds)
+                      const std::string& password, int64_t connectTimeoutSeconds,
+                      size_t maxReplyBytes)
     {
-        return perform (Verb::put, url, &body, userName, password, connectTimeoutSeconds);
+        return perform (Verb::put, url, &body, userName, password, connectTimeoutSeconds, maxReplyBytes);
     }
 
     juce::String HTTP_DELETE (const std::string& url, const std::string& body, const std::string& userName,
-                              const std::string& password, int64_t connectTimeoutSeconds)
+                              const std::string& password, int64_t connectTimeoutSeconds,
+                              size_t maxReplyBytes)
     {
-        return perform (Verb::del, url, &body, userName, password, connectTimeoutSeconds);
-    }
-
-    size_t write_callback (void* data, size_t size, size_t count, void* userPointer)
-    {
-        if (data != nullptr && userPointer != nullptr)
-            static_cast<std::string*> (userPointer)->append (static_cast<const char*> (data), size * count);
-
-        return size * count;
+        return perform (Verb::del, url, &body, userName, password, connectTimeoutSeconds, maxReplyBytes);
     }
 
     juce::String decodeReply (const std::string& bytes)

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,6 +34,17 @@ namespace WEB
         bool isUnreachable() const;
     };
 
+    // Bounds of a REST reply in memory, by what it carries. A reply that passes its bound stops
+    // as soon as it does and throws CURLE_FILESIZE_EXCEEDED with a sentence that names the
+    // bound; every byte the server sends for the body counts (the calls ask for no compression,
+    // so nothing is inflated).
+
+    /** One record or a short answer: a user, an item, an upload's address, a success flag. */
+    constexpr size_t recordReplyBytes = (size_t) 4 << 20;
+    /** A whole list: the library, the projects with their branches and revisions, a revision's
+        files, contacts, invitations, notifications, a room's messages. */
+    constexpr size_t listReplyBytes = (size_t) 64 << 20;
+
     /** Starts libcurl for the whole process. Called once at start-up, before any thread
         makes a request. */
     void globalInit();
@@ -41,13 +53,17 @@ namespace WEB
     void limitToWebProtocols (void* curlHandle);
 
     juce::String GET (const std::string& url, const std::string& userName,
-                      const std::string& password, int64_t connectTimeoutSeconds);
+                      const std::string& password, int64_t connectTimeoutSeconds,
+                      size_t maxReplyBytes = recordReplyBytes);
     juce::String POST (const std::string& url, const std::string& body, const std::string& userName,
-                       const std::string& password, int64_t connectTimeoutSeconds);
+                       const std::string& password, int64_t connectTimeoutSeconds,
+                       size_t maxReplyBytes = recordReplyBytes);
     juce::String PUT (const std::string& url, const std::string& body, const std::string& userName,
-                      const std::string& password, int64_t connectTimeoutSeconds);
+                      const std::string& password, int64_t connectTimeoutSeconds,
+                      size_t maxReplyBytes = recordReplyBytes);
     juce::String HTTP_DELETE (const std::string& url, const std::string& body, const std::string& userName,
-                              const std::string& password, int64_t connectTimeoutSeconds);
+                              const std::string& password, int64_t connectTimeoutSeconds,
+                              size_t maxReplyBytes = recordReplyBytes);
 
     /** While it lives, every REST call of this thread is abandoned (it throws like a failed
         transfer) as soon as the flag is set: the stop flag of the task the thread works for, so
@@ -74,9 +90,6 @@ namespace WEB
         Stop previous;
         JUCE_DECLARE_NON_COPYABLE (AbortScope)
     };
-
-    /** libcurl's write callback: appends the bytes to the std::string behind userPointer. */
-    size_t write_callback (void* data, size_t size, size_t count, void* userPointer);
 
     /** Decodes reply bytes as UTF-8; a byte that is not part of a valid sequence becomes U+FFFD,
         so a reply in another encoding never breaks the caller. */

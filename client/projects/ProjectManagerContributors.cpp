@@ -15,7 +15,7 @@ bool ProjectManager::updateProjectContributors (KorvanthellProject* project, boo
     try
     {
         const auto text = WEB::GET (URL_BASE() + "/projects/" + std::to_string (project->getUuid()) + "/contributors",
-                                    Api::username(), Api::password(), 30);
+                                    Api::username(), Api::password(), 30, WEB::listReplyBytes);
 
         // Only a list names the contributors: an error object or a broken reply keeps the
         // known list, and the next demand asks again.

@@ -42,7 +42,7 @@ bool ProjectManager::getInvites()
     juce::String text;
     try
     {
-        text = WEB::GET (URL_BASE() + "/invitations", Api::username(), Api::password(), 30);
+        text = WEB::GET (URL_BASE() + "/invitations", Api::username(), Api::password(), 30, WEB::listReplyBytes);
     }
     catch (WEB::Exception& e)
     {

@@ -19,7 +19,7 @@ namespace
         const auto url = URL_BASE() + path;
         switch (method)
         {
-            case Method::get:  return WEB::GET (url, Api::username(), Api::password(), 30);
+            case Method::get:  return WEB::GET (url, Api::username(), Api::password(), 30, WEB::listReplyBytes);
             case Method::post: return WEB::POST (url, body, Api::username(), Api::password(), 30);
             case Method::put:  return WEB::PUT (url, body, Api::username(), Api::password(), 30);
             case Method::del:  break;

@@ -57,7 +57,7 @@ namespace
             return WEB::GET (URL_BASE() + "/projects/" + std::to_string ((juce::int64) revision.getProjectID()) + "/branches/"
                                  + std::to_string ((juce::int64) revision.getBranchID()) + "/"
                                  + std::to_string ((juce::int64) revision.getID()) + suffix,
-                             Api::username(), Api::password(), 30);
+                             Api::username(), Api::password(), 30, WEB::listReplyBytes);
         }
         catch (WEB::Exception& e)
         {
@@ -475,7 +475,7 @@ juce::StringArray ProjectManager::getRevisionFiles (juce::int64 projectId, juce:
 {
     const auto replyText = WEB::GET (URL_BASE() + "/projects/" + std::to_string (projectId) + "/branches/"
                                          + std::to_string (branchId) + "/" + std::to_string (revisionId),
-                                     Api::username(), Api::password(), 30);
+                                     Api::username(), Api::password(), 30, WEB::listReplyBytes);
 
     const auto reply = KVJson::parse (replyText);
     if (! KVJson::truth (reply, "success"))

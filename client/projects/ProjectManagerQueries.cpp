@@ -12,7 +12,7 @@ namespace
 {
     juce::var get (const std::string& path)
     {
-        return KVJson::parse (WEB::GET (URL_BASE() + path, Api::username(), Api::password(), 30));
+        return KVJson::parse (WEB::GET (URL_BASE() + path, Api::username(), Api::password(), 30, WEB::listReplyBytes));
     }
 
     /** The elements of a list reply; anything but an array counts as an empty one. */

@@ -1,5 +1,6 @@
 #include "plugin/presets/PresetFile.h"
 
+#include "common/json/KVSafeJson.h"
 #include "plugin/presets/IpcClient.h"
 #include "plugin/presets/PresetTaskWatch.h"
 #include "platform/KVNotificationCenter.h"
@@ -95,7 +96,7 @@ void PresetFile::update (const IpcCommon::PresetData& record, const TagLookup& f
     ownerId = record.ownerId;
     previewFileId = record.previewId;
 
-    const auto pluginData = juce::JSON::parse (IpcCommon::readText (record.pluginData));
+    const auto pluginData = KVSafeJson::parse (IpcCommon::readText (record.pluginData), sizeof (record.pluginData));
     if (const auto* elements = pluginData.getArray())
     {
         const juce::ScopedLock sl (pluginLock);

@@ -2,6 +2,8 @@
 
 // Small builders of the local service's JSON texts.
 
+#include "common/json/KVSafeJson.h"
+
 #include <juce_core/juce_core.h>
 
 #include <initializer_list>
@@ -26,9 +28,10 @@ namespace demo
         return juce::JSON::toString (value, true).toStdString();
     }
 
+    /** A request's JSON body, read through the bounded door: the requests come from outside. */
     inline juce::var parse (const std::string& body)
     {
-        return juce::JSON::parse (juce::String::fromUTF8 (body.c_str(), (int) body.size()));
+        return KVSafeJson::parse (juce::String::fromUTF8 (body.c_str(), (int) body.size()));
     }
 
     inline juce::var number (long long value)  { return juce::var ((juce::int64) value); }

@@ -103,6 +103,40 @@ TEST (RestCalls, AnyOtherStatusThrowsTheStatusWithTwoEmptyTexts)
     EXPECT_TRUE (service.requestsTo ("GET", "/api/target").empty());
 }
 
+// A reply is kept in memory only up to the bound of what it carries: one byte more stops the
+// transfer and fails with a sentence that names the bound, whether the reply declared its
+// length or not. A list's call takes more than a record's.
+TEST (RestCalls, AReplyPastItsBoundIsRefusedWithAClearError)
+{
+    const std::string fits (WEB::recordReplyBytes, ' ');
+    const std::string tooLong (WEB::recordReplyBytes + 1, ' ');
+
+    FakeService service;
+    service.on ("*", "/api/fits", FakeReply::json (fits));
+    service.on ("*", "/api/long", FakeReply::json (tooLong));
+    service.on ("*", "/api/long-unannounced", FakeReply::json (tooLong).noLength());
+
+    for (const auto& call : allVerbs())
+    {
+        SCOPED_TRACE (call.verb);
+        EXPECT_EQ ((size_t) call.run (service.site() + "/api/fits", "u", "p").length(), fits.size());
+
+        for (const auto* path : { "/api/long", "/api/long-unannounced" })
+        {
+            SCOPED_TRACE (path);
+            const auto e = callExpectingThrow ([&] { call.run (service.site() + path, "u", "p"); });
+            EXPECT_EQ (e.code, (int64_t) CURLE_FILESIZE_EXCEEDED);
+            EXPECT_EQ (e.message, "The reply is larger than 4194304 bytes");
+            EXPECT_FALSE (e.isUnreachable());
+        }
+    }
+
+    EXPECT_EQ ((size_t) WEB::GET (service.site() + "/api/long-unannounced", "u", "p", 30, WEB::listReplyBytes).length(),
+               tooLong.size());
+    const auto e = callExpectingThrow ([&] { WEB::GET (service.site() + "/api/long", "u", "p", 30, 1000); });
+    EXPECT_EQ (e.message, "The reply is larger than 1000 bytes");
+}
+
 TEST (RestCalls, EmptyBodyWith200ReturnsEmptyText)
 {
     FakeService service;

@@ -2,16 +2,20 @@
 
 // A loopback REST service for the preview tests: "/api/media/{id}" answers, with the right
 // Basic authentication, the item's name and the storage address of its preview, and
-// "/storage/{name}" serves that preview (a short WAV tone). It notes every request.
+// "/storage/{name}" serves that preview (a short WAV tone). It notes every request. A test may
+// set the media replies' body instead (with its length, or in chunks that declare none), and
+// "/api/moved/{id}" redirects to "/api/media/{id}".
 
 #include "support/KVTestUtils.h"
 
 #include <httplib.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace kvtest
 {
@@ -31,9 +35,33 @@ namespace kvtest
                     response.status = 401;
                     return;
                 }
+                if (const auto body = getMediaReply(); ! body.first.empty())
+                {
+                    if (! body.second)
+                    {
+                        response.set_content (body.first, "application/json");
+                        return;
+                    }
+                    response.set_chunked_content_provider ("application/json", [text = body.first] (size_t offset, httplib::DataSink& sink)
+                    {
+                        // A chunk at a time, so the length is never declared ahead.
+                        const auto length = std::min<size_t> (4096, text.size() - offset);
+                        sink.write (text.data() + offset, length);
+                        if (offset + length == text.size())
+                            sink.done();
+                        return true;
+                    });
+                    return;
+                }
                 const auto override = getStorageOverride();
                 const auto address = override.empty() ? site() + "/storage/" + request.matches[1].str() + ".wav" : override;
                 response.set_content ("{\"name\": \"tone.wav\", \"url\": \"" + address + "\"}", "application/json");
+            });
+
+            server.Get (R"(/api/moved/(-?\d+))", [this] (const httplib::Request& request, httplib::Response& response)
+            {
+                note ("moved " + request.matches[1].str());
+                response.set_redirect (site() + "/api/media/" + request.matches[1].str());
             });
 
             server.Get (R"(/storage/(.+))", [this] (const httplib::Request& request, httplib::Response& response)
@@ -68,6 +96,20 @@ namespace kvtest
         {
             std::lock_guard<std::mutex> guard (lock);
             storageOverride = address;
+        }
+
+        /** The body the media replies give instead of the item's record, sent with its length
+            or in chunks; an empty body gives the record again. */
+        void setMediaReply (const std::string& body, bool chunked = false)
+        {
+            std::lock_guard<std::mutex> guard (lock);
+            mediaReply = { body, chunked };
+        }
+
+        std::pair<std::string, bool> getMediaReply() const
+        {
+            std::lock_guard<std::mutex> guard (lock);
+            return mediaReply;
         }
 
         std::string getStorageOverride() const
@@ -108,6 +150,7 @@ namespace kvtest
         std::thread thread;
         mutable std::mutex lock;
         std::string storageOverride;
+        std::pair<std::string, bool> mediaReply;
         juce::StringArray noted;
     };
 }

@@ -15,6 +15,7 @@
 #include <juce_cryptography/juce_cryptography.h>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 namespace LocalServiceStoreTestFile
 {
@@ -286,6 +287,24 @@ TEST (LocalServiceStore, RequestsForWhatItDoesNotHaveOrCannotReadGetClearReplies
             else if (std::string (c.method) == "PUT") WEB::PUT (url, c.body, service.user(), service.password(), 30);
             else                                      WEB::POST (url, c.body, service.user(), service.password(), 30);
         }), c.status);
+    }
+
+    // JSON nested deeper than any request needs is refused before the reader recurses. The
+    // client's forms are held to a few kilobytes; a body that says it is JSON is not.
+    {
+        const auto site = service.program.site.toStdString();
+        httplib::Client other (site);
+        other.set_basic_auth (service.user(), service.password());
+        const std::string deep = std::string (100000, '[') + std::string (100000, ']');
+        // A revision's description is refused; an upload description read as nothing is
+        // answered as an item without a hash.
+        for (const auto& [path, status] : { std::pair { "/api/projects/3/branches/7", 400 }, std::pair { "/api/media/", 200 } })
+        {
+            SCOPED_TRACE (path);
+            const auto reply = other.Post (path, deep, "application/json");
+            ASSERT_TRUE (reply);
+            EXPECT_EQ (reply->status, status);
+        }
     }
 
     // Storage names stay inside the storage folder; content named by a hash is that content.

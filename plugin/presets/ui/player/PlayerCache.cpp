@@ -1,5 +1,6 @@
 #include "plugin/presets/ui/player/PlayerCache.h"
 
+#include "common/json/KVSafeJson.h"
 #include "plugin/host/PluginsManager.h"
 #include "plugin/presets/ui/player/PluginWeb.h"
 
@@ -27,7 +28,7 @@ namespace
 
         const auto reply = PluginWeb::GET (itemAddress.toStdString(), user.toStdString(), password.toStdString(),
                                            restTimeoutSeconds, &cancelled);
-        return juce::JSON::parse (reply).getProperty ("url", {}).toString();
+        return KVSafeJson::parse (reply, PluginWeb::mediaReplyBytes).getProperty ("url", {}).toString();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "plugin/presets/ui/player/PluginWeb.h"
 
+#include "common/net/KVReplyBuffer.h"
 #include "plugin/presets/ui/player/CurlLibrary.h"
 
 #include <cstdlib>
@@ -7,12 +8,6 @@
 
 namespace
 {
-    size_t appendReply (void* data, size_t size, size_t count, void* target)
-    {
-        static_cast<std::string*> (target)->append (static_cast<const char*> (data), size * count);
-        return size * count;
-    }
-
     int checkCancel (void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     {
         const auto* cancel = static_cast<const std::atomic<bool>*> (flag);
@@ -42,7 +37,7 @@ bool PluginWeb::isWebAddress (const juce::String& address)
 }
 
 juce::String PluginWeb::GET (const std::string& url, const std::string& userName, const std::string& password,
-                             long connectTimeoutSeconds, const std::atomic<bool>* cancel)
+                             long connectTimeoutSeconds, const std::atomic<bool>* cancel, size_t maxReplyBytes)
 {
     if (! isWebAddress (juce::String (url)))
         throw Exception { 0, "not a web address" };
@@ -55,26 +50,30 @@ juce::String PluginWeb::GET (const std::string& url, const std::string& userName
     if (curl == nullptr)
         throw Exception { 0, "no transfer handle" };
 
-    std::string reply;
+    KVReplyBuffer reply (maxReplyBytes);
     auto* handle = curl.get();
     const auto set = [&] (CURLoption option, auto value) { web->setOption (handle, option, value); };
     set (CURLOPT_URL, url.c_str());
     set (CURLOPT_PROTOCOLS_STR, "http,https");
     set (CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    set (CURLOPT_FOLLOWLOCATION, 1L);
-    set (CURLOPT_MAXREDIRS, 5L);
+    set (CURLOPT_FOLLOWLOCATION, 0L);
+    // A declared length past the bound fails before the body comes; the body is counted too
+    // (no compression is asked for, so every byte the body makes is a byte received).
+    set (CURLOPT_MAXFILESIZE_LARGE, (curl_off_t) maxReplyBytes);
     set (CURLOPT_HTTPAUTH, (long) CURLAUTH_BASIC);
     set (CURLOPT_USERNAME, userName.c_str());
     set (CURLOPT_PASSWORD, password.c_str());
     set (CURLOPT_CONNECTTIMEOUT, connectTimeoutSeconds);
     set (CURLOPT_NOSIGNAL, 1L);
-    set (CURLOPT_WRITEFUNCTION, appendReply);
+    set (CURLOPT_WRITEFUNCTION, KVReplyBuffer::append);
     set (CURLOPT_WRITEDATA, &reply);
     set (CURLOPT_NOPROGRESS, 0L);
     set (CURLOPT_XFERINFOFUNCTION, checkCancel);
     set (CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*> (cancel));
 
     const auto result = web->perform (handle);
+    if (reply.tooLong || result == CURLE_FILESIZE_EXCEEDED)
+        throw Exception { (long) CURLE_FILESIZE_EXCEEDED, "reply larger than " + std::to_string (maxReplyBytes) + " bytes" };
     if (result != CURLE_OK)
         throw Exception { (long) result, web->describe (result) };
 
@@ -83,5 +82,5 @@ juce::String PluginWeb::GET (const std::string& url, const std::string& userName
     if (status != 200 && status != 201)
         throw Exception { status, "status" };
 
-    return juce::String::fromUTF8 (reply.data(), (int) reply.size());
+    return juce::String::fromUTF8 (reply.bytes.data(), (int) reply.bytes.size());
 }

@@ -2,11 +2,13 @@
 
 // The plug-in's REST access for previews: the service's address (the environment variable
 // KORVANTHELL_SITE, else the built-in https address) and a blocking GET with the desktop link
-// user's credentials. Only http and https are spoken, for requests and redirects alike.
+// user's credentials. Only http and https are spoken, and, as in the desktop client's REST
+// calls, a redirect is not followed: the service answers its own addresses.
 
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <cstddef>
 #include <string>
 
 namespace PluginWeb
@@ -20,6 +22,10 @@ namespace PluginWeb
     /** Whether an address begins with "http://" or "https://" (any case). */
     bool isWebAddress (const juce::String& address);
 
+    /** The bound of a media reply in memory: one small object (the item's name and its
+        storage address). */
+    constexpr size_t mediaReplyBytes = 64 * 1024;
+
     struct Exception
     {
         long code = 0;
@@ -27,8 +33,11 @@ namespace PluginWeb
     };
 
     /** GET with Basic authentication; the reply of a 200 or 201 answer. Throws Exception for
-        a failed transfer (libcurl's code), another status (the status) or an address that is
-        not a web address. A set cancel flag ends the transfer early. */
+        a failed transfer (libcurl's code), another status (the status, a redirect too), an
+        address that is not a web address, or a reply of more than maxReplyBytes bytes
+        (CURLE_FILESIZE_EXCEEDED), which stops as soon as it passes the bound. A set cancel flag
+        ends the transfer early. */
     juce::String GET (const std::string& url, const std::string& userName, const std::string& password,
-                      long connectTimeoutSeconds, const std::atomic<bool>* cancel = nullptr);
+                      long connectTimeoutSeconds, const std::atomic<bool>* cancel = nullptr,
+                      size_t maxReplyBytes = mediaReplyBytes);
 }

@@ -14,6 +14,7 @@
 #include "support/plugin/LinkSession.h"
 #include "support/plugin/PreviewService.h"
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
@@ -196,6 +197,105 @@ TEST_F (Preview, OnlyWebAddressesAreFetched)
         EXPECT_THROW (PluginWeb::GET (address, "demo", "secret", 5), PluginWeb::Exception) << address;
     EXPECT_TRUE (PluginWeb::GET (service.site() + "/api/media/9", "demo", "secret", 5).contains ("tone.wav"));
     EXPECT_THROW (PluginWeb::GET (service.site() + "/api/media/9", "demo", "wrong", 5), PluginWeb::Exception);
+}
+
+// The media reply comes from outside: one nested past what the JSON reader takes, or longer than
+// a media reply carries, is refused. The music program goes on, the person is told the preview
+// could not be fetched, and its storage file is never asked.
+TEST_F (Preview, MediaRepliesTheDoorsRefuseAreNotPlayed)
+{
+    const auto storage = service.site() + "/storage/60.wav";
+    const auto mediaRecord = [&] (const std::string& more) { return "{\"name\": \"tone.wav\", \"url\": \"" + storage + "\"" + more + "}"; };
+    const auto nested = [] (int levels) { return std::string ((size_t) levels, '[') + std::string ((size_t) levels, ']'); };
+
+    struct Case { const char* what; std::string body; bool chunked; };
+    const Case cases[] = {
+        { "100 000 nested arrays (200 000 bytes)", nested (100000), false },
+        { "the same in chunks of no declared length", nested (100000), true },
+        { "a record nested 129 levels deep (its own object and 128 arrays)", mediaRecord (", \"more\": " + nested (128)), false },
+        { "a record one byte longer than a media reply", "", false },
+        { "the same in chunks", "", true },
+    };
+
+    // The player keeps the last row's record until the next one plays: each lives to the end.
+    std::vector<std::shared_ptr<PresetFile>> items;
+    int id = 60;
+    for (auto c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        if (c.body.empty())
+        {
+            c.body = mediaRecord (", \"notes\": \"\"");
+            c.body = mediaRecord (", \"notes\": \"" + std::string (PluginWeb::mediaReplyBytes + 1 - c.body.size(), 'x') + "\"");
+            ASSERT_EQ (c.body.size(), PluginWeb::mediaReplyBytes + 1);
+        }
+        service.setMediaReply (c.body, c.chunked);
+        const int noticesBefore = notices.all().size();
+        const int requestsBefore = service.requests().size();
+
+        auto item = items.emplace_back (record (id, library().getChildFile ("deep" + juce::String (id) + ".wav"), ""));
+        ++id;
+        row.prelisten (item.get());
+        ASSERT_TRUE (pumpUntil ([&] { return notices.all().size() > noticesBefore; }, 20000));
+        EXPECT_EQ (notices.all().getReference (noticesBefore), "Preview|Can't connect to server!");
+        ASSERT_TRUE (pumpUntil ([&] { return item->getPlayerState() == stopped; }));
+        EXPECT_EQ (listener.count ("played"), 0);
+        EXPECT_EQ (output->loudBlocks, 0);
+
+        const auto requests = service.requests();
+        ASSERT_GT (requests.size(), requestsBefore);
+        for (int i = requestsBefore; i < requests.size(); ++i)
+            EXPECT_TRUE (requests[i].startsWith ("media ")) << requests[i];
+    }
+
+    // The same record within the bounds plays.
+    service.setMediaReply (mediaRecord (", \"more\": " + nested (127)));
+    auto item = items.emplace_back (record (id, library().getChildFile ("fits.wav"), ""));
+    row.prelisten (item.get());
+    ASSERT_TRUE (pumpUntil ([&] { return listener.count ("played") == 1 && output->loudBlocks > 0; }, 20000));
+}
+
+TEST_F (Preview, TheMediaRequestBoundsItsReplyAndFollowsNoRedirect)
+{
+    const auto address = service.site() + "/api/media/9";
+    const auto refusal = [&] (size_t bound) -> PluginWeb::Exception
+    {
+        try
+        {
+            PluginWeb::GET (address, "demo", "secret", 5, nullptr, bound);
+        }
+        catch (const PluginWeb::Exception& e)
+        {
+            return e;
+        }
+        ADD_FAILURE() << "the reply was taken";
+        return {};
+    };
+
+    const std::string body (1000, ' ');
+    for (const bool chunked : { false, true })
+    {
+        SCOPED_TRACE (chunked ? "chunked" : "with its length");
+        service.setMediaReply (body, chunked);
+        EXPECT_EQ (PluginWeb::GET (address, "demo", "secret", 5, nullptr, 1000).length(), 1000);
+        const auto e = refusal (999);
+        EXPECT_EQ (e.code, (long) CURLE_FILESIZE_EXCEEDED);
+        EXPECT_EQ (e.message, "reply larger than 999 bytes");
+    }
+
+    // The service answers its own addresses: a redirect is a failed reply, not followed.
+    service.setMediaReply ({});
+    const int before = service.requests().size();
+    try
+    {
+        PluginWeb::GET (service.site() + "/api/moved/9", "demo", "secret", 5);
+        ADD_FAILURE() << "the redirect was followed";
+    }
+    catch (const PluginWeb::Exception& e)
+    {
+        EXPECT_EQ (e.code, 302);
+    }
+    EXPECT_EQ (service.requests().size(), before + 1);
 }
 
 TEST_F (Preview, TheRenderProcessNeitherPlaysNorFetches)
