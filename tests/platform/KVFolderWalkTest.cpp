@@ -26,8 +26,8 @@ namespace
         ASSERT_EQ (::symlink (target.toRawUTF8(), at.getFullPathName().toRawUTF8()), 0);
     }
 
-    /** The paths a walk gives, relative to its start. */
-    juce::StringArray walked (const juce::File& root, KVFolderWalk::Options options)
+    /** The paths a walk gives, relative to its start, one a line. */
+    juce::String walked (const juce::File& root, KVFolderWalk::Options options)
     {
         juce::StringArray paths;
         KVFolderWalk::walk (root, options, [&] (const KVFolderWalk::Entry& entry)
@@ -35,7 +35,12 @@ namespace
             paths.add (entry.file.getRelativePathFrom (root) + (entry.isLink ? " (link)" : ""));
             return true;
         });
-        return paths;
+        return paths.joinIntoString ("\n");
+    }
+
+    juce::String lines (const juce::StringArray& paths)
+    {
+        return paths.joinIntoString ("\n");
     }
 
     KVFolderWalk::Options everything()
@@ -106,7 +111,7 @@ TEST (KVFolderWalk, AWalkTakesOnlyThePersonsOwnFilesAndFolders)
         SCOPED_TRACE (c.what);
         kvtest::TempFolder temp;
         c.make (temp.get());
-        EXPECT_EQ (walked (temp.get(), everything()), c.expected);
+        EXPECT_EQ (walked (temp.get(), everything()), lines (c.expected));
     }
 }
 
@@ -124,8 +129,7 @@ TEST (KVFolderWalk, LinksAskedForAreToldAndNeverEntered)
     auto options = everything();
     options.whatToLookFor = juce::File::findFiles;
     options.listLinks = true;
-    EXPECT_EQ (walked (root, options), juce::StringArray ({ "Song/Up (link)", "Song/copy.wav (link)", "Song/gone.wav (link)",
-                                                            "Song/take.wav" }));
+    EXPECT_EQ (walked (root, options), lines ({ "Song/Up (link)", "Song/copy.wav (link)", "Song/gone.wav (link)", "Song/take.wav" }));
 }
 
 // A tree deeper than the bound ends at the bound: the levels below it are not entered.
@@ -139,13 +143,17 @@ TEST (KVFolderWalk, TheDepthIsBounded)
         write (folder.getChildFile ("f" + juce::String (level) + ".wav"));
     }
 
-    const auto files = KVFolderWalk::allBelow (temp.get());
-    ASSERT_EQ (files.size(), KVFolderWalk::defaultDepth - 1);
-    EXPECT_EQ (files.getLast().getFileName(), "f" + juce::String (KVFolderWalk::defaultDepth - 1) + ".wav");
+    // The file of level n lies n + 1 levels below the start.
+    juce::StringArray names;
+    for (const auto& file : KVFolderWalk::allBelow (temp.get()))
+        names.add (file.getFileName());
+    EXPECT_EQ (names.size(), KVFolderWalk::defaultDepth - 1);
+    EXPECT_TRUE (names.contains ("f" + juce::String (KVFolderWalk::defaultDepth - 1) + ".wav"));
+    EXPECT_FALSE (names.contains ("f" + juce::String (KVFolderWalk::defaultDepth) + ".wav"));
 
     auto options = everything();
     options.maxDepth = 3;
-    EXPECT_EQ (walked (temp.get(), options), juce::StringArray ({ "d", "d/d", "d/d/d", "d/d/f2.wav", "d/f1.wav" }));
+    EXPECT_EQ (walked (temp.get(), options), lines ({ "d", "d/d", "d/d/d", "d/d/f2.wav", "d/f1.wav" }));
 }
 
 // The kinds, hidden files, patterns and the visitor's stop are those of the listing a walk
@@ -157,15 +165,15 @@ TEST (KVFolderWalk, KindsPatternsHiddenFilesAndStop)
     write (root.getChildFile ("b.wav"));
     write (root.getChildFile ("a.WAV"));
     write (root.getChildFile (".hidden.wav"));
-    write (root.getChildFile ("~home.wav"));
+    write (juce::File (root.getFullPathName() + "/~home.wav"));
     write (root.getChildFile ("Kits/k.aif"));
     write (root.getChildFile (".Hidden/h.wav"));
 
     EXPECT_EQ (KVFolderWalk::childrenOf (root, juce::File::findDirectories), juce::Array<juce::File> (root.getChildFile (".Hidden"), root.getChildFile ("Kits")));
     EXPECT_EQ (walked (root, [] { auto o = everything(); o.wildcard = "*.wav;*.aif"; o.whatToLookFor = juce::File::findFiles; return o; }()),
-               juce::StringArray ({ ".Hidden/h.wav", ".hidden.wav", "Kits/k.aif", "b.wav", "~home.wav" }));
+               lines ({ ".Hidden/h.wav", ".hidden.wav", "Kits/k.aif", "b.wav", "~home.wav" }));
     EXPECT_EQ (walked (root, [] { auto o = everything(); o.whatToLookFor = juce::File::findFiles | juce::File::ignoreHiddenFiles; return o; }()),
-               juce::StringArray ({ "Kits/k.aif", "a.WAV", "b.wav", "~home.wav" }));
+               lines ({ "Kits/k.aif", "a.WAV", "b.wav", "~home.wav" }));
     // A name that starts with "~" is a name here, never a home folder.
     EXPECT_TRUE (KVFolderWalk::childrenOf (root, juce::File::findFiles).contains (juce::File (root.getFullPathName() + "/~home.wav")));
 
