@@ -126,7 +126,15 @@ void LoadSoftwaresThread::setOnlinePollMs (int milliseconds) { onlinePollMs = mi
 
 bool LoadSoftwaresThread::load()
 {
-    // Offline, the list is the one loaded from the local database before the loaders started.
+    // Offline, the list is the one loaded from the local database before the loaders started:
+    // it counts as loaded at once, so that nothing (a scan, a view) waits for a service that
+    // cannot answer. The service's own list still replaces it once a sign-in is online.
+    if (! UserInfoManager::getInstance()->IsOnlineMode())
+    {
+        softwares_loaded.store (true, std::memory_order_release);
+        announceLoaded();
+    }
+
     while (! UserInfoManager::getInstance()->IsOnlineMode())
     {
         if (threadShouldExit())

@@ -4,6 +4,8 @@
 #include "client/net/KVAlertPresenter.h"
 #include "client/net/PasswordManager.h"
 
+#include <utility>
+
 KVLoginWindow::KVLoginWindow()
     : juce::DocumentWindow ("Korvanthell ZOR", juce::Colours::white, juce::DocumentWindow::allButtons),
       form (std::make_unique<KVLoginWindowContentComponent>()),
@@ -56,6 +58,15 @@ void KVLoginWindow::setVisible (bool shouldBeVisible)
 
 void KVLoginWindow::closeButtonPressed()
 {
+    // While the service is asked, closing cancels the sign-in: the call is abandoned and the
+    // form comes back as it was, without asking to quit.
+    if (confirmOnClose && loginTask.isRunning())
+    {
+        cancelled = true;
+        loginTask.cancel();
+        return;
+    }
+
     if (! confirmOnClose)
     {
         exitModalState (0);
@@ -109,6 +120,7 @@ void KVLoginWindow::buttonClicked (juce::Button* button)
     const auto password = form->getPasswordEditor().getText().toStdString();
 
     checking = true;
+    cancelled = false;
     form->getSubmitButton().setEnabled (false);
     form->setAnimationEnabled (true);
     form->setInputTextEnabled (false);
@@ -124,6 +136,10 @@ void KVLoginWindow::checkFinished (bool accepted, const std::string& user, const
     form->setAnimationEnabled (false);
     form->setInputTextEnabled (true);
 
+    // A cancelled check ends quietly: the person asked for it.
+    if (std::exchange (cancelled, false))
+        return;
+
     if (! accepted)
     {
         KVAlertPresenter::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Login failed", "Failed to login user");
@@ -136,7 +152,9 @@ void KVLoginWindow::checkFinished (bool accepted, const std::string& user, const
         PasswordManager::AddPassword (PasswordManager::clientService(), juce::String::fromUTF8 (user.c_str()),
                                       juce::String::fromUTF8 (password.c_str()));
 
-    if (activeProtocol != nullptr && activeProtocol->login (user, password) && activeProtocol->postLogin (nullptr))
+    // The credentials were just checked: the protocol completes the login without asking
+    // the service again.
+    if (activeProtocol != nullptr && activeProtocol->loginChecked (user, password) && activeProtocol->postLogin (nullptr))
     {
         confirmOnClose = false;
         closeButtonPressed();

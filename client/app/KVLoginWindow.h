@@ -13,8 +13,10 @@
     the keyring and hands them to its login protocol (the application object), and closes when
     the protocol is done. A failed check shows "Login failed" and keeps the window.
 
-    Closing it asks whether to quit the client. Deleting it waits for a check in progress, so a
-    completion never reaches a deleted window.
+    Closing it while a check runs cancels the check (its call is abandoned at once, the form
+    comes back, nothing is said); otherwise closing asks whether to quit the client. Deleting it
+    abandons a check in progress and waits for it, so a completion never reaches a deleted
+    window.
 */
 class KVLoginWindow : public juce::DocumentWindow,
                       public juce::KeyListener,
@@ -53,6 +55,7 @@ private:
     KVLoginWindowLookAndFeel lookAndFeel;   // the flat "Sign in" button and the window's own title bar
     KVLoginProtocol* activeProtocol = nullptr;
     bool checking = false;
+    bool cancelled = false;   // the running check was cancelled by the person
     AsyncTask loginTask;
 
     JUCE_DECLARE_NON_COPYABLE (KVLoginWindow)

@@ -171,6 +171,20 @@ bool KorvanthellClientApplication::login (const std::string& user, const std::st
     if (! UserInfoManager::getInstance()->TryLogIn (user, password))
         return false;
 
+    return startSession();
+}
+
+bool KorvanthellClientApplication::loginChecked (const std::string& user, const std::string& password)
+{
+    auto* users = UserInfoManager::getInstance();
+    if (user.empty() || password.empty() || ! users->WasSuccessfulLogIn() || users->getUN() != user || users->getPW() != password)
+        return false;
+
+    return startSession();
+}
+
+bool KorvanthellClientApplication::startSession()
+{
     // The rest of the start-up runs once per process; a later login only changes the user.
     if (loggedIn)
         return true;

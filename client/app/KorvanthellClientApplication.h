@@ -62,6 +62,9 @@ public:
     bool perform (const InvocationInfo& info) override;
 
     bool login (const std::string& user, const std::string& password) override;
+    /** The login window's road: its check has just signed the user in (online or offline),
+        so the service is not asked a second time. */
+    bool loginChecked (const std::string& user, const std::string& password) override;
 
     /** Starts the pull of the revision that the pending link names. */
     void pullRev();
@@ -93,6 +96,8 @@ public:
     bool startHidden = false;
 
 private:
+    /** What follows a sign-in: the rest of the start-up, once per process. */
+    bool startSession();
     void createLaunchWindow();
     /** The launch window, or before the login the login window, shown and in front. */
     void bringWindowToFront();

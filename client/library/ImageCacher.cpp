@@ -14,6 +14,7 @@ JUCE_IMPLEMENT_SINGLETON (ImageCacher)
 namespace
 {
     std::atomic<int> settleIntervalMs { 500 };
+    std::atomic<int> pictureWaitMs { 10000 };
 }
 
 //==============================================================================
@@ -56,8 +57,10 @@ juce::Image ImageCacherThread::download (juce::MemoryBlock& bytes)
     if (! WEB::isWebAddress (address) || shouldExit())
         return {};
 
+    // A server that accepts and never answers, or stops sending, ends the job after the
+    // time-out, as the other pictures' and the previews' streams do.
     juce::WebInputStream stream (juce::URL (address), false);
-    stream.withNumRedirectsToFollow (5);
+    stream.withConnectionTimeout (pictureWaitMs.load()).withNumRedirectsToFollow (5);
 
     // Published while it lives, so that cancel() can break off a connection or a read that
     // stalls.
@@ -167,6 +170,11 @@ void ImageCacher::stopDownloads()
 void ImageCacher::setSettleIntervalMs (int milliseconds)
 {
     settleIntervalMs = juce::jmax (1, milliseconds);
+}
+
+void ImageCacher::setPictureWaitMs (int milliseconds)
+{
+    pictureWaitMs = juce::jmax (1, milliseconds);
 }
 
 void ImageCacher::loadThumbnail (KVThumbnailInterface* record)

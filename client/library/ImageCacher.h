@@ -114,6 +114,10 @@ public:
     /** The settling period of "ALL_THUMBNAILS_LOADED" (500 ms); tests shorten it. */
     static void setSettleIntervalMs (int milliseconds);
 
+    /** How long a picture's server may keep silent, connecting or sending, before its
+        download gives up (10 s); tests shorten it. */
+    static void setPictureWaitMs (int milliseconds);
+
     static constexpr int maxJobs = 8;
 
     /** Pictures above this size are not read (a reply that large is no avatar). */

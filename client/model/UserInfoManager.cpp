@@ -145,6 +145,14 @@ juce::String UserInfoManager::getLastLoginError() const
     return lastLoginError;
 }
 
+namespace
+{
+    std::atomic<int> signInWaitSeconds { 30 };
+}
+
+void UserInfoManager::setSignInWaitSeconds (int seconds) { signInWaitSeconds = juce::jmax (1, seconds); }
+int UserInfoManager::getSignInWaitSeconds()              { return signInWaitSeconds.load(); }
+
 bool UserInfoManager::TryLogIn (const std::string& user, const std::string& pass)
 {
     loggedIn = false;
@@ -159,7 +167,7 @@ bool UserInfoManager::TryLogIn (const std::string& user, const std::string& pass
 
     try
     {
-        const auto reply = WEB::GET (URL_BASE() + "/users/self", getUN(), getPW(), 30);
+        const auto reply = WEB::GET (URL_BASE() + "/users/self", getUN(), getPW(), signInWaitSeconds.load());
 
         if (reply.isEmpty())
             return false;
@@ -185,7 +193,8 @@ bool UserInfoManager::TryLogIn (const std::string& user, const std::string& pass
     {
         WEB::Exception::handleException (e);
 
-        if (e.code == 401)
+        // A cancelled check says nothing about the service: no offline sign-in either.
+        if (e.code == 401 || WEB::AbortScope::isAborted())
             return false;
     }
     catch (...)

@@ -40,7 +40,14 @@ public:
     juce::String GetUserDirrectory() override;
     juce::String GetMiscDirectory() override;
 
+    /** Checks the credentials with the service; where it cannot be reached within the
+        sign-in's wait, a user whose folder exists is signed in offline. A check abandoned
+        through the calling thread's abort scope (the person cancelled it) signs nobody in. */
     bool TryLogIn (const std::string& user, const std::string& password) override;
+
+    /** How long a sign-in waits for the service's answer, in seconds (30). */
+    static void setSignInWaitSeconds (int seconds);
+    static int getSignInWaitSeconds();
     bool WasSuccessfulLogIn() override     { return loggedIn; }
     bool IsOnlineMode() override           { return onlineMode; }
     bool IsUpdatedUserNamePass() override;

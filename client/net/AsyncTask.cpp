@@ -1,11 +1,13 @@
 #include "client/net/AsyncTask.h"
 
+#include "client/net/Web.h"
+
 AsyncTask::AsyncTask() : juce::Thread ("VirorovMainEditor::Task") {}
 
 AsyncTask::~AsyncTask()
 {
-    // The work is a blocking call (a login takes up to the REST layer's time-outs); it is
-    // waited for rather than killed.
+    // The work is a blocking call; told to exit, it abandons its REST call, and it is waited
+    // for rather than killed.
     signalThreadShouldExit();
     waitForThreadToExit (-1);
     cancelPendingUpdate();
@@ -24,8 +26,16 @@ void AsyncTask::runTask (std::function<bool()> newWork, std::function<void (bool
     startThread();
 }
 
+void AsyncTask::cancel()
+{
+    if (isThreadRunning())
+        signalThreadShouldExit();
+}
+
 void AsyncTask::run()
 {
+    // Told to exit, the work abandons its REST call rather than wait for the server.
+    const WEB::AbortScope stopsWithTheThread;
     result = work();
     triggerAsyncUpdate();
 }

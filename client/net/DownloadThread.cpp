@@ -55,15 +55,51 @@ namespace
     struct Received
     {
         FILE* file = nullptr;
+        CURL* handle = nullptr;
         bool hashing = false;
         KVSha256 hash;
         juce::int64 bytes = 0;
         std::string head;
+
+        // The most the body may hold: the size the server declared for the file, else the
+        // reply's own length once its headers are in; -1 while neither is known.
+        juce::int64 limit = -1;
+        bool headersRead = false;
+        bool refused = false;
     };
+
+    /** Whether the body may take the next bytes. Read when the first bytes arrive, after the
+        headers: a reply that is no success brings no file, and the reply's own length bounds
+        a body whose size the server did not declare. */
+    bool takes (Received& received, size_t incoming)
+    {
+        if (! received.headersRead)
+        {
+            received.headersRead = true;
+
+            long status = 0;
+            curl_easy_getinfo (received.handle, CURLINFO_RESPONSE_CODE, &status);
+            received.refused = status < 200 || status > 299;
+
+            curl_off_t length = -1;
+            if (received.limit < 0 && curl_easy_getinfo (received.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK
+                && length >= 0)
+                received.limit = (juce::int64) length;
+        }
+
+        return ! received.refused
+            && (received.limit < 0 || (juce::int64) incoming <= received.limit - received.bytes);
+    }
 
     size_t receive_data (char* buffer, size_t size, size_t count, void* state)
     {
         auto& received = *static_cast<Received*> (state);
+
+        // A server that sends more than it said it would is stopped here, before a byte too
+        // many reaches the disk: checked only at the end, it could fill the disk first.
+        if (! takes (received, size * count))
+            return 0;
+
         const size_t written = std::fwrite (buffer, 1, size * count, received.file);
 
         if (received.hashing)
@@ -281,6 +317,11 @@ bool DownloadThread::upload()
         curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT, 1200L);
         curl_easy_setopt (handle, CURLOPT_ERRORBUFFER, errorBuffer);
 
+        // A storage that takes the file and never answers, or stops taking it, fails the
+        // upload as a stalled download fails.
+        curl_easy_setopt (handle, CURLOPT_LOW_SPEED_LIMIT, stallBytesPerSecond.load());
+        curl_easy_setopt (handle, CURLOPT_LOW_SPEED_TIME, stallSeconds.load());
+
         const CURLcode result = curl_easy_perform (handle);
         long status = 0;
         curl_easy_getinfo (handle, CURLINFO_RESPONSE_CODE, &status);
@@ -349,7 +390,10 @@ bool DownloadThread::download()
 
     Received received;
     received.file = destination.get();
+    received.handle = handle;
     received.hashing = isSha256Text (expectation.sha256);
+    if (expectation.size > 0)
+        received.limit = expectation.size;
 
     curl_easy_setopt (handle, CURLOPT_URL, url.c_str());
     WEB::limitToWebProtocols (handle);

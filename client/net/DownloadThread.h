@@ -28,10 +28,14 @@ public:
     A download is written to a temporary file beside the target and renamed into place only
     after a complete 2xx reply that matches what the server declared about the file (its size
     and hash, and that it is no web page where a media file belongs), so a failed, cancelled
-    or stalled download leaves the earlier file as it was. A transfer is stopped by its cancel
-    flag, which the transfer's progress callback checks (libcurl calls it about once a second
-    even while nothing moves), and then joined; it is never killed inside libcurl. Storage
-    addresses other than http and https are refused.
+    or stalled download leaves the earlier file as it was. The body may not pass the size the
+    server declared (or, where it declared none, the reply's own length), and a reply that is
+    no success writes nothing: the transfer stops at the first byte too many and fails, and its
+    hidden file goes. Every reply the client streams to disk comes through here.
+
+    A transfer is stopped by its cancel flag, which the transfer's progress callback checks
+    (libcurl calls it about once a second even while nothing moves), and then joined; it is
+    never killed inside libcurl. Storage addresses other than http and https are refused.
 */
 class DownloadThread : public juce::Thread,
                        public juce::ActionBroadcaster
@@ -72,8 +76,9 @@ public:
     static void setUploadRetryPolicy (RetryPolicy policy);
     static RetryPolicy getUploadRetryPolicy();
 
-    /** When a download counts as stalled: its speed stayed below minBytesPerSecond for
-        seconds in a row. A stalled download fails like any other. */
+    /** When a transfer counts as stalled: its speed stayed below minBytesPerSecond for
+        seconds in a row (an upload's wait for the storage's answer included). A stalled
+        transfer fails like any other. */
     struct StallLimit
     {
         long minBytesPerSecond = 1;

@@ -5,8 +5,8 @@
 
 /**
     Between the login window and whoever completes a login. The window asks preLogin before it
-    checks the credentials; after the server confirmed them it hands them to login and closes
-    itself when postLogin agrees. The application object is the real protocol.
+    checks the credentials; after the check it hands them to loginChecked and closes itself
+    when postLogin agrees. The application object is the real protocol.
 */
 class KVLoginProtocol
 {
@@ -18,6 +18,10 @@ public:
 
     /** The client's part of logging in; true when the user is now logged in. */
     virtual bool login (const std::string& user, const std::string& password) = 0;
+
+    /** The same for credentials the user-data manager has just checked (its TryLogIn answered
+        true): the service is not asked again. */
+    virtual bool loginChecked (const std::string& user, const std::string& password)  { return login (user, password); }
 
     /** True lets the login window close. */
     virtual bool postLogin (void* context)  { return true; }

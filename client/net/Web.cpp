@@ -19,9 +19,45 @@ namespace
 
     enum class Verb { get, post, put, del };
 
-    int abortWhenStopped (void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    /** How long one call may wait for the service. Until its answer begins, the call's bound
+        counts from the start (the connection included) or from the last request bytes that
+        went out; once the answer has begun, a silence as long as the bound (or the stall
+        limit, if shorter) ends it. */
+    struct Deadline
     {
-        return WEB::AbortScope::isAborted() ? 1 : 0;
+        juce::uint32 lastMovedMs = juce::Time::getMillisecondCounter();
+        curl_off_t sent = 0;
+        juce::int64 boundMs = 0;
+        bool answered = false;
+        bool passed = false;
+    };
+
+    size_t noteAnswer (char*, size_t size, size_t count, void* deadline)
+    {
+        static_cast<Deadline*> (deadline)->answered = true;
+        return size * count;
+    }
+
+    int abortWhenStoppedOrLate (void* clock, curl_off_t, curl_off_t, curl_off_t, curl_off_t upNow)
+    {
+        if (WEB::AbortScope::isAborted())
+            return 1;
+
+        auto& deadline = *static_cast<Deadline*> (clock);
+        const auto now = juce::Time::getMillisecondCounter();
+        if (upNow != deadline.sent)
+        {
+            deadline.sent = upNow;
+            deadline.lastMovedMs = now;
+        }
+
+        if (! deadline.answered && (juce::int64) (now - deadline.lastMovedMs) > deadline.boundMs)
+        {
+            deadline.passed = true;
+            return 1;
+        }
+
+        return 0;
     }
 
     juce::String perform (Verb verb, const std::string& url, const std::string* body,
@@ -35,7 +71,11 @@ namespace
         KVReplyBuffer reply (maxReplyBytes);
         char errorBuffer[CURL_ERROR_SIZE] = {};
 
-        curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT, (long) connectTimeoutSeconds);
+        const auto boundSeconds = juce::jmax ((int64_t) 1, connectTimeoutSeconds);
+        Deadline deadline;
+        deadline.boundMs = (juce::int64) boundSeconds * 1000;
+
+        curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT, (long) boundSeconds);
         curl_easy_setopt (handle, CURLOPT_URL, url.c_str());
         WEB::limitToWebProtocols (handle);
 
@@ -66,11 +106,14 @@ namespace
 
         curl_easy_setopt (handle, CURLOPT_ERRORBUFFER, errorBuffer);
 
-        // A server that stops answering fails the call as a stalled download does, and the
-        // task the call works for can abandon it at any moment.
+        // A server that accepts and never answers, or stops answering, fails the call within
+        // the call's own bound, and the task the call works for can abandon it at any moment.
+        curl_easy_setopt (handle, CURLOPT_HEADERFUNCTION, noteAnswer);
+        curl_easy_setopt (handle, CURLOPT_HEADERDATA, &deadline);
         curl_easy_setopt (handle, CURLOPT_LOW_SPEED_LIMIT, WEB::getStallBytesPerSecond());
-        curl_easy_setopt (handle, CURLOPT_LOW_SPEED_TIME, WEB::getStallSeconds());
-        curl_easy_setopt (handle, CURLOPT_XFERINFOFUNCTION, abortWhenStopped);
+        curl_easy_setopt (handle, CURLOPT_LOW_SPEED_TIME, juce::jmin (WEB::getStallSeconds(), (long) boundSeconds));
+        curl_easy_setopt (handle, CURLOPT_XFERINFOFUNCTION, abortWhenStoppedOrLate);
+        curl_easy_setopt (handle, CURLOPT_XFERINFODATA, &deadline);
         curl_easy_setopt (handle, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L);
 
@@ -89,6 +132,11 @@ namespace
         if (reply.tooLong || result == CURLE_FILESIZE_EXCEEDED)
             throw WEB::Exception { (int64_t) CURLE_FILESIZE_EXCEEDED,
                                    "The reply is larger than " + std::to_string (maxReplyBytes) + " bytes", {} };
+
+        // A call that waited its whole bound failed as a time-out: the service is unreachable.
+        if (result == CURLE_ABORTED_BY_CALLBACK && deadline.passed)
+            throw WEB::Exception { (int64_t) CURLE_OPERATION_TIMEDOUT, curl_easy_strerror (CURLE_OPERATION_TIMEDOUT),
+                                   "No answer within " + std::to_string (boundSeconds) + " seconds" };
 
         if (result != CURLE_OK)
         {

@@ -52,6 +52,10 @@ namespace WEB
     /** Limits a libcurl handle (requests and redirects) to http and https. */
     void limitToWebProtocols (void* curlHandle);
 
+    /** One REST call. Its last argument is the call's bound in seconds: the service must
+        begin its answer within it (connecting included), and an answer that falls silent for
+        as long (or for the stall limit, if shorter) fails the call. A server that accepts and
+        never answers therefore fails it as unreachable after the bound. */
     juce::String GET (const std::string& url, const std::string& userName,
                       const std::string& password, int64_t connectTimeoutSeconds,
                       size_t maxReplyBytes = recordReplyBytes);

@@ -30,6 +30,8 @@ namespace
             window = app->loginWindow.get();
         }
 
+        void TearDown() override { UserInfoManager::setSignInWaitSeconds (30); }
+
         KVLoginWindowContentComponent& form() { return window->getForm(); }
 
         void type (const juce::String& user, const juce::String& password)
@@ -152,6 +154,57 @@ TEST_F (LoginWindow, SuccessStoresTheLoginOnlyAfterTheServerConfirmedIt)
 
     kvtest::pumpFor (100);
     kvtest::writeScreenshot (*app->launchWindow, "KVLaunchWindow-after-login");
+}
+
+TEST_F (LoginWindow, AServiceThatAcceptsAndNeverAnswersEndsTheSignInWithinItsWait)
+{
+    // The person has used this computer before, so the sign-in goes on offline. The service
+    // holds the check far beyond the sign-in's wait.
+    s.makeUserFolder();
+    UserInfoManager::setSignInWaitSeconds (1);
+    kvtest::StalledRequests silent (s.session.service, "GET", "/api/users/self");
+
+    type (kvtest::AppSession::nick, kvtest::AppSession::password);
+    form().getSubmitButton().triggerClick();
+
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return app->isLoggedIn(); }, 15000));
+    EXPECT_FALSE (silent.areReleased()) << "the sign-in waited for the service";
+    EXPECT_FALSE (UserInfoManager::getInstance()->IsOnlineMode());
+    EXPECT_EQ (selfRequests(), 1u);   // the check's own call, and no second one after it
+    EXPECT_FALSE (window->isVisible());
+    EXPECT_TRUE (s.alerts.shown.isEmpty());
+}
+
+TEST_F (LoginWindow, TheCloseButtonCancelsASignInTheServiceHoldsAndTheNextOneSignsIn)
+{
+    kvtest::StalledRequests held (s.session.service, "GET", "/api/users/self");
+    type (kvtest::AppSession::nick, kvtest::AppSession::password);
+    form().getSubmitButton().triggerClick();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return held.haveArrived(); }));
+    ASSERT_TRUE (window->isChecking());
+
+    // The close button stays usable while the service thinks; it cancels the sign-in.
+    auto* closeButton = window->getCloseButton();
+    ASSERT_NE (closeButton, nullptr);
+    EXPECT_TRUE (closeButton->isEnabled());
+    closeButton->triggerClick();
+
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! window->isChecking(); }, 15000));
+    EXPECT_FALSE (held.areReleased()) << "the cancel waited for the service";
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_TRUE (form().getSubmitButton().isEnabled());
+    EXPECT_TRUE (form().getPasswordEditor().isEnabled());
+    EXPECT_FALSE (form().getActivityIndicator().isVisible());
+    EXPECT_TRUE (s.alerts.shown.isEmpty());   // no "Login failed"
+    EXPECT_TRUE (s.alerts.asked.isEmpty());   // nor the quit question
+    EXPECT_EQ (app->quitRequests, 0);
+    EXPECT_FALSE (app->isLoggedIn());
+
+    // Once the service answers again, the next sign-in goes through.
+    held.release();
+    form().getSubmitButton().triggerClick();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return app->isLoggedIn(); }, 10000));
+    EXPECT_TRUE (UserInfoManager::getInstance()->IsOnlineMode());
 }
 
 TEST_F (LoginWindow, ClosingAsksWhetherToQuit)

@@ -5,6 +5,8 @@
 
 #include "client/app/ApplicationCommandDispatcher.h"
 #include "client/app/ChatWindow.h"
+#include "client/app/KVLaunchWindowInterface.h"
+#include "client/app/header/KVLaunchWindowHeaderBar.h"
 #include "client/app/KVCommonFlags.h"
 #include "client/app/KVLWMenuForMessagesComponent.h"
 #include "client/app/StatusItem.h"
@@ -197,12 +199,48 @@ TEST_F (Startup, OfflineStartWithAnExistingUserFolderWritesNoPassword)
     juce::String user, pass;
     EXPECT_FALSE (s.storedLogin (user, pass));
 
-    // Offline, the software loader waits for the server and sends nothing; quitting ends it.
+    // Offline, the software loader takes the database's list at once and waits for the server
+    // for more; quitting ends it.
     kvtest::pumpFor (200);
     EXPECT_EQ (global_softwares.find (2), nullptr);
     EXPECT_NE (LoadSoftwaresThread::loadSoftwaresThread, nullptr);
     s.app.reset();
     EXPECT_EQ (LoadSoftwaresThread::loadSoftwaresThread, nullptr);
+}
+
+TEST_F (Startup, OfflineAScanUsesTheProgramsTheDatabaseHoldsEndsAndALaterOneStarts)
+{
+    // A first run, online, keeps the service's programs in the local database.
+    s.storeLogin (kvtest::AppSession::nick, kvtest::AppSession::password);
+    ASSERT_TRUE (s.start().isLoggedIn());
+    ASSERT_TRUE (kvtest::pumpUntil ([] { return softwares_loaded.load() && global_softwares.find (2) != nullptr; }));
+    s.app.reset();
+    softwares_loaded = false;   // the next start is a new process: no list is loaded yet
+
+    // The next run cannot reach the service; the person has an Ardour project.
+    const auto song = s.session.home().getChildFile ("Ardour/Song");
+    ASSERT_TRUE (song.getChildFile ("song.ardour").create());
+    kvtest::ScopedEnv nowhere ("KORVANTHELL_SITE", "http://127.0.0.1:1");
+    auto& app = s.start();
+    ASSERT_TRUE (app.isLoggedIn());
+    ASSERT_FALSE (UserInfoManager::getInstance()->IsOnlineMode());
+    auto& header = *app.launchWindow->getInterface()->getHeaderBar();
+    auto* scanner = ProjectScanner::getInstance();
+
+    // "Scan for projects", twice: each scan ends, and its ring leaves the header.
+    for (int round = 1; round <= 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! scanner->isScanning(); }, 20000)) << "a scan of the start did not end";
+        const int before = scanner->getScanRequests();
+        ASSERT_TRUE (app.commandManager->invoke (juce::ApplicationCommandTarget::InvocationInfo (ApplicationCommandDispatcher::scanProjects), false));
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return scanner->getScanRequests() > before; }, 10000)) << "no scan started";
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! scanner->isScanning() && header.getProjectScannerProgress() == nullptr; }, 20000))
+            << "the scan did not end";
+
+        const auto found = scanner->getPrevResults();
+        EXPECT_NE (std::find (found.begin(), found.end(), ProjectScanner::Finding (2, song.getFullPathName())), found.end());
+    }
 }
 
 TEST_F (Startup, LogoutForgetsTheStoredLoginAndQuits)

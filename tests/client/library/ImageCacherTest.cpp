@@ -3,6 +3,7 @@
 
 #include "client/library/ImageCacher.h"
 #include "client/library/KVThumbnailInterface.h"
+#include "support/client/StalledRequests.h"
 #include "support/client/UserDatabaseTest.h"
 
 #include <gtest/gtest.h>
@@ -334,6 +335,23 @@ TEST_F (ImageCacherTest, TheCacherStopsAStalledDownloadWhenItGoes)
 
     // The stall outlasts the test's time-out: only a broken-off read lets the cacher go.
     ImageCacher::deleteInstance();
+    EXPECT_FALSE (record.isThumbnailLoaded());
+}
+
+TEST_F (ImageCacherTest, APictureWhoseServerAcceptsAndNeverAnswersEndsItsDownloadAfterTheWait)
+{
+    // The server holds the request far beyond the picture's wait.
+    ImageCacher::setPictureWaitMs (1000);
+    kvtest::StalledRequests silent (session.service, "GET", "/pics/silent.png");
+
+    PictureRecord record (address ("/pics/silent.png"));
+    EXPECT_FALSE (record.getThumbnail().isValid());
+    ASSERT_TRUE (pumpUntil ([&] { return silent.haveArrived(); }, 5000));
+
+    const bool ended = pumpUntil ([] { return allJobsEnded(); }, 15000);
+    ImageCacher::setPictureWaitMs (10000);
+    ASSERT_TRUE (ended) << "the download waited for the server";
+    EXPECT_FALSE (silent.areReleased());
     EXPECT_FALSE (record.isThumbnailLoaded());
 }
 

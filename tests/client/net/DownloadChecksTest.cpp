@@ -49,6 +49,11 @@ namespace
     {
         return FakeReply::text (body, 200, "application/octet-stream");
     }
+
+    FakeReply flooding (FakeReply reply)
+    {
+        return reply.floodTo (8 << 20).stallFor (60000);
+    }
 }
 
 class DownloadChecks : public ::testing::Test
@@ -112,6 +117,14 @@ TEST_F (DownloadChecks, ARepliedFileThatIsNotTheDeclaredOneFailsAndLeavesTheEarl
           octets (std::string (sample.size(), 'x')), mediaFile (size, sha256Of (sample)) },
         { "other bytes, no size declared",
           octets ("tampered"), mediaFile (0, sha256Of (sample)) },
+        // Megabytes more than the file may hold, and then a connection held open for far
+        // longer than the test waits: only the transfer's own stop can end these.
+        { "a body far past the declared size",
+          flooding (octets (sample)), mediaFile (10) },
+        { "a body far past the declared size, with its hash",
+          flooding (octets (sample)), mediaFile (size, sha256Of (sample)) },
+        { "an error status whose page does not end, nothing declared",
+          flooding (FakeReply::text ("<p>Access denied</p>", 403, "text/html")), DownloadThread::Expectation {} },
     };
 
     for (const auto& c : cases)

@@ -255,6 +255,26 @@ TEST_F (DownloadThreadTest, CancelEndsAnUploadWaitingForItsReplyWithoutABox)
     EXPECT_TRUE (alerts.all().isEmpty());
 }
 
+TEST_F (DownloadThreadTest, AnUploadTheStorageTakesAndNeverAnswersFailsAfterTheStallTime)
+{
+    // The storage holds its answer for half a minute; only the stall time can end the
+    // upload before that.
+    DownloadThread::setDownloadStallLimit ({ 1, 1 });
+    writeLocal ("held.wav", std::string (5000, 'h'));
+    service.on ("PUT", "/storage/held", held.handler());
+
+    DownloadThread transfer (service.storageUrl ("held"), path ("held.wav"), &task, "up", &task);
+    transfer.startThread();
+    const bool ended = kvtest::pumpUntil ([&] { return ! task.messages.isEmpty(); }, 15000);
+    held.released = true;
+    transfer.waitForThreadToExit (-1);
+    DownloadThread::setDownloadStallLimit ({});
+
+    ASSERT_TRUE (ended) << "the upload waited for the storage";
+    EXPECT_EQ (task.messages[0], "ThreadUploadFail " + transfer.getThreadName());
+    EXPECT_FALSE (transfer.hasSucceeded());
+}
+
 TEST_F (DownloadThreadTest, CancelBetweenRepeatedUploadsEndsTheSeries)
 {
     DownloadThread::setUploadRetryPolicy ({ 1000, 20 });

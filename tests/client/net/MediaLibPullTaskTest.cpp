@@ -442,6 +442,22 @@ TEST_F (LibraryDownloads, FiveOfSevenFilesFailingEndsFailedWithProgressZeroAndNo
     EXPECT_TRUE (peer.records (84, 1).empty());
 }
 
+TEST_F (LibraryDownloads, AnItemWhoseStorageSendsFarPastItsSizeFailsAtOnceAndLeavesNothing)
+{
+    // The storage sends the item's bytes, then megabytes more, and then holds the connection
+    // open far beyond the wait: only the transfer's own stop can end it in time.
+    setAddress (1101, session.service.storageUrl ("endless"));
+    session.service.on ("GET", "/storage/endless", FakeReply::text (HeldStorage::body (1), 200, "application/octet-stream")
+                                                       .floodTo (8 << 20).stallFor (60000));
+
+    auto selection = items (1101, 1);
+    auto* task = new MediaLibPullTask (selection, true, 0);
+
+    EXPECT_EQ (lastStatusUntilEnd (task), "Failed");
+    EXPECT_EQ (location.findChildFiles (juce::File::findFiles, true).size(), 0);   // nor a hidden part file
+    EXPECT_TRUE (peer.records (84, 1).empty());
+}
+
 TEST_F (LibraryDownloads, ASelectionThatArrivesWholeWithoutLengthsEndsFinished)
 {
     for (int n = 1; n <= 2; ++n)

@@ -1,6 +1,7 @@
 #include "client/net/Web.h"
 #include "support/KVTestUtils.h"
 #include "support/client/FakeService.h"
+#include "support/client/StalledRequests.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -189,6 +190,30 @@ TEST (RestCalls, RefusedConnectionThrowsCurlCodeSevenWithItsTexts)
     EXPECT_EQ (e.code, CURLE_COULDNT_CONNECT);
     EXPECT_EQ (e.message, curl_easy_strerror (CURLE_COULDNT_CONNECT));
     EXPECT_FALSE (e.errorBuffer.empty());
+}
+
+TEST (RestCalls, AServiceThatAcceptsAndNeverAnswersFailsTheCallAsUnreachableWithinItsBound)
+{
+    // Each verb's request is held far beyond the call's bound of one second; the stall
+    // limit's minute is far beyond the hold.
+    const Call calls[] = {
+        { "GET", [] (auto& u, auto& n, auto& p) { return WEB::GET (u, n, p, 1); } },
+        { "POST", [] (auto& u, auto& n, auto& p) { return WEB::POST (u, "a=1", n, p, 1); } },
+        { "PUT", [] (auto& u, auto& n, auto& p) { return WEB::PUT (u, "a=1", n, p, 1); } },
+        { "DELETE", [] (auto& u, auto& n, auto& p) { return WEB::HTTP_DELETE (u, "a=1", n, p, 1); } },
+    };
+
+    FakeService service;
+    for (const auto& call : calls)
+    {
+        SCOPED_TRACE (call.verb);
+        kvtest::StalledRequests held (service, call.verb, "/api/held");
+
+        const auto e = callExpectingThrow ([&] { call.run (service.site() + "/api/held", "u", "p"); });
+        EXPECT_FALSE (held.areReleased()) << "the call waited for the service";
+        EXPECT_EQ (e.code, CURLE_OPERATION_TIMEDOUT);
+        EXPECT_TRUE (e.isUnreachable());
+    }
 }
 
 TEST (RestCalls, AddressesThatLibcurlRejectsThrow)

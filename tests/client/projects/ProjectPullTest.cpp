@@ -318,6 +318,10 @@ TEST_F (Pull, AFailedCutOrWrongDownloadFailsThePullAndRecordsNothing)
         { "cut short", FakeReply::text ("new tak", 200, "application/octet-stream"), notDownloaded },
         { "cut connection", FakeReply::text ("new take", 200, "application/octet-stream").cutAfter (3), unreachable },
         { "other content", FakeReply::text ("evil tak", 200, "application/octet-stream"), notDownloaded },
+        // Far past its size and still coming: only the transfer's own stop ends it before the
+        // stall time, which is far beyond the wait for the status.
+        { "a body far past its size", FakeReply::text ("new take", 200, "application/octet-stream").floodTo (8 << 20).stallFor (60000),
+          notDownloaded },
     };
 
     for (const auto& fault : cases)

@@ -135,7 +135,7 @@ FakeService::FakeService (int port) : server (std::make_unique<httplib::Server>(
                 return in->gcount() > 0 && sink.write (chunk.data(), (size_t) in->gcount());
             });
         }
-        else if (reply.sentBytes >= 0 || reply.withoutLength || reply.stallMs > 0)
+        else if (reply.sentBytes >= 0 || reply.withoutLength || reply.stallMs > 0 || reply.floodBytes > 0)
             sendFaultily (reply, out);
         else if (! reply.body.empty() || ! reply.contentType.empty())
             out.set_content (reply.body, reply.contentType.empty() ? "text/plain" : reply.contentType.c_str());
@@ -206,7 +206,28 @@ void FakeService::sendFaultily (const FakeReply& reply, httplib::Response& out)
         return true;
     };
 
-    if (reply.withoutLength)
+    if (reply.floodBytes > 0)
+    {
+        out.set_chunked_content_provider (type, [this, body, flood = reply.floodBytes, stallMs] (size_t, httplib::DataSink& sink)
+        {
+            if (! body.empty() && ! sink.write (body.data(), body.size()))
+                return false;
+
+            const std::string filler (1 << 16, 'f');
+            for (long gone = (long) body.size(); gone < flood && ! closing; gone += (long) filler.size())
+            {
+                if (! sink.write (filler.data(), filler.size()))
+                    return false;
+            }
+
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (stallMs);
+            while (! closing && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            sink.done();
+            return true;
+        });
+    }
+    else if (reply.withoutLength)
     {
         out.set_content_provider (type, [sendPart] (size_t, httplib::DataSink& sink)
         {

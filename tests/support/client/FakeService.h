@@ -52,6 +52,11 @@ struct FakeReply
     bool withoutLength = false;
     int stallMs = 0;
 
+    /** A server that sends more than it says: when above 0, the body goes out without a
+        length (chunked) and filler bytes follow it until this many bytes have gone out in
+        all, or the client hangs up; then the stall. */
+    long floodBytes = 0;
+
     static FakeReply json (const std::string& body, int status = 200);
     static FakeReply text (const std::string& body, int status = 200, const std::string& type = "text/plain");
     static FakeReply withStatus (int status);
@@ -63,6 +68,7 @@ struct FakeReply
     FakeReply& cutAfter (long bytes)        { sentBytes = bytes; return *this; }
     FakeReply& noLength()                   { withoutLength = true; return *this; }
     FakeReply& stallFor (int milliseconds)  { stallMs = milliseconds; return *this; }
+    FakeReply& floodTo (long bytes)         { floodBytes = bytes; return *this; }
 };
 
 class FakeService

@@ -54,7 +54,10 @@ private:
     KVChatWorkers() = default;
 
     std::map<juce::int64, std::unique_ptr<KVChatWorkerThread>> threads;
-    juce::int64 nextNumber = 1;
+
+    // Never handed out twice in the process: the end of an earlier reaper's thread, still on
+    // its way, would otherwise reap a running thread of a later one and wait for it for good.
+    static inline juce::int64 nextNumber = 1;
 
     static KVChatWorkers* instance;
 };

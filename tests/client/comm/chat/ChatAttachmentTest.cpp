@@ -180,11 +180,15 @@ TEST_F (ChatSession, FinishedDownloadEndsItsTaskAndTellsItsRow)
 TEST_F (ChatSession, FailedDownloadMarksItsRowAndLeavesNoPartialFile)
 {
     session.service.on ("GET", "/storage/cut.wav", FakeReply::text (std::string (50000, 'y'), 200, "audio/wav").cutAfter (20000));
+    // A refusal whose page never ends (megabytes, then a connection held open far beyond the
+    // wait): only the transfer's own stop can end it in time.
+    session.service.on ("GET", "/storage/denied.wav", FakeReply::text ("<p>Access denied</p>", 403, "text/html")
+                                                          .floodTo (8 << 20).stallFor (60000));
 
     const auto downloads = session.home().getChildFile ("Downloads");
     ASSERT_TRUE (downloads.createDirectory());
 
-    for (const char* name : { "missing.wav", "cut.wav" })
+    for (const char* name : { "missing.wav", "cut.wav", "denied.wav" })
     {
         SCOPED_TRACE (name);
         const auto target = downloads.getChildFile (name);
