@@ -64,6 +64,12 @@ juce::String PluginWeb::GET (const std::string& url, const std::string& userName
     set (CURLOPT_USERNAME, userName.c_str());
     set (CURLOPT_PASSWORD, password.c_str());
     set (CURLOPT_CONNECTTIMEOUT, connectTimeoutSeconds);
+    // A service that accepts and then says nothing would hold the fetch for good (the person's
+    // wait ends earlier, but the next play of the item would find it still stuck): a reply this
+    // small comes well within the connect bound once more, and a stall that long ends it.
+    set (CURLOPT_TIMEOUT, 2 * connectTimeoutSeconds);
+    set (CURLOPT_LOW_SPEED_LIMIT, 1L);
+    set (CURLOPT_LOW_SPEED_TIME, connectTimeoutSeconds);
     set (CURLOPT_NOSIGNAL, 1L);
     set (CURLOPT_WRITEFUNCTION, KVReplyBuffer::append);
     set (CURLOPT_WRITEDATA, &reply);

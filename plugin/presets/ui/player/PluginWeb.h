@@ -36,7 +36,8 @@ namespace PluginWeb
         a failed transfer (libcurl's code), another status (the status, a redirect too), an
         address that is not a web address, or a reply of more than maxReplyBytes bytes
         (CURLE_FILESIZE_EXCEEDED), which stops as soon as it passes the bound. A set cancel flag
-        ends the transfer early. */
+        ends the transfer early; a service that accepts and never answers is given up after twice
+        the connect bound. */
     juce::String GET (const std::string& url, const std::string& userName, const std::string& password,
                       long connectTimeoutSeconds, const std::atomic<bool>* cancel = nullptr,
                       size_t maxReplyBytes = mediaReplyBytes);

@@ -17,6 +17,9 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
 namespace PreviewPlayerTestFile
@@ -182,6 +185,34 @@ TEST_F (Preview, RowsOutsideAPresetListAndUnplayableRecordsDoNothing)
     kvtest::pumpFor (50);
     EXPECT_TRUE (listener.calls.isEmpty());
     EXPECT_TRUE (service.requests().isEmpty());
+}
+
+TEST (PreviewFetch, AServiceThatAcceptsAndNeverAnswersIsGivenUp)
+{
+    // A listener that takes the connection and never says a word.
+    juce::StreamingSocket listener;
+    ASSERT_TRUE (listener.createListener (0, "127.0.0.1"));
+    std::unique_ptr<juce::StreamingSocket> held;
+    std::thread acceptor ([&] { held.reset (listener.waitForNextConnection()); });
+
+    const auto address = "http://127.0.0.1:" + std::to_string (listener.getBoundPort()) + "/api/media/9";
+    auto fetch = std::async (std::launch::async, [&]
+    {
+        try
+        {
+            PluginWeb::GET (address, "demo", "secret", 1);
+            return std::string ("answered");
+        }
+        catch (const PluginWeb::Exception& e)
+        {
+            return std::string ("refused: ") + e.message;
+        }
+    });
+    const auto ended = fetch.wait_for (std::chrono::seconds (60)) == std::future_status::ready;
+    listener.close();
+    acceptor.join();
+    ASSERT_TRUE (ended) << "the fetch still waits for a service that never answers";
+    EXPECT_EQ (fetch.get().rfind ("refused", 0), 0u);
 }
 
 TEST_F (Preview, OnlyWebAddressesAreFetched)
