@@ -211,6 +211,7 @@ TEST (PreviewFetch, AServiceThatAcceptsAndNeverAnswersIsGivenUp)
     const auto ended = fetch.wait_for (std::chrono::seconds (60)) == std::future_status::ready;
     listener.close();
     acceptor.join();
+    held.reset(); // a fetch still waiting ends here, so a failure does not hang the test
     ASSERT_TRUE (ended) << "the fetch still waits for a service that never answers";
     EXPECT_EQ (fetch.get().rfind ("refused", 0), 0u);
 }
