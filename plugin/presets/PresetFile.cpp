@@ -317,6 +317,14 @@ void PresetFile::progressChanged (int progressId, double fraction)
     if (progressId != getID())
         return;
 
+    // Progress 0 is how the desktop tells that a download failed (nothing that is under way
+    // reports 0): the row ends now rather than waiting out its bound for a silent desktop.
+    if (fraction <= 0.0 && task.load() == Task::download)
+    {
+        abandonTask ("Korvanthell ZOR could not download it.");
+        return;
+    }
+
     taskHeardAt = juce::Time::getMillisecondCounterHiRes();
     if (fraction != getTaskProgress())
         setTaskProgress (fraction);

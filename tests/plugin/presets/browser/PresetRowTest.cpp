@@ -345,9 +345,13 @@ TEST_F (RowFixture, ADownloadUnderWayEndsWhenTheLinkGoesOrTheDesktopFallsSilent)
 {
     const juce::String lost = "Korvanthell plugins|\"Far.sound\" was not downloaded: the link to Korvanthell ZOR was lost.";
     const juce::String silent = "Korvanthell plugins|\"Far.sound\" was not downloaded: Korvanthell ZOR did not answer.";
+    const juce::String failed = "Korvanthell plugins|\"Far.sound\" was not downloaded: Korvanthell ZOR could not download it.";
 
-    struct Case { const char* what; bool closeTheLink; juce::String notice; };
-    const Case cases[] = { { "the link goes", true, lost }, { "the desktop never answers", false, silent } };
+    enum class End { linkGoes, silence, failure };
+    struct Case { const char* what; End end; juce::String notice; };
+    const Case cases[] = { { "the link goes", End::linkGoes, lost },
+                           { "the desktop never answers", End::silence, silent },
+                           { "the desktop's download fails (progress 0)", End::failure, failed } };
 
     const juce::ScopeGuard restore { [] { PresetFile::setTaskBound (120000); } };
     PresetFile::setTaskBound (1500);
@@ -366,25 +370,30 @@ TEST_F (RowFixture, ADownloadUnderWayEndsWhenTheLinkGoesOrTheDesktopFallsSilent)
         ASSERT_TRUE (pumpUntil ([&] { return r->isSpinning(); }));
         ASSERT_TRUE (frameOfSize (84).has_value());
 
-        if (c.closeTheLink)
+        const bool closeTheLink = c.end == End::linkGoes;
+        if (closeTheLink)
         {
             session.peer->close();
         }
         else
         {
-            // The desktop reports some progress, then nothing more.
+            // The desktop reports some progress, then nothing more, or then its failure.
             ASSERT_TRUE (session.send (IpcCommon::makeIntRecord (IpcCommon::progressSize, { 61, 40 })));
             ASSERT_TRUE (pumpUntil ([&] { return r->getProgress() == 0.4; }));
+            if (c.end == End::failure)
+                ASSERT_TRUE (session.send (IpcCommon::makeIntRecord (IpcCommon::progressSize, { 61, 0 })));
         }
 
         ASSERT_TRUE (pumpUntil ([&] { return ! r->isSpinning(); }, 20000));
         EXPECT_EQ (r->getProgress(), 0.0);
         EXPECT_FALSE (r->getFile()->isTaskUnderWay());
         ASSERT_TRUE (pumpUntil ([&] { return notices.all().contains (c.notice); }));
-        EXPECT_FALSE (notices.all().contains (c.closeTheLink ? silent : lost));
+        for (const auto& other : { lost, silent, failed })
+            if (other != c.notice)
+                EXPECT_FALSE (notices.all().contains (other)) << other;
 
         // The row is idle: a click on it is a request again (on the connection still there).
-        if (! c.closeTheLink)
+        if (! closeTheLink)
         {
             clickTitle (*r);
             ASSERT_TRUE (pumpUntil ([&] { return r->isSpinning(); }));
