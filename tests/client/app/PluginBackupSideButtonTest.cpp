@@ -143,6 +143,7 @@ namespace
                 auto* root = dynamic_cast<SoundsTreeViewItem*> (panel->getLibraryTree().getRootItem());
                 return root != nullptr && root->getFile() == PluginsManager::getInstance()->getPlugins() && shownRow (*panel, "Echo.vst3") != nullptr;
             }, 5000));
+            kvtest::pumpFor (500); // the empty library's sentence fades out over 350 ms
             kvtest::writeScreenshot (*app.launchWindow, serviceHasTheFolder ? "PluginBackupSideButton-ServiceFolder" : "PluginBackupSideButton");
 
             // Gone from this computer, the bundle comes back whole at a double-click on its row.
