@@ -1,5 +1,7 @@
 #include "common/json/KVSafeJson.h"
 
+#include "platform/KVUtf8.h"
+
 #include <cstring>
 #include <string>
 
@@ -188,5 +190,29 @@ namespace
         if (checked (text, maxBytes, readable).failed())
             return {};
         return juce::JSON::fromString (readable);
+    }
+
+    juce::Result parseBytes (const char* bytes, size_t numBytes, juce::var& result, const Limits& limits)
+    {
+        result = juce::var();
+        if (numBytes > limits.maxBytes)
+            return juce::Result::fail ("JSON text of " + juce::String ((juce::uint64) numBytes) + " bytes is larger than "
+                                       + juce::String ((juce::uint64) limits.maxBytes) + " bytes");
+
+        const auto text = KVUtf8::strict (bytes, numBytes);
+        if (! text.has_value())
+            return juce::Result::fail ("JSON text that is not valid UTF-8");
+        if (limits.shouldStop && limits.shouldStop())
+            return juce::Result::fail ("JSON reading stopped");
+
+        return parse (*text, result, limits.maxBytes);
+    }
+
+    juce::var parseBytes (const char* bytes, size_t numBytes, const Limits& limits)
+    {
+        juce::var result;
+        if (parseBytes (bytes, numBytes, result, limits).failed())
+            return {};
+        return result;
     }
 }

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <functional>
 
 /**
     The one way in for JSON text that comes from outside a program: the service's replies, the
@@ -29,6 +30,30 @@ namespace KVSafeJson
     /** What the callers read unless they name a bound that fits what they carry: the service's
         longest lists (a whole library, a project's revisions) stay far below it. */
     constexpr size_t defaultMaxBytes = (size_t) 64 << 20;
+
+    /** Values, distinct member names and members of one object a text may hold unless the
+        caller names bounds that fit what it carries. */
+    constexpr size_t defaultMaxValues = 2000000;
+    constexpr size_t defaultMaxNames = 1024;
+    constexpr size_t defaultMaxMembers = 1024;
+
+    /** Everything a text may cost. A stop asked for while the text is read refuses it. */
+    struct Limits
+    {
+        size_t maxBytes = defaultMaxBytes;
+        size_t maxValues = defaultMaxValues;
+        size_t maxNames = defaultMaxNames;
+        size_t maxMembers = defaultMaxMembers;
+        std::function<bool()> shouldStop;
+    };
+
+    /** Reads a JSON object or array from outside bytes: they are decoded strictly first, and
+        bytes that are not valid UTF-8 are refused, so the check and the framework's reader see
+        the same characters. Empty text gives a void var and success. */
+    juce::Result parseBytes (const char* bytes, size_t numBytes, juce::var& result, const Limits& limits = {});
+
+    /** The same, with a void var for anything that cannot be read. */
+    juce::var parseBytes (const char* bytes, size_t numBytes, const Limits& limits = {});
 
     /** Reads a JSON object or array. Empty text gives a void var and success, as the
         framework's reader does. */
