@@ -31,6 +31,15 @@
     GIF gives its first frame. The picture comes back as an ARGB image of the framework,
     with the pixels the framework's own decoders would give for a sound file.
 
+    | what it bounds | bound                                            | test row                                              |
+    |----------------|--------------------------------------------------|-------------------------------------------------------|
+    | bytes          | Limits::maxBytes (32 MiB), before reading a file | KVSafeImage.FilesAreRefusedBeforeReadingWhenTooLargeOrMissing |
+    | pixels, side   | maxPixels (16 M), maxSide (8192), from the header | KVSafeImage.LimitsAndKindsAreCheckedBeforeDecoding    |
+    | kind           | PNG, JPEG, GIF by their first bytes              | KVSafeImage.LimitsAndKindsAreCheckedBeforeDecoding    |
+    | damage         | the library's own checks, returned to our frame  | KVSafeImageDeathTest.EachPictureThatEndedTheClient... |
+    | work, time     | scans and scan memory of JPEG, chunks of PNG     | KVSafeImageDeathTest.CostlyPicturesAreDecodedOr...    |
+    | raw bytes      | fuzzed under ASan and UBSan                      | fuzz_pictures (tests/fuzz)                            |
+
     Keeps no state: safe to call from any thread.
 */
 namespace KVSafeImage

@@ -13,6 +13,15 @@
     records of one kind. A receiver refuses a frame whose length is not one its sender may
     send before it sets aside any memory for it, and a sender always writes whole frames: a
     frame cut short would leave the other end reading the rest of the stream out of step.
+
+    | what it bounds | bound                                                 | test row                                               |
+    |----------------|-------------------------------------------------------|--------------------------------------------------------|
+    | length         | the sender's record sizes, bulks up to maxBulkLength   | LinkFrames.AFrameOfAnotherLengthOrMarkerIsRefused...   |
+    | memory         | grows only as bytes arrive, never at the claimed size | LinkFrames.AHeaderThatPromisesMoreThanArrivesCosts...  |
+    | time (reading) | shouldStop asked at least every 100 ms                | LinkFrames.AReaderOneByteAtATimeGetsEveryFrameWhole    |
+    | time (writing) | a peer that takes nothing for stallTimeoutMs          | LinkFrames.AWriterGivesUpOnAReaderThatTakesNothing     |
+    | text fields    | decoded by the text door (platform/KVUtf8)            | Utf8Decoding.ALinkTextFieldThatEndsInsideACharacter... |
+    | raw bytes      | fuzzed under ASan and UBSan                           | fuzz_link_records (tests/fuzz)                         |
 */
 namespace KVLinkFrames
 {
