@@ -41,6 +41,15 @@
     thread being asked to stop.
 
     The failure's text says why in the user's words.
+
+    | what it bounds   | bound                                                 | test row                                                          |
+    |------------------|-------------------------------------------------------|-------------------------------------------------------------------|
+    | names, encoding  | valid UTF-8, plain components, depth, PATH_MAX        | PluginInstallFolders.NamesOutsideAsciiAreInstalledAsTheirBytes    |
+    | kinds            | plain files and folders only, no link of either kind  | PluginInstallFolders.AnArchiveWithALinkOrSpecialEntryWrites...    |
+    | bytes            | 100 times the archive, free space, never past a size  | PluginInstallFolders.AnArchiveThatCouldFillTheDiskOrLeave...      |
+    | count            | a few thousand folders, inodes left                   | PluginInstallFolders.AnArchiveThatCouldFillTheDiskOrLeave...      |
+    | time             | stops between entries and within one when asked       | PluginInstallFolders.ARestoreWhoseTaskIsCancelledStops...         |
+    | raw bytes        | fuzzed under ASan and UBSan                           | fuzz_bundle_archive (tests/fuzz)                                  |
 */
 namespace BundleArchive
 {
