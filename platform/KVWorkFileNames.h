@@ -33,6 +33,10 @@ public:
     /** Whether the name is that of a staging folder, beside a pulled folder or inside it. */
     static bool isStagingName (const juce::String& name);
 
+    /** The name of a hidden file that is written beside its target and renamed over it when
+        complete (a download's, a save's): ".<name>_temp<suffix in hexadecimal><ext>". */
+    static juce::String workFileNameFor (const juce::String& targetName, juce::uint32 suffix);
+
     /** The name a download's hidden file is renamed to when complete; empty when the name is
         no such file's. */
     static juce::String downloadTargetName (const juce::String& name);
