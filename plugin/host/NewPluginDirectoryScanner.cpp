@@ -11,7 +11,8 @@ namespace
         never followed and the depth is bounded, so a folder that holds links to itself ends.
         A bundle is a folder; the format is asked about each entry only, and what a bundle
         holds is the format's to read, never a place to look for more plug-ins. */
-    juce::StringArray pluginFilesIn (const juce::FileSearchPath& folders, juce::AudioPluginFormat& format, bool recursive)
+    juce::StringArray pluginFilesIn (const juce::FileSearchPath& folders, juce::AudioPluginFormat& format, bool recursive,
+                                     const std::atomic<bool>* stop)
     {
         juce::StringArray found;
         std::set<juce::File> bundles;
@@ -32,6 +33,9 @@ namespace
         {
             KVFolderWalk::walk (folders[i], options, [&] (const KVFolderWalk::Entry& entry)
             {
+                if (stop != nullptr && stop->load())
+                    return false;
+
                 const auto path = entry.file.getFullPathName();
                 if (! insideABundle (entry) && format.fileMightContainThisPluginType (path))
                 {
@@ -55,12 +59,12 @@ namespace
 
 NewPluginDirectoryScanner::NewPluginDirectoryScanner (juce::KnownPluginList& l, juce::AudioPluginFormat& f,
                                                       juce::FileSearchPath folders, bool recursive,
-                                                      const juce::File& pedal)
+                                                      const juce::File& pedal, const std::atomic<bool>* stop)
     : list (l), format (f), deadMansPedalFile (pedal)
 {
     folders.removeRedundantPaths();
     if (pluginsAreFiles (format))
-        filesOrIdentifiersToScan = pluginFilesIn (folders, format, recursive);
+        filesOrIdentifiersToScan = pluginFilesIn (folders, format, recursive, stop);
     else
         // folder-walk: LV2's library reads only the bundles a folder holds itself, never deeper
         filesOrIdentifiersToScan = format.searchPathsForPlugins (folders, recursive, false);
