@@ -147,9 +147,9 @@ TEST (KVFileChooser, ABrowseButtonAndAnAsynchronousChoiceStartNoProgramToLookFor
     ASSERT_NE (browse, nullptr);
     browse->triggerClick();
     EXPECT_TRUE (kvtest::pumpUntil ([&] { return field.getCurrentFile() == folder; }, 10000));
-    EXPECT_EQ (desktop.argumentsOf ("zenity").joinIntoString ("\n"),
-               juce::StringArray ({ "--file-selection", "--title=Choose a new directory", "--directory",
-                                    "--filename=" + desktop.home().getFullPathName() + "/" }).joinIntoString ("\n"));
+    const juce::StringArray expected { "--file-selection", "--title=Choose a new directory", "--directory",
+                                       "--filename=" + desktop.home().getFullPathName() + "/" };
+    EXPECT_EQ (desktop.argumentsOf ("zenity").joinIntoString ("\n"), expected.joinIntoString ("\n"));
 
     // Many files at once, one a line; what is not there is left out.
     const auto kick = desktop.home().getChildFile ("kick.wav"), snare = desktop.home().getChildFile ("snare.wav");

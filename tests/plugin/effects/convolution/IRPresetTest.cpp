@@ -301,7 +301,7 @@ TEST (IRPreset, ASaveIntoALibraryFolderShowsAWalkOnlyTheFileItReplaces)
     IRPreset preset;
     preset.setIRSampleData (noise, 48000.0);
     preset.setIRBitsPerSample (24);
-    const auto file = folder / "Hall.irp";
+    const auto file = folder.getChildFile ("Hall.irp");
     ASSERT_TRUE (preset.saveToFile (file));
 
     // The library's re-check walks the folder while the preset is saved again over itself.
