@@ -9,8 +9,8 @@
 
     - A pull's staging folder, beside the folder it pulls into (".<name>.pulling-<id>") or
       inside it (".korvanthell-pulling-<id>"); <id> is twelve lower-case hexadecimal digits.
-    - A download's hidden file beside its target (".<name>_temp<hex><ext>"), renamed into place
-      when it is complete.
+    - A download's or a save's hidden file beside its target (".<name>_temp<hex><ext>"),
+      renamed into place when it is complete (a save writes it through KVWorkFile).
 */
 class KVWorkFileNames
 {
