@@ -2,6 +2,7 @@
 
 #include "platform/KVGLibLoop.h"
 #include "platform/KVSafeImage.h"
+#include "platform/KVWorkFile.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -350,7 +351,7 @@ bool KVNotificationCenter::addFolderToFavs (const juce::String& folderPath, cons
     if (! bookmarks.getParentDirectory().createDirectory())
         return false;
 
-    juce::TemporaryFile temporary (bookmarks, juce::TemporaryFile::useHiddenFile);
+    KVWorkFile temporary (bookmarks);
     return temporary.getFile().replaceWithText (lines.joinIntoString ("\n") + "\n")
-        && temporary.overwriteTargetFileWithTemporary();
+        && temporary.replaceTarget();
 }

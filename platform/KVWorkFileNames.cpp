@@ -1,5 +1,7 @@
 #include "platform/KVWorkFileNames.h"
 
+#include <utility>
+
 const juce::String KVWorkFileNames::innerStagingPrefix (".korvanthell-pulling-");
 const juce::String KVWorkFileNames::besideStagingMark (".pulling-");
 
@@ -25,13 +27,28 @@ bool KVWorkFileNames::isStagingName (const juce::String& name)
         && isStagingId (name.substring (idStart));
 }
 
+namespace
+{
+    /** The name split where the framework splits it when it names a hidden file after its
+        target: the extension is what follows the last dot, unless that dot starts the name. */
+    std::pair<juce::String, juce::String> stemAndExtension (const juce::String& name)
+    {
+        const int dot = name.lastIndexOfChar ('.');
+        if (dot <= 0)
+            return { name, {} };
+        return { name.substring (0, dot), name.substring (dot) };
+    }
+}
+
+juce::String KVWorkFileNames::workFileNameFor (const juce::String& targetName, juce::uint32 suffix)
+{
+    const auto [stem, extension] = stemAndExtension (targetName);
+    return "." + stem + "_temp" + juce::String::toHexString ((juce::int64) suffix) + extension;
+}
+
 juce::String KVWorkFileNames::downloadTargetName (const juce::String& name)
 {
-    // The extension is what follows the last dot, as the framework takes it when it names the
-    // hidden file after its target.
-    const int dot = name.lastIndexOfChar ('.');
-    const auto stem = dot > 0 ? name.substring (0, dot) : name;
-    const auto extension = dot > 0 ? name.substring (dot) : juce::String();
+    const auto [stem, extension] = stemAndExtension (name);
 
     const auto mark = stem.lastIndexOf ("_temp");
     if (! stem.startsWithChar ('.') || mark <= 1)

@@ -9,8 +9,8 @@
 
     - A pull's staging folder, beside the folder it pulls into (".<name>.pulling-<id>") or
       inside it (".korvanthell-pulling-<id>"); <id> is twelve lower-case hexadecimal digits.
-    - A download's hidden file beside its target (".<name>_temp<hex><ext>"), renamed into place
-      when it is complete.
+    - A download's or a save's hidden file beside its target (".<name>_temp<hex><ext>"),
+      renamed into place when it is complete (a save writes it through KVWorkFile).
 */
 class KVWorkFileNames
 {
@@ -32,6 +32,10 @@ public:
 
     /** Whether the name is that of a staging folder, beside a pulled folder or inside it. */
     static bool isStagingName (const juce::String& name);
+
+    /** The name of a hidden file that is written beside its target and renamed over it when
+        complete (a download's, a save's): ".<name>_temp<suffix in hexadecimal><ext>". */
+    static juce::String workFileNameFor (const juce::String& targetName, juce::uint32 suffix);
 
     /** The name a download's hidden file is renamed to when complete; empty when the name is
         no such file's. */

@@ -164,10 +164,13 @@ void PreviewRendererManager::MidiFileTable::buttonClicked (juce::Button* button)
     if (button == &importButton)
     {
         // The plug-in runs inside a host: the chooser is asynchronous.
-        chooser = std::make_unique<juce::FileChooser> ("Import Midi Files...", juce::File(), "*.mid");
-        chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
-                                  | juce::FileBrowserComponent::canSelectMultipleItems,
-                              [this] (const juce::FileChooser& fc) { addMidiFiles (fc.getResults()); });
+        juce::Component::SafePointer<MidiFileTable> self (this);
+        chooser = KVFileChooser::launch ({ "Import Midi Files...", {}, "*.mid", false, true },
+                                         [self] (const juce::Array<juce::File>& chosen)
+                                         {
+                                             if (self != nullptr)
+                                                 self->addMidiFiles (chosen);
+                                         });
     }
     else if (button == &doneButton)
     {

@@ -5,6 +5,7 @@
 // rows selected append the new ones at the end, any other change rebuilds it in list order.
 
 #include "render/PreviewRendererManager.h"
+#include "platform/KVFileChooser.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -62,7 +63,7 @@ public:
 
 private:
     PreviewRendererManager& manager;
-    std::unique_ptr<juce::FileChooser> chooser;
+    std::unique_ptr<KVFileChooser::Choice> chooser;
 };
 
 class PreviewRendererManager::ConfigWindow : public juce::DocumentWindow

@@ -6,7 +6,10 @@ link, passes over what the programs make while they work there (a pull's staging
 download's hidden file) and bounds its depth. Anywhere else these listings are refused:
 - the framework's: File::findChildFiles, getNumberOfChildFiles, containsSubDirectories,
   RangedDirectoryIterator, DirectoryIterator;
-- the system's: opendir, fdopendir, scandir, nftw, ftw, fts_open;
+- the framework's classes that walk inside: DirectoryContentsList, the plug-in formats'
+  searches (a call of searchPathsForPlugins, a call of findAllTypesForFile that names a file
+  or folder: the built-in formats are asked with an empty one) and PluginDirectoryScanner;
+- the system's: opendir, fdopendir, scandir, scandirat, nftw, ftw, fts_open, glob;
 - the standard library's: std::filesystem::directory_iterator and recursive_directory_iterator.
 A listing that has its reason to walk on its own (a walk of the program's own folders, or one
 that must see what the walker passes over) carries a comment that starts with "folder-walk:"
@@ -29,7 +32,11 @@ ROOTS = ("client", "common", "plugin", "platform", "render", "tools")
 DOOR = ("platform/KVFolderWalk.",)
 
 LISTING = re.compile(r"(?<![\w])(?:\b(?:findChildFiles|getNumberOfChildFiles|containsSubDirectories)\s*\(|(?:juce::)?(?:Ranged)?DirectoryIterator\b"
-                     r"|(?:::)?(?:fd)?opendir\s*\(|(?:::)?scandir\s*\(|(?:::)?n?ftw\s*\(|(?:::)?fts_open\s*\("
+                     r"|(?:::)?(?:fd)?opendir\s*\(|(?:::)?scandir(?:at)?\s*\(|(?:::)?n?ftw\s*\(|(?:::)?fts_open\s*\(|(?:::)?glob\s*\("
+                     r"|(?:juce::)?DirectoryContentsList\b|(?:juce::)?PluginDirectoryScanner\b"
+                     r"|(?<=\.)\s*searchPathsForPlugins\s*\(|(?<=->)\s*searchPathsForPlugins\s*\("
+                     r"|(?<=\.)\s*findAllTypesForFile\s*\((?![^,;()]*,\s*\{\s*\}\s*\))"
+                     r"|(?<=->)\s*findAllTypesForFile\s*\((?![^,;()]*,\s*\{\s*\}\s*\))"
                      r"|(?:std::)?(?:filesystem::)?(?:recursive_)?directory_iterator\b)")
 REASON = re.compile(r"//\s*folder-walk:\s*\S")
 
@@ -76,6 +83,16 @@ def self_test():
         "nftw (path, visit, 16, FTW_PHYS);",
         "for (auto& e : std::filesystem::recursive_directory_iterator (path)) {}",
         "for (auto& e : fs::directory_iterator (path)) {}",
+        "int n = ::scandirat (fd, \".\", &names, nullptr, alphasort);",
+        "glob (pattern, 0, nullptr, &found);",
+        "if (::glob (pattern, GLOB_NOSORT, nullptr, &found) == 0) {}",
+        "juce::DirectoryContentsList list (nullptr, thread);",
+        "auto list = std::make_unique<DirectoryContentsList> (&filter, thread);",
+        "auto found = format.searchPathsForPlugins (folders, true, false);",
+        "auto found = format->searchPathsForPlugins (folders, true);",
+        "format.findAllTypesForFile (found, bundle.getFullPathName());",
+        "format->findAllTypesForFile (found, path);",
+        "juce::PluginDirectoryScanner scanner (list, format, folders, true, pedal);",
         "// a reason far above does not count\n\nauto found = folder.findChildFiles (2, false);",
         "// folder-walk:\nauto found = folder.findChildFiles (2, false);",
     ]
@@ -90,6 +107,13 @@ def self_test():
         "DIR* d = ::fdopendir (fd);   // folder-walk: removal by descriptors, links never entered",
         "int fd = ::openat (at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);",
         "bool holdsDirectoryIterators = true;",
+        "format.findAllTypesForFile (builtIns, {});",
+        "NewPluginDirectoryScanner scanner (list, format, folders, true, pedal);",
+        "juce::StringArray searchPathsForPlugins (const juce::FileSearchPath&, bool, bool) override { return {}; }",
+        "void findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>& results, const juce::String& id) override;",
+        "bool globalOption = true; int scandirate = 0;",
+        "// folder-walk: LV2's library reads only the bundles a folder holds itself\n"
+        "auto found = format.searchPathsForPlugins (folders, true, false);",
     ]
     ok = cases_hold(violations_in, "client/x/Y.cpp", refused, accepted)
     if violations_in("platform/KVFolderWalk.cpp", "DIR* folder = ::fdopendir (listing);"):

@@ -12,6 +12,7 @@
 #include "client/net/Web.h"
 #include "client/projects/FileSystemWatcher.h"
 #include "platform/KVPathNames.h"
+#include "platform/KVWorkFile.h"
 
 UserInfoManager* UserInfoManager::instance = nullptr;
 std::recursive_mutex UserInfoManager::singletonLock;
@@ -291,7 +292,7 @@ juce::String UserInfoManager::GetUserDirrectory()
                 return product;
 
             // Written beside and renamed into place, so a reader never finds half a name.
-            juce::TemporaryFile temporary (marker);
+            KVWorkFile temporary (marker);
             {
                 juce::FileOutputStream out (temporary.getFile(), 32768);
                 if (out.openedOk())
@@ -301,7 +302,7 @@ juce::String UserInfoManager::GetUserDirrectory()
                     out.flush();
                 }
             }
-            temporary.overwriteTargetFileWithTemporary();
+            temporary.replaceTarget();
         }
     }
 

@@ -4,6 +4,7 @@
 #include "client/projects/PullStaging.h"
 #include "platform/KVPathNames.h"
 #include "platform/KVRenameNoReplace.h"
+#include "platform/KVWorkFile.h"
 
 #include <cerrno>
 #include <climits>
@@ -54,8 +55,8 @@ namespace
         if (! destination.getParentDirectory().createDirectory())
             return false;
 
-        juce::TemporaryFile temporary (destination, juce::TemporaryFile::useHiddenFile);
-        return source.copyFileTo (temporary.getFile()) && temporary.overwriteTargetFileWithTemporary();
+        KVWorkFile temporary (destination);
+        return source.copyFileTo (temporary.getFile()) && temporary.replaceTarget();
     }
 
     /** A rename on one file system that never replaces what is at the destination: whatever

@@ -1,4 +1,5 @@
 #include "common/preview/KVPreviewCache.h"
+#include "platform/KVWorkFile.h"
 
 #include <algorithm>
 #include <vector>
@@ -242,8 +243,8 @@ void KVPreviewCache::saveDataAsCache (const juce::MemoryBlock& data, const juce:
 
     // Written beside the target and renamed into place: a cut write leaves no broken preview.
     const auto target = folder.getChildFile (name);
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-    if (! temporary.getFile().replaceWithData (data.getData(), data.getSize()) || ! temporary.overwriteTargetFileWithTemporary())
+    KVWorkFile temporary (target);
+    if (! temporary.getFile().replaceWithData (data.getData(), data.getSize()) || ! temporary.replaceTarget())
         return;
 
     diskIndex[name] = target;

@@ -1,14 +1,73 @@
 #include "plugin/host/NewPluginDirectoryScanner.h"
 
 #include "plugin/host/PluginsManager.h"
+#include "platform/KVFolderWalk.h"
+
+#include <set>
+
+namespace
+{
+    /** The plug-in files and bundles in the folders, found by the folder walker: a link is
+        never followed and the depth is bounded, so a folder that holds links to itself ends.
+        A bundle is a folder; the format is asked about each entry only, and what a bundle
+        holds is the format's to read, never a place to look for more plug-ins. */
+    juce::StringArray pluginFilesIn (const juce::FileSearchPath& folders, juce::AudioPluginFormat& format, bool recursive,
+                                     const std::atomic<bool>* stop)
+    {
+        juce::StringArray found;
+        std::set<juce::File> bundles;
+
+        const auto insideABundle = [&bundles] (const KVFolderWalk::Entry& entry)
+        {
+            auto folder = entry.file.getParentDirectory();
+            for (int up = 1; up < entry.depth; ++up, folder = folder.getParentDirectory())
+                if (bundles.count (folder) != 0)
+                    return true;
+            return false;
+        };
+
+        KVFolderWalk::Options options;
+        options.recursive = recursive;
+
+        for (int i = 0; i < folders.getNumPaths(); ++i)
+        {
+            KVFolderWalk::walk (folders[i], options, [&] (const KVFolderWalk::Entry& entry)
+            {
+                if (stop != nullptr && stop->load())
+                    return false;
+
+                const auto path = entry.file.getFullPathName();
+                if (! insideABundle (entry) && format.fileMightContainThisPluginType (path))
+                {
+                    found.addIfNotAlreadyThere (path);
+                    if (entry.isFolder)
+                        bundles.insert (entry.file);
+                }
+                return true;
+            });
+        }
+        return found;
+    }
+
+    /** Whether the format's plug-ins are files or bundles in the folders (rather than
+        identifiers the format lists itself). */
+    bool pluginsAreFiles (const juce::AudioPluginFormat& format)
+    {
+        return format.getName() == "VST3";
+    }
+}
 
 NewPluginDirectoryScanner::NewPluginDirectoryScanner (juce::KnownPluginList& l, juce::AudioPluginFormat& f,
                                                       juce::FileSearchPath folders, bool recursive,
-                                                      const juce::File& pedal)
+                                                      const juce::File& pedal, const std::atomic<bool>* stop)
     : list (l), format (f), deadMansPedalFile (pedal)
 {
     folders.removeRedundantPaths();
-    filesOrIdentifiersToScan = format.searchPathsForPlugins (folders, recursive, false);
+    if (pluginsAreFiles (format))
+        filesOrIdentifiersToScan = pluginFilesIn (folders, format, recursive, stop);
+    else
+        // folder-walk: LV2's library reads only the bundles a folder holds itself, never deeper
+        filesOrIdentifiersToScan = format.searchPathsForPlugins (folders, recursive, false);
 
     // Plug-ins that crashed the last time go to the end of the queue, and on the blacklist.
     const auto crashed = readDeadMansPedalFile (deadMansPedalFile);

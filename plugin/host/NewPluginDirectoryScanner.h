@@ -17,8 +17,13 @@
 class NewPluginDirectoryScanner
 {
 public:
+    /** Finds the plug-in files in the folders (a VST3 bundle is found by the folder walker,
+        which never follows a link and bounds its depth; the format is then asked about each
+        bundle alone). May run on any thread; the search ends early, with what it found so far,
+        once `stop` (when given) is set. */
     NewPluginDirectoryScanner (juce::KnownPluginList& list, juce::AudioPluginFormat& format,
-                               juce::FileSearchPath folders, bool recursive, const juce::File& deadMansPedalFile);
+                               juce::FileSearchPath folders, bool recursive, const juce::File& deadMansPedalFile,
+                               const std::atomic<bool>* stop = nullptr);
 
     /** Tells the list that the scan has finished. */
     ~NewPluginDirectoryScanner();

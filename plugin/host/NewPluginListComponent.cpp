@@ -410,6 +410,7 @@ NewPluginListComponent::Scanner::Scanner (NewPluginListComponent& o, juce::Audio
 NewPluginListComponent::Scanner::~Scanner()
 {
     stopTimer();
+    endSearch();
 
     if (auto* w = warning.getComponent())
         delete w;
@@ -480,7 +481,14 @@ void NewPluginListComponent::Scanner::startScan()
 {
     pathChooserWindow.setVisible (false);
 
-    scanner = std::make_unique<NewPluginDirectoryScanner> (owner.list, formatToScan, path, true, owner.deadMansPedalFile);
+    // The search walks off the message thread; it waits for nothing of the message thread's,
+    // so joining it there (when the scan ends or is cancelled) ends.
+    searching = true;
+    search = std::thread ([this, folders = path, pedal = owner.deadMansPedalFile, &list = owner.list]
+    {
+        searchedScanner = std::make_unique<NewPluginDirectoryScanner> (list, formatToScan, folders, true, pedal, &stopSearch);
+        searched = true;
+    });
 
     if (propertiesToUse != nullptr)
     {
@@ -507,21 +515,37 @@ bool NewPluginListComponent::Scanner::doNextScan()
     return false;
 }
 
+void NewPluginListComponent::Scanner::endSearch()
+{
+    stopSearch = true;
+    if (search.joinable())
+        search.join();
+    searching = false;
+}
+
 void NewPluginListComponent::Scanner::timerCallback()
 {
-    doNextScan();
+    if (searching && searched)
+    {
+        endSearch();
+        scanner = std::move (searchedScanner);
+    }
+
+    if (! searching)
+        doNextScan();
 
     if (! progressWindow.isCurrentlyModal())
         finished = true;
 
     if (finished)
         finishedScan();   // deletes this scanner: nothing may follow
-    else
+    else if (! searching)
         progressWindow.setMessage (TRANS ("Testing") + ":\n\n" + pluginBeingScanned);
 }
 
 void NewPluginListComponent::Scanner::finishedScan()
 {
     stopTimer();
+    endSearch();
     owner.scanFinished (scanner != nullptr ? scanner->getFailedFiles() : juce::StringArray());
 }

@@ -7,7 +7,9 @@
 #include <functional>
 
 class PluginsManager;
+#include <atomic>
 #include <memory>
+#include <thread>
 
 /**
     The content of the "Plug-Ins List" window: the external plug-ins the plug-in manager knows,
@@ -96,8 +98,8 @@ private:
 
 /**
     One scan of one format for the list window: the folder chooser, the warning about folders
-    that hold much more than plug-ins, and the progress window while a directory scanner loads
-    one file per timer tick.
+    that hold much more than plug-ins, and the progress window while the folders are searched
+    (off the message thread) and a directory scanner then loads one file per timer tick.
 */
 class NewPluginListComponent::Scanner : private juce::Timer
 {
@@ -112,7 +114,7 @@ public:
     juce::FileSearchPathListComponent& getPathList() noexcept   { return pathList; }
     juce::Component* getWarning() const noexcept                { return warning.getComponent(); }
     const juce::String& getWarningText() const noexcept         { return warningText; }
-    bool isScanning() const noexcept                            { return scanner != nullptr; }
+    bool isScanning() const noexcept                            { return searching || scanner != nullptr; }
     bool isFinished() const noexcept                            { return finished; }
 
 private:
@@ -120,6 +122,7 @@ private:
     void timerCallback() override;
     void warnUserAboutStupidPaths();
     void finishedScan();
+    void endSearch();
     bool doNextScan();
 
     NewPluginListComponent& owner;
@@ -131,6 +134,14 @@ private:
     juce::FileSearchPath path;
     juce::FileSearchPathListComponent pathList;
     std::unique_ptr<NewPluginDirectoryScanner> scanner;
+    /** The folders are searched off the message thread (a person's folders may be large); the
+        timer takes the scanner once the search has made it. Stopped and joined when the scan
+        ends or goes. */
+    std::thread search;
+    std::atomic<bool> stopSearch { false };
+    std::atomic<bool> searched { false };
+    bool searching = false;
+    std::unique_ptr<NewPluginDirectoryScanner> searchedScanner;
     juce::String pluginBeingScanned;
     double progress = 0.0;
     bool finished = false;

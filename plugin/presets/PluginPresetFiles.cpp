@@ -5,6 +5,7 @@
 #include "plugin/presets/PresetsTracker.h"
 #include "platform/KVPathNames.h"
 #include "platform/KVSafeValueTree.h"
+#include "platform/KVWorkFile.h"
 
 namespace
 {
@@ -123,7 +124,7 @@ namespace PluginPresetFiles
         const bool isNew = PresetsTracker::getInstance()->addPreset (record, true, &record);
 
         // Written beside the old file and renamed over it: a failed write leaves the old preset.
-        juce::TemporaryFile temporary (file);
+        KVWorkFile temporary (file);
         {
             juce::FileOutputStream out (temporary.getFile(), 16384);
             if (! out.openedOk())
@@ -134,7 +135,7 @@ namespace PluginPresetFiles
                 return false;
         }
 
-        if (! temporary.overwriteTargetFileWithTemporary())
+        if (! temporary.replaceTarget())
             return false;
 
         if (isNew && sendToLibrary)

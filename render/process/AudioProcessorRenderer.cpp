@@ -3,6 +3,7 @@
 #include "plugin/dsp/MidiOperations.h"
 #include "plugin/dsp/NonFinite.h"
 #include "render/process/BackgroundPreviewRenderLog.h"
+#include "platform/KVWorkFile.h"
 
 #include <cmath>
 
@@ -215,7 +216,7 @@ bool AudioProcessorRenderer::saveAudioToFile()
     logger.logMessage ("saving to file: " + target.getFullPathName());
 
     // The target is replaced only by a complete file.
-    juce::TemporaryFile temporary (target);
+    KVWorkFile temporary (target);
     std::unique_ptr<juce::AudioFormat> format;
 
     if (ogg)
@@ -241,7 +242,7 @@ bool AudioProcessorRenderer::saveAudioToFile()
     const bool written = writer->writeFromAudioSampleBuffer (buffer, 0, numSamples);
     writer.reset();
 
-    if (! written || ! temporary.overwriteTargetFileWithTemporary())
+    if (! written || ! temporary.replaceTarget())
     {
         logger.logMessage ("failed to write audio to file");
         return false;

@@ -8,6 +8,7 @@
 #include "client/model/MissingFolders.h"
 #include "platform/KVPathNames.h"
 #include "platform/KVSafeImage.h"
+#include "platform/KVWorkFile.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -46,7 +47,7 @@ void DBWrapper::addImageInfoToDB (juce::Image& image, juce::String const& url, j
         return;
 
     // Written beside its place and moved there whole: a reader never finds half a picture.
-    juce::TemporaryFile partial (file, juce::TemporaryFile::useHiddenFile);
+    KVWorkFile partial (file);
     {
         juce::FileOutputStream out (partial.getFile(), 32768);
         if (! out.openedOk() || ! out.write (encoded.getData(), encoded.getDataSize()))
@@ -56,7 +57,7 @@ void DBWrapper::addImageInfoToDB (juce::Image& image, juce::String const& url, j
             return;
     }
 
-    if (! partial.overwriteTargetFileWithTemporary())
+    if (! partial.replaceTarget())
         return;
 
     run ("INSERT OR REPLACE INTO IMAGES (path, url) VALUES(?1,?2)", { file.getFullPathName(), url });

@@ -8,6 +8,7 @@
 #include "client/net/ProjectPushPullTask.h"
 #include "client/projects/IProjectManager.h"
 #include "client/ui/dialogs/KVFileChooser.h"
+#include "platform/KVFilenameField.h"
 #include "client/ui/kit/KVAppLookAndFeel.h"
 #include "platform/KVPathNames.h"
 
@@ -153,9 +154,8 @@ PullDialog::PullDialog (GenericProject& rev, bool isPush, Attachment* target)
     }
     else
     {
-        folderChooser = std::make_unique<juce::FilenameComponent> ("projectLocation", proposedFolder (revision, services()),
-                                                                   true, true, false, juce::String(), juce::String(),
-                                                                   "New Project Location");
+        folderChooser = std::make_unique<KVFilenameField> ("projectLocation", proposedFolder (revision, services()),
+                                                           true, true, juce::String(), "New Project Location");
         folderChooser->addListener (this);
         addAndMakeVisible (*folderChooser);
     }

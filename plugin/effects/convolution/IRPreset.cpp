@@ -2,6 +2,7 @@
 
 #include "platform/KVSafeAudioFile.h"
 #include "platform/KVSafeValueTree.h"
+#include "platform/KVWorkFile.h"
 
 #include <climits>
 #include <cmath>
@@ -197,7 +198,7 @@ bool IRPreset::saveToFile (const juce::File& file)
         return false;
 
     name = file.getFileNameWithoutExtension();
-    juce::TemporaryFile temporary (file);
+    KVWorkFile temporary (file);
     {
         juce::FileOutputStream out (temporary.getFile(), 32768);
 
@@ -214,7 +215,7 @@ bool IRPreset::saveToFile (const juce::File& file)
             return false;
     }
 
-    return temporary.overwriteTargetFileWithTemporary();
+    return temporary.replaceTarget();
 }
 
 //==============================================================================

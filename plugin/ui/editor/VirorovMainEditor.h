@@ -24,6 +24,7 @@
 #include "plugin/virorov/model/Preset.h"
 #include "plugin/virorov/model/Region.h"
 #include "plugin/virorov/processor/SamplerEditor.h"
+#include "platform/KVFileChooser.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -387,7 +388,7 @@ namespace KVVirorov
         std::unique_ptr<ExtraToolsLauncher> toolsLauncher;
         std::unique_ptr<ControlCaptions> captions;
         std::unique_ptr<ControlCaptions> fxKnobTips;       // the effect knobs' labels are their captions
-        std::unique_ptr<juce::FileChooser> importChooser;
+        std::unique_ptr<KVFileChooser::Choice> importChooser;
 
         juce::String lastAlertTitle, lastAlertMessage;
 

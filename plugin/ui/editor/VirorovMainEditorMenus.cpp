@@ -9,6 +9,7 @@
 #include "plugin/virorov/import/KeyMapper.h"
 #include "plugin/virorov/model/Sound.h"
 #include "plugin/virorov/processor/VirorovAudioProcessor.h"
+#include "platform/KVFileChooser.h"
 
 namespace KVVirorov
 {
@@ -96,15 +97,13 @@ namespace KVVirorov
     //==============================================================================
     void VirorovMainEditor::runImportChooser()
     {
-        importChooser = std::make_unique<juce::FileChooser> ("Import a file", juce::File(), "*.aif; *.aiff; *.mp3; *.sfz; *.wav;");
         juce::Component::SafePointer<VirorovMainEditor> self (this);
-        importChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
-                                        | juce::FileBrowserComponent::canSelectMultipleItems,
-                                    [self] (const juce::FileChooser& chooser)
-                                    {
-                                        if (self != nullptr && ! chooser.getResults().isEmpty())
-                                            self->handleImportChoice (chooser.getResults());
-                                    });
+        importChooser = KVFileChooser::launch ({ "Import a file", {}, "*.aif; *.aiff; *.mp3; *.sfz; *.wav;", false, true },
+                                               [self] (const juce::Array<juce::File>& chosen)
+                                               {
+                                                   if (self != nullptr && ! chosen.isEmpty())
+                                                       self->handleImportChoice (chosen);
+                                               });
     }
 
     void VirorovMainEditor::handleImportChoice (const juce::Array<juce::File>& chosen)

@@ -61,6 +61,7 @@ bool AubioFileReader::analyseBuffer (const juce::AudioBuffer<float>& buffer, dou
 {
     // A random name in the system's temporary folder (a WAV file by its name, as the audio door
     // asks), deleted when this scope ends.
+    // framework-door: the system's temporary folder, no person's or library's folder
     const juce::TemporaryFile temporary (".wav");
     const auto file = temporary.getFile();
 

@@ -96,6 +96,7 @@ namespace KVVirorov
 
         // Read through the same door as a sample file beside the SFZ file, so that it plays
         // exactly as that file would.
+        // framework-door: in the system's temporary folder, no person's or library's folder
         const juce::TemporaryFile temporary (juce::File (name).getFileExtension());
         juce::String error;
         std::unique_ptr<Sample> newSample;

@@ -4,6 +4,7 @@
 #include "platform/KVPathNames.h"
 
 #include "plugin/virorov/model/Region.h"
+#include "platform/KVWorkFile.h"
 
 #include <algorithm>
 #include <limits>
@@ -32,7 +33,7 @@ namespace KVVirorov
             if (file.isDirectory())
                 return failed();
 
-            juce::TemporaryFile temp (file);
+            KVWorkFile temp (file);
 
             {
                 juce::FileOutputStream out (temp.getFile());
@@ -52,7 +53,7 @@ namespace KVVirorov
                                            + juce::String (temp.getFile().getSize()) + " bytes, more than the "
                                            + juce::String (maxBytes) + " an instrument file may take to be opened again.");
 
-            return temp.overwriteTargetFileWithTemporary() ? juce::Result::ok() : failed();
+            return temp.replaceTarget() ? juce::Result::ok() : failed();
         }
 
         /** A name that is a single legal file name: no separators or characters other systems

@@ -6,6 +6,7 @@
 #include "client/model/db/DBWrapper.h"
 #include "client/model/KVJson.h"
 #include "client/net/MediaLibPullTask.h"
+#include "platform/KVWorkFile.h"
 #include "support/client/LibraryFixture.h"
 
 #include <gtest/gtest.h>
@@ -251,6 +252,33 @@ TEST_F (LibraryAdd, ARecheckOfAFolderAddsOnlyItsNewFiles)
     EXPECT_EQ (childNamed (kits, ".DS_Store"), nullptr);
     EXPECT_EQ (childNamed (kits, "Sub"), nullptr);
     EXPECT_FALSE (childNamed (kits, "Drums.tkit")->isOffline());
+}
+
+// A plug-in's save under way in a library folder (its work file written, not yet renamed into
+// place) is no new item of the folder's; once in place the saved file is added, once.
+TEST_F (LibraryAdd, ARecheckDuringASaveAddsNoItemForTheSavesWorkFile)
+{
+    service()->getDatabase()->setUploadMedia (false);
+    const auto folder = kits->GetItemAsFile (false);
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+
+    auto save = std::make_unique<KVWorkFile> (folder.getChildFile ("Hall.irp"));
+    ASSERT_TRUE (save->getFile().replaceWithText ("half a preset"));
+    ASSERT_EQ (save->getFile().getParentDirectory(), folder);
+
+    kits->checkForNewFiles();
+    kvtest::pumpUntil ([] { return service()->getNumTasks() == 0; }, 10000);
+    for (auto* child : kits->getItemContent())
+        EXPECT_FALSE (child != nullptr && child->getName (false).contains ("Hall")) << child->getName (false);
+
+    ASSERT_TRUE (save->replaceTarget());
+    save.reset();
+    kits->checkForNewFiles();
+    ASSERT_TRUE (kvtest::pumpUntil ([this] { return childNamed (kits, "Hall.irp") != nullptr && service()->getNumTasks() == 0; }));
+    int named = 0;
+    for (auto* child : kits->getItemContent())
+        named += child != nullptr && child->getName (false).contains ("Hall") ? 1 : 0;
+    EXPECT_EQ (named, 1);
 }
 
 // A folder that holds links to itself and to its own files is added once: each real file is one

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
@@ -43,6 +44,8 @@ namespace
         juce::FileSearchPath getDefaultLocationsToSearch() override { return defaultFolders; }
         juce::StringArray searchPathsForPlugins (const juce::FileSearchPath&, bool, bool) override
         {
+            if (onSearch)
+                onSearch();
             return { "kvfolder:bad1", "kvfolder:good", "kvfolder:bad2" };
         }
         void findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>& found, const juce::String& id) override
@@ -57,6 +60,7 @@ namespace
         juce::FileSearchPath defaultFolders;
         int loads = 0;
         std::function<void()> onLoad;   // runs inside each load, while the scan is under way
+        std::function<void()> onSearch; // runs inside the search of the folders
     };
 
     struct ListWindow : ::testing::Test
@@ -261,6 +265,38 @@ TEST_F (ListWindow, AFormatWithoutFoldersScansAtOnceAndReportsItsFailures)
     EXPECT_TRUE (window->lastScanReportText.endsWith (":\n\nkvfolder:bad2, kvfolder:bad1"));
     report->exitModalState (1);
     EXPECT_TRUE (kvtest::pumpUntil ([&] { return window->lastScanReport == nullptr; }));
+}
+
+// The folders are searched off the message thread: a search that takes long (a large folder)
+// leaves the host's windows answering, and the scan goes on once it ends.
+TEST_F (ListWindow, TheSearchOfTheFoldersLeavesTheMessageThreadAnswering)
+{
+    open();
+    FolderFormat format ({});
+    std::atomic<bool> answered { false }, searchOnMessageThread { false };
+    format.onSearch = [&]
+    {
+        searchOnMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+        juce::MessageManager::callAsync ([&answered] { answered = true; });
+        // The search lasts until the message thread has answered, or five seconds.
+        for (int waited = 0; ! answered && waited < 500; ++waited)
+            juce::Thread::sleep (10);
+    };
+    window->scanFor (format);
+    auto* scanner = window->getCurrentScanner();
+    ASSERT_NE (scanner, nullptr);
+    EXPECT_TRUE (scanner->isScanning());
+
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return window->getCurrentScanner() == nullptr; }, 20000));
+    EXPECT_FALSE (searchOnMessageThread);
+    EXPECT_TRUE (answered);
+    EXPECT_EQ (format.loads, 3);
+    EXPECT_NE (list().getTypeForFile ("kvfolder:good"), nullptr);
+    if (auto* report = window->lastScanReport.getComponent())
+    {
+        report->exitModalState (1);
+        EXPECT_TRUE (kvtest::pumpUntil ([&] { return window->lastScanReport == nullptr; }));
+    }
 }
 
 } // namespace PluginListWindowTestFile

@@ -106,6 +106,53 @@ TEST (PluginScan, Vst3FolderWithTheSkipListLoadsOnlyTheOtherPlugin)
     EXPECT_TRUE (again.getFailedFiles().isEmpty());
     EXPECT_EQ (list.getNumTypes(), 1);
 }
+
+const char* const loopFolderVariable = "KV_SCAN_LOOP_FOLDER";
+
+// A person's plug-in folder that holds two links to itself beside a real bundle: the scan ends
+// (run in a child process, so a scan that would not end is ended) and finds the bundle once.
+TEST (PluginScan, AFolderWithLinksToItselfEndsAndGivesItsBundleOnce)
+{
+    kvtest::TempFolder home;
+    const auto folder = home / "vst3";
+    copyBundle (juce::File (KV_TEST_GAIN_VST3), folder, "Effects/KVTestGain.vst3");
+    for (const auto* link : { "again", "Effects/back" })
+        ASSERT_TRUE (folder.createSymbolicLink (folder.getChildFile (link), true)) << link;
+
+    const kvtest::ScopedEnv loop (loopFolderVariable, folder.getFullPathName().toRawUTF8());
+    juce::ChildProcess child;
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    ASSERT_TRUE (child.start (juce::StringArray { self, "--gtest_filter=PluginScanChild.ScansAFolderWithLinksToItself" }));
+    const bool ended = child.waitForProcessToFinish (20000);
+    if (! ended)
+        child.kill();
+    const auto output = child.readAllProcessOutput();
+
+    ASSERT_TRUE (ended) << "the scan was still walking after 20 s";
+    EXPECT_EQ (child.getExitCode(), 0u) << output;
+    EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << output;
+}
+
+// The child process of the test above.
+TEST (PluginScanChild, ScansAFolderWithLinksToItself)
+{
+    const char* folder = std::getenv (loopFolderVariable);
+    if (folder == nullptr)
+        GTEST_SKIP() << "runs only as the child of the looping-folder test";
+
+    kvtest::HostSandbox sandbox;
+    auto* vst3 = formatNamed ("VST3");
+    ASSERT_NE (vst3, nullptr);
+
+    juce::KnownPluginList list;
+    NewPluginDirectoryScanner scanner (list, *vst3, juce::FileSearchPath (folder), true, {});
+    const auto bundle = juce::File (folder).getChildFile ("Effects/KVTestGain.vst3").getFullPathName();
+    EXPECT_EQ (scanner.getFilesToScan(), juce::StringArray (bundle));
+
+    scanAll (scanner);
+    ASSERT_EQ (list.getNumTypes(), 1);
+    EXPECT_EQ (list.getTypes()[0].fileOrIdentifier, bundle);
+}
 #endif
 
 TEST (PluginScan, Lv2CrashListEntryGoesLastBlacklistedAndSkipNamesStayUnloaded)

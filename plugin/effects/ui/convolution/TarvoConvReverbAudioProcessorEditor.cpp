@@ -481,9 +481,13 @@ void TarvoConvReverbAudioProcessorEditor::launchFileChooser (const juce::String&
                                                              const juce::String& patterns,
                                                              std::function<void (const juce::File&)> done)
 {
-    fileChooser = std::make_unique<juce::FileChooser> (title, folder, patterns);
-    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                              [done] (const juce::FileChooser& chooser) { done (chooser.getResult()); });
+    juce::Component::SafePointer<TarvoConvReverbAudioProcessorEditor> self (this);
+    fileChooser = KVFileChooser::launch ({ title, folder, patterns, false, false },
+                                         [self, done] (const juce::Array<juce::File>& chosen)
+                                         {
+                                             if (self != nullptr)
+                                                 done (chosen.isEmpty() ? juce::File() : chosen.getFirst());
+                                         });
 }
 
 void TarvoConvReverbAudioProcessorEditor::comboBoxChanged (juce::ComboBox* box)

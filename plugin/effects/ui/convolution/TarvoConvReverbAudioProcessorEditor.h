@@ -6,6 +6,7 @@
 #include "plugin/ui/kit/ControlCaptions.h"
 #include "plugin/ui/kit/WaveformViewer.h"
 #include "platform/KVSafeAudioFile.h"
+#include "platform/KVFileChooser.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -112,7 +113,7 @@ private:
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
 
-    std::unique_ptr<juce::FileChooser> fileChooser;
+    std::unique_ptr<KVFileChooser::Choice> fileChooser;
     std::unique_ptr<juce::AlertWindow> saveAsDialog;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TarvoConvReverbAudioProcessorEditor)

@@ -4,9 +4,12 @@
 
 #include "client/ui/dialogs/KVFileChooser.h"
 #include "platform/KVChildReaper.h"
+#include "platform/KVFilenameField.h"
 #include "support/KVTestUtils.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
@@ -117,6 +120,50 @@ TEST (KVFileChooser, WithoutAChooserProgramNoneIsLookedForByStartingOne)
     kvtest::ScopedEnv path ("PATH", desktop.bin().getFullPathName().toRawUTF8());
 
     EXPECT_EQ (KVFileChooser::desktopChooserProgram(), juce::File());
+}
+
+// A file-name field's browse button, as the pull dialog shows it, and the plug-in's import (many
+// files, asynchronous): the chooser program answers, and no `which` is ever started to find it.
+TEST (KVFileChooser, ABrowseButtonAndAnAsynchronousChoiceStartNoProgramToLookForTheChooser)
+{
+    Desktop desktop;
+    const auto whichRan = desktop.folder.get().getChildFile ("which.ran");
+    const auto which = desktop.bin().getChildFile ("which");
+    ASSERT_TRUE (which.replaceWithText ("#!/bin/sh\necho \"$@\" >> '" + whichRan.getFullPathName() + "'\nexit 1\n", false, false, "\n"));
+    ASSERT_TRUE (which.setExecutePermission (true));
+    kvtest::ScopedEnv path ("PATH", (desktop.bin().getFullPathName() + ":/usr/bin:/bin").toRawUTF8());
+    kvtest::ScopedEnv kde ("KDE_FULL_SESSION", "");
+
+    const auto folder = desktop.home().getChildFile ("Mixes");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (desktop.answerFile().replaceWithText (folder.getFullPathName() + "\n", false, false, "\n"));
+
+    KVFilenameField field ("projectLocation", desktop.home(), true, true, {}, "New Project Location");
+    field.setSize (400, 30);
+    juce::Button* browse = nullptr;
+    for (auto* child : field.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            browse = button;
+    ASSERT_NE (browse, nullptr);
+    browse->triggerClick();
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return field.getCurrentFile() == folder; }, 10000));
+    const juce::StringArray expected { "--file-selection", "--title=Choose a new directory", "--directory",
+                                       "--filename=" + desktop.home().getFullPathName() + "/" };
+    EXPECT_EQ (desktop.argumentsOf ("zenity").joinIntoString ("\n"), expected.joinIntoString ("\n"));
+
+    // Many files at once, one a line; what is not there is left out.
+    const auto kick = desktop.home().getChildFile ("kick.wav"), snare = desktop.home().getChildFile ("snare.wav");
+    ASSERT_TRUE (kick.replaceWithText ("RIFF") && snare.replaceWithText ("RIFF"));
+    ASSERT_TRUE (desktop.answerFile().replaceWithText (kick.getFullPathName() + "\n" + desktop.home().getFullPathName() + "/gone.wav\n"
+                                                       + snare.getFullPathName() + "\n", false, false, "\n"));
+    std::optional<juce::Array<juce::File>> chosen;
+    const auto choice = KVFileChooser::launch ({ "Import a file", desktop.home(), "*.wav", false, true },
+                                               [&chosen] (const juce::Array<juce::File>& files) { chosen = files; });
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return chosen.has_value(); }, 10000));
+    EXPECT_EQ (chosen.value_or (juce::Array<juce::File>()), juce::Array<juce::File> ({ kick, snare }));
+
+    EXPECT_FALSE (whichRan.exists()) << whichRan.loadFileAsString();
+    EXPECT_TRUE (kvtest::pumpUntil ([] { return KVChildReaper::getInstance().getNumHeld() == 0; }, 10000));
 }
 
 } // namespace KVFileChooserTestFile

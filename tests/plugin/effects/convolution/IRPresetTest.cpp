@@ -6,7 +6,13 @@
 
 #include "plugin/effects/convolution/EnvelopeProcessor.h"
 #include "plugin/effects/convolution/IRPreset.h"
+#include "platform/KVFolderWalk.h"
 #include "support/KVTestUtils.h"
+
+#include <atomic>
+#include <filesystem>
+#include <set>
+#include <thread>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -277,6 +283,59 @@ TEST (IRPreset, AValueTreeThatAsksForHugeCountsIsRefusedWithoutAllocatingThem)
     }
 
     EXPECT_EQ (IRPreset::loadFromMemoryBlock (deep), nullptr);
+}
+
+TEST (IRPreset, ASaveIntoALibraryFolderShowsAWalkOnlyTheFileItReplaces)
+{
+    kvtest::TempFolder home;
+    const auto folder = (home / "Library").getChildFile ("Reverbs");
+    ASSERT_TRUE (folder.createDirectory());
+
+    // Seconds of noise: the preset's encoding takes long enough for many walks to meet it.
+    juce::Random random (7);
+    juce::AudioBuffer<float> noise (2, 48000 * 8);
+    for (int c = 0; c < noise.getNumChannels(); ++c)
+        for (int i = 0; i < noise.getNumSamples(); ++i)
+            noise.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+
+    IRPreset preset;
+    preset.setIRSampleData (noise, 48000.0);
+    preset.setIRBitsPerSample (24);
+    const auto file = folder.getChildFile ("Hall.irp");
+    ASSERT_TRUE (preset.saveToFile (file));
+
+    // The library's re-check walks the folder while the preset is saved again over itself.
+    std::atomic<bool> saving { true };
+    std::atomic<int> walks { 0 };
+    std::set<juce::String> seen;
+    std::thread walker ([&]
+    {
+        while (saving)
+        {
+            for (const auto& found : KVFolderWalk::childrenOf (folder, juce::File::findFiles))
+                seen.insert (found.getFileName());
+            ++walks;
+        }
+    });
+    for (int waited = 0; walks == 0 && waited < 5000; ++waited)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    const int walksBefore = walks;
+    const bool saved = preset.saveToFile (file);
+    const int walksDuring = walks - walksBefore;
+    saving = false;
+    walker.join();
+
+    ASSERT_TRUE (saved);
+    EXPECT_GT (walksDuring, 1) << "no walk met the save";
+    EXPECT_EQ (seen, std::set<juce::String> { "Hall.irp" });
+
+    // Nothing is left beside it, hidden or not.
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator (folder.getFullPathName().toStdString()))
+        left.insert (entry.path().filename().string());
+    EXPECT_EQ (left, std::set<std::string> { "Hall.irp" });
+    EXPECT_NE (IRPreset::loadFromFile (file), nullptr);
 }
 
 } // namespace IRPresetTestFile
