@@ -114,12 +114,15 @@ def self_test():
         "std::string copy (raw.c_str());",
     ]
     ok = cases_hold(violations_in, "client/x/Y.cpp", refused, accepted)
-    if violations_in("platform/KVUtf8.cpp", "return juce::String::fromUTF8 (bytes, (int) numBytes);"):
-        print("the door's own decoding wrongly caught")
-        ok = False
-    if not violations_in("platform/KVUtf8Names.cpp", "return juce::String::fromUTF8 (bytes, (int) numBytes);"):
-        print("a decoding beside the door not caught")
-        ok = False
+    # Only the door itself decodes: (path, whether its decoding is caught, what it shows).
+    decoding = "return juce::String::fromUTF8 (bytes, (int) numBytes);"
+    for path, caught, what in (("platform/KVUtf8.cpp", False, "the door's own decoding"),
+                               ("platform/KVUtf8.h", False, "the door's header"),
+                               ("platform/KVUtf8Names.cpp", True, "a decoding beside the door"),
+                               ("tools/kv-local-service/StoredChat.cpp", True, "the local service's form value")):
+        if bool(violations_in(path, decoding)) != caught:
+            print(what + (" not caught" if caught else " wrongly caught"))
+            ok = False
     print("self-test " + ("passed" if ok else "failed"))
     return 0 if ok else 1
 
