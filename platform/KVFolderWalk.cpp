@@ -1,5 +1,6 @@
 #include "platform/KVFolderWalk.h"
 
+#include "platform/KVUtf8.h"
 #include "platform/KVWorkFileNames.h"
 
 #include <algorithm>
@@ -27,6 +28,28 @@ namespace
         const std::function<bool (const KVFolderWalk::Entry&)>& visit;
         juce::StringArray patterns;
 
+        /** Tells the caller of an entry whose name is not UTF-8, when it is one the walk
+            would have given or entered. */
+        void tellUnreadable (const struct stat& info, const juce::String& path, const std::string& raw, int depth) const
+        {
+            if (! options.onUnreadableName)
+                return;
+
+            const auto shown = KVUtf8::shownName (raw.data(), raw.size());
+            if (KVWorkFileNames::isPassedOver (shown))
+                return;
+            if (raw[0] == '.' && (options.whatToLookFor & juce::File::ignoreHiddenFiles) != 0)
+                return;
+
+            const bool isLink = S_ISLNK (info.st_mode), isFolder = S_ISDIR (info.st_mode);
+            const bool given = isLink ? options.listLinks
+                                      : isFolder ? (options.whatToLookFor & juce::File::findDirectories) != 0
+                                                 : S_ISREG (info.st_mode) && (options.whatToLookFor & juce::File::findFiles) != 0;
+            const bool entered = isFolder && ! isLink && options.recursive && depth < options.maxDepth;
+            if (entered || (given && matches (patterns, shown)))
+                options.onUnreadableName (path.isEmpty() ? juce::String ("/") : path, raw, isFolder && ! isLink);
+        }
+
         /** Walks the folder open at the descriptor (closed here); false when the visitor
             ended the walk. */
         bool walkFolder (int folderFd, const juce::String& path, int depth)
@@ -43,7 +66,14 @@ namespace
                 if (::fstatat (folderFd, raw.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
                     continue;
 
-                const auto name = juce::String::fromUTF8 (raw.c_str());
+                const auto readable = KVUtf8::name (raw.c_str());
+                if (! readable.has_value())
+                {
+                    tellUnreadable (info, path, raw, depth);
+                    continue;
+                }
+
+                const auto& name = *readable;
                 if (KVWorkFileNames::isPassedOver (name))
                     continue;
 

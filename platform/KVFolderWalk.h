@@ -20,6 +20,10 @@
       folder tree made to be endless ends.
     - Files are regular files only: a pipe or a device would block or never end whoever reads
       it.
+    - A name that is not UTF-8 is passed over: it cannot be turned back into the same bytes,
+      so a path made from it would name another file (the rule is in KVUtf8). A caller that
+      must tell the person, or must not go on with a folder that is not whole, hears of each
+      such entry through Options::onUnreadableName.
     - Each folder's entries come in byte order of their names, so a walk does not depend on the
       order the file system lists them in; a folder's own entry comes before what it holds.
 
@@ -41,6 +45,10 @@ public:
         int maxDepth = defaultDepth;
         /** Gives links (whatever they lead to, or nothing) as entries of their own. */
         bool listLinks = false;
+        /** Told of each entry passed over because its name is not UTF-8, with the folder it
+            lies in, its name's bytes and whether it is a folder: a file or link the walk would
+            have given, or a folder it would have given or entered. */
+        std::function<void (const juce::String& folder, const std::string& rawName, bool isFolder)> onUnreadableName;
     };
 
     struct Entry

@@ -2,6 +2,7 @@
 
 #include "platform/KVGLibLoop.h"
 #include "platform/KVSafeImage.h"
+#include "platform/KVUtf8.h"
 #include "platform/KVWorkFile.h"
 
 #include <atomic>
@@ -322,9 +323,10 @@ bool KVNotificationCenter::addFolderToFavs (const juce::String& folderPath, cons
     if (! juce::File::isAbsolutePath (folderPath))
         return false;
 
-    const char* configHome = std::getenv ("XDG_CONFIG_HOME");
-    const auto config = (configHome != nullptr && juce::File::isAbsolutePath (configHome))
-                            ? juce::File (configHome)
+    // A path that is not UTF-8 would name another folder: the default is taken then.
+    const auto configHome = KVUtf8::name (std::getenv ("XDG_CONFIG_HOME"));
+    const auto config = (configHome.has_value() && juce::File::isAbsolutePath (*configHome))
+                            ? juce::File (*configHome)
                             : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config");
     const auto bookmarks = config.getChildFile ("gtk-3.0").getChildFile ("bookmarks");
 
@@ -340,7 +342,7 @@ bool KVNotificationCenter::addFolderToFavs (const juce::String& folderPath, cons
     }
 
     juce::StringArray lines;
-    lines.addLines (bookmarks.loadFileAsString());
+    lines.addLines (KVUtf8::fileText (bookmarks));
     lines.removeEmptyStrings();
     for (const auto& line : lines)
         if (line.upToFirstOccurrenceOf (" ", false, false) == uri)

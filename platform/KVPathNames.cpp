@@ -1,5 +1,8 @@
 #include "platform/KVPathNames.h"
 
+#include "platform/KVUtf8.h"
+
+
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -92,7 +95,8 @@ juce::File childOf (const juce::File& root, const juce::String& name)
 
 juce::String resolvedPathOf (const juce::File& file)
 {
-    return juce::String::fromUTF8 (realPathOf (file.getFullPathName().toStdString()).c_str());
+    // A link that leads to a name that is not UTF-8 leads where no path of ours can name.
+    return KVUtf8::strict (realPathOf (file.getFullPathName().toStdString())).value_or (juce::String());
 }
 
 bool isInside (const juce::File& root, const juce::File& file)

@@ -16,7 +16,8 @@ bool isSinglePathComponent (const juce::String& name);
 juce::File childOf (const juce::File& root, const juce::String& name);
 
 /** The path of an existing file or folder with every link on the way resolved, its own
-    too; empty when it cannot be resolved (missing, a dangling link, a loop, no permission). */
+    too; empty when it cannot be resolved (missing, a dangling link, a loop, no permission) or
+    leads to a name that is not UTF-8. */
 juce::String resolvedPathOf (const juce::File& file);
 
 /** Whether file lies below root (never root itself) once the symbolic links of root and of

@@ -3,6 +3,7 @@
 #include "platform/KVSafeImageGif.h"
 #include "platform/KVSafeImageJpeg.h"
 #include "platform/KVSafeImagePng.h"
+#include "platform/KVUtf8.h"
 
 #include <cstring>
 
@@ -109,7 +110,7 @@ namespace KVSafeImage
 
         if (decoder (bytes, numBytes, &pictureLimits, &picture) == 0)
         {
-            error = juce::String::fromUTF8 (picture.error);
+            error = KVUtf8::text (picture.error, ::strnlen (picture.error, sizeof (picture.error)));
             return {};
         }
 

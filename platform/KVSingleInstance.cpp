@@ -2,6 +2,7 @@
 
 #include "platform/KVUtf8.h"
 
+
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -64,8 +65,8 @@ KVSingleInstance::~KVSingleInstance()
 
 juce::File KVSingleInstance::socketFolder()
 {
-    if (const char* runtime = std::getenv ("XDG_RUNTIME_DIR"); runtime != nullptr && juce::File::isAbsolutePath (runtime))
-        return juce::File (runtime).getChildFile ("korvanthell");
+    if (const auto runtime = KVUtf8::name (std::getenv ("XDG_RUNTIME_DIR")); runtime.has_value() && juce::File::isAbsolutePath (*runtime))
+        return juce::File (*runtime).getChildFile ("korvanthell");
 
     return juce::File ("/tmp").getChildFile ("korvanthell-" + juce::String ((int) ::getuid()));
 }

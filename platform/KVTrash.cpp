@@ -1,5 +1,7 @@
 #include "platform/KVTrash.h"
 
+#include "platform/KVUtf8.h"
+
 #include <cstdlib>
 
 namespace
@@ -33,8 +35,8 @@ namespace KVTrash
 {
     juce::File getTrashFolder()
     {
-        if (const char* dataHome = std::getenv ("XDG_DATA_HOME"); dataHome != nullptr && juce::File::isAbsolutePath (dataHome))
-            return juce::File (dataHome).getChildFile ("Trash");
+        if (const auto dataHome = KVUtf8::name (std::getenv ("XDG_DATA_HOME")); dataHome.has_value() && juce::File::isAbsolutePath (*dataHome))
+            return juce::File (*dataHome).getChildFile ("Trash");
 
         return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share/Trash");
     }

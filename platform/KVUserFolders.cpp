@@ -1,5 +1,7 @@
 #include "platform/KVUserFolders.h"
 
+#include "platform/KVUtf8.h"
+
 #include <cstdlib>
 
 namespace
@@ -20,9 +22,10 @@ namespace
 
 juce::File KVUserFolders::settingsFile()
 {
-    const char* configHome = std::getenv ("XDG_CONFIG_HOME");
-    const auto config = (configHome != nullptr && juce::File::isAbsolutePath (configHome))
-                            ? juce::File (configHome)
+    // A path that is not UTF-8 would name another folder: the default is taken then.
+    const auto configHome = KVUtf8::name (std::getenv ("XDG_CONFIG_HOME"));
+    const auto config = (configHome.has_value() && juce::File::isAbsolutePath (*configHome))
+                            ? juce::File (*configHome)
                             : homeFolder().getChildFile (".config");
     return config.getChildFile ("user-dirs.dirs");
 }
@@ -60,7 +63,7 @@ juce::File KVUserFolders::entryIn (const juce::String& text, const juce::String&
 juce::File KVUserFolders::get (const juce::String& kind)
 {
     const auto home = homeFolder();
-    const auto entry = entryIn (settingsFile().loadFileAsString(), kind, home);
+    const auto entry = entryIn (KVUtf8::fileText (settingsFile()), kind, home);
     if (entry != juce::File() && entry != home)
         return entry;
     return home.getChildFile (usualName (kind));

@@ -83,6 +83,22 @@ namespace
         return zeroTerminated != nullptr ? text (zeroTerminated, std::strlen (zeroTerminated)) : juce::String();
     }
 
+    juce::String fileText (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        if (! file.loadFileAsData (bytes))
+            return {};
+
+        const auto* start = static_cast<const char*> (bytes.getData());
+        auto size = bytes.getSize();
+        if (size >= 3 && std::memcmp (start, "\xef\xbb\xbf", 3) == 0)
+        {
+            start += 3;
+            size -= 3;
+        }
+        return text (start, size);
+    }
+
     bool isValid (const char* bytes, size_t numBytes)
     {
         const auto* p = reinterpret_cast<const unsigned char*> (bytes);

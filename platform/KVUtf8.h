@@ -46,6 +46,9 @@ namespace KVUtf8
     juce::String text (const std::string& bytes);
     /** Text up to its zero; a null pointer gives empty text. */
     juce::String text (const char* zeroTerminated);
+    /** A file's bytes as shown text (a byte-order mark at its start left out); empty when it
+        cannot be read. For files other programs write (the desktop's settings and lists). */
+    juce::String fileText (const juce::File& file);
 
     /** Whether the bytes are valid UTF-8 (strictly) and hold no zero byte. */
     bool isValid (const char* bytes, size_t numBytes);

@@ -1,9 +1,12 @@
 #include "platform/NativeFileSystemWatcher.h"
 
 #include "platform/KVFolderWalk.h"
+#include "platform/KVUtf8.h"
 
 #include <atomic>
+#include <cstring>
 #include <map>
+#include <optional>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -208,8 +211,17 @@ struct NativeFileSystemWatcher::Stream
                     continue;
                 }
 
-                const auto path = event->len > 0 ? folder->second + "/" + juce::String::fromUTF8 (event->name)
-                                                 : folder->second;
+                // The name is the kernel's bytes up to their zero. One that is not UTF-8 is
+                // passed over as the walks pass it over: a path made from it would name another.
+                std::optional<juce::String> name;
+                if (event->len > 0)
+                {
+                    name = KVUtf8::strict (event->name, ::strnlen (event->name, event->len));
+                    if (! name.has_value() || name->isEmpty())
+                        continue;
+                }
+
+                const auto path = name.has_value() ? folder->second + "/" + *name : folder->second;
 
                 batch.addIfNotAlreadyThere (path);
 

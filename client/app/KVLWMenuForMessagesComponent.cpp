@@ -8,6 +8,7 @@
 #include "client/ui/kit/KVAppColours.h"
 #include "client/ui/kit/KVAppLookAndFeel.h"
 #include "client/ui/kit/skins/KVBackButtonLookAndFeel.h"
+#include "platform/KVUtf8.h"
 
 KVLWMenuForMessagesComponent* KVLWMenuForMessagesComponent::instance = nullptr;
 
@@ -53,16 +54,16 @@ void KVLWMenuForMessagesButton::getTitleAndAva()
 
     auto* user = users->AccessUserById (other.GetUserId());
     avatar = {};
-    title = juce::String::fromUTF8 (conversation.GetTitle().c_str());
+    title = KVUtf8::text (conversation.GetTitle());
 
     if (user != nullptr)
     {
         avatar = user->getThumbnail();
         if (participants.size() == 2 && user->GetId() != selfId)
         {
-            auto name = juce::String::fromUTF8 (user->GetLastName().c_str()) + " " + juce::String::fromUTF8 (user->GetFirstName().c_str());
+            auto name = KVUtf8::text (user->GetLastName()) + " " + KVUtf8::text (user->GetFirstName());
             if (name == " ")
-                name = "@" + juce::String::fromUTF8 (user->GetUserNik().c_str());
+                name = "@" + KVUtf8::text (user->GetUserNik());
             if (name != "@")
                 title = name;
         }

@@ -6,6 +6,7 @@
 #include "client/model/IUserDataManager.h"
 #include "client/model/records/KVMediaLibTag.h"
 #include "client/model/records/KVUser.h"
+#include "platform/KVUtf8.h"
 
 namespace
 {
@@ -24,7 +25,7 @@ namespace
 
     juce::String nickOf (const KVUser* user)
     {
-        return user != nullptr ? juce::String::fromUTF8 (user->GetUserNik().c_str()) : juce::String();
+        return user != nullptr ? KVUtf8::text (user->GetUserNik()) : juce::String();
     }
 
     /** The nick of the item's own user, else of the user the owner id names. */
@@ -127,8 +128,8 @@ namespace IpcCommon
     {
         id = (int32_t) user.GetId();
         writeText (nick, nickOf (&user));
-        writeText (firstName, juce::String::fromUTF8 (user.GetFirstName().c_str()));
-        writeText (lastName, juce::String::fromUTF8 (user.GetLastName().c_str()));
+        writeText (firstName, KVUtf8::text (user.GetFirstName()));
+        writeText (lastName, KVUtf8::text (user.GetLastName()));
         writeText (avatarPath, cachedAvatarPath (user.GetId()));
     }
 }

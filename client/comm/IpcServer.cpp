@@ -12,6 +12,7 @@
 #include "platform/KVBroadcastBus.h"
 #include "common/link/KVLinkFrames.h"
 #include "platform/KVPathNames.h"
+#include "platform/KVUtf8.h"
 
 #include <optional>
 
@@ -78,13 +79,13 @@ void IpcServer::sendUserName (bool force)
     auto* user = users != nullptr ? users->GetSelf() : nullptr;
     if (user == nullptr)
         return;
-    const auto nick = juce::String::fromUTF8 (user->GetUserNik().c_str());
+    const auto nick = KVUtf8::text (user->GetUserNik());
 
     if (nick.isEmpty())
         return;
 
     served = true;
-    sendMessage (IpcCommon::makeLoginRecord (user->GetId(), nick, juce::String::fromUTF8 (Api::password().c_str()),
+    sendMessage (IpcCommon::makeLoginRecord (user->GetId(), nick, KVUtf8::text (Api::password()),
                                              users->isMainUser()));
 }
 

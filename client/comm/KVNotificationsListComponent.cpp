@@ -12,6 +12,7 @@
 #include "client/ui/kit/KVAppColours.h"
 #include "client/ui/kit/KVAppLookAndFeel.h"
 #include "client/ui/kit/KVTipsManager.h"
+#include "platform/KVUtf8.h"
 
 const juce::Colour KVNotificationListItemComponent::NOTIFICATION_TEXT_COLOUR ((juce::uint8) 153, (juce::uint8) 153, (juce::uint8) 153);
 const juce::Colour KVNotificationListItemComponent::TIME_TEXT_COLOUR ((juce::uint8) 68, (juce::uint8) 68, (juce::uint8) 68);
@@ -63,7 +64,7 @@ KVNotificationsListItem::~KVNotificationsListItem()
 
 juce::String KVNotificationsListItem::whoOf (const KVNotification& n)
 {
-    if (n.senderName == juce::String::fromUTF8 (Api::username().c_str()) && n.senderName.isNotEmpty())
+    if (n.senderName == KVUtf8::text (Api::username()) && n.senderName.isNotEmpty())
         return "You";
     return n.senderName;
 }

@@ -2,6 +2,7 @@
 
 #include "client/library/ZipDirectory.h"
 #include "platform/KVPathNames.h"
+#include "platform/KVUtf8.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -212,10 +213,11 @@ namespace
 
             const auto slash = path.find ('/', start);
             const auto part = path.substr (start, slash == std::string::npos ? std::string::npos : slash - start);
-            const auto name = juce::String::fromUTF8 (part.data(), (int) part.size());
-            if (! isSinglePathComponent (name))
+            // A name that is not UTF-8 could not be written back as the same bytes.
+            const auto name = KVUtf8::strict (part);
+            if (! name.has_value() || ! isSinglePathComponent (*name))
                 return juce::Result::fail (cannotUnpack);
-            place.parts.add (name);
+            place.parts.add (*name);
 
             if (slash == std::string::npos)
                 break;

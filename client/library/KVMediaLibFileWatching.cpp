@@ -5,6 +5,7 @@
 
 #include "common/link/IpcCommon.h"
 #include "client/library/MediaLibManager.h"
+#include "client/library/UnreadableNames.h"
 #include "client/net/MediaLibPullTask.h"
 #include "platform/KVFolderWalk.h"
 
@@ -58,8 +59,14 @@ void KVMediaLibFile::checkForNewFiles()
     juce::StringArray newFiles;
 
     // A running download's hidden file and a pull's staging folder are no new files of the
-    // person's, and a link is never taken: the walk passes over them.
-    for (const auto& file : KVFolderWalk::childrenOf (folderToScan, juce::File::findFiles))
+    // person's, and a link is never taken: the walk passes over them. A name that is not UTF-8
+    // is passed over too, and the person is told of it.
+    UnreadableNames unreadable;
+    KVFolderWalk::Options options;
+    options.whatToLookFor = juce::File::findFiles;
+    unreadable.listenTo (options);
+
+    for (const auto& file : KVFolderWalk::find (folderToScan, options))
     {
         if (file == localFile || file.getFileName() == ".DS_Store"
              || childNames.contains (file.getFileName()) || service->isPathPushedByIpcPlugins (file, true))
@@ -67,6 +74,8 @@ void KVMediaLibFile::checkForNewFiles()
 
         newFiles.add (file.getFullPathName());
     }
+
+    unreadable.tell();
 
     if (! newFiles.isEmpty())
     {

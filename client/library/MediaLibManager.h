@@ -13,6 +13,7 @@
 
 class DBWrapper;
 class MediaLibPullTask;
+class UnreadableNames;
 class ThreadPassingAnyFunction;
 
 /** The names of the library's well-known folders on disk. */
@@ -122,9 +123,10 @@ public:
                             IpcCommon::AddPresetData const& plugins) override;
     juce::Array<KVMediaLibFile*> addFilesOffline (juce::StringArray& paths, KVMediaLibFile* parent);
     /** The file's offline item, and a folder's content down to the folder walks' depth bound
-        (depth counts the levels below the first file added). */
+        (depth counts the levels below the first file added); the names passed over for not
+        being UTF-8 are gathered in unreadable when it is given. */
     void createOfflineFile (juce::File const& file, KVMediaLibFile* parent, juce::Array<KVMediaLibFile*>& created,
-                            int depth = 1);
+                            int depth = 1, UnreadableNames* unreadable = nullptr);
     void uploadFiles (juce::StringArray& paths, KVMediaLibFile* parent, MediaLibPullTask* task, int parentId,
                       int soundParentId, IpcCommon::AddPresetData const& plugins);
     void processFileForAddition (juce::File& file, KVMediaLibFile* parent, MediaLibPullTask* task, int parentId,

@@ -6,6 +6,7 @@
 
 #include "client/library/KVMediaLibFile.h"
 #include "client/library/PluginsManager.h"
+#include "client/library/UnreadableNames.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/model/IUserDataManager.h"
 #include "client/model/KVJson.h"
@@ -23,9 +24,13 @@ namespace
     /** The entries of a folder in name order, so an addition does not depend on the order in
         which the file system lists them. Links are no entries (an add never follows one), nor
         are what the programs make while they work in the folder. */
-    juce::Array<juce::File> entriesOf (const juce::File& folder, int whatToLookFor)
+    juce::Array<juce::File> entriesOf (const juce::File& folder, int whatToLookFor, UnreadableNames* unreadable = nullptr)
     {
-        return KVFolderWalk::childrenOf (folder, whatToLookFor);
+        KVFolderWalk::Options options;
+        options.whatToLookFor = whatToLookFor;
+        if (unreadable != nullptr)
+            unreadable->listenTo (options);
+        return KVFolderWalk::find (folder, options);
     }
 
     /** A plug-in bundle: a folder of one of the plug-in kinds. */
@@ -213,6 +218,9 @@ juce::Array<KVMediaLibFile*> MediaLibManager::addFilesOffline (juce::StringArray
     if (parent == nullptr)
         return result;
 
+    // The person chose these folders: they are told of each file left out for its name.
+    UnreadableNames unreadable;
+
     for (int i = paths.size(); --i >= 0;)
     {
         const juce::File file (paths[i]);
@@ -229,7 +237,7 @@ juce::Array<KVMediaLibFile*> MediaLibManager::addFilesOffline (juce::StringArray
 
         if (child == nullptr)
         {
-            createOfflineFile (file, parent, result);
+            createOfflineFile (file, parent, result, 1, &unreadable);
         }
         else if (! child->isOffline())
         {
@@ -252,11 +260,12 @@ juce::Array<KVMediaLibFile*> MediaLibManager::addFilesOffline (juce::StringArray
         }
     }
 
+    unreadable.tell();
     return result;
 }
 
 void MediaLibManager::createOfflineFile (juce::File const& file, KVMediaLibFile* parent, juce::Array<KVMediaLibFile*>& created,
-                                         int depth)
+                                         int depth, UnreadableNames* unreadable)
 {
     if (parent == nullptr || file == juce::File() || database->isFileExist (file))
         return;
@@ -303,8 +312,8 @@ void MediaLibManager::createOfflineFile (juce::File const& file, KVMediaLibFile*
 
     // As deep as the folder walks go, and no deeper.
     if (isFolder && depth <= KVFolderWalk::defaultDepth)
-        for (const auto& child : entriesOf (file, juce::File::findFilesAndDirectories))
-            createOfflineFile (child, item, created, depth + 1);
+        for (const auto& child : entriesOf (file, juce::File::findFilesAndDirectories, unreadable))
+            createOfflineFile (child, item, created, depth + 1, unreadable);
 
     if (serverParent)
         parent->notifyAdded (item);

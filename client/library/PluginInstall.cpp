@@ -4,6 +4,7 @@
 #include "client/library/FolderRemoval.h"
 #include "platform/KVPathNames.h"
 #include "platform/KVRenameNoReplace.h"
+#include "platform/KVUtf8.h"
 
 #include <atomic>
 #include <cerrno>
@@ -70,7 +71,9 @@ namespace
     {
         for (const auto& child : FolderRemoval::namesIn (at))
         {
-            if (! isHiddenFolderName (juce::String::fromUTF8 (child.data(), (int) child.size()), name))
+            // A name that is not UTF-8 is none of ours.
+            const auto readable = KVUtf8::strict (child);
+            if (! readable.has_value() || ! isHiddenFolderName (*readable, name))
                 continue;
 
             const int fd = openLocked (at, child.c_str());

@@ -5,6 +5,7 @@
 #include "client/net/IDownloader.h"
 #include "client/net/KVAlertPresenter.h"
 #include "client/net/Web.h"
+#include "platform/KVUtf8.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -27,7 +28,7 @@ KVFileUploader::~KVFileUploader() = default;
 
 bool KVFileUploader::upload_file (const std::string& path, const std::string& nice_name)
 {
-    const juce::File file (juce::String::fromUTF8 (path.c_str()));
+    const juce::File file (KVUtf8::text (path));
     const auto extension = file.getFileExtension().removeCharacters (".");
 
     const auto address = get_link (file.getFileName().toStdString(),

@@ -1,5 +1,7 @@
 #include "client/net/KVFileUploader.h"
 
+#include "platform/KVUtf8.h"
+
 #include <map>
 
 namespace
@@ -332,7 +334,7 @@ namespace
 std::string KVFileUploader::get_mime_type (const std::string& extension)
 {
     const auto& table = mimeTypes();
-    const auto lower = juce::String::fromUTF8 (extension.data(), (int) extension.size()).toLowerCase().toStdString();
+    const auto lower = KVUtf8::text (extension.data(), extension.size()).toLowerCase().toStdString();
     const auto found = table.find (lower);
     return found != table.end() ? found->second : std::string ("application/octet-stream");
 }

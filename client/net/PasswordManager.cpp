@@ -3,6 +3,8 @@
 
 #include "client/net/PasswordManager.h"
 
+#include "platform/KVUtf8.h"
+
 #if __has_include(<libsecret/secret.h>)
  // The item paths of the service are read without item proxies: GIO keeps small blocks of
  // every proxy's initialisation for good, which would grow with each start-up's lookup.
@@ -133,8 +135,8 @@ bool PasswordManager::FindAccountNameAndPassword (const juce::String& service, j
             {
                 gsize length = 0;
                 const char* bytes = secret_value_get (value, &length);
-                account = juce::String::fromUTF8 (name);
-                password = juce::String::fromUTF8 (bytes, (int) length);
+                account = KVUtf8::text (name);
+                password = KVUtf8::text (bytes, (size_t) length);
                 found = true;
                 secret_value_unref (value);
             }

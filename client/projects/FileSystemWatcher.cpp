@@ -12,6 +12,7 @@
 #include "client/projects/PullStaging.h"
 #include "client/projects/RevisionFileList.h"
 #include "platform/KVPathNames.h"
+#include "platform/KVUtf8.h"
 #include "platform/KVWorkFileNames.h"
 #include "platform/NativeFileSystemWatcher.h"
 
@@ -161,7 +162,11 @@ juce::File FileSystemWatcher::libraryFolder() const
     if (path == nullptr || *path == 0)
         return {};
 
-    return juce::File (juce::String::fromUTF8 (path)).getParentDirectory().getParentDirectory().getChildFile ("Sound library");
+    const auto readable = KVUtf8::name (path);
+    if (! readable.has_value())
+        return {};
+
+    return juce::File (*readable).getParentDirectory().getParentDirectory().getChildFile ("Sound library");
 }
 
 void FileSystemWatcher::update()

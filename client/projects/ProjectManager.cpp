@@ -7,6 +7,7 @@
 #include "client/net/ProjectPushPullTask.h"
 #include "client/projects/FileSystemWatcher.h"
 #include "platform/KVFolderWalk.h"
+#include "platform/KVUtf8.h"
 
 #include <algorithm>
 
@@ -397,7 +398,7 @@ juce::OwnedArray<GenericProject> ProjectManager::GetLocalProjectList() const
 
 std::unique_ptr<GenericProject> ProjectManager::GetProjectByLocalPath (const std::string& path) const
 {
-    const auto wanted = juce::String::fromUTF8 (path.c_str());
+    const auto wanted = KVUtf8::text (path);
 
     for (auto* project : GetLocalProjectList())
         if (project->getDirectory() == wanted)

@@ -10,6 +10,7 @@
 #include "client/net/ProjectPushPullTask.h"
 #include "client/net/Web.h"
 #include "platform/KVPathNames.h"
+#include "platform/KVUtf8.h"
 
 juce::var FileWithHashAndFilesJSON (juce::String hash, juce::var fileList)
 {
@@ -74,7 +75,7 @@ RevisionFileList::Result ProjectManager::hashFolder (const juce::String& folder,
 
     if (task != nullptr && result.unreadableFile.isNotEmpty())
     {
-        task->failure = "cannot read " + result.unreadableFile;
+        task->failure = result.nameNotUtf8 ? result.reason : "cannot read " + result.unreadableFile;
         task->setFailed ("Failed: " + task->failure);
     }
 
@@ -157,7 +158,7 @@ juce::StringArray ProjectManager::getLastUsedPaths (const juce::String& fileName
         return paths;
 
     const auto file = childOf (childOf (juce::File (IUserDataManager::getManager()->GetUserDirrectory()), ".misc"), fileName);
-    const auto parsed = KVJson::parse (file.loadFileAsString());
+    const auto parsed = KVJson::parse (KVUtf8::fileText (file));
 
     if (auto* entries = parsed.getArray())
         for (const auto& entry : *entries)

@@ -7,6 +7,7 @@
 #include "platform/KVFolderWalk.h"
 #include "platform/KVSafeXml.h"
 #include "platform/KVUserFolders.h"
+#include "platform/KVUtf8.h"
 
 #include <algorithm>
 
@@ -63,7 +64,7 @@ juce::StringArray KVRecentPlacesRetrieverXbel::getRecentPlaces()
     if (! file.existsAsFile() || file.getSize() > (16 << 20))
         return {};
 
-    return placesIn (file.loadFileAsString());
+    return placesIn (KVUtf8::fileText (file));
 }
 
 //==============================================================================

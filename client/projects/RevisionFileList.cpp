@@ -3,14 +3,17 @@
 #include "client/library/MediaLibManager.h"
 #include "client/projects/KVSha256.h"
 #include "platform/KVFolderWalk.h"
+#include "platform/KVUtf8.h"
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -103,6 +106,20 @@ RevisionFileList::Result RevisionFileList::ofFolder (const juce::File& folder, c
     options.recursive = true;
     options.listLinks = true;
 
+    // A name that is not UTF-8 cannot be described by a path that names it: a revision that
+    // left that file out would describe a folder that is not whole, so its list fails with the
+    // reason. A pull's comparison passes it over: it can be no file of a revision, and the pull
+    // neither moves nor replaces it.
+    std::optional<std::pair<juce::String, juce::String>> unreadableName;
+    if (deadLinks == DeadLinks::failTheList)
+        options.onUnreadableName = [&] (const juce::String& at, const std::string& rawName, bool)
+        {
+            const auto shown = KVUtf8::shownName (rawName.data(), rawName.size());
+            if (! unreadableName.has_value() && ! matchesAny (shown, skipPatterns))
+                unreadableName.emplace (juce::File (at).getChildFile (shown).getRelativePathFrom (root),
+                                        KVUtf8::unreadableName (at, rawName));
+        };
+
     KVFolderWalk::walk (folder, options, [&] (const KVFolderWalk::Entry& entry)
     {
         const auto& file = entry.file;
@@ -131,6 +148,14 @@ RevisionFileList::Result RevisionFileList::ofFolder (const juce::File& folder, c
         files.push_back (std::move (candidate));
         return true;
     });
+
+    if (unreadableName.has_value())
+    {
+        result.unreadableFile = unreadableName->first;
+        result.reason = unreadableName->second;
+        result.nameNotUtf8 = true;
+        return result;
+    }
 
     // std::string compares its bytes as unsigned values, which orders UTF-8 by code point.
     std::sort (files.begin(), files.end(), [] (const Candidate& a, const Candidate& b) { return a.sortKey < b.sortKey; });

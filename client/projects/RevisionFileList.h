@@ -27,6 +27,9 @@ public:
         /** The relative path of the first file that could not be read, and why. */
         juce::String unreadableFile;
         juce::String reason;
+        /** The file could not be named: its name is not UTF-8, and the reason is the sentence
+            that says so. */
+        bool nameNotUtf8 = false;
 
         bool failed() const { return cancelled || unreadableFile.isNotEmpty(); }
     };
@@ -45,7 +48,9 @@ public:
         walks' depth bound, except those whose own name matches one of the skip patterns
         (compared without regard to case) and what the walks pass over (a pull's staging
         folder, a running download). Links to folders are not entered; a link to a file is
-        described by the file. Relative paths are taken from root.
+        described by the file. Relative paths are taken from root. A file or folder whose name
+        is not UTF-8 fails the list with the sentence that names it, as a dead link does; with
+        DeadLinks::passOver it is passed over.
         threads 0 means one per core. */
     static Result ofFolder (const juce::File& folder, const juce::File& root, const juce::StringArray& skipPatterns,
                             const Poll& poll = {}, int threads = 0, DeadLinks deadLinks = DeadLinks::failTheList);

@@ -1,5 +1,8 @@
 #include "common/db/DBConnector.h"
 
+#include "platform/KVUtf8.h"
+
+
 #include <memory>
 
 #include <sqlite3.h>
@@ -68,9 +71,17 @@ const std::vector<DBConnector::TableDefinition>& DBConnector::tables()
 
 sqlite3* DBConnector::add_connection (const std::string& path)
 {
-    const auto text = juce::String::fromUTF8 (path.c_str());
+    // The path must name the very file: one that is not UTF-8 would name another.
+    const auto readable = KVUtf8::strict (path);
+    const auto text = readable.value_or (KVUtf8::text (path));
 
     std::lock_guard<std::mutex> guard (cacheLock);
+
+    if (! readable.has_value())
+    {
+        lastErrorText = "Cannot open the database \"" + text + "\": the path is not UTF-8";
+        return nullptr;
+    }
 
     if (! juce::File::isAbsolutePath (text))
     {
@@ -87,7 +98,7 @@ sqlite3* DBConnector::add_connection (const std::string& path)
     if (sqlite3_open_v2 (path.c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
     {
         lastErrorText = "Cannot open the database \"" + text + "\": "
-                        + (connection != nullptr ? juce::String::fromUTF8 (sqlite3_errmsg (connection)) : juce::String ("out of memory"));
+                        + (connection != nullptr ? KVUtf8::text (sqlite3_errmsg (connection)) : juce::String ("out of memory"));
         sqlite3_close_v2 (connection);
         return nullptr;
     }
@@ -101,7 +112,7 @@ sqlite3* DBConnector::add_connection (const std::string& path)
     if (probe == SQLITE_NOTADB || probe == SQLITE_CORRUPT)
     {
         lastErrorText = "The database \"" + text + "\" cannot be used: "
-                        + juce::String::fromUTF8 (sqlite3_errmsg (connection));
+                        + KVUtf8::text (sqlite3_errmsg (connection));
         juce::Logger::writeToLog (lastErrorText);
         sqlite3_close_v2 (connection);
         return nullptr;

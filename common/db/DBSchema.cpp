@@ -1,6 +1,7 @@
 #include "common/db/DBSchema.h"
 
 #include "common/db/DBStatement.h"
+#include "platform/KVUtf8.h"
 
 #include <sqlite3.h>
 
@@ -69,7 +70,7 @@ namespace DBSchema
         if (keyColumnCount < 0)
         {
             found = DBStatement::run (connection, "SELECT name FROM sqlite_master WHERE name=?",
-                                      { juce::String::fromUTF8 (table.c_str()) }).rows;
+                                      { KVUtf8::text (table) }).rows;
         }
         else
         {

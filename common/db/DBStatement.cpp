@@ -1,5 +1,8 @@
 #include "common/db/DBStatement.h"
 
+#include "platform/KVUtf8.h"
+
+
 #include <sqlite3.h>
 
 #include <limits>
@@ -43,8 +46,11 @@ namespace DBStatement
             for (int i = 0; i < columns; ++i)
             {
                 const char* name = sqlite3_column_name (statement, i);
+                // A cell holds whatever bytes were stored in it; it keeps its row whatever its
+                // spelling, read by its size (a cell may hold a zero byte).
                 const auto* text = reinterpret_cast<const char*> (sqlite3_column_text (statement, i));
-                row[name != nullptr ? name : ""] = text != nullptr ? juce::var (juce::String::fromUTF8 (text))
+                const auto size = text != nullptr ? (size_t) sqlite3_column_bytes (statement, i) : 0;
+                row[name != nullptr ? name : ""] = text != nullptr ? juce::var (KVUtf8::text (text, size))
                                                                    : juce::var::undefined();
             }
 
@@ -107,7 +113,7 @@ namespace DBStatement
         {
             // A statement that broke off part way is a failed one: no rows rather than some.
             outcome.code = step;
-            outcome.error = juce::String::fromUTF8 (sqlite3_errmsg (connection));
+            outcome.error = KVUtf8::text (sqlite3_errmsg (connection));
             outcome.rows.clear();
         }
 

@@ -1,5 +1,6 @@
 #include "plugin/effects/PlainEffectParameter.h"
 
+#include "platform/KVUtf8.h"
 #include "plugin/effects/PlainEffectProcessor.h"
 
 PlainEffectParameter::PlainEffectParameter (PlainEffectProcessor& processor, int parameterIndex)
@@ -26,7 +27,7 @@ float PlainEffectParameter::getDefaultValue() const
 juce::String PlainEffectParameter::getName (int maximumStringLength) const
 {
     auto* info = owner.getParameterInfo (index);
-    return info != nullptr ? juce::String (info->name).substring (0, maximumStringLength) : juce::String();
+    return info != nullptr ? KVUtf8::text (info->name).substring (0, maximumStringLength) : juce::String();
 }
 
 int PlainEffectParameter::getNumSteps() const
@@ -80,5 +81,5 @@ float PlainEffectParameter::getValueForText (const juce::String& text) const
 juce::String PlainEffectParameter::getParameterID() const
 {
     auto* info = owner.getParameterInfo (index);
-    return info != nullptr ? juce::String (info->name).removeCharacters (" ") : juce::String (index);
+    return info != nullptr ? KVUtf8::text (info->name).removeCharacters (" ") : juce::String (index);
 }

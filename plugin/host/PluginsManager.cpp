@@ -1,6 +1,7 @@
 #include "plugin/host/PluginsManager.h"
 #include "common/db/DBConnector.h"
 #include "plugin/ui/kit/KVUtilsManager.h"
+#include "platform/KVUtf8.h"
 #include "platform/KVNotificationCenter.h"
 
 #include "platform/KVFolderWalk.h"
@@ -345,8 +346,8 @@ juce::File PluginsManager::getHostSettingsFile()
 {
     juce::File configHome;
 
-    if (const char* xdg = std::getenv ("XDG_CONFIG_HOME"); xdg != nullptr && juce::File::isAbsolutePath (xdg))
-        configHome = juce::File (xdg);
+    if (const auto xdg = KVUtf8::name (std::getenv ("XDG_CONFIG_HOME")); xdg.has_value() && juce::File::isAbsolutePath (*xdg))
+        configHome = juce::File (*xdg);
     else
         configHome = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config");
 

@@ -1,6 +1,9 @@
 #include "plugin/presets/DesktopClientLauncher.h"
 
+#include <sstream>
+
 #include "platform/KVChildReaper.h"
+#include "platform/KVUtf8.h"
 
 #include <unistd.h>
 
@@ -44,9 +47,11 @@ namespace DesktopClientLauncher
         if (const char* setting = std::getenv ("KORVANTHELL_ZOR"); setting != nullptr && *setting != 0)
         {
             // A configured place that is not an absolute path to an executable starts nothing.
-            if (! juce::File::isAbsolutePath (setting))
+            // Nor does one that is not UTF-8: a path made from it would name another file.
+            const auto readable = KVUtf8::name (setting);
+            if (! readable.has_value() || ! juce::File::isAbsolutePath (*readable))
                 return {};
-            const juce::File file (setting);
+            const juce::File file (*readable);
             return isExecutableFile (file) ? file : juce::File();
         }
 
@@ -54,7 +59,14 @@ namespace DesktopClientLauncher
         if (path == nullptr)
             return {};
 
-        for (const auto& folder : juce::StringArray::fromTokens (path, ":", {}))
+        // The folders of the search path are read one by one: one that is not UTF-8 is passed over.
+        juce::StringArray folders;
+        std::istringstream parts (path);
+        for (std::string part; std::getline (parts, part, ':');)
+            if (const auto folder = KVUtf8::strict (part))
+                folders.add (*folder);
+
+        for (const auto& folder : folders)
         {
             if (! juce::File::isAbsolutePath (folder))
                 continue;

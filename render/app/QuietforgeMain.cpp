@@ -2,6 +2,7 @@
 // closes the link. Everything it does goes to the shared render log.
 
 #include "plugin/host/PluginUIWindow.h"
+#include "platform/KVUtf8.h"
 #include "plugin/virorov/processor/VirorovAudioProcessor.h"
 #include "render/process/BackgroundPreviewRenderLog.h"
 #include "render/process/EventLoopManager.h"
@@ -23,7 +24,7 @@ int main (int argc, char** argv)
     // A chain saved with a plug-in window open would open it here: the renderer shows none.
     PluginUIWindow::setWindowsEnabled (false);
 
-    auto slave = SlaveProcessRenderer::createAndConnectWithMasterProcess (argc > 1 ? juce::String (argv[1]) : juce::String());
+    auto slave = SlaveProcessRenderer::createAndConnectWithMasterProcess (argc > 1 ? KVUtf8::text (argv[1]) : juce::String());
 
     if (slave == nullptr)
     {

@@ -1,6 +1,7 @@
 #include "platform/KVFolderWalk.h"
 #include "platform/KVWorkFileNames.h"
 #include "support/KVTestUtils.h"
+#include "support/RawNames.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,43 @@ TEST (KVFolderWalk, KindsPatternsHiddenFilesAndStop)
     link ("nowhere", linkOnly.getChildFile ("gone"));
     EXPECT_TRUE (KVFolderWalk::holdsAnything (linkOnly));
     EXPECT_TRUE (KVFolderWalk::childrenOf (linkOnly).isEmpty());
+}
+
+// A name that is not UTF-8 (a Latin-1 disk) is passed over, never made into a path that names
+// another file, and the caller hears of it with its folder and its very bytes; a folder of such
+// a name is not entered. Its readable neighbours are walked as ever.
+TEST (KVFolderWalk, NamesThatAreNotUtf8ArePassedOverAndTold)
+{
+    kvtest::TempFolder temp;
+    const auto root = temp.get();
+    write (root.getChildFile ("Takes/kick.wav"));
+    ASSERT_TRUE (kvtest::writeRawNamed (root.getChildFile ("Takes"), kvtest::latin1TakeName()));
+    ASSERT_TRUE (kvtest::makeRawNamedFolder (root, "Caf\xe9"));
+    ASSERT_TRUE (kvtest::writeRawNamed (root, "Caf\xe9/inside.wav"));
+    ASSERT_TRUE (kvtest::writeRawNamed (root, "notes \xe9.txt"));
+
+    struct Told { juce::String folder; std::string raw; bool isFolder; };
+    std::vector<Told> told;
+    auto options = everything();
+    options.wildcard = "*.wav";
+    options.onUnreadableName = [&told] (const juce::String& folder, const std::string& raw, bool isFolder)
+    {
+        told.push_back ({ folder, raw, isFolder });
+    };
+
+    EXPECT_EQ (walked (root, options), "Takes/kick.wav");
+
+    // The folder that is not entered, and the take; not the text file no walk of takes wants.
+    ASSERT_EQ (told.size(), 2u);
+    EXPECT_EQ (told[0].folder, root.getFullPathName());
+    EXPECT_EQ (told[0].raw, "Caf\xe9");
+    EXPECT_TRUE (told[0].isFolder);
+    EXPECT_EQ (told[1].folder, root.getChildFile ("Takes").getFullPathName());
+    EXPECT_EQ (told[1].raw, kvtest::latin1TakeName());
+    EXPECT_FALSE (told[1].isFolder);
+
+    // Nothing of the person's is touched.
+    EXPECT_TRUE (kvtest::rawNamedExists (root.getChildFile ("Takes"), kvtest::latin1TakeName()));
 }
 
 // The staging names a pull makes are the ones the walks pass over.

@@ -1,5 +1,6 @@
 #include "platform/NativeFileSystemWatcher.h"
 #include "support/KVTestUtils.h"
+#include "support/RawNames.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,26 @@ TEST_F (Watched, FoldersMadeAfterTheStartAreWatchedAtAnyDepth)
     write (root.getChildFile ("old/take.wav"), "changed");
     EXPECT_TRUE (told (root.getChildFile ("interchange/Song/audiofiles/take 3.wav")));
     EXPECT_TRUE (told (root.getChildFile ("old/take.wav")));
+}
+
+// A name that is not UTF-8 (a Latin-1 take copied from an older disk) is passed over: never
+// told as a path that names another file, never watched as a folder; what follows is told.
+TEST_F (Watched, NamesThatAreNotUtf8ArePassedOverAndTheRestIsTold)
+{
+    native().update ({ root.getFullPathName() });
+    ASSERT_EQ (native().getNumWatchedFolders(), 1);
+
+    ASSERT_TRUE (kvtest::writeRawNamed (root, kvtest::latin1TakeName()));
+    ASSERT_TRUE (kvtest::makeRawNamedFolder (root, "Caf\xe9"));
+    // Written in place: the framework's writing would tell its temporary file too.
+    const auto after = root.getChildFile ("after.wav");
+    ASSERT_TRUE (kvtest::writeRawNamed (root, "after.wav"));
+    EXPECT_TRUE (told (after));
+    kvtest::pumpFor (200);
+
+    for (const auto& path : seen)
+        EXPECT_TRUE (juce::File (path).exists()) << "told a path that names nothing: " << path;
+    EXPECT_EQ (native().getNumWatchedFolders(), 1);
 }
 
 TEST_F (Watched, TheNumberOfWatchesFollowsTheFoldersThatAreThere)

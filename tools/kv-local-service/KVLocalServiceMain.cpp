@@ -6,6 +6,8 @@
 
 #include "KVLocalService.h"
 
+#include "platform/KVUtf8.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +32,16 @@ int main (int argc, char** argv)
         if (std::strcmp (argv[i], "--port") == 0 && hasValue)
             port = std::atoi (argv[++i]);
         else if (std::strcmp (argv[i], "--data") == 0 && hasValue)
-            database = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[++i]));
+        {
+            // The path must name the very file; one that is not UTF-8 would name another.
+            const auto path = KVUtf8::name (argv[++i]);
+            if (! path.has_value())
+            {
+                std::cerr << "kv-local-service: the --data path is not UTF-8" << std::endl;
+                return 2;
+            }
+            database = juce::File::getCurrentWorkingDirectory().getChildFile (*path);
+        }
         else if (std::strcmp (argv[i], "--memory") == 0)
             inMemory = true;
         else

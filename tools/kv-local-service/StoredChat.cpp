@@ -1,6 +1,7 @@
 #include "StoredChat.h"
 
 #include "DemoJson.h"
+#include "platform/KVUtf8.h"
 
 #include <limits>
 
@@ -8,7 +9,7 @@ namespace
 {
     juce::String form (const FakeRequest& request, const std::string& key)
     {
-        return juce::String::fromUTF8 (request.formValue (key).c_str());
+        return KVUtf8::text (request.formValue (key));
     }
 }
 

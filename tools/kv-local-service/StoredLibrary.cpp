@@ -1,6 +1,7 @@
 #include "StoredLibrary.h"
 
 #include "DemoJson.h"
+#include "platform/KVUtf8.h"
 
 #include <functional>
 #include <map>
@@ -304,11 +305,11 @@ StoredLibrary::StoredLibrary (FakeService& service, LocalStore& localStore, Stor
 
     store.serve (service, "POST", "/api/media/tags/new", [this] (const FakeRequest& request)
     {
-        const auto value = juce::String::fromUTF8 (request.formValue ("value").c_str()).trim();
+        const auto value = KVUtf8::text (request.formValue ("value")).trim();
         if (value.isEmpty())
             return LocalStore::badRequest ("A tag needs a value");
         const auto id = store.run ("INSERT INTO tags (type, value, user) VALUES (?1, ?2, ?3)",
-                                   { juce::String::fromUTF8 (request.formValue ("type").c_str()), value, LocalStore::personId });
+                                   { KVUtf8::text (request.formValue ("type")), value, LocalStore::personId });
         return FakeReply::json ("{\"id\": " + std::to_string (id) + "}");
     });
 

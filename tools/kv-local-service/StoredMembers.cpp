@@ -1,6 +1,7 @@
 #include "StoredMembers.h"
 
 #include "DemoJson.h"
+#include "platform/KVUtf8.h"
 
 namespace
 {
@@ -103,10 +104,10 @@ StoredMembers::StoredMembers (FakeService& service, LocalStore& localStore, Stor
         if (! hasProject (project))
             return LocalStore::notFound();
 
-        auto role = juce::String::fromUTF8 (request.formValue ("type").c_str()).toLowerCase();
+        auto role = KVUtf8::text (request.formValue ("type")).toLowerCase();
         if (! isRole (role) || role == "master")
             role = "collaborator";
-        const auto message = juce::String::fromUTF8 (request.formValue ("message").c_str());
+        const auto message = KVUtf8::text (request.formValue ("message"));
 
         juce::Array<juce::var> sent;
         for (int index = 0; ; ++index)

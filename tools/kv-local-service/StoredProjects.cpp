@@ -3,6 +3,7 @@
 #include "DemoJson.h"
 #include "StoredMembers.h"
 #include "StoredRevisions.h"
+#include "platform/KVUtf8.h"
 
 namespace
 {
@@ -98,9 +99,9 @@ StoredProjects::StoredProjects (FakeService& service, LocalStore& localStore, St
     {
         NewProject project;
         project.owner = LocalStore::personId;
-        project.title = juce::String::fromUTF8 (request.formValue ("title_job").c_str()).trim();
-        project.description = juce::String::fromUTF8 (request.formValue ("text_job").c_str());
-        project.key = juce::String::fromUTF8 (request.formValue ("key").c_str());
+        project.title = KVUtf8::text (request.formValue ("title_job")).trim();
+        project.description = KVUtf8::text (request.formValue ("text_job"));
+        project.key = KVUtf8::text (request.formValue ("key"));
         project.software = juce::String (request.formValue ("software")).getLargeIntValue();
         project.tempo = juce::String (request.formValue ("tempo")).getIntValue();
         project.openSounds = request.formValue ("open_sounds") == "1";
@@ -112,8 +113,8 @@ StoredProjects::StoredProjects (FakeService& service, LocalStore& localStore, St
         StoredRevisions::addBranch (store, 0, id, LocalStore::personId, "master");
 
         // Those invited with the project get its invitation, as collaborators.
-        const auto message = juce::String::fromUTF8 (request.formValue ("invite_message").c_str());
-        for (const auto& field : juce::StringArray::fromTokens (juce::String::fromUTF8 (request.body.c_str()), "&", {}))
+        const auto message = KVUtf8::text (request.formValue ("invite_message"));
+        for (const auto& field : juce::StringArray::fromTokens (KVUtf8::text (request.body), "&", {}))
             if (juce::URL::removeEscapeChars (field.upToFirstOccurrenceOf ("=", false, false)) == "invited_users[]")
                 if (const auto user = field.fromFirstOccurrenceOf ("=", false, false).getLargeIntValue(); user > 0)
                     StoredMembers::addInvitation (store, 0, id, LocalStore::personId, user, message, "collaborator", now);

@@ -1,6 +1,7 @@
 #include "StoredRevisions.h"
 
 #include "DemoJson.h"
+#include "platform/KVUtf8.h"
 
 #include "client/projects/RevisionFileList.h"
 
@@ -41,8 +42,8 @@ std::string StoredRevisions::revisionHash (const std::vector<File>& files)
     juce::Array<juce::var> entries;
     for (const auto& file : sorted)
         entries.add (RevisionFileList::makeEntry (juce::String (StoredFiles::sha256 (file.bytes)),
-                                                  juce::File ("/" + juce::String::fromUTF8 (file.path.c_str())),
-                                                  juce::String::fromUTF8 (file.path.c_str()), (juce::int64) file.bytes.size()));
+                                                  juce::File ("/" + KVUtf8::text (file.path)),
+                                                  KVUtf8::text (file.path), (juce::int64) file.bytes.size()));
     return RevisionFileList::revisionHash (juce::var (entries)).toStdString();
 }
 
@@ -60,7 +61,7 @@ juce::int64 StoredRevisions::addRevision (LocalStore& store, StoredFiles& files,
         const auto hash = StoredFiles::sha256 (file.bytes);
         files.put ("files/" + hash, file.bytes);
         store.run ("INSERT INTO revision_files (revision, position, path, hash, size) VALUES (?1, ?2, ?3, ?4, ?5)",
-                   { revision, position++, juce::String::fromUTF8 (file.path.c_str()), juce::String (hash),
+                   { revision, position++, KVUtf8::text (file.path), juce::String (hash),
                      (juce::int64) file.bytes.size() });
     }
     return revision;
@@ -153,7 +154,7 @@ StoredRevisions::StoredRevisions (FakeService& service, LocalStore& localStore, 
         const auto project = LocalStore::idIn (request);
         if (! store.any ("SELECT 1 FROM projects WHERE id = ?1", { project }))
             return LocalStore::notFound();
-        const auto name = juce::String::fromUTF8 (request.formValue ("name").c_str()).trim();
+        const auto name = KVUtf8::text (request.formValue ("name")).trim();
         if (name.isEmpty())
             return LocalStore::badRequest ("A branch needs a name");
         const auto id = addBranch (store, 0, project, LocalStore::personId, name);

@@ -1,6 +1,7 @@
 #include "StoredSoftware.h"
 
 #include "DemoJson.h"
+#include "platform/KVUtf8.h"
 
 void StoredSoftware::createTables (LocalStore& store)
 {
@@ -36,7 +37,7 @@ StoredSoftware::StoredSoftware (FakeService& service, LocalStore& localStore, St
 
     store.serve (service, "POST", "/api/software", [this] (const FakeRequest& request)
     {
-        const auto field = [&request] (const char* key) { return juce::String::fromUTF8 (request.formValue (key).c_str()); };
+        const auto field = [&request] (const char* key) { return KVUtf8::text (request.formValue (key)); };
         if (field ("name").trim().isEmpty())
             return FakeReply::json (R"({"success": false, "error": "A program needs a name"})");
 

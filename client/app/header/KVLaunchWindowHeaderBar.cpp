@@ -16,6 +16,7 @@
 #include "client/ui/kit/charts/KVChartPie.h"
 #include "client/ui/projects/browse/softwares/KVSoftwareImages.h"
 #include "client/ui/projects/browse/softwares/KVSoftwaresPopupComponent.h"
+#include "platform/KVUtf8.h"
 
 const juce::Colour KVLaunchWindowHeaderBar::PROGRESS_BAR_BACKGROUND ((juce::uint8) 178, (juce::uint8) 178, (juce::uint8) 178);
 const juce::Colour KVLaunchWindowHeaderBar::PROGRESS_BAR_FOREGROUND ((juce::uint8) 105, (juce::uint8) 195, (juce::uint8) 233);
@@ -189,7 +190,7 @@ KVLaunchWindowHeaderBarUserInfo::~KVLaunchWindowHeaderBarUserInfo()
 void KVLaunchWindowHeaderBarUserInfo::updateUserInfo()
 {
     auto* users = IUserDataManager::getManager();
-    auto text = juce::String::fromUTF8 (users->GetSelf()->GetUserNik().c_str());
+    auto text = KVUtf8::text (users->GetSelf()->GetUserNik());
     if (! users->IsOnlineMode())
         text << " (offline)";
     userNameLabel.setText (text, juce::dontSendNotification);

@@ -9,6 +9,7 @@
 #include "client/ui/kit/KVAppColours.h"
 #include "client/ui/kit/KVAppLookAndFeel.h"
 #include "client/ui/kit/KVPopupDialog.h"
+#include "platform/KVUtf8.h"
 
 namespace
 {
@@ -202,7 +203,7 @@ KVProjectInfoPopupContentComponent::KVProjectInfoPopupContentComponent (long lon
         // An owner the user cache does not know yet comes back as a blank record.
         if (auto* record = project->getOwner(); record != nullptr && record->GetId() == project->getOwnerID()
                                                     && ! record->GetUserNik().empty())
-            owner = juce::String::fromUTF8 (record->GetUserNik().c_str());
+            owner = KVUtf8::text (record->GetUserNik());
         created = dayMonthYear (project->getCreationTime());
         changed = dayMonthYear (project->getChangeTime());
     }

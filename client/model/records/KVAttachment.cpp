@@ -5,6 +5,7 @@
 #include "client/model/records/KVUser.h"
 #include "client/net/KVFileUploader.h"
 #include "platform/KVMp3AudioFormat.h"
+#include "platform/KVUtf8.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -80,6 +81,6 @@ bool KVAttachment::IsPlayable() const
     if (fileName.empty() || dot == std::string::npos)
         return false;
 
-    const auto extension = juce::String::fromUTF8 (fileName.c_str() + dot);
+    const auto extension = KVUtf8::text (fileName.substr (dot));
     return audioFormats().findFormatForFileExtension (extension) != nullptr;
 }

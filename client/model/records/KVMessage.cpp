@@ -1,6 +1,7 @@
 #include "client/model/records/KVMessage.h"
 
 #include "client/model/KVJson.h"
+#include "platform/KVUtf8.h"
 
 KVMessage::KVMessage()
     : time (0, 0, 0, 0, 0, 0, 0, true)
@@ -21,5 +22,5 @@ KVMessage::KVMessage (const juce::var& object)
             attachments.emplace_back (element);
 
     // The leading number of the time text, in seconds since 1970.
-    time = KVJson::secondsToTime (KVJson::parseInt64Clamped (juce::String::fromUTF8 (timeText.c_str())));
+    time = KVJson::secondsToTime (KVJson::parseInt64Clamped (KVUtf8::text (timeText)));
 }

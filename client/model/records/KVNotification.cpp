@@ -5,6 +5,7 @@
 #include "client/model/IUserDataManager.h"
 #include "client/model/KVJson.h"
 #include "client/model/records/KVUser.h"
+#include "platform/KVUtf8.h"
 
 namespace
 {
@@ -155,7 +156,7 @@ void KVNotification::fillTexts()
 
         title = "New commit.";
         message = "New commit with comment: " + key ("comment");
-        senderName = sender != nullptr ? juce::String::fromUTF8 (sender->GetUserNik().c_str()) : juce::String();
+        senderName = sender != nullptr ? KVUtf8::text (sender->GetUserNik()) : juce::String();
         senderOnline = sender != nullptr && sender->GetOnline() ? "1" : "0";
         action = "commited revision \"" + revision + "\" to branch ";
         subject = branch;
@@ -164,7 +165,7 @@ void KVNotification::fillTexts()
     else if (type == "media_item_shared")
     {
         auto* sender = senderRecord();
-        senderName = sender != nullptr ? juce::String::fromUTF8 (sender->GetUserNik().c_str()) : juce::String();
+        senderName = sender != nullptr ? KVUtf8::text (sender->GetUserNik()) : juce::String();
         senderOnline = sender != nullptr && sender->GetOnline() ? "1" : "0";
         title = "Item shared.";
         message = senderName + " shared media library item to you";

@@ -1,6 +1,7 @@
 #include "client/model/records/KVUser.h"
 
 #include "client/model/KVJson.h"
+#include "platform/KVUtf8.h"
 
 KVUser::KVUser (const juce::var& object, bool)
 {
@@ -145,8 +146,8 @@ UserStorageInfo KVUser::getUserStorageInfo() const
 
 juce::String KVUser::getDisplayName()
 {
-    auto result = juce::String::fromUTF8 (lastName.c_str());
-    const auto first = juce::String::fromUTF8 (firstName.c_str());
+    auto result = KVUtf8::text (lastName);
+    const auto first = KVUtf8::text (firstName);
 
     if (first.isNotEmpty())
     {
@@ -155,7 +156,7 @@ juce::String KVUser::getDisplayName()
         result << first;
     }
 
-    return result.isEmpty() ? juce::String::fromUTF8 (nick.c_str()) : result;
+    return result.isEmpty() ? KVUtf8::text (nick) : result;
 }
 
 void KVUser::updateStorageInfo()

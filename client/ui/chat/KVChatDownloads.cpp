@@ -2,6 +2,7 @@
 
 #include "client/model/records/KVAttachment.h"
 #include "platform/KVPathNames.h"
+#include "platform/KVUtf8.h"
 
 namespace
 {
@@ -78,6 +79,6 @@ namespace KVChatDownloads
 
     juce::File targetFor (const KVAttachment& attachment)
     {
-        return freeTarget (downloadsFolder(), juce::String::fromUTF8 (attachment.getFileName().c_str()));
+        return freeTarget (downloadsFolder(), KVUtf8::text (attachment.getFileName()));
     }
 }

@@ -5,6 +5,7 @@
 #include "client/ui/kit/KVPopupDialog.h"
 #include "client/ui/kit/KVTipContentComponent.h"
 #include "client/ui/kit/KVTipPinComponent.h"
+#include "platform/KVUtf8.h"
 
 JUCE_IMPLEMENT_SINGLETON (KVTipsManager)
 
@@ -16,7 +17,7 @@ namespace
     {
         juce::StringArray all;
         for (auto* p : parts)
-            all.add (juce::String::fromUTF8 (p));
+            all.add (KVUtf8::text (p));
         return all.joinIntoString (crlf);
     }
 

@@ -1,6 +1,7 @@
 #include "plugin/virorov/import/AudioImporter.h"
 
 #include "platform/KVFolderWalk.h"
+#include "platform/KVUtf8.h"
 #include "plugin/dsp/MidiKeys.h"
 #include "plugin/virorov/import/KeyMapper.h"
 #include "plugin/virorov/analysis/PitchDetector.h"
@@ -57,7 +58,8 @@ namespace KVVirorov
 
         /** The audio files among the items and inside the folders among them (searched
             recursively); the import is named after the first item that exists. */
-        std::vector<juce::File> expandItems (const std::vector<juce::File>& items, juce::String& importName)
+        std::vector<juce::File> expandItems (const std::vector<juce::File>& items, juce::String& importName,
+                                             juce::StringArray& unreadable)
         {
             std::vector<juce::File> expanded;
             bool named = false;
@@ -74,7 +76,7 @@ namespace KVVirorov
                 }
 
                 if (item.isDirectory())
-                    AudioImporter::getSupportedFilesFromFolder (item, expanded);
+                    AudioImporter::getSupportedFilesFromFolder (item, expanded, &unreadable);
                 else if (AudioImporter::isValidFileExtension (item.getFileExtension()))
                     expanded.push_back (item);
             }
@@ -167,11 +169,25 @@ namespace KVVirorov
         return false;
     }
 
-    void AudioImporter::getSupportedFilesFromFolder (const juce::File& folder, std::vector<juce::File>& result)
+    void AudioImporter::getSupportedFilesFromFolder (const juce::File& folder, std::vector<juce::File>& result,
+                                                     juce::StringArray* unreadable)
     {
+        KVFolderWalk::Options options;
+        options.whatToLookFor = juce::File::findFiles;
+        options.recursive = true;
+
+        // A folder of such a name is not entered, so what it holds is left out too.
+        if (unreadable != nullptr)
+            options.onUnreadableName = [unreadable] (const juce::String& at, const std::string& rawName, bool isFolder)
+            {
+                const auto shown = KVUtf8::shownName (rawName.data(), rawName.size());
+                if (isFolder || isValidFileExtension (juce::File (at).getChildFile (shown).getFileExtension()))
+                    unreadable->add (KVUtf8::unreadableName (at, rawName));
+            };
+
         // The framework matches wildcards case-sensitively where the file system is, so the
         // extensions are compared here, ignoring case as on the systems the names come from.
-        for (const auto& file : KVFolderWalk::allBelow (folder))
+        for (const auto& file : KVFolderWalk::find (folder, options))
             if (isValidFileExtension (file.getFileExtension()))
                 result.push_back (file);
     }
@@ -370,7 +386,16 @@ namespace KVVirorov
         begin();
 
         juce::String importName;
-        const auto expanded = expandItems (files, importName);
+        juce::StringArray unreadable;
+        const auto expanded = expandItems (files, importName, unreadable);
+
+        // A file of a folder the person chose that could not be named fails the import, as
+        // one that cannot be read does: the instrument would not be the folder they chose.
+        if (! unreadable.isEmpty())
+        {
+            problems.addArray (unreadable);
+            return fail (unreadable[0]);
+        }
 
         auto sound = std::make_unique<Sound> (limits);
         auto preset = std::make_unique<Preset> (*sound);

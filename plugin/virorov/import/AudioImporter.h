@@ -77,8 +77,11 @@ namespace KVVirorov
         /** A sound from an SFZ file; false only when the file is missing. */
         bool importSfz (const juce::File& sfzFile);
 
-        /** Appends every file below the folder (recursively) that matches importPatterns. */
-        static void getSupportedFilesFromFolder (const juce::File& folder, std::vector<juce::File>& result);
+        /** Appends every file below the folder (recursively) that matches importPatterns. A
+            file of those kinds, or a folder, whose name is not UTF-8 is passed over; with
+            unreadable given, the sentence for each is added there. */
+        static void getSupportedFilesFromFolder (const juce::File& folder, std::vector<juce::File>& result,
+                                                 juce::StringArray* unreadable = nullptr);
 
         /** True when the extension (".wav", ".WAV") matches one of importPatterns. */
         static bool isValidFileExtension (const juce::String& extension);

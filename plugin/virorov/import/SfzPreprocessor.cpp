@@ -1,6 +1,7 @@
 #include "plugin/virorov/import/SfzPreprocessor.h"
 
 #include "platform/KVPathNames.h"
+#include "platform/KVUtf8.h"
 
 #include <cerrno>
 #include <climits>
@@ -50,7 +51,7 @@ namespace KVVirorov
 
         juce::String fromUtf8 (std::string_view text)
         {
-            return juce::String::fromUTF8 (text.data(), (int) text.size());
+            return KVUtf8::text (text.data(), text.size());
         }
 
         juce::String tooLarge()
@@ -128,12 +129,19 @@ namespace KVVirorov
             return true;
         }
 
-        /** The path with every link resolved, or empty when it cannot be resolved. */
-        juce::String realPathOf (const juce::File& file)
+        /** The bytes of the path with every link resolved, or empty when it cannot be resolved. */
+        std::string realPathOf (const juce::File& file)
         {
             char buffer[PATH_MAX];
-            return ::realpath (file.getFullPathName().toRawUTF8(), buffer) != nullptr
-                       ? juce::String::fromUTF8 (buffer) : juce::String();
+            return ::realpath (file.getFullPathName().toRawUTF8(), buffer) != nullptr ? std::string (buffer) : std::string();
+        }
+
+        /** The sentence for a resolved path whose last name is not UTF-8. */
+        juce::String unreadablePath (const std::string& rawPath)
+        {
+            const auto slash = rawPath.find_last_of ('/');
+            const auto folder = slash == std::string::npos ? std::string() : rawPath.substr (0, slash);
+            return KVUtf8::unreadableName (KVUtf8::text (folder), rawPath.substr (slash == std::string::npos ? 0 : slash + 1));
         }
     }
 
@@ -164,9 +172,9 @@ namespace KVVirorov
             return false;
         }
 
-        if (juce::CharPointer_UTF8::isValidString (bytes, (int) size))
+        if (const auto valid = KVUtf8::strict (bytes, size))
         {
-            text = juce::String::fromUTF8 (bytes, (int) size);
+            text = *valid;
             return true;
         }
 
@@ -359,8 +367,17 @@ namespace KVVirorov
 
         // An instrument includes its own parts; a path or link out of its folder would let a
         // downloaded SFZ file read any file of the user (or a device that never ends).
-        const auto realPath = realPathOf (target);
+        const auto realBytes = realPathOf (target);
+        const auto readable = KVUtf8::strict (realBytes);
 
+        // A link to a name that is not UTF-8 leads where no path of ours can name.
+        if (! readable.has_value())
+        {
+            note (file, lineNumber, unreadablePath (realBytes) + " (\"" + path + "\" skipped)");
+            return;
+        }
+
+        const auto& realPath = *readable;
         if (realPath.isEmpty() || ! isInside (folder, juce::File (realPath)))
         {
             note (file, lineNumber, "included file \"" + path + "\" lies outside the instrument's folder (skipped)");
@@ -380,6 +397,7 @@ namespace KVVirorov
 
         std::string result;
         size_t position = 0;
+        auto cursor = text.getCharPointer();
 
         while (position < in.size())
         {
@@ -396,7 +414,11 @@ namespace KVVirorov
 
             // The name that follows; each character is looked at once, so a line of names
             // costs its length however long the names are.
-            juce::CharPointer_UTF8 end (in.data() + dollar + 1);
+            // The text's own characters, reached from where the last name was read: the
+            // cursor only moves forward, so the text is stepped through once in all.
+            while (cursor.getAddress() < in.data() + dollar + 1)
+                ++cursor;
+            auto end = cursor;
             int length = 0, asciiLength = 0;
 
             while (isNameCharacter (*end))

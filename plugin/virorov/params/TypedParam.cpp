@@ -1,5 +1,7 @@
 #include "plugin/virorov/params/TypedParam.h"
 
+#include "platform/KVUtf8.h"
+
 #include <cctype>
 #include <cstdint>
 
@@ -17,7 +19,7 @@ juce::String Param::makeXmlTag (const juce::String& name)
     if (! utf8.empty())
         utf8[0] = (char) std::tolower ((unsigned char) utf8[0]);
 
-    return juce::String::fromUTF8 (utf8.c_str(), (int) utf8.size());
+    return KVUtf8::text (utf8);
 }
 
 void Param::writeToXml (juce::XmlElement* parent) const

@@ -7,6 +7,7 @@
 #include "client/model/KVJson.h"
 #include "client/net/MediaLibPullTask.h"
 #include "platform/KVWorkFile.h"
+#include "support/RawNames.h"
 #include "support/client/LibraryFixture.h"
 
 #include <gtest/gtest.h>
@@ -337,6 +338,55 @@ TEST_F (LibraryAdd, ARecheckPassesOverARunningDownloadAndLinks)
     EXPECT_EQ (childNamed (kits, download.getFile().getFileName()), nullptr) << download.getFile().getFileName();
     EXPECT_EQ (childNamed (kits, "Linked.wav"), nullptr);
     EXPECT_EQ (childNamed (kits, "New.tkit")->getFileState(), KVMediaLibFile::offline);
+}
+
+// A folder the person adds, and later the library folder they re-check, holding a take whose
+// name is not UTF-8 (a Latin-1 disk): its readable files become items, and the person is told
+// which file was left out and why. The take stays as it is.
+TEST_F (LibraryAdd, AFileWhoseNameIsNotUtf8IsLeftOutAndThePersonIsTold)
+{
+    service()->getDatabase()->setUploadMedia (false);
+    const auto replacement = juce::String::charToString ((juce::juce_wchar) 0xfffd);
+    const auto shownTake = replacement + "lbum de l'" + replacement + "t" + replacement + " - take one.wav";
+    const auto told = [this] (const juce::File& folder, const juce::String& shown)
+    {
+        return kvtest::pumpUntil ([&] { return notices.all().contains ("Some files were not added|" + folder.getFullPathName() + "/" + shown
+                                                                       + " has a name this program cannot read"); }, 5000);
+    };
+
+    // The add of a folder they chose.
+    const auto summer = outside.getChildFile ("Summer");
+    ASSERT_TRUE (summer.createDirectory().wasOk());
+    ASSERT_TRUE (summer.getChildFile ("kick.wav").replaceWithText ("kick"));
+    ASSERT_TRUE (kvtest::writeRawNamed (summer, kvtest::latin1TakeName()));
+
+    juce::StringArray paths (summer.getFullPathName());
+    IpcCommon::AddPresetData plugins;
+    ASSERT_NE (MediaLibPullTask::startAdding (paths, kits, plugins), nullptr);
+    ASSERT_TRUE (tasksEnded());
+
+    auto* folder = childNamed (kits, "Summer");
+    ASSERT_NE (folder, nullptr);
+    juce::StringArray items;
+    for (auto* child : folder->getContentCopy())
+        if (child != nullptr)
+            items.add (child->getName (false));
+    EXPECT_EQ (items, juce::StringArray ({ "kick.wav" }));
+    EXPECT_TRUE (told (summer, shownTake)) << notices.all().joinIntoString ("\n");
+
+    // The re-check of a library folder that such a take was copied into.
+    const auto library = kits->GetItemAsFile (false);
+    ASSERT_TRUE (library.createDirectory().wasOk());
+    ASSERT_TRUE (library.getChildFile ("New.tkit").replaceWithText ("kit"));
+    ASSERT_TRUE (kvtest::writeRawNamed (library, "Caf\xe9.tkit"));
+    kits->pushChanges (1);
+    ASSERT_TRUE (kvtest::pumpUntil ([this] { return childNamed (kits, "New.tkit") != nullptr && service()->getNumTasks() == 0; }));
+    EXPECT_TRUE (told (library, "Caf" + replacement + ".tkit")) << notices.all().joinIntoString ("\n");
+
+    for (auto* child : kits->getContentCopy())
+        EXPECT_FALSE (child != nullptr && child->getName (false).containsChar ((juce::juce_wchar) 0xfffd)) << child->getName (false);
+    EXPECT_TRUE (kvtest::rawNamedExists (summer, kvtest::latin1TakeName()));
+    EXPECT_TRUE (kvtest::rawNamedExists (library, "Caf\xe9.tkit"));
 }
 
 TEST_F (LibraryAdd, TheFolderCanBeWalkedWhileAnAddAppendsToIt)

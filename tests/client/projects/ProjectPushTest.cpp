@@ -2,6 +2,7 @@
 
 #include "client/net/KVFileUploader.h"
 #include "client/projects/RevisionFileList.h"
+#include "support/RawNames.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -191,6 +192,25 @@ TEST_F (Push, FileThatCannotBeReadFailsThePushWithItsName)
     ASSERT_TRUE (s.waitFor ("Failed to push revision"));
     EXPECT_TRUE (s.projects.posts().empty());
     EXPECT_EQ (kvtest::ProjectSession::firstStatus(), "Failed: cannot read gone.wav");
+}
+
+// A song folder holding a take whose name is not UTF-8 (a Latin-1 disk): a revision without it
+// would describe a folder that is not whole, so the push fails with the sentence that names
+// it, nothing is posted, and the take stays as it is.
+TEST_F (Push, AFileWhoseNameIsNotUtf8FailsThePushWithTheReason)
+{
+    const auto song = s.folder ("Summer");
+    s.write (song.getChildFile ("Audio/a.wav"), "a");
+    ASSERT_TRUE (kvtest::writeRawNamed (song.getChildFile ("Audio"), kvtest::latin1TakeName()));
+
+    push (song);
+    ASSERT_TRUE (s.waitFor ("Failed to push revision"));
+    EXPECT_TRUE (s.projects.posts().empty());
+    const auto replacement = juce::String::charToString ((juce::juce_wchar) 0xfffd);
+    EXPECT_EQ (kvtest::ProjectSession::firstStatus(),
+               "Failed: " + song.getFullPathName() + "/Audio/" + replacement + "lbum de l'" + replacement + "t" + replacement
+                   + " - take one.wav has a name this program cannot read");
+    EXPECT_TRUE (kvtest::rawNamedExists (song.getChildFile ("Audio"), kvtest::latin1TakeName()));
 }
 
 TEST_F (Push, ForbiddenBranchRetriesOnceOnTheUsersOwnBranch)

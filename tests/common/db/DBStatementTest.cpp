@@ -60,6 +60,38 @@ TEST_F (Statements, RowsMapNullToUndefinedAndKeepTheLaterOfTwoSameNamedColumns)
     EXPECT_EQ (DBStatement::integerOf (row, "missing"), 0);
 }
 
+// A cell holds whatever bytes another program stored there (a Latin-1 file name, a zero byte):
+// each keeps its row, read as valid text with U+FFFD for each byte that fits no character.
+TEST_F (Statements, CellsThatAreNotUtf8KeepTheirRowsWithReplacementCharacters)
+{
+    const auto replacement = juce::String::charToString ((juce::juce_wchar) 0xfffd);
+    struct Case { const char* what; const char* stored; juce::String expected; };
+    const std::vector<Case> cases {
+        { "a Latin-1 take", "c06c62756d206465206c27e974e9202d2074616b65206f6e652e776176",
+          replacement + "lbum de l'" + replacement + "t" + replacement + " - take one.wav" },
+        { "an overlong quote", "61c0a262", "a" + replacement + replacement + "b" },
+        { "a zero inside", "6b69636b00736e617265", "kicksnare" },
+        { "a character cut short at the end", "6b69636be299", "kick" + replacement + replacement },
+        { "valid text", "4772c3bcc39f65", juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f" "e") },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto insert = "INSERT INTO T (name) VALUES (CAST (x'" + std::string (c.stored) + "' AS TEXT))";
+        ASSERT_TRUE (DBStatement::run (connection, insert.c_str(), {}).ok()) << c.what;
+    }
+
+    const auto outcome = DBStatement::run (connection, "SELECT name FROM T ORDER BY id", {});
+    ASSERT_TRUE (outcome.ok());
+    ASSERT_EQ (outcome.rows.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto text = DBStatement::textOf (outcome.rows[i], "name");
+        EXPECT_EQ (text, cases[i].expected) << cases[i].what;
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) text.getNumBytesAsUTF8())) << cases[i].what;
+    }
+}
+
 TEST_F (Statements, ParametersAreBoundWithTheirKind)
 {
     struct Case { DBStatement::Value value; const char* text; const char* type; };

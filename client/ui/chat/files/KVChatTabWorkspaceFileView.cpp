@@ -17,6 +17,7 @@
 #include "client/ui/projects/KVProjectViewHooks.h"
 #include "client/ui/projects/tree/KVProjectList.h"
 #include "platform/KVBroadcastBus.h"
+#include "platform/KVUtf8.h"
 
 namespace
 {
@@ -35,8 +36,8 @@ namespace
         auto* user = users != nullptr ? users->AccessUserById (a.getUploaderId()) : nullptr;
         if (user == nullptr)
             return {};
-        const auto name = juce::String::fromUTF8 ((user->GetLastName() + " " + user->GetFirstName()).c_str());
-        return name == " " ? juce::String::fromUTF8 (user->GetUserNik().c_str()) : name;
+        const auto name = KVUtf8::text (user->GetLastName() + " " + user->GetFirstName());
+        return name == " " ? KVUtf8::text (user->GetUserNik()) : name;
     }
 
     /** What a row's download reports to: the row while it still shows that attachment.
@@ -175,7 +176,7 @@ void KVListBoxFileItem::UpdateInfo (int row)
         return;
 
     attachment = (*all)[(size_t) row];
-    const auto name = KVChatDownloads::legalName (juce::String::fromUTF8 (attachment.getFileName().c_str()));
+    const auto name = KVChatDownloads::legalName (KVUtf8::text (attachment.getFileName()));
     localFile = KVChatDownloads::downloadsFolder().getChildFile (name);
 
     if (attachment.IsPlayable() && playButton == nullptr)
@@ -224,7 +225,7 @@ void KVListBoxFileItem::paint (juce::Graphics& g)
 
     g.setFont (font.boldened());
     g.setColour (localFile.existsAsFile() ? KVAppColours::LocalFileTextColour : KVAppColours::StdTextColour);
-    g.drawText (juce::String::fromUTF8 (attachment.getFileName().c_str()), 63, 12, (int) n, 19, juce::Justification::centredLeft, true);
+    g.drawText (KVUtf8::text (attachment.getFileName()), 63, 12, (int) n, 19, juce::Justification::centredLeft, true);
 
     juce::String uploader;
     if (auto* users = IUserDataManager::getManager())
@@ -269,8 +270,8 @@ void KVListBoxFileItem::PlayAttachment()
 {
     if (! attachment.IsPlayable() || findParentComponentOfClass<KVLaunchWindowTabContentComponent>() == nullptr)
         return;
-    CEditedPrelistenEntity entry (juce::String::fromUTF8 (attachment.getFileName().c_str()),
-                                  juce::String::fromUTF8 (attachment.getURL().c_str()),
+    CEditedPrelistenEntity entry (KVUtf8::text (attachment.getFileName()),
+                                  KVUtf8::text (attachment.getURL()),
                                   localFile.getFullPathName(), {}, nullptr, nullptr);
     AudioPlayManager::getInstance()->play (entry);
 }

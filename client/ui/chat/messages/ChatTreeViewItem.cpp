@@ -16,6 +16,7 @@
 #include "client/ui/projects/PullDialog.h"
 #include "client/app/tabs/KVLaunchWindowTabContentComponent.h"
 #include "platform/KVBroadcastBus.h"
+#include "platform/KVUtf8.h"
 
 namespace
 {
@@ -127,7 +128,7 @@ int ChatTreeViewItem::getItemWidth() const
 void ChatTreeViewItem::rescaleLayout()
 {
     juce::AttributedString text;
-    text.append (juce::String::fromUTF8 (message.GetText().c_str()), lookFont (view),
+    text.append (KVUtf8::text (message.GetText()), lookFont (view),
                  own ? juce::Colour (255, 255, 255) : otherText);
     textLayout = std::make_unique<juce::TextLayout>();
     textLayout->createLayout (text, (float) juce::jmax (1, getItemWidth() - 177));
@@ -160,7 +161,7 @@ juce::String ChatTreeViewItem::getFileUrl (int index) const
 {
     const auto attachments = message.GetAttachments();
     return juce::isPositiveAndBelow (index, (int) attachments.size())
-               ? juce::String::fromUTF8 (attachments[(size_t) index].getURL().c_str()) : juce::String();
+               ? KVUtf8::text (attachments[(size_t) index].getURL()) : juce::String();
 }
 
 std::unique_ptr<juce::Component> ChatTreeViewItem::createItemComponent()
@@ -268,7 +269,7 @@ void ChatTreeViewItem::play (int index)
         return;
 
     const auto attachment = records[(size_t) index].displayed->getAttachment();
-    const auto name = juce::String::fromUTF8 (attachment.getFileName().c_str());
+    const auto name = KVUtf8::text (attachment.getFileName());
     CEditedPrelistenEntity entry (name, getFileUrl (index),
                                   KVChatDownloads::downloadsFolder().getChildFile (KVChatDownloads::legalName (name)).getFullPathName(),
                                   {}, nullptr, nullptr);
@@ -598,7 +599,7 @@ void ChatTreeViewItemComponent::paint (juce::Graphics& g)
         if (icon.isValid())
             g.drawImage (icon, left + 9, h - 43 * n - 4 + 43 * i, 38, 38, 0, 0, icon.getWidth(), icon.getHeight());
 
-        const auto name = juce::String::fromUTF8 (record.displayed->getAttachment().getFileName().c_str());
+        const auto name = KVUtf8::text (record.displayed->getAttachment().getFileName());
         const int x = left + 56;
         int end = x + font.getStringWidth (name);
         if (record.pullButton != nullptr)

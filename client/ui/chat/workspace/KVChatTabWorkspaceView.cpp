@@ -19,6 +19,7 @@
 #include "client/ui/kit/KVAppColours.h"
 #include "client/ui/kit/KVPopupDialog.h"
 #include "platform/KVBroadcastBus.h"
+#include "platform/KVUtf8.h"
 
 namespace
 {
@@ -190,7 +191,7 @@ void KVChatTabWorkspaceView::toDoAttachToConversation (const KVConversation& con
     }
 
     const auto participants = room.GetParticipants();
-    const auto title = juce::String::fromUTF8 (room.GetTitle().c_str());
+    const auto title = KVUtf8::text (room.GetTitle());
     setHeaderLabel (participants.size() == 2 ? title : title + " - " + juce::String ((int) participants.size()) + " members");
 
     displayType = room.getType();

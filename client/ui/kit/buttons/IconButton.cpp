@@ -2,6 +2,7 @@
 
 #include "client/model/records/KVUser.h"
 #include "client/ui/kit/skins/KVSkinDrawing.h"
+#include "platform/KVUtf8.h"
 
 namespace
 {
@@ -62,7 +63,7 @@ void drawIconButtonCaption (juce::Graphics& g, juce::LookAndFeel& look, juce::Te
 
 IconButton::IconButton (KVUser* forUser) : user (forUser)
 {
-    const auto nick = user != nullptr ? juce::String::fromUTF8 (user->GetUserNik().c_str()) : juce::String();
+    const auto nick = user != nullptr ? KVUtf8::text (user->GetUserNik()) : juce::String();
     setName (nick);
     setButtonText (nick);
     setColour (squareColourId, findColour (juce::TextButton::buttonColourId));

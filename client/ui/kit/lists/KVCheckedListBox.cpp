@@ -3,6 +3,7 @@
 #include "client/model/records/KorvanthellProject.h"
 #include "client/projects/IProjectManager.h"
 #include "client/ui/kit/KVAppColours.h"
+#include "platform/KVUtf8.h"
 
 namespace
 {
@@ -58,7 +59,7 @@ void KVCLBRowComponent::paint (juce::Graphics& g)
     g.setColour (KVAppColours::ChatTabRowSeparatorColour);
     g.drawHorizontalLine (getHeight() - 1, 0.0f, (float) getWidth());
     g.setColour (KVAppColours::CheckedListBoxTextColour);
-    g.drawText (juce::String::fromUTF8 (text.c_str()), 16, 0, juce::jmax (0, toggle.getX() - 32), getHeight(),
+    g.drawText (KVUtf8::text (text), 16, 0, juce::jmax (0, toggle.getX() - 32), getHeight(),
                 juce::Justification::centredLeft, true);
 }
 

@@ -4,6 +4,7 @@
 #include "client/model/records/KVUser.h"
 #include "client/ui/kit/KVAppColours.h"
 #include "client/ui/kit/KVBuiltInImages.h"
+#include "platform/KVUtf8.h"
 
 void KVContactInfoToggleButtonLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
                                                              bool isMouseOver, bool isButtonDown)
@@ -35,7 +36,7 @@ void KVContactInfoToggleButtonLookAndFeel::drawToggleButton (juce::Graphics& g, 
     {
         g.setColour (KVAppColours::StdTextColour);
         g.setFont (getFont().withHeight (14.0f).boldened());
-        g.drawFittedText (juce::String::fromUTF8 (user->GetUserNik().c_str()), 10, w, w - 20, h - w,
+        g.drawFittedText (KVUtf8::text (user->GetUserNik()), 10, w, w - 20, h - w,
                           juce::Justification::centred, 2, 1.0f);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "client/model/records/KVUser.h"
 #include "client/ui/kit/buttons/IconButton.h"
+#include "platform/KVUtf8.h"
 
 KVRPickUsersContainer::KVRPickUsersContainer (const juce::String& name) : juce::Component (name)
 {
@@ -23,7 +24,7 @@ KVRPickUsersContainer::~KVRPickUsersContainer()
 
 void KVRPickUsersContainer::addItem (KVUser* user)
 {
-    auto nick = user != nullptr ? juce::String::fromUTF8 (user->GetUserNik().c_str()) : juce::String();
+    auto nick = user != nullptr ? KVUtf8::text (user->GetUserNik()) : juce::String();
     if (nick.isEmpty())
         nick = getName() + juce::String (userButtons.size());
 

@@ -13,6 +13,7 @@
 #include "client/ui/projects/wizards/newproject/KVNSPSecondFrame.h"
 #include "client/ui/projects/wizards/newproject/KVNSPSkillsFrame.h"
 #include "client/ui/projects/wizards/newproject/KVNSPTypeOfProjectFrame.h"
+#include "platform/KVUtf8.h"
 
 #include <memory>
 
@@ -29,7 +30,7 @@ namespace
 
     juce::String textOf (const std::string& bytes)
     {
-        return juce::String::fromUTF8 (bytes.c_str());
+        return KVUtf8::text (bytes);
     }
 
     template <typename Target>

@@ -2,6 +2,7 @@
 // cannot be read.
 
 #include "plugin/virorov/import/SampleFileNames.h"
+#include "support/RawNames.h"
 #include "support/plugin/ImportFixture.h"
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
@@ -314,6 +315,30 @@ TEST (AudioImport, OneUnreadableFileFailsTheWholeImport)
     EXPECT_EQ (import.receiver.sound->getNumSamples(), 1);
     ASSERT_EQ (import.receiver.preset().getNumRegions(), 2);
     EXPECT_EQ (import.receiver.preset().getRegion (1)->getSample(), import.receiver.sound->getSampleAt (0));
+}
+
+// A folder the person imports holding a take whose name is not UTF-8 (a Latin-1 disk): the
+// instrument would not be the folder they chose, so the import fails with the sentence that
+// names the take, as it does for a file that cannot be read. Other files and unreadable names
+// of other kinds do not matter; the take stays as it is.
+TEST (AudioImport, ATakeWhoseNameIsNotUtf8FailsTheImportWithTheReason)
+{
+    Import import;
+    writeSine (import.folder / "Good C3.wav", hz (48));
+    ASSERT_TRUE (kvtest::writeRawNamed (import.folder.get(), "notes \xe9t\xe9.txt", "x"));
+
+    ASSERT_TRUE (import.importer.importAudios ({ import.folder.get() }));
+    EXPECT_EQ (import.receiver.calls, 1);
+
+    ASSERT_TRUE (kvtest::writeRawNamed (import.folder.get(), kvtest::latin1TakeName()));
+    EXPECT_FALSE (import.importer.importAudios ({ import.folder.get() }));
+    EXPECT_EQ (import.receiver.calls, 1);
+
+    const auto replacement = juce::String::charToString ((juce::juce_wchar) 0xfffd);
+    EXPECT_EQ (import.importer.getFailureReason(),
+               import.folder.get().getFullPathName() + "/" + replacement + "lbum de l'" + replacement + "t" + replacement
+                   + " - take one.wav has a name this program cannot read");
+    EXPECT_TRUE (kvtest::rawNamedExists (import.folder.get(), kvtest::latin1TakeName()));
 }
 
 } // namespace AudioImporterTestFile

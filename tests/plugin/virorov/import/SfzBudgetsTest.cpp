@@ -5,6 +5,7 @@
 #include "plugin/virorov/import/SfzParser.h"
 #include "plugin/virorov/import/SfzPreprocessor.h"
 #include "support/KVTestUtils.h"
+#include "support/RawNames.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,26 @@ TEST (SfzBudgets, OnlyRegularFilesInsideTheInstrumentsFolderAreIncluded)
     EXPECT_LT (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count(), atOnceSeconds);
     EXPECT_TRUE (parser.getProblems().joinIntoString ("\n").contains ("\"/dev/zero\" lies outside the instrument's folder"))
         << parser.getProblems().joinIntoString ("\n");
+}
+
+// An include that leads, through a link, to a part whose name is not UTF-8 (a Latin-1 disk) is
+// skipped with the sentence that names it; no path is made from a guess at its name, and the
+// part stays as it is.
+TEST (SfzBudgets, AnIncludeThatLeadsToANameThatIsNotUtf8IsToldAndSkipped)
+{
+    kvtest::TempFolder temp;
+    const auto folder = temp / "instrument";
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (kvtest::writeRawNamed (folder, "\xe9t\xe9.sfz", "<region> sample=summer.wav\n"));
+    ASSERT_EQ (::symlink ("\xe9t\xe9.sfz", folder.getChildFile ("summer.sfz").getFullPathName().toRawUTF8()), 0);
+
+    const auto outcome = preprocess (write (folder.getChildFile ("main.sfz"), "#include \"summer.sfz\"\n<region> sample=a.wav\n"));
+
+    const auto replacement = juce::String::charToString ((juce::juce_wchar) 0xfffd);
+    const auto sentence = "instrument/" + replacement + "t" + replacement + ".sfz has a name this program cannot read";
+    EXPECT_TRUE (outcome.problems.contains (sentence + " (\"summer.sfz\" skipped)")) << outcome.problems;
+    EXPECT_EQ (outcome.text.trim(), "<region> sample=a.wav");
+    EXPECT_TRUE (kvtest::rawNamedExists (folder, "\xe9t\xe9.sfz"));
 }
 
 TEST (SfzBudgets, AnSfzFileThatIsNoRegularFileIsNotRead)

@@ -17,6 +17,7 @@
 #include "client/ui/projects/browse/softwares/KVSoftwareImages.h"
 #include "client/ui/projects/tree/KVProjectRowImages.h"
 #include "client/ui/projects/tree/ProjectTreeViewItem.h"
+#include "platform/KVUtf8.h"
 
 #include <cmath>
 
@@ -418,7 +419,7 @@ void KVAudioInfoView::createTree (const std::vector<std::string>& texts)
 
     for (size_t k = 0; k < texts.size(); ++k)
     {
-        const auto [name, softwareId] = splitRevisionText (juce::String::fromUTF8 (texts[k].c_str(), (int) texts[k].size()));
+        const auto [name, softwareId] = splitRevisionText (KVUtf8::text (texts[k]));
         const auto image = programImage (softwareId);
         const auto path = splitParts (name, '/');
         if (path.isEmpty())

@@ -4,6 +4,7 @@
 #include "client/ui/kit/KVAppColours.h"
 #include "client/ui/projects/wizards/newproject/KVNSPFileChooser.h"
 #include "platform/KVMp3AudioFormat.h"
+#include "platform/KVUtf8.h"
 
 #include <cmath>
 
@@ -73,7 +74,7 @@ juce::Array<juce::String> KVNSPSecondFrame::styleNames()
 {
     juce::Array<juce::String> names;
     for (const auto& entry : global_styles.snapshot())
-        names.add (juce::String::fromUTF8 (entry.second->GetName().c_str()));
+        names.add (KVUtf8::text (entry.second->GetName()));
     return names;
 }
 

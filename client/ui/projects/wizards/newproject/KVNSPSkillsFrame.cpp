@@ -2,6 +2,7 @@
 
 #include "client/model/UtilsManager.h"
 #include "client/ui/kit/KVAppColours.h"
+#include "platform/KVUtf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +61,7 @@ void KVNSPSkillsFrame::addSkills (juce::Array<juce::String>& titles, std::vector
 {
     for (auto& skill : skills)
     {
-        titles.add (juce::String::fromUTF8 (skill.GetTitle().c_str()));
+        titles.add (KVUtf8::text (skill.GetTitle()));
         addSkills (titles, skill.GetChildren());
     }
 }
@@ -84,7 +85,7 @@ void KVNSPSkillsFrame::actionListenerCallback (const juce::String& message)
     // The loader's announcement brings the top level only, in id order.
     juce::Array<juce::String> titles;
     for (const auto& entry : global_skills.snapshot())
-        titles.add (juce::String::fromUTF8 (entry.second->GetTitle().c_str()));
+        titles.add (KVUtf8::text (entry.second->GetTitle()));
     offer (titles);
 }
 
