@@ -1,5 +1,7 @@
 #include "platform/KVFileChooser.h"
 
+#include "platform/KVUtf8.h"
+
 #include "platform/KVChildReaper.h"
 
 #include <cerrno>
@@ -35,8 +37,21 @@ namespace
         the kind asked for; the first only when one was asked for. */
     juce::Array<juce::File> chosenIn (const std::string& answer, const KVFileChooser::Request& request)
     {
+        // Each line is a path the person chose: read exactly or not at all (a path made from
+        // a name that is not UTF-8 would name another file).
         juce::StringArray lines;
-        lines.addLines (juce::String::fromUTF8 (answer.data(), (int) answer.size()));
+        size_t start = 0;
+        while (start < answer.size())
+        {
+            auto end = answer.find ('\n', start);
+            if (end == std::string::npos)
+                end = answer.size();
+            if (const auto line = KVUtf8::strict (answer.data() + start, end - start))
+                lines.add (*line);
+            else
+                DBG (KVUtf8::unreadableName ({}, answer.substr (start, end - start)));
+            start = end + 1;
+        }
 
         juce::Array<juce::File> chosen;
         for (auto line : lines)

@@ -1,5 +1,7 @@
 #include "support/client/FakeChat.h"
 
+#include "platform/KVUtf8.h"
+
 #include <juce_core/juce_core.h>
 
 namespace
@@ -8,7 +10,7 @@ namespace
 
     std::string quoted (const std::string& text)
     {
-        return juce::JSON::toString (juce::var (juce::String::fromUTF8 (text.c_str()))).toStdString();
+        return juce::JSON::toString (juce::var (KVUtf8::text (text))).toStdString();
     }
 
 }

@@ -1,5 +1,7 @@
 #include "support/client/FakeProjects.h"
 
+#include "common/json/KVSafeJson.h"
+
 #include <juce_cryptography/juce_cryptography.h>
 
 #include <thread>
@@ -74,7 +76,7 @@ FakeProjects::FakeProjects (FakeService& service) : state (std::make_shared<Stat
         Post post;
         post.projectId = std::stoll (request.pathMatches.at (0));
         post.branchId = std::stoll (request.pathMatches.at (1));
-        post.description = juce::JSON::parse (juce::String::fromUTF8 (request.body.c_str()));
+        post.description = KVSafeJson::parseBytes (request.body.data(), request.body.size());
         post.body = request.body;
 
         std::lock_guard<std::mutex> guard (s->lock);
@@ -127,7 +129,7 @@ FakeProjects::FakeProjects (FakeService& service) : state (std::make_shared<Stat
         Registration registration;
         registration.projectId = std::stoll (request.pathMatches.at (0));
         registration.branchId = std::stoll (request.pathMatches.at (1));
-        registration.description = juce::JSON::parse (juce::String::fromUTF8 (request.body.c_str()));
+        registration.description = KVSafeJson::parseBytes (request.body.data(), request.body.size());
 
         std::lock_guard<std::mutex> guard (s->lock);
 

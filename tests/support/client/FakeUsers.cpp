@@ -1,5 +1,7 @@
 #include "support/client/FakeUsers.h"
 
+#include "platform/KVUtf8.h"
+
 #include <juce_core/juce_core.h>
 
 #include <sstream>
@@ -113,8 +115,8 @@ std::string FakeUsers::userJson (long long id, const std::string& nick, const st
 {
     auto* object = new juce::DynamicObject();
     object->setProperty ("id", (juce::int64) id);
-    object->setProperty ("user", juce::String::fromUTF8 (nick.c_str()));
-    object->setProperty ("firstname", juce::String::fromUTF8 (firstName.c_str()));
-    object->setProperty ("lastname", juce::String::fromUTF8 (lastName.c_str()));
+    object->setProperty ("user", KVUtf8::text (nick));
+    object->setProperty ("firstname", KVUtf8::text (firstName));
+    object->setProperty ("lastname", KVUtf8::text (lastName));
     return juce::JSON::toString (juce::var (object), true).toStdString();
 }
