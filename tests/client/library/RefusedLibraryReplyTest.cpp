@@ -7,6 +7,7 @@
 #include "client/model/records/KVMediaLibTag.h"
 #include "support/client/LibraryFixture.h"
 #include "support/client/RawDb.h"
+#include "support/client/RepliesThatAreNoList.h"
 
 #include <gtest/gtest.h>
 
@@ -17,22 +18,6 @@ namespace RefusedLibraryReplyTestFile
 
 namespace
 {
-    struct BadReply
-    {
-        const char* what;
-        FakeReply reply;
-    };
-
-    std::vector<BadReply> badReplies()
-    {
-        return {
-            { "a captive portal's page", FakeReply::text ("<!DOCTYPE html><html><body>Sign in to the Wi-Fi</body></html>", 200, "text/html") },
-            { "129 levels", FakeReply::json (std::string (129, '[') + std::string (129, ']')) },
-            { "an empty body", FakeReply::json ("") },
-            { "an object where a list belongs", FakeReply::json (R"({"error":"maintenance"})") },
-        };
-    }
-
     struct Stored
     {
         long media = 0, tree = 0, links = 0, tags = 0;
@@ -89,7 +74,7 @@ namespace
 
 TEST_F (RefusedLibraryReply, ALibraryReplyThatIsNoListFailsTheSyncAndKeepsTheStoredLibrary)
 {
-    for (const auto& bad : badReplies())
+    for (const auto& bad : kvtest::repliesThatAreNoList())
     {
         SCOPED_TRACE (bad.what);
         const auto before = storeTheLibrary();
@@ -107,7 +92,7 @@ TEST_F (RefusedLibraryReply, ALibraryReplyThatIsNoListFailsTheSyncAndKeepsTheSto
 
 TEST_F (RefusedLibraryReply, ATagsReplyThatIsNoListKeepsTheStoredTags)
 {
-    for (const auto& bad : badReplies())
+    for (const auto& bad : kvtest::repliesThatAreNoList())
     {
         SCOPED_TRACE (bad.what);
         const auto before = storeTheLibrary();

@@ -7,6 +7,7 @@
 #include "client/model/UserInfoManager.h"
 #include "client/model/records/KVUser.h"
 #include "support/client/ClientSession.h"
+#include "support/client/RepliesThatAreNoList.h"
 #include "support/client/FakeUsers.h"
 
 #include <gtest/gtest.h>
@@ -20,22 +21,6 @@ namespace RefusedListRepliesTestFile
 
 namespace
 {
-    struct BadReply
-    {
-        const char* what;
-        FakeReply reply;
-    };
-
-    std::vector<BadReply> badReplies()
-    {
-        return {
-            { "a captive portal's page", FakeReply::text ("<!DOCTYPE html><html><body>Sign in to the Wi-Fi</body></html>", 200, "text/html") },
-            { "129 levels", FakeReply::json (std::string (129, '[') + std::string (129, ']')) },
-            { "an empty body", FakeReply::json ("") },
-            { "an object where a list belongs", FakeReply::json (R"({"error":"maintenance"})") },
-        };
-    }
-
     /** One list the client keeps: where the service serves it, a reply with one element,
         the refresh, how many elements the client now holds, and whether the service's empty
         list empties it (an empty page of older messages adds none and changes nothing). */
@@ -91,7 +76,7 @@ TEST_F (RefusedListReplies, AReplyThatIsNoListKeepsEachListAndAnEmptyListEmpties
         list.refresh();
         ASSERT_EQ (list.held(), 1u);
 
-        for (const auto& bad : badReplies())
+        for (const auto& bad : kvtest::repliesThatAreNoList())
         {
             SCOPED_TRACE (bad.what);
             session.service.on ("GET", list.path, bad.reply);
