@@ -136,7 +136,8 @@ std::vector<KVConversation> ChatManager::GetRooms (bool refresh)
         if (reply == cachedRoomsReply)
             return std::vector<KVConversation>();
 
-        cachedRooms = recordsOf<KVConversation> (KVJson::parse (reply));
+        // A reply that is no list throws before it replaces the rooms known so far.
+        cachedRooms = recordsOf<KVConversation> (WEB::listReply (reply));
         cachedRoomsReply = reply;
         return cachedRooms;
     });
@@ -188,7 +189,7 @@ std::vector<KVParticipant> ChatManager::GetRoomParticipants (juce::int64 roomId)
 {
     return guarded (std::vector<KVParticipant>(), [&]
     {
-        return recordsOf<KVParticipant> (KVJson::parse (request ("GET", roomPath (roomId, "/participants"))));
+        return recordsOf<KVParticipant> (WEB::listReply (request ("GET", roomPath (roomId, "/participants"))));
     });
 }
 
@@ -211,7 +212,7 @@ std::vector<KVMessage> ChatManager::GetMessages (juce::int64 roomId)
 {
     return guarded (std::vector<KVMessage>(), [&]
     {
-        return recordsOf<KVMessage> (KVJson::parse (request ("GET", roomPath (roomId, "/messages"))));
+        return recordsOf<KVMessage> (WEB::listReply (request ("GET", roomPath (roomId, "/messages"))));
     });
 }
 
@@ -223,7 +224,7 @@ void ChatManager::GetMessages (juce::int64 roomId, std::vector<KVMessage>& messa
         if (! messages.empty())
             path = Api::query_param (path, "date", messages.back().GetStrDateTime());
 
-        for (auto& m : recordsOf<KVMessage> (KVJson::parse (request ("GET", path))))
+        for (auto& m : recordsOf<KVMessage> (WEB::listReply (request ("GET", path))))
             messages.push_back (std::move (m));
         return 0;
     });
@@ -241,6 +242,10 @@ void ChatManager::GetPrevMessages (juce::int64 roomId, std::vector<KVMessage>& m
         if (reply == "[]")
             return 0;
 
+        // Read before it is remembered: a reply that is no list keeps the messages, and the
+        // next answer is read again.
+        auto read = recordsOf<KVMessage> (WEB::listReply (reply));
+
         {
             std::lock_guard<std::mutex> guard (repliesLock);
             auto& cached = messagesReplies[roomId];
@@ -249,7 +254,7 @@ void ChatManager::GetPrevMessages (juce::int64 roomId, std::vector<KVMessage>& m
             cached = reply;
         }
 
-        messages = recordsOf<KVMessage> (KVJson::parse (reply));
+        messages = std::move (read);
         return 0;
     });
 }
@@ -258,7 +263,7 @@ KVMessage ChatManager::GetLastMessage (juce::int64 roomId)
 {
     return guarded (KVMessage(), [&]
     {
-        const auto list = recordsOf<KVMessage> (KVJson::parse (request ("GET", Api::query_param (roomPath (roomId, "/messages"), "limit", "1"))));
+        const auto list = recordsOf<KVMessage> (WEB::listReply (request ("GET", Api::query_param (roomPath (roomId, "/messages"), "limit", "1"))));
         return list.empty() ? KVMessage() : list.front();
     });
 }
@@ -292,7 +297,7 @@ std::vector<KVAttachment> ChatManager::GetAttachments (juce::int64 roomId)
 {
     return guarded (std::vector<KVAttachment>(), [&]
     {
-        return recordsOf<KVAttachment> (KVJson::parse (request ("GET", roomPath (roomId, "/attachments"))));
+        return recordsOf<KVAttachment> (WEB::listReply (request ("GET", roomPath (roomId, "/attachments"))));
     });
 }
 

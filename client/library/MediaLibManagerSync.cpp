@@ -221,7 +221,16 @@ bool MediaLibManager::runSync (bool mayWait, bool& failed)
 
     try
     {
-        reply = KVJson::parse (WEB::GET (URL_BASE() + "/media", Api::username(), Api::password(), 30, WEB::listReplyBytes));
+        // Only a list is a library: a reply that is none (a captive portal's page, an empty
+        // body, text the door refuses) fails the sync like a call that got no answer, and the
+        // library and its stored copy keep what they had. A quit asked for while the reply
+        // is read ends the reading.
+        KVSafeJson::Limits limits;
+        limits.maxBytes = WEB::listReplyBytes;
+        limits.shouldStop = [this] { return loadThread->threadShouldExit() || WEB::AbortScope::isAborted(); };
+
+        reply = WEB::listReply (WEB::GET (URL_BASE() + "/media", Api::username(), Api::password(), 30, WEB::listReplyBytes),
+                                std::move (limits));
     }
     catch (WEB::Exception& e)
     {

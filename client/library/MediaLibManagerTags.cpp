@@ -38,13 +38,24 @@ void MediaLibManager::syncTagsWithServer()
 {
     juce::var reply;
 
+    // Without the server's list the tags stay as they were; before the first list that is
+    // what the local database holds, which the sync writes back and the items' tags resolve to.
+    const auto keepTags = [this] { loadStoredTags(); };
+
     try
     {
-        reply = KVJson::parse (WEB::GET (URL_BASE() + "/media/tags", Api::username(), Api::password(), 30, WEB::listReplyBytes));
+        // A reply that is no list keeps the known tags, as a failed call does.
+        reply = WEB::listReply (WEB::GET (URL_BASE() + "/media/tags", Api::username(), Api::password(), 30, WEB::listReplyBytes));
     }
     catch (WEB::Exception& e)
     {
         WEB::Exception::handleException (e);
+        keepTags();
+        return;
+    }
+    catch (...)
+    {
+        keepTags();
         return;
     }
 
@@ -52,18 +63,15 @@ void MediaLibManager::syncTagsWithServer()
     tags.clear();
     tagTable.clear();
 
-    if (auto* list = reply.getArray())
+    for (const auto& element : *reply.getArray())
     {
-        for (const auto& element : *list)
-        {
-            // An item's tempo is a property of its own, never a tag.
-            if (KVJson::text (element, "type").toUpperCase() == "TEMPO")
-                continue;
+        // An item's tempo is a property of its own, never a tag.
+        if (KVJson::text (element, "type").toUpperCase() == "TEMPO")
+            continue;
 
-            auto* tag = tagRecords.add (new KVMediaLibTag (element));
-            tags.add (tag);
-            tagTable.emplace (tag->getIdent(), tag);
-        }
+        auto* tag = tagRecords.add (new KVMediaLibTag (element));
+        tags.add (tag);
+        tagTable.emplace (tag->getIdent(), tag);
     }
 }
 

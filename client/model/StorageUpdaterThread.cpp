@@ -38,11 +38,12 @@ void StorageUpdaterThread::hiResTimerCallback()
 
     try
     {
-        const auto reply = WEB::GET (URL_BASE() + "/users/self", Api::username(), Api::password(), 30);
+        // A reply that is no record (an empty body, a web page) throws as a failed call does,
+        // and the figures shown stay as they were.
+        const auto reply = WEB::objectReply (WEB::GET (URL_BASE() + "/users/self", Api::username(), Api::password(), 30));
 
-        if (reply.isNotEmpty())
         {
-            const auto figures = figuresFrom (KVJson::parse (reply));
+            const auto figures = figuresFrom (reply);
             {
                 const juce::ScopedLock guard (targetLock);
                 if (target != nullptr)

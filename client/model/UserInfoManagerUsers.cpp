@@ -14,40 +14,47 @@ std::vector<KVUser*> UserInfoManager::GetContacts()
     contactsLoading = true;
     juce::var reply;
 
+    // Plug-ins that asked during the load hear the list when it ends: the new one, or after a
+    // failed load the one they would have heard before it.
+    const auto loadEnded = [this]
+    {
+        contactsLoading = false;
+        if (auto* link = KVIpcServer::getInstance())
+            link->broadcastContacts();
+    };
+
     try
     {
-        reply = KVJson::parse (WEB::GET (URL_BASE() + "/users/contacts", getUN(), getPW(), 30, WEB::listReplyBytes));
+        // A reply that is no list throws like a failed call: the known contacts stay.
+        reply = WEB::listReply (WEB::GET (URL_BASE() + "/users/contacts", getUN(), getPW(), 30, WEB::listReplyBytes));
     }
     catch (WEB::Exception& e)
     {
         WEB::Exception::handleException (e);
-        contactsLoading = false;
+        loadEnded();
         return {};
     }
     catch (...)
     {
-        contactsLoading = false;
+        loadEnded();
         return {};
     }
 
     std::vector<KVUser*> copy;
     {
         const juce::ScopedLock guard (usersLock);
-        const auto* elements = reply.getArray();
+        const auto& elements = *reply.getArray();
 
         // Holders of a contact that is still a contact see its new data...
-        if (elements != nullptr)
+        for (const auto& element : elements)
         {
-            for (const auto& element : *elements)
+            const auto id = KVJson::text (element, "id").getLargeIntValue();
+            for (auto* contact : contacts)
             {
-                const auto id = KVJson::text (element, "id").getLargeIntValue();
-                for (auto* contact : contacts)
+                if (contact->GetId() == id)
                 {
-                    if (contact->GetId() == id)
-                    {
-                        contact->updateWithNewVarObj (element);
-                        break;
-                    }
+                    contact->updateWithNewVarObj (element);
+                    break;
                 }
             }
         }
@@ -56,22 +63,17 @@ std::vector<KVUser*> UserInfoManager::GetContacts()
         // stay alive for whoever still holds them.
         contacts.clear();
 
-        if (elements != nullptr)
+        for (const auto& element : elements)
         {
-            for (const auto& element : *elements)
-            {
-                auto record = std::make_unique<KVUser> (element);
-                contacts.push_back (record.get());
-                ownedRecords.push_back (std::move (record));
-            }
+            auto record = std::make_unique<KVUser> (element);
+            contacts.push_back (record.get());
+            ownedRecords.push_back (std::move (record));
         }
 
         copy = contacts;
     }
 
-    contactsLoading = false;
-    if (auto* link = KVIpcServer::getInstance())
-        link->broadcastContacts();
+    loadEnded();
     return copy;
 }
 

@@ -25,7 +25,7 @@ namespace
     }
 
     /** The elements of a reference list's reply, each turned into a record; an empty list
-        when the call fails or the reply is not an array. */
+        (which replaces nothing) when the call fails or the reply is not a list. */
     template <typename Record>
     std::vector<Record> fetchList (const char* path)
     {
@@ -33,7 +33,7 @@ namespace
 
         try
         {
-            const auto reply = KVJson::parse (WEB::GET (URL_BASE() + path, Api::username(), Api::password(), 30));
+            const auto reply = WEB::listReply (WEB::GET (URL_BASE() + path, Api::username(), Api::password(), 30));
             if (auto* elements = reply.getArray())
                 for (const auto& element : *elements)
                     records.emplace_back (element);
@@ -132,10 +132,13 @@ void UtilsManager::loadSoftwaresFromDB()
 void UtilsManager::getNotifications()
 {
     juce::String reply;
+    juce::var parsed;
 
     try
     {
+        // A reply that is no list is no answer: it is not remembered as the last one.
         reply = WEB::GET (URL_BASE() + "/notifications", Api::username(), Api::password(), 30, WEB::listReplyBytes);
+        parsed = WEB::listReply (reply);
     }
     catch (WEB::Exception& e)
     {
@@ -153,10 +156,7 @@ void UtilsManager::getNotifications()
 
     lastReply = reply;
 
-    juce::Array<juce::var> elements;
-    const auto parsed = KVJson::parse (reply);
-    if (auto* array = parsed.getArray())
-        elements.addArray (*array);
+    juce::Array<juce::var> elements (*parsed.getArray());
 
     for (auto& element : elements)
     {

@@ -1,12 +1,12 @@
 #include "client/net/Web.h"
 
 #include "client/model/IUserDataManager.h"
-#include "client/net/StallLimit.h"
 #include "common/net/KVReplyBuffer.h"
 #include "platform/KVUtf8.h"
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <sstream>
@@ -21,8 +21,7 @@ namespace
 
     /** How long one call may wait for the service. Until its answer begins, the call's bound
         counts from the start (the connection included) or from the last request bytes that
-        went out; once the answer has begun, a silence as long as the bound (or the stall
-        limit, if shorter) ends it. */
+        went out; the whole call, answer included, has its own bound (CURLOPT_TIMEOUT_MS). */
     struct Deadline
     {
         juce::uint32 lastMovedMs = juce::Time::getMillisecondCounter();
@@ -31,6 +30,9 @@ namespace
         bool answered = false;
         bool passed = false;
     };
+
+    std::atomic<long> stallBytesPerSecond { WEB::CallStallLimit().minBytesPerSecond };
+    std::atomic<long> stallSeconds { WEB::CallStallLimit().seconds };
 
     size_t noteAnswer (char*, size_t size, size_t count, void* deadline)
     {
@@ -74,6 +76,7 @@ namespace
         const auto boundSeconds = juce::jmax ((int64_t) 1, connectTimeoutSeconds);
         Deadline deadline;
         deadline.boundMs = (juce::int64) boundSeconds * 1000;
+        const auto wholeSeconds = WEB::wholeCallSeconds (boundSeconds, maxReplyBytes, body != nullptr ? body->size() : 0);
 
         curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT, (long) boundSeconds);
         curl_easy_setopt (handle, CURLOPT_URL, url.c_str());
@@ -106,12 +109,15 @@ namespace
 
         curl_easy_setopt (handle, CURLOPT_ERRORBUFFER, errorBuffer);
 
-        // A server that accepts and never answers, or stops answering, fails the call within
-        // the call's own bound, and the task the call works for can abandon it at any moment.
+        // A server that accepts and never answers fails the call within the call's own bound;
+        // one that answers too slowly (a trickle) fails it at the stall limit or, at the
+        // latest, at the whole call's bound; the task the call works for can abandon it at
+        // any moment.
         curl_easy_setopt (handle, CURLOPT_HEADERFUNCTION, noteAnswer);
         curl_easy_setopt (handle, CURLOPT_HEADERDATA, &deadline);
-        curl_easy_setopt (handle, CURLOPT_LOW_SPEED_LIMIT, WEB::getStallBytesPerSecond());
-        curl_easy_setopt (handle, CURLOPT_LOW_SPEED_TIME, juce::jmin (WEB::getStallSeconds(), (long) boundSeconds));
+        curl_easy_setopt (handle, CURLOPT_TIMEOUT_MS, (long) (wholeSeconds * 1000));
+        curl_easy_setopt (handle, CURLOPT_LOW_SPEED_LIMIT, stallBytesPerSecond.load());
+        curl_easy_setopt (handle, CURLOPT_LOW_SPEED_TIME, juce::jmin (stallSeconds.load(), (long) boundSeconds));
         curl_easy_setopt (handle, CURLOPT_XFERINFOFUNCTION, abortWhenStoppedOrLate);
         curl_easy_setopt (handle, CURLOPT_XFERINFODATA, &deadline);
         curl_easy_setopt (handle, CURLOPT_NOPROGRESS, 0L);
@@ -192,6 +198,25 @@ namespace WEB
         }
     }
 
+    int64_t wholeCallSeconds (int64_t boundSeconds, size_t maxReplyBytes, size_t bodyBytes)
+    {
+        const auto bound = std::max ((int64_t) 1, boundSeconds);
+        const auto forTheList = maxReplyBytes > recordReplyBytes ? bound * 2 : (int64_t) 0;
+        const auto forTheBody = (int64_t) (bodyBytes / bodyBytesPerSecond);
+        return bound + forTheList + forTheBody;
+    }
+
+    void setCallStallLimit (CallStallLimit limit)
+    {
+        stallBytesPerSecond.store (std::max (1L, limit.minBytesPerSecond));
+        stallSeconds.store (std::max (1L, limit.seconds));
+    }
+
+    CallStallLimit getCallStallLimit()
+    {
+        return { stallBytesPerSecond.load(), stallSeconds.load() };
+    }
+
     thread_local AbortScope::Stop AbortScope::current;
 
     AbortScope::AbortScope (const std::atomic<bool>& stopFlag)
@@ -262,6 +287,43 @@ namespace WEB
                               size_t maxReplyBytes)
     {
         return perform (Verb::del, url, &body, userName, password, connectTimeoutSeconds, maxReplyBytes);
+    }
+
+    namespace
+    {
+        juce::var readReply (const juce::String& reply, KVSafeJson::Limits limits, bool wantsList)
+        {
+            if (! limits.shouldStop)
+                limits.shouldStop = [] { return AbortScope::isAborted(); };
+
+            const char* const wanted = wantsList ? "a JSON list" : "a JSON object";
+            juce::var value;
+            const auto read = KVSafeJson::parseBytes (reply.toRawUTF8(), reply.getNumBytesAsUTF8(), value, limits);
+
+            juce::String reason;
+            if (read.failed())
+                reason = read.getErrorMessage();
+            else if (value.isVoid())
+                reason = "an empty reply";
+            else if (wantsList ? ! value.isArray() : value.getDynamicObject() == nullptr)   // a list is an object to the framework
+                reason = wantsList ? "an object" : "a list";
+
+            if (reason.isNotEmpty())
+                throw Exception { refusedReplyCode, "The service's reply is not " + std::string (wanted),
+                                  reason.toStdString() };
+
+            return value;
+        }
+    }
+
+    juce::var listReply (const juce::String& reply, KVSafeJson::Limits limits)
+    {
+        return readReply (reply, std::move (limits), true);
+    }
+
+    juce::var objectReply (const juce::String& reply, KVSafeJson::Limits limits)
+    {
+        return readReply (reply, std::move (limits), false);
     }
 
     juce::String decodeReply (const std::string& bytes)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/json/KVSafeJson.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -52,10 +54,33 @@ namespace WEB
     /** Limits a libcurl handle (requests and redirects) to http and https. */
     void limitToWebProtocols (void* curlHandle);
 
+    /** When an answer counts as stalled: it came slower than minBytesPerSecond for seconds in
+        a row (or for the call's bound, if shorter), the wait for its beginning included, so
+        a service that thinks for the whole bound is still waited for. A stalled call fails as
+        a time-out. */
+    struct CallStallLimit
+    {
+        long minBytesPerSecond = 256;
+        long seconds = 30;
+    };
+
+    /** Sets the stall limit of every REST call from now on (tests shorten its window). */
+    void setCallStallLimit (CallStallLimit limit);
+    CallStallLimit getCallStallLimit();
+
+    /** What a request body may add to its call's bound: a second for every so many bytes. */
+    constexpr size_t bodyBytesPerSecond = (size_t) 64 << 10;
+
+    /** The bound of a whole call, answer included, in seconds: the call's bound; three times
+        that for a call that reads a whole list (a library of tens of thousands of items on a
+        slow line); plus a second for every bodyBytesPerSecond bytes it sends. */
+    int64_t wholeCallSeconds (int64_t boundSeconds, size_t maxReplyBytes, size_t bodyBytes);
+
     /** One REST call. Its last argument is the call's bound in seconds: the service must
-        begin its answer within it (connecting included), and an answer that falls silent for
-        as long (or for the stall limit, if shorter) fails the call. A server that accepts and
-        never answers therefore fails it as unreachable after the bound. */
+        begin its answer within it (connecting included), the whole call ends within
+        wholeCallSeconds, and an answer that stalls (CallStallLimit) fails it sooner. All of
+        these fail the call as a time-out, so a server that accepts and never answers, or
+        answers a trickle, fails it as unreachable. */
     juce::String GET (const std::string& url, const std::string& userName,
                       const std::string& password, int64_t connectTimeoutSeconds,
                       size_t maxReplyBytes = recordReplyBytes);
@@ -94,6 +119,22 @@ namespace WEB
         Stop previous;
         JUCE_DECLARE_NON_COPYABLE (AbortScope)
     };
+
+    /** The code of the Exception thrown for a reply that came (status 200 or 201) but cannot
+        be read as what the call asked for. The service was reached, so it is no
+        unreachable service. */
+    constexpr int64_t refusedReplyCode = 8;   // libcurl's "weird server reply"
+
+    /** A reply that must be a JSON list (an array). A reply the JSON door refuses (a web page,
+        text too deep or too long, bytes that are not UTF-8, a stop asked for meanwhile), an
+        empty body, or JSON of another shape throws an Exception with refusedReplyCode, the
+        same way a failed call does: such a reply says nothing about the list, and whoever
+        keeps one keeps what it had. An empty list ("[]") is data and is returned.
+        Without a stop of its own, the reading stops when this thread's AbortScope says so. */
+    juce::var listReply (const juce::String& reply, KVSafeJson::Limits limits = {});
+
+    /** The same for a reply that must be a JSON object (one record, or a list wrapped in one). */
+    juce::var objectReply (const juce::String& reply, KVSafeJson::Limits limits = {});
 
     /** Decodes reply bytes as UTF-8; a byte that is not part of a valid sequence becomes U+FFFD,
         so a reply in another encoding never breaks the caller. */

@@ -180,7 +180,8 @@ void ProjectManager::manageRightsOnBranch (juce::uint64 userId, const KVBranch& 
 std::vector<ProjectManager::RigthsStruct> ProjectManager::getUsersRightsOfBranch (juce::uint64 projectId, juce::uint64 branchId)
 {
     // Not caught here: the caller decides what a failed request means for its view.
-    const auto reply = KVJson::parse (send (Method::get, branchPath (projectId, branchId) + "/access", {}));
+    // A reply that is no list throws as a failed request does.
+    const auto reply = WEB::listReply (send (Method::get, branchPath (projectId, branchId) + "/access", {}));
 
     std::vector<RigthsStruct> rights;
     if (const auto* elements = KVJson::elements (reply))

@@ -10,9 +10,17 @@
 
 namespace
 {
-    juce::var get (const std::string& path)
+    /** A reply that must be a list; any other reply throws like a failed call, so nothing
+        known is replaced by it. */
+    juce::var getList (const std::string& path)
     {
-        return KVJson::parse (WEB::GET (URL_BASE() + path, Api::username(), Api::password(), 30, WEB::listReplyBytes));
+        return WEB::listReply (WEB::GET (URL_BASE() + path, Api::username(), Api::password(), 30, WEB::listReplyBytes));
+    }
+
+    /** The same for a reply that must be one object. */
+    juce::var getObject (const std::string& path)
+    {
+        return WEB::objectReply (WEB::GET (URL_BASE() + path, Api::username(), Api::password(), 30, WEB::listReplyBytes));
     }
 
     /** The elements of a list reply; anything but an array counts as an empty one. */
@@ -33,11 +41,8 @@ void ProjectManager::updateProjectsInfo()
 
     try
     {
-        const auto reply = get ("/projects/?full_info=1");
-
         // A reply of another shape leaves the known list as it is; an empty array empties it.
-        if (! reply.isArray())
-            return;
+        const auto reply = getList ("/projects/?full_info=1");
 
         auto list = std::make_shared<ProjectList>();
 
@@ -75,11 +80,8 @@ std::vector<KorvanthellProject> ProjectManager::getProjectList()
 {
     try
     {
-        const auto reply = get ("/new-projects");
-
         // As with the full list: a reply of another shape leaves the known list as it is.
-        if (! reply.isArray())
-            return {};
+        const auto reply = getList ("/new-projects");
 
         auto list = std::make_shared<ProjectList>();
         std::vector<KorvanthellProject> found;
@@ -111,7 +113,7 @@ std::vector<KorvanthellProject> ProjectManager::getOpenSoundsProjects()
 
     try
     {
-        for (auto element : elementsOf (get ("/projects/os")))
+        for (auto element : elementsOf (getList ("/projects/os")))
             found.emplace_back (element);
     }
     catch (WEB::Exception& e)
@@ -129,7 +131,7 @@ void ProjectManager::getProjectBranches (KorvanthellProject& project)
 {
     try
     {
-        for (const auto& element : elementsOf (get ("/projects/" + idText (project.getUuid()) + "/branches")))
+        for (const auto& element : elementsOf (getList ("/projects/" + idText (project.getUuid()) + "/branches")))
             project.addBranch (KVBranch (element));
     }
     catch (WEB::Exception& e)
@@ -145,7 +147,7 @@ void ProjectManager::getBranchProjects (KVBranch& branch)
 {
     try
     {
-        const auto reply = get ("/projects/" + idText (branch.getProjectID()) + "/branches/" + idText (branch.getID()));
+        const auto reply = getList ("/projects/" + idText (branch.getProjectID()) + "/branches/" + idText (branch.getID()));
         for (const auto& element : elementsOf (reply))
             branch.addRevision (GenericProject (element, branch.getProjectID()));
     }
@@ -162,7 +164,7 @@ void ProjectManager::getProjectDetail (KorvanthellProject& project)
 {
     try
     {
-        auto reply = get ("/projects/" + idText (project.getUuid()));
+        auto reply = getObject ("/projects/" + idText (project.getUuid()));
         project.fillResults (reply);
     }
     catch (WEB::Exception& e)
@@ -197,10 +199,7 @@ std::unique_ptr<IGetProjectsResult> ProjectManager::GetProjects (const IGetProje
         query.SetSoftwareIDs (arguments.GetSoftwareIDs());
 
         const auto text = query.toQuery();
-        const auto reply = get ("/new-projects" + (text.isEmpty() ? std::string() : "?" + text.toStdString()));
-
-        if (! reply.isObject())
-            return nullptr;
+        const auto reply = getObject ("/new-projects" + (text.isEmpty() ? std::string() : "?" + text.toStdString()));
 
         auto number = [&reply] (const char* key) { return KVJson::text (reply, key).trim().getLargeIntValue(); };
 

@@ -134,10 +134,10 @@ TEST_F (Contacts, AReloadKeepsOldRecordsValidAndUpdatesThoseStillContacts)
     EXPECT_TRUE (users().GetContacts().empty());
     EXPECT_EQ (users().AccessContactList(), after);
 
-    // A reply that is no list empties it.
+    // A reply that is no list says nothing of the contacts: it fails as a call does.
     session.service.on ("GET", "/api/users/contacts", FakeReply::json (R"({"error":"x"})"));
     EXPECT_TRUE (users().GetContacts().empty());
-    EXPECT_TRUE (users().AccessContactList().empty());
+    EXPECT_EQ (users().AccessContactList(), after);
 }
 
 TEST_F (Contacts, APluginAskingDuringALoadGetsTheListOnceWhenTheLoadEnds)

@@ -216,6 +216,128 @@ TEST (RestCalls, AServiceThatAcceptsAndNeverAnswersFailsTheCallAsUnreachableWith
     }
 }
 
+TEST (RestCalls, ATrickledAnswerEndsWithinTheWholeCallsBound)
+{
+    // Ten bytes every 100 ms: 100 bytes a second, above a stall limit of one byte a second,
+    // so only the whole call's bound can end it long before its 40 s of body are out.
+    WEB::setCallStallLimit ({ 1, 60 });
+    FakeService service;
+    service.on ("GET", "/api/slow", FakeReply::json (std::string (4000, ' ') + "[]").trickle (10, 100));
+
+    struct Row { const char* what; size_t maxReplyBytes; };
+    const Row rows[] = { { "a record", WEB::recordReplyBytes }, { "a whole list", WEB::listReplyBytes } };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        const auto whole = WEB::wholeCallSeconds (1, row.maxReplyBytes, 0);
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        const auto e = callExpectingThrow ([&] { WEB::GET (service.site() + "/api/slow", "u", "p", 1, row.maxReplyBytes); });
+        const auto tookSeconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+
+        EXPECT_EQ (e.code, CURLE_OPERATION_TIMEDOUT);
+        EXPECT_LT (tookSeconds, (double) whole + 1.5);
+        EXPECT_GE (tookSeconds, (double) whole - 0.5);
+    }
+
+    WEB::setCallStallLimit ({});
+}
+
+TEST (RestCalls, AnAnswerSlowerThanTheStallLimitFailsWithinTheStallWindow)
+{
+    // The call's own bound is a minute; a stall window of one second stands in for the
+    // default one, at the default speed.
+    WEB::setCallStallLimit ({ WEB::CallStallLimit().minBytesPerSecond, 1 });
+    FakeService service;
+
+    struct Row { const char* what; long piece; bool fails; };
+    const Row rows[] = {
+        { "2.5 bytes a second", 1, true },
+        { "100 bytes a second", 40, true },
+        { "4 KB a second", 1600, false },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        // Pieces every 400 ms; the body takes five pieces of the fastest row.
+        service.on ("GET", "/api/slow", FakeReply::json ("[" + std::string (7998, ' ') + "]").trickle (row.piece, 400));
+
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        bool threw = false;
+        try
+        {
+            EXPECT_EQ (WEB::GET (service.site() + "/api/slow", "u", "p", 60).length(), 8000);
+        }
+        catch (WEB::Exception& e)
+        {
+            threw = true;
+            EXPECT_EQ (e.code, CURLE_OPERATION_TIMEDOUT);
+        }
+        const auto tookSeconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+
+        EXPECT_EQ (threw, row.fails);
+        EXPECT_LT (tookSeconds, 5.0);
+    }
+
+    WEB::setCallStallLimit ({});
+}
+
+TEST (ReplyShapes, AReplyThatIsNotTheListOrObjectAskedForThrowsAsARefusedReply)
+{
+    struct Row { const char* what; std::string reply; bool list, object; };
+    const Row rows[] = {
+        { "a captive portal's page", "<!DOCTYPE html><html><body>Sign in to the Wi-Fi</body></html>", false, false },
+        { "129 levels", std::string (129, '[') + std::string (129, ']'), false, false },
+        { "an empty body", "", false, false },
+        { "white space", " \r\n", false, false },
+        { "an object", R"({"error":"maintenance"})", false, true },
+        { "a list", R"([{"id":1}])", true, false },
+        { "an empty list", "[]", true, false },
+        { "an empty object", "{}", false, true },
+        { "a bare number", "42", false, false },
+        { "cut off", R"([{"id":1},)", false, false },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        const auto text = WEB::decodeReply (row.reply);
+
+        for (const bool asList : { true, false })
+        {
+            const bool readable = asList ? row.list : row.object;
+            try
+            {
+                const auto value = asList ? WEB::listReply (text) : WEB::objectReply (text);
+                EXPECT_TRUE (readable);
+                EXPECT_TRUE (asList ? value.isArray() : value.getDynamicObject() != nullptr);
+            }
+            catch (WEB::Exception& e)
+            {
+                EXPECT_FALSE (readable);
+                EXPECT_EQ (e.code, WEB::refusedReplyCode);
+                EXPECT_FALSE (e.message.empty());
+                EXPECT_FALSE (e.isUnreachable()) << "the service answered";
+            }
+        }
+    }
+}
+
+TEST (ReplyShapes, AStopAskedForWhileAListIsReadRefusesIt)
+{
+    KVSafeJson::Limits limits;
+    limits.shouldStop = [] { return true; };
+    EXPECT_THROW (WEB::listReply ("[1,2,3]", limits), WEB::Exception);
+
+    // Without a stop of its own the reading follows the thread's abort scope.
+    std::atomic<bool> stop { true };
+    const WEB::AbortScope scope (stop);
+    EXPECT_THROW (WEB::listReply ("[1,2,3]"), WEB::Exception);
+    stop = false;
+    EXPECT_EQ (WEB::listReply ("[1,2,3]").size(), 3);
+}
+
 TEST (RestCalls, AddressesThatLibcurlRejectsThrow)
 {
     for (const std::string url : { "ftp://127.0.0.1/file", "file:///etc/passwd", "http://", "not an address" })

@@ -144,8 +144,9 @@ TEST_F (Members, TheAccessListMapsLevelsAndLeavesFailuresToTheCaller)
         EXPECT_EQ (rights[i].access, expected[i]);
     }
 
+    // A reply that is no list is a failure of the call, as a refused status is.
     s.client.service.on ("GET", R"(/api/projects/3/branches/5/access)", FakeReply::json (R"({"error": "busy"})"));
-    EXPECT_TRUE (service()->getUsersRightsOfBranch (3, 5).empty());
+    EXPECT_THROW (service()->getUsersRightsOfBranch (3, 5), WEB::Exception);
 
     s.client.service.on ("GET", R"(/api/projects/3/branches/5/access)", FakeReply::withStatus (403));
     EXPECT_THROW (service()->getUsersRightsOfBranch (3, 5), WEB::Exception);

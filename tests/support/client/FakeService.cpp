@@ -135,7 +135,7 @@ FakeService::FakeService (int port) : server (std::make_unique<httplib::Server>(
                 return in->gcount() > 0 && sink.write (chunk.data(), (size_t) in->gcount());
             });
         }
-        else if (reply.sentBytes >= 0 || reply.withoutLength || reply.stallMs > 0 || reply.floodBytes > 0)
+        else if (reply.sentBytes >= 0 || reply.withoutLength || reply.stallMs > 0 || reply.floodBytes > 0 || reply.trickleBytes > 0)
             sendFaultily (reply, out);
         else if (! reply.body.empty() || ! reply.contentType.empty())
             out.set_content (reply.body, reply.contentType.empty() ? "text/plain" : reply.contentType.c_str());
@@ -206,7 +206,18 @@ void FakeService::sendFaultily (const FakeReply& reply, httplib::Response& out)
         return true;
     };
 
-    if (reply.floodBytes > 0)
+    if (reply.trickleBytes > 0)
+    {
+        out.set_content_provider (body.size(), type, [this, body, piece = (size_t) reply.trickleBytes, everyMs = reply.trickleEveryMs]
+                                                     (size_t offset, size_t, httplib::DataSink& sink)
+        {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (everyMs);
+            while (! closing && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            return ! closing && sink.write (body.data() + offset, std::min (piece, body.size() - offset));
+        });
+    }
+    else if (reply.floodBytes > 0)
     {
         out.set_chunked_content_provider (type, [this, body, flood = reply.floodBytes, stallMs] (size_t, httplib::DataSink& sink)
         {

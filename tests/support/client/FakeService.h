@@ -57,6 +57,11 @@ struct FakeReply
         all, or the client hangs up; then the stall. */
     long floodBytes = 0;
 
+    /** A server that answers at a trickle: when above 0, the body (with its length) goes out
+        this many bytes at a time, with trickleEveryMs of silence before each piece. */
+    long trickleBytes = 0;
+    int trickleEveryMs = 0;
+
     static FakeReply json (const std::string& body, int status = 200);
     static FakeReply text (const std::string& body, int status = 200, const std::string& type = "text/plain");
     static FakeReply withStatus (int status);
@@ -69,6 +74,7 @@ struct FakeReply
     FakeReply& noLength()                   { withoutLength = true; return *this; }
     FakeReply& stallFor (int milliseconds)  { stallMs = milliseconds; return *this; }
     FakeReply& floodTo (long bytes)         { floodBytes = bytes; return *this; }
+    FakeReply& trickle (long bytes, int everyMs) { trickleBytes = bytes; trickleEveryMs = everyMs; return *this; }
 };
 
 class FakeService

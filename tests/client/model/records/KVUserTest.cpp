@@ -174,18 +174,17 @@ TEST_F (StoragePoller, ARequestFetchesTheFiguresAndTellsTheViews)
     EXPECT_EQ (self->getUsedStorage(), 600);
     EXPECT_EQ (self->getAviableStorage(), 1000000);
 
-    // A reply that is not JSON zeroes the figures and still tells the views.
-    session.service.on ("GET", "/api/users/self", FakeReply::text ("<html>portal</html>"));
-    self->updateStorageInfo();
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return updates == 2; }));
-    EXPECT_EQ (self->getAviableStorage(), 0);
-
-    // A failing call changes nothing and says nothing.
-    session.service.on ("GET", "/api/users/self", FakeReply::withStatus (500));
-    self->updateStorageInfo();
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! self->getStoragePoller()->isTimerRunning(); }));
-    kvtest::pumpFor (50);
-    EXPECT_EQ (updates, 2);
+    // A failing call, and a reply that is not JSON (a portal's page), change nothing and say
+    // nothing.
+    for (const auto& reply : { FakeReply::withStatus (500), FakeReply::text ("<html>portal</html>") })
+    {
+        session.service.on ("GET", "/api/users/self", reply);
+        self->updateStorageInfo();
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! self->getStoragePoller()->isTimerRunning(); }));
+        kvtest::pumpFor (50);
+        EXPECT_EQ (updates, 1);
+        EXPECT_EQ (self->getAviableStorage(), 1000000);
+    }
 }
 
 TEST_F (StoragePoller, CopiesShareOnePollerThatOutlivesEachCopy)
