@@ -1,8 +1,12 @@
 #include "platform/KVSafeXml.h"
 
+#include "platform/KVUtf8.h"
+
 #include <expat.h>
 
 #include <cstring>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace KVSafeXml
@@ -146,6 +150,10 @@ namespace KVSafeXml
             std::string text;
             juce::String refusal;
 
+            // What the document has cost so far, against the limits.
+            juce::int64 elements = 0, attributesInAll = 0, textBytes = 0;
+            std::unordered_set<std::string> elementNames, attributeNames;
+
             static TreeBuilder& of (void* userData)     { return *static_cast<TreeBuilder*> (userData); }
 
             /** expat ends the token it is in after a stop, so an event may still come. */
@@ -159,13 +167,72 @@ namespace KVSafeXml
                 XML_StopParser (parser, XML_FALSE);
             }
 
+            /** Counts a text or attribute value; false (and the document refused) past the
+                bound. */
+            bool countText (size_t length)
+            {
+                textBytes += (juce::int64) length;
+
+                if (textBytes <= limits.maxTextBytes)
+                    return true;
+
+                refuse ("its texts and values hold more than " + juce::String (limits.maxTextBytes) + " bytes");
+                return false;
+            }
+
+            /** Notes a name among the distinct ones; false (and the document refused) when it
+                is a new one past the bound. */
+            bool countName (std::unordered_set<std::string>& names, const char* name, int limit, const char* what)
+            {
+                if ((int) names.size() < limit)
+                {
+                    names.emplace (name);
+                    return true;
+                }
+
+                if (names.count (name) != 0)
+                    return true;
+
+                refuse ("it uses more than " + juce::String (limit) + " distinct " + what + " names");
+                return false;
+            }
+
+            /** Every bound an element's start costs, checked before anything is built for it. */
+            bool countElement (const XML_Char* name, const XML_Char** attributes, int count)
+            {
+                if ((int) open.size() + 1 > limits.maxDepth)
+                    return refuse ("its elements are nested more than " + juce::String (limits.maxDepth) + " deep"), false;
+
+                if (++elements > limits.maxElements)
+                    return refuse ("it holds more than " + juce::String (limits.maxElements) + " elements"), false;
+
+                if (count > limits.maxAttributes)
+                    return refuse ("an element holds more than " + juce::String (limits.maxAttributes) + " attributes"), false;
+
+                if ((attributesInAll += count) > limits.maxTotalAttributes)
+                    return refuse ("it holds more than " + juce::String (limits.maxTotalAttributes) + " attributes in all"), false;
+
+                if (! countName (elementNames, name, limits.maxElementNames, "element"))
+                    return false;
+
+                for (int i = 0; i < count; ++i)
+                    if (! countName (attributeNames, attributes[2 * i], limits.maxAttributeNames, "attribute")
+                         || ! countText (std::strlen (attributes[2 * i + 1])))
+                        return false;
+
+                return true;
+            }
+
+            static juce::String textOf (const char* utf8)          { return KVUtf8::text (utf8, std::strlen (utf8)); }
+            static juce::String textOf (const std::string& utf8)   { return KVUtf8::text (utf8.data(), utf8.size()); }
+
             /** The text gathered so far becomes a text element of the open element, unless it
                 holds only blanks. */
             void endText()
             {
                 if (! text.empty() && ! open.empty())
                 {
-                    const auto content = juce::String::fromUTF8 (text.data(), (int) text.size());
+                    const auto content = textOf (text);
 
                     if (content.containsNonWhitespaceChars())
                         open.back().children.emplace_back (juce::XmlElement::createTextElement (content));
@@ -183,22 +250,18 @@ namespace KVSafeXml
 
                 b.endText();
 
-                if ((int) b.open.size() + 1 > b.limits.maxDepth)
-                    return b.refuse ("its elements are nested more than " + juce::String (b.limits.maxDepth) + " deep");
-
                 int count = 0;
 
                 while (attributes[2 * count] != nullptr)
                     ++count;
 
-                if (count > b.limits.maxAttributes)
-                    return b.refuse ("an element holds more than " + juce::String (b.limits.maxAttributes) + " attributes");
+                if (! b.countElement (name, attributes, count))
+                    return;
 
-                auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+                auto element = std::make_unique<juce::XmlElement> (textOf (name));
 
                 for (int i = 0; i < count; ++i)
-                    element->setAttribute (juce::Identifier (juce::String::fromUTF8 (attributes[2 * i])),
-                                           juce::String::fromUTF8 (attributes[2 * i + 1]));
+                    element->setAttribute (juce::Identifier (textOf (attributes[2 * i])), textOf (attributes[2 * i + 1]));
 
                 b.open.push_back ({ std::move (element), {} });
             }
@@ -229,7 +292,7 @@ namespace KVSafeXml
             {
                 auto& b = of (userData);
 
-                if (! b.stopped() && ! b.open.empty())
+                if (! b.stopped() && ! b.open.empty() && b.countText ((size_t) length))
                     b.text.append (s, (size_t) length);
             }
 
@@ -248,7 +311,7 @@ namespace KVSafeXml
 
                 if (! b.stopped() && ! b.open.empty())
                     b.open.back().children.emplace_back (
-                        juce::XmlElement::createTextElement (juce::String::fromUTF8 (b.text.data(), (int) b.text.size())));
+                        juce::XmlElement::createTextElement (textOf (b.text)));
 
                 b.text.clear();
             }

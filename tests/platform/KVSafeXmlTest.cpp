@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string>
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
@@ -224,6 +227,100 @@ TEST (KVSafeXml, SizeAndDepthAreParameters)
 
     EXPECT_EQ (KVSafeXml::parseFile (file, error), nullptr);
     EXPECT_TRUE (error.isNotEmpty());
+}
+
+//==============================================================================
+namespace
+{
+    /** A start tag with count attributes named from first on, each with an empty value. */
+    std::string elementWithAttributes (const std::string& tag, int first, int count)
+    {
+        std::string text = "<" + tag;
+        for (int i = first; i < first + count; ++i)
+            text += " a" + std::to_string (i) + "=\"\"";
+        return text + "/>";
+    }
+
+    /** A root holding count attributes in all, named from 0 (distinct) or from 0 again in
+        each element (repeated), at most perElement to an element. */
+    std::string attributes (int count, int perElement, bool distinct)
+    {
+        std::string text = "<r>";
+        for (int done = 0; done < count; done += perElement)
+            text += elementWithAttributes ("e", distinct ? done : 0, std::min (perElement, count - done));
+        return text + "</r>";
+    }
+}
+
+// Each resource a document can cost is bounded: the input that reaches a bound is read, and
+// one more element, attribute, name or byte of text is refused with a reason that names it.
+TEST (KVSafeXml, EachCountIsBounded)
+{
+    const KVSafeXml::Limits defaults;
+
+    struct Row
+    {
+        const char* what;
+        std::function<void (KVSafeXml::Limits&, int)> setLimit;   // for the rows too costly at the default
+        int limit;
+        std::function<std::string (int)> document;                 // a document that costs n
+        const char* reason;
+    };
+
+    const Row rows[] = {
+        { "elements", {}, defaults.maxElements, [] (int n)
+          {
+              std::string text = "<r>";
+              text.reserve ((size_t) n * 4 + 8);
+              for (int i = 1; i < n; ++i)
+                  text += "<a/>";
+              return text + "</r>";
+          }, "elements" },
+        { "attributes of one element", {}, defaults.maxAttributes,
+          [] (int n) { return elementWithAttributes ("r", 0, n); }, "attributes" },
+        { "attributes in all", [] (KVSafeXml::Limits& l, int n) { l.maxTotalAttributes = n; }, 5000,
+          [] (int n) { return attributes (n, 1000, false); }, "attributes in all" },
+        { "element names", {}, defaults.maxElementNames, [] (int n)
+          {
+              std::string text = "<r>";
+              for (int i = 1; i < n; ++i)
+                  text += "<e" + std::to_string (i) + "/>";
+              return text + "</r>";
+          }, "distinct element names" },
+        { "attribute names", {}, defaults.maxAttributeNames,
+          [] (int n) { return attributes (n, 1000, true); }, "distinct attribute names" },
+        { "text", [] (KVSafeXml::Limits& l, int n) { l.maxTextBytes = n; }, 1000, [] (int n)
+          {
+              // Values and text runs (CDATA too) count together.
+              return "<r a=\"" + std::string (100, 'v') + "\"><![CDATA[" + std::string (100, 'c') + "]]>"
+                     + std::string ((size_t) n - 200, 't') + "</r>";
+          }, "texts and values" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        KVSafeXml::Limits limits;
+        if (row.setLimit)
+            row.setLimit (limits, row.limit);
+
+        for (const int n : { row.limit, row.limit + 1 })
+        {
+            const auto text = row.document (n);
+            juce::String error;
+            const auto root = KVSafeXml::parse (text.data(), text.size(), error, limits);
+
+            if (n == row.limit)
+            {
+                EXPECT_NE (root, nullptr) << error;
+            }
+            else
+            {
+                EXPECT_EQ (root, nullptr);
+                EXPECT_TRUE (error.contains (row.reason)) << error;
+            }
+        }
+    }
 }
 
 TEST (KVSafeXml, BinaryStatesAreReadAsTheFrameworkWritesThem)
