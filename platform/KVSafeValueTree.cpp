@@ -3,7 +3,7 @@
 #include "platform/KVUtf8.h"
 
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace
 {
@@ -23,7 +23,9 @@ namespace
 
         // What the tree has cost so far, against the limits.
         juce::int64 nodes = 0, properties = 0;
-        std::unordered_set<std::string> names;
+        // The distinct names met so far, each as the framework's name: made once, so the
+        // framework's pool is searched once a name and not once a use.
+        std::unordered_map<std::string, juce::Identifier> names;
 
         juce::int64 left() { return in.getNumBytesRemaining(); }
 
@@ -67,21 +69,24 @@ namespace
             }
         }
 
-        /** A type or property name: it goes into the framework's pool of names, so a new one
-            past the bound refuses the tree. */
-        juce::String name()
+        /** A type or property name (null when it is empty): it goes into the framework's
+            pool of names, so a new one past the bound refuses the tree. */
+        juce::Identifier name()
         {
             auto raw = bytes();
 
-            if (failed)
+            if (failed || raw.empty())
                 return {};
 
-            if ((int) names.size() >= limits.maxNames && names.count (raw) == 0)
-                return refuse ("it uses more than " + juce::String (limits.maxNames) + " distinct names"), juce::String();
+            if (const auto found = names.find (raw); found != names.end())
+                return found->second;
 
-            auto text = KVUtf8::text (raw);
-            names.insert (std::move (raw));
-            return text;
+            if ((int) names.size() >= limits.maxNames)
+                return refuse ("it uses more than " + juce::String (limits.maxNames) + " distinct names"), juce::Identifier();
+
+            const juce::Identifier id (KVUtf8::text (raw));
+            names.emplace (std::move (raw), id);
+            return id;
         }
 
         juce::var value()
@@ -140,7 +145,7 @@ namespace
 
             const auto type = name();
 
-            if (failed || type.isEmpty())
+            if (failed || type.isNull())
                 return fail(), juce::ValueTree();
 
             juce::ValueTree v (type);
@@ -160,7 +165,7 @@ namespace
                 // The framework writes each property once; a second one of the same name
                 // would be compared with the first (the framework's comparison of two empty
                 // binary values hands the C library null buffers).
-                if (failed || propertyName.isEmpty() || v.hasProperty (propertyName))
+                if (failed || propertyName.isNull() || v.hasProperty (propertyName))
                     fail();
                 else
                     v.setProperty (propertyName, property, nullptr);

@@ -23,11 +23,11 @@
     | bytes (maxBytes)     | 256 MiB    | memory of the bytes                         | EachCountIsBounded: bytes    |
     | maxDepth             | 64         | the reader recurses once per level          | EachCountIsBounded: depth    |
     | maxNodes             | 1,048,576  | one framework tree each                     | EachCountIsBounded: nodes    |
-    | maxProperties        | 2,097,152  | one framework value each                    | EachCountIsBounded:          |
+    | maxProperties        | 1,048,576  | one framework value each                    | EachCountIsBounded:          |
     |                      |            |                                             |   properties in all          |
-    | maxPropertiesPerNode | 1,024      | each new one is looked up among the node's  | EachCountIsBounded:          |
+    | maxPropertiesPerNode | 256        | each new one is looked up among the node's  | EachCountIsBounded:          |
     |                      |            | others (square of the count)                |   properties of one node     |
-    | maxNames             | 16,384     | distinct types and property names: each new | EachCountIsBounded: names    |
+    | maxNames             | 4,096      | distinct types and property names: each new | EachCountIsBounded: names    |
     |                      |            | one goes into the framework's global pool   |                              |
     |                      |            | of names, a sorted list (its cost grows     |                              |
     |                      |            | with the square of the count, and it        |                              |
@@ -49,9 +49,9 @@ namespace KVSafeValueTree
         juce::int64 maxBytes = maxFileBytes;
         int maxDepth = KVSafeValueTree::maxDepth;
         int maxNodes = 1 << 20;
-        juce::int64 maxProperties = (juce::int64) 1 << 21;
-        int maxPropertiesPerNode = 1024;
-        int maxNames = 16384;
+        juce::int64 maxProperties = (juce::int64) 1 << 20;
+        int maxPropertiesPerNode = 256;
+        int maxNames = 4096;
     };
 
     juce::ValueTree readFromData (const void* data, size_t numBytes, const Limits& limits = {});

@@ -6,7 +6,7 @@
 
 #include <cstring>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace KVSafeXml
@@ -152,7 +152,11 @@ namespace KVSafeXml
 
             // What the document has cost so far, against the limits.
             juce::int64 elements = 0, attributesInAll = 0, textBytes = 0;
-            std::unordered_set<std::string> elementNames, attributeNames;
+            // The distinct names met so far, each as the framework's name: made once, so the
+            // framework's pool is searched once a name and not once a use.
+            using Names = std::unordered_map<std::string, juce::Identifier>;
+            Names elementNames, attributeNames;
+            std::vector<const juce::Identifier*> attributeIds;
 
             static TreeBuilder& of (void* userData)     { return *static_cast<TreeBuilder*> (userData); }
 
@@ -180,47 +184,51 @@ namespace KVSafeXml
                 return false;
             }
 
-            /** Notes a name among the distinct ones; false (and the document refused) when it
-                is a new one past the bound. */
-            bool countName (std::unordered_set<std::string>& names, const char* name, int limit, const char* what)
+            /** The framework's name for a name of the document, or null (and the document
+                refused) when it is a new one past the bound. */
+            const juce::Identifier* nameOf (Names& names, const char* name, int limit, const char* what)
             {
-                if ((int) names.size() < limit)
+                if (const auto found = names.find (name); found != names.end())
+                    return &found->second;
+
+                if ((int) names.size() >= limit)
                 {
-                    names.emplace (name);
-                    return true;
+                    refuse ("it uses more than " + juce::String (limit) + " distinct " + what + " names");
+                    return nullptr;
                 }
 
-                if (names.count (name) != 0)
-                    return true;
-
-                refuse ("it uses more than " + juce::String (limit) + " distinct " + what + " names");
-                return false;
+                return &names.emplace (name, juce::Identifier (textOf (name))).first->second;
             }
 
-            /** Every bound an element's start costs, checked before anything is built for it. */
-            bool countElement (const XML_Char* name, const XML_Char** attributes, int count)
+            /** Every bound an element's start costs, checked before anything is built for it:
+                its tag's name, or null (and the document refused). The attributes' names are
+                left in attributeIds. */
+            const juce::Identifier* countElement (const XML_Char* name, const XML_Char** attributes, int count)
             {
                 if ((int) open.size() + 1 > limits.maxDepth)
-                    return refuse ("its elements are nested more than " + juce::String (limits.maxDepth) + " deep"), false;
+                    return refuse ("its elements are nested more than " + juce::String (limits.maxDepth) + " deep"), nullptr;
 
                 if (++elements > limits.maxElements)
-                    return refuse ("it holds more than " + juce::String (limits.maxElements) + " elements"), false;
+                    return refuse ("it holds more than " + juce::String (limits.maxElements) + " elements"), nullptr;
 
                 if (count > limits.maxAttributes)
-                    return refuse ("an element holds more than " + juce::String (limits.maxAttributes) + " attributes"), false;
+                    return refuse ("an element holds more than " + juce::String (limits.maxAttributes) + " attributes"), nullptr;
 
                 if ((attributesInAll += count) > limits.maxTotalAttributes)
-                    return refuse ("it holds more than " + juce::String (limits.maxTotalAttributes) + " attributes in all"), false;
+                    return refuse ("it holds more than " + juce::String (limits.maxTotalAttributes) + " attributes in all"), nullptr;
 
-                if (! countName (elementNames, name, limits.maxElementNames, "element"))
-                    return false;
+                const auto* tag = nameOf (elementNames, name, limits.maxElementNames, "element");
+                attributeIds.clear();
 
-                for (int i = 0; i < count; ++i)
-                    if (! countName (attributeNames, attributes[2 * i], limits.maxAttributeNames, "attribute")
-                         || ! countText (std::strlen (attributes[2 * i + 1])))
-                        return false;
+                for (int i = 0; i < count && tag != nullptr; ++i)
+                {
+                    attributeIds.push_back (nameOf (attributeNames, attributes[2 * i], limits.maxAttributeNames, "attribute"));
 
-                return true;
+                    if (attributeIds.back() == nullptr || ! countText (std::strlen (attributes[2 * i + 1])))
+                        return nullptr;
+                }
+
+                return tag;
             }
 
             static juce::String textOf (const char* utf8)          { return KVUtf8::text (utf8, std::strlen (utf8)); }
@@ -255,13 +263,15 @@ namespace KVSafeXml
                 while (attributes[2 * count] != nullptr)
                     ++count;
 
-                if (! b.countElement (name, attributes, count))
+                const auto* tag = b.countElement (name, attributes, count);
+
+                if (tag == nullptr)
                     return;
 
-                auto element = std::make_unique<juce::XmlElement> (textOf (name));
+                auto element = std::make_unique<juce::XmlElement> (*tag);
 
                 for (int i = 0; i < count; ++i)
-                    element->setAttribute (juce::Identifier (textOf (attributes[2 * i])), textOf (attributes[2 * i + 1]));
+                    element->setAttribute (*b.attributeIds[(size_t) i], textOf (attributes[2 * i + 1]));
 
                 b.open.push_back ({ std::move (element), {} });
             }

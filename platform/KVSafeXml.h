@@ -38,15 +38,15 @@
     | maxBytes           | 256 MiB    | memory of the text                            | SizeAndDepthAreParameters    |
     | maxDepth           | 256        | our stack of open elements                    | DeathTest, HostileTexts...   |
     | maxElements        | 1,048,576  | one framework element each                    | EachCountIsBounded: elements |
-    | maxAttributes      | 1,024      | per element: each new one is looked up among  | EachCountIsBounded:          |
+    | maxAttributes      | 256        | per element: each new one is looked up among  | EachCountIsBounded:          |
     |                    |            | the element's others (square of the count)    |   attributes of one element  |
-    | maxTotalAttributes | 2,097,152  | one framework attribute each                  | EachCountIsBounded:          |
+    | maxTotalAttributes | 1,048,576  | one framework attribute each                  | EachCountIsBounded:          |
     |                    |            |                                               |   attributes in all          |
-    | maxElementNames    | 16,384     | distinct tag names: each new one goes into    | EachCountIsBounded:          |
+    | maxElementNames    | 4,096      | distinct tag names: each new one goes into    | EachCountIsBounded:          |
     |                    |            | the framework's global pool of names, a       |   element names              |
     |                    |            | sorted list (its cost grows with the square   |                              |
     |                    |            | of the count, and it outlives the document)   |                              |
-    | maxAttributeNames  | 16,384     | distinct attribute names, the same pool       | EachCountIsBounded:          |
+    | maxAttributeNames  | 4,096      | distinct attribute names, the same pool       | EachCountIsBounded:          |
     |                    |            |                                               |   attribute names            |
     | maxTextBytes       | 128 MiB    | text runs, CDATA and attribute values         | EachCountIsBounded: text     |
     |                    |            | together, each copied into a framework text   |                              |
@@ -65,10 +65,10 @@ namespace KVSafeXml
         int maxDepth = 256;
         int maxElements = 1 << 20;
         /** Per element. */
-        int maxAttributes = 1024;
-        juce::int64 maxTotalAttributes = (juce::int64) 1 << 21;
-        int maxElementNames = 16384;
-        int maxAttributeNames = 16384;
+        int maxAttributes = 256;
+        juce::int64 maxTotalAttributes = (juce::int64) 1 << 20;
+        int maxElementNames = 4096;
+        int maxAttributeNames = 4096;
         juce::int64 maxTextBytes = (juce::int64) 128 << 20;
     };
 

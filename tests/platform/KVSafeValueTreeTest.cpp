@@ -183,10 +183,11 @@ TEST (SafeValueTree, EachCountIsBounded)
               writeNode (out, "r", 0, n, {}, 0);
               return out.getMemoryBlock();
           }, "properties" },
-        { "properties in all", [] (KVSafeValueTree::Limits& l, int n) { l.maxProperties = n; }, 5000,
-          [] (int n) { return properties (n, 1000, false); }, "properties in all" },
+        { "properties in all", {}, (int) defaults.maxProperties,
+          [per = defaults.maxPropertiesPerNode] (int n) { return properties (n, per, false); }, "properties in all" },
         // The types "r" and "c" are names too.
-        { "names", {}, defaults.maxNames, [] (int n) { return properties (n - 2, 1000, true); }, "distinct names" },
+        { "names", {}, defaults.maxNames,
+          [per = defaults.maxPropertiesPerNode] (int n) { return properties (n - 2, per, true); }, "distinct names" },
     };
 
     for (const auto& row : rows)

@@ -278,8 +278,8 @@ TEST (KVSafeXml, EachCountIsBounded)
           }, "elements" },
         { "attributes of one element", {}, defaults.maxAttributes,
           [] (int n) { return elementWithAttributes ("r", 0, n); }, "attributes" },
-        { "attributes in all", [] (KVSafeXml::Limits& l, int n) { l.maxTotalAttributes = n; }, 5000,
-          [] (int n) { return attributes (n, 1000, false); }, "attributes in all" },
+        { "attributes in all", {}, (int) defaults.maxTotalAttributes,
+          [per = defaults.maxAttributes] (int n) { return attributes (n, per, false); }, "attributes in all" },
         { "element names", {}, defaults.maxElementNames, [] (int n)
           {
               std::string text = "<r>";
@@ -288,7 +288,7 @@ TEST (KVSafeXml, EachCountIsBounded)
               return text + "</r>";
           }, "distinct element names" },
         { "attribute names", {}, defaults.maxAttributeNames,
-          [] (int n) { return attributes (n, 1000, true); }, "distinct attribute names" },
+          [per = defaults.maxAttributes] (int n) { return attributes (n, per, true); }, "distinct attribute names" },
         { "text", [] (KVSafeXml::Limits& l, int n) { l.maxTextBytes = n; }, 1000, [] (int n)
           {
               // Values and text runs (CDATA too) count together.
