@@ -3,6 +3,7 @@
 // library with a null buffer.
 
 #include "platform/KVSafeValueTree.h"
+#include "support/BoundRows.h"
 
 #include <gtest/gtest.h>
 
@@ -138,16 +139,7 @@ TEST (SafeValueTree, EachCountIsBounded)
 {
     const KVSafeValueTree::Limits defaults;
 
-    struct Row
-    {
-        const char* what;
-        std::function<void (KVSafeValueTree::Limits&, int)> setLimit;   // for the rows too costly at the default
-        int limit;
-        std::function<juce::MemoryBlock (int)> tree;                     // a tree that costs n
-        const char* reason;
-    };
-
-    const Row rows[] = {
+    kvtest::expectEachBound<KVSafeValueTree::Limits, juce::MemoryBlock> ({
         { "bytes", [] (KVSafeValueTree::Limits& l, int n) { l.maxBytes = n; }, 1000,
           // A root with one binary value filling the rest of the bytes.
           [] (int n)
@@ -188,32 +180,10 @@ TEST (SafeValueTree, EachCountIsBounded)
         // The types "r" and "c" are names too.
         { "names", {}, defaults.maxNames,
           [per = defaults.maxPropertiesPerNode] (int n) { return properties (n - 2, per, true); }, "distinct names" },
-    };
-
-    for (const auto& row : rows)
+    }, [] (const juce::MemoryBlock& bytes, const KVSafeValueTree::Limits& limits, juce::String& error)
     {
-        SCOPED_TRACE (row.what);
-        KVSafeValueTree::Limits limits;
-        if (row.setLimit)
-            row.setLimit (limits, row.limit);
-
-        for (const int n : { row.limit, row.limit + 1 })
-        {
-            const auto bytes = row.tree (n);
-            juce::String error;
-            const auto tree = KVSafeValueTree::readFromData (bytes.getData(), bytes.getSize(), error, limits);
-
-            if (n == row.limit)
-            {
-                EXPECT_TRUE (tree.isValid()) << error;
-            }
-            else
-            {
-                EXPECT_FALSE (tree.isValid());
-                EXPECT_TRUE (error.contains (row.reason)) << error;
-            }
-        }
-    }
+        return KVSafeValueTree::readFromData (bytes.getData(), bytes.getSize(), error, limits).isValid();
+    });
 }
 
 } // namespace KVSafeValueTreeTestFile

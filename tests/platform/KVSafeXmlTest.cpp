@@ -1,4 +1,5 @@
 #include "platform/KVSafeXml.h"
+#include "support/BoundRows.h"
 #include "support/KVBoundedRun.h"
 
 #include <gtest/gtest.h>
@@ -258,16 +259,7 @@ TEST (KVSafeXml, EachCountIsBounded)
 {
     const KVSafeXml::Limits defaults;
 
-    struct Row
-    {
-        const char* what;
-        std::function<void (KVSafeXml::Limits&, int)> setLimit;   // for the rows too costly at the default
-        int limit;
-        std::function<std::string (int)> document;                 // a document that costs n
-        const char* reason;
-    };
-
-    const Row rows[] = {
+    kvtest::expectEachBound<KVSafeXml::Limits, std::string> ({
         { "elements", {}, defaults.maxElements, [] (int n)
           {
               std::string text = "<r>";
@@ -295,32 +287,10 @@ TEST (KVSafeXml, EachCountIsBounded)
               return "<r a=\"" + std::string (100, 'v') + "\"><![CDATA[" + std::string (100, 'c') + "]]>"
                      + std::string ((size_t) n - 200, 't') + "</r>";
           }, "texts and values" },
-    };
-
-    for (const auto& row : rows)
+    }, [] (const std::string& text, const KVSafeXml::Limits& limits, juce::String& error)
     {
-        SCOPED_TRACE (row.what);
-        KVSafeXml::Limits limits;
-        if (row.setLimit)
-            row.setLimit (limits, row.limit);
-
-        for (const int n : { row.limit, row.limit + 1 })
-        {
-            const auto text = row.document (n);
-            juce::String error;
-            const auto root = KVSafeXml::parse (text.data(), text.size(), error, limits);
-
-            if (n == row.limit)
-            {
-                EXPECT_NE (root, nullptr) << error;
-            }
-            else
-            {
-                EXPECT_EQ (root, nullptr);
-                EXPECT_TRUE (error.contains (row.reason)) << error;
-            }
-        }
-    }
+        return KVSafeXml::parse (text.data(), text.size(), error, limits) != nullptr;
+    });
 }
 
 TEST (KVSafeXml, BinaryStatesAreReadAsTheFrameworkWritesThem)
