@@ -1,5 +1,10 @@
 #include "platform/KVSafeValueTree.h"
 
+#include "platform/KVUtf8.h"
+
+#include <string>
+#include <unordered_map>
+
 namespace
 {
     // The framework's marker bytes of a stored var.
@@ -8,8 +13,19 @@ namespace
 
     struct Reader
     {
+        Reader (const void* data, size_t numBytes, const KVSafeValueTree::Limits& l)
+            : in (data, numBytes, false), limits (l) {}
+
         juce::MemoryInputStream in;
+        const KVSafeValueTree::Limits& limits;
         bool failed = false;
+        juce::String reason;
+
+        // What the tree has cost so far, against the limits.
+        juce::int64 nodes = 0, properties = 0;
+        // The distinct names met so far, each as the framework's name: made once, so the
+        // framework's pool is searched once a name and not once a use.
+        std::unordered_map<std::string, juce::Identifier> names;
 
         juce::int64 left() { return in.getNumBytesRemaining(); }
 
@@ -25,23 +41,52 @@ namespace
 
         int fail() { failed = true; return 0; }
 
-        juce::String string()
+        /** Fails with the reason the tree is refused (the first one stays). */
+        void refuse (const juce::String& why)
         {
-            // Zero-terminated UTF-8, as OutputStream::writeString writes it.
-            juce::MemoryOutputStream text;
+            if (reason.isEmpty())
+                reason = why;
+
+            fail();
+        }
+
+        /** Zero-terminated UTF-8, as OutputStream::writeString writes it. */
+        std::string bytes()
+        {
+            std::string text;
 
             for (;;)
             {
                 if (left() < 1)
-                    return fail(), juce::String();
+                    return fail(), std::string();
 
                 const char c = in.readByte();
 
                 if (c == 0)
-                    return text.toUTF8();
+                    return text;
 
-                text.writeByte (c);
+                text += c;
             }
+        }
+
+        /** A type or property name (null when it is empty): it goes into the framework's
+            pool of names, so a new one past the bound refuses the tree. */
+        juce::Identifier name()
+        {
+            auto raw = bytes();
+
+            if (failed || raw.empty())
+                return {};
+
+            if (const auto found = names.find (raw); found != names.end())
+                return found->second;
+
+            if ((int) names.size() >= limits.maxNames)
+                return refuse ("it uses more than " + juce::String (limits.maxNames) + " distinct names"), juce::Identifier();
+
+            const juce::Identifier id (KVUtf8::text (raw));
+            names.emplace (std::move (raw), id);
+            return id;
         }
 
         juce::var value()
@@ -70,8 +115,8 @@ namespace
 
                     juce::MemoryBlock bytes ((size_t) rest);
                     in.read (bytes.getData(), rest);
-                    return juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()),
-                                                   (int) strnlen (static_cast<const char*> (bytes.getData()), (size_t) rest));
+                    const auto* text = static_cast<const char*> (bytes.getData());
+                    return KVUtf8::text (text, strnlen (text, (size_t) rest));
                 }
 
                 case binaryMarker:
@@ -92,25 +137,38 @@ namespace
 
         juce::ValueTree tree (int depth)
         {
-            const auto type = string();
+            if (depth > limits.maxDepth)
+                return refuse ("its nodes are nested more than " + juce::String (limits.maxDepth) + " deep"), juce::ValueTree();
 
-            if (failed || type.isEmpty() || depth > KVSafeValueTree::maxDepth)
+            if (++nodes > limits.maxNodes)
+                return refuse ("it holds more than " + juce::String (limits.maxNodes) + " nodes"), juce::ValueTree();
+
+            const auto type = name();
+
+            if (failed || type.isNull())
                 return fail(), juce::ValueTree();
 
             juce::ValueTree v (type);
+            const int numProperties = count();
 
-            for (int i = 0, n = count(); i < n && ! failed; ++i)
+            if (numProperties > limits.maxPropertiesPerNode)
+                return refuse ("a node holds more than " + juce::String (limits.maxPropertiesPerNode) + " properties"), juce::ValueTree();
+
+            if ((properties += numProperties) > limits.maxProperties)
+                return refuse ("it holds more than " + juce::String (limits.maxProperties) + " properties in all"), juce::ValueTree();
+
+            for (int i = 0; i < numProperties && ! failed; ++i)
             {
-                const auto name = string();
+                const auto propertyName = name();
                 auto property = value();
 
                 // The framework writes each property once; a second one of the same name
                 // would be compared with the first (the framework's comparison of two empty
                 // binary values hands the C library null buffers).
-                if (name.isEmpty() || v.hasProperty (name))
+                if (failed || propertyName.isNull() || v.hasProperty (propertyName))
                     fail();
-                else if (! failed)
-                    v.setProperty (name, property, nullptr);
+                else
+                    v.setProperty (propertyName, property, nullptr);
             }
 
             for (int i = 0, n = count(); i < n && ! failed; ++i)
@@ -126,13 +184,35 @@ namespace
     };
 }
 
-juce::ValueTree KVSafeValueTree::readFromData (const void* data, size_t numBytes)
+juce::ValueTree KVSafeValueTree::readFromData (const void* data, size_t numBytes, juce::String& error, const Limits& limits)
 {
     if (data == nullptr || numBytes == 0)
+    {
+        error = "it is empty";
         return {};
+    }
 
-    Reader reader { juce::MemoryInputStream (data, numBytes, false) };
-    return reader.tree (0);
+    if ((juce::uint64) numBytes > (juce::uint64) limits.maxBytes)
+    {
+        error = "it is larger than " + juce::String (limits.maxBytes) + " bytes";
+        return {};
+    }
+
+    Reader reader (data, numBytes, limits);
+    auto tree = reader.tree (0);
+
+    if (reader.failed)
+        error = reader.reason.isNotEmpty() ? reader.reason : "it is not a value tree";
+    else
+        error.clear();
+
+    return tree;
+}
+
+juce::ValueTree KVSafeValueTree::readFromData (const void* data, size_t numBytes, const Limits& limits)
+{
+    juce::String error;
+    return readFromData (data, numBytes, error, limits);
 }
 
 juce::ValueTree KVSafeValueTree::readFromFile (const juce::File& file, juce::int64 maxBytes)

@@ -1,8 +1,12 @@
 #include "platform/KVSafeXml.h"
 
+#include "platform/KVUtf8.h"
+
 #include <expat.h>
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace KVSafeXml
@@ -146,6 +150,14 @@ namespace KVSafeXml
             std::string text;
             juce::String refusal;
 
+            // What the document has cost so far, against the limits.
+            juce::int64 elements = 0, attributesInAll = 0, textBytes = 0;
+            // The distinct names met so far, each as the framework's name: made once, so the
+            // framework's pool is searched once a name and not once a use.
+            using Names = std::unordered_map<std::string, juce::Identifier>;
+            Names elementNames, attributeNames;
+            std::vector<const juce::Identifier*> attributeIds;
+
             static TreeBuilder& of (void* userData)     { return *static_cast<TreeBuilder*> (userData); }
 
             /** expat ends the token it is in after a stop, so an event may still come. */
@@ -159,13 +171,76 @@ namespace KVSafeXml
                 XML_StopParser (parser, XML_FALSE);
             }
 
+            /** Counts a text or attribute value; false (and the document refused) past the
+                bound. */
+            bool countText (size_t length)
+            {
+                textBytes += (juce::int64) length;
+
+                if (textBytes <= limits.maxTextBytes)
+                    return true;
+
+                refuse ("its texts and values hold more than " + juce::String (limits.maxTextBytes) + " bytes");
+                return false;
+            }
+
+            /** The framework's name for a name of the document, or null (and the document
+                refused) when it is a new one past the bound. */
+            const juce::Identifier* nameOf (Names& names, const char* name, int limit, const char* what)
+            {
+                if (const auto found = names.find (name); found != names.end())
+                    return &found->second;
+
+                if ((int) names.size() >= limit)
+                {
+                    refuse ("it uses more than " + juce::String (limit) + " distinct " + what + " names");
+                    return nullptr;
+                }
+
+                return &names.emplace (name, juce::Identifier (textOf (name))).first->second;
+            }
+
+            /** Every bound an element's start costs, checked before anything is built for it:
+                its tag's name, or null (and the document refused). The attributes' names are
+                left in attributeIds. */
+            const juce::Identifier* countElement (const XML_Char* name, const XML_Char** attributes, int count)
+            {
+                if ((int) open.size() + 1 > limits.maxDepth)
+                    return refuse ("its elements are nested more than " + juce::String (limits.maxDepth) + " deep"), nullptr;
+
+                if (++elements > limits.maxElements)
+                    return refuse ("it holds more than " + juce::String (limits.maxElements) + " elements"), nullptr;
+
+                if (count > limits.maxAttributes)
+                    return refuse ("an element holds more than " + juce::String (limits.maxAttributes) + " attributes"), nullptr;
+
+                if ((attributesInAll += count) > limits.maxTotalAttributes)
+                    return refuse ("it holds more than " + juce::String (limits.maxTotalAttributes) + " attributes in all"), nullptr;
+
+                const auto* tag = nameOf (elementNames, name, limits.maxElementNames, "element");
+                attributeIds.clear();
+
+                for (int i = 0; i < count && tag != nullptr; ++i)
+                {
+                    attributeIds.push_back (nameOf (attributeNames, attributes[2 * i], limits.maxAttributeNames, "attribute"));
+
+                    if (attributeIds.back() == nullptr || ! countText (std::strlen (attributes[2 * i + 1])))
+                        return nullptr;
+                }
+
+                return tag;
+            }
+
+            static juce::String textOf (const char* utf8)          { return KVUtf8::text (utf8, std::strlen (utf8)); }
+            static juce::String textOf (const std::string& utf8)   { return KVUtf8::text (utf8.data(), utf8.size()); }
+
             /** The text gathered so far becomes a text element of the open element, unless it
                 holds only blanks. */
             void endText()
             {
                 if (! text.empty() && ! open.empty())
                 {
-                    const auto content = juce::String::fromUTF8 (text.data(), (int) text.size());
+                    const auto content = textOf (text);
 
                     if (content.containsNonWhitespaceChars())
                         open.back().children.emplace_back (juce::XmlElement::createTextElement (content));
@@ -183,22 +258,20 @@ namespace KVSafeXml
 
                 b.endText();
 
-                if ((int) b.open.size() + 1 > b.limits.maxDepth)
-                    return b.refuse ("its elements are nested more than " + juce::String (b.limits.maxDepth) + " deep");
-
                 int count = 0;
 
                 while (attributes[2 * count] != nullptr)
                     ++count;
 
-                if (count > b.limits.maxAttributes)
-                    return b.refuse ("an element holds more than " + juce::String (b.limits.maxAttributes) + " attributes");
+                const auto* tag = b.countElement (name, attributes, count);
 
-                auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+                if (tag == nullptr)
+                    return;
+
+                auto element = std::make_unique<juce::XmlElement> (*tag);
 
                 for (int i = 0; i < count; ++i)
-                    element->setAttribute (juce::Identifier (juce::String::fromUTF8 (attributes[2 * i])),
-                                           juce::String::fromUTF8 (attributes[2 * i + 1]));
+                    element->setAttribute (*b.attributeIds[(size_t) i], textOf (attributes[2 * i + 1]));
 
                 b.open.push_back ({ std::move (element), {} });
             }
@@ -229,7 +302,7 @@ namespace KVSafeXml
             {
                 auto& b = of (userData);
 
-                if (! b.stopped() && ! b.open.empty())
+                if (! b.stopped() && ! b.open.empty() && b.countText ((size_t) length))
                     b.text.append (s, (size_t) length);
             }
 
@@ -248,7 +321,7 @@ namespace KVSafeXml
 
                 if (! b.stopped() && ! b.open.empty())
                     b.open.back().children.emplace_back (
-                        juce::XmlElement::createTextElement (juce::String::fromUTF8 (b.text.data(), (int) b.text.size())));
+                        juce::XmlElement::createTextElement (textOf (b.text)));
 
                 b.text.clear();
             }

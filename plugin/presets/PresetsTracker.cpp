@@ -134,10 +134,8 @@ void PresetsTracker::fileSorted (Records& list, const Record& record)
 
 KVMediaLibTag* PresetsTracker::findTag (int id) const
 {
-    for (const auto& tag : tags)
-        if (tag->getIdent() == id)
-            return tag.get();
-    return nullptr;
+    const auto found = tagById.find (id);
+    return found != tagById.end() ? found->second : nullptr;
 }
 
 PresetFile::TagLookup PresetsTracker::tagLookup() const
@@ -150,7 +148,58 @@ void PresetsTracker::notifyPresetsChanged()    { listeners.callAsync (&Listener:
 void PresetsTracker::notifyTagsChanged()       { listeners.callAsync (&Listener::presetsTrackerTagsChanged); }
 
 //==============================================================================
-void PresetsTracker::addPresetOrUpdate (const IpcCommon::PresetData& record, bool update)
+PresetsTracker::Record PresetsTracker::findKnown (Group& group, Kind kind, int id, const juce::File& file, Batch* batch)
+{
+    if (batch == nullptr)
+    {
+        for (auto& known : group.all)
+            if (known->getID() == id || known->GetItemAsFile (false) == file)
+                return known;
+
+        return {};
+    }
+
+    auto& index = batch->known[kind];
+
+    if (! index.indexed)
+    {
+        // The first of each id and path, as the look through the list finds it.
+        for (auto& known : group.all)
+        {
+            index.byId.emplace (known->getID(), known);
+            index.byPath.emplace (known->GetItemAsFile (false).getFullPathName().toStdString(), known);
+        }
+
+        index.indexed = true;
+    }
+
+    if (const auto found = index.byId.find (id); found != index.byId.end())
+        return found->second;
+
+    if (const auto found = index.byPath.find (file.getFullPathName().toStdString()); found != index.byPath.end())
+        return found->second;
+
+    return {};
+}
+
+void PresetsTracker::finishBatch (Batch& batch)
+{
+    const juce::ScopedLock sl (listLock);
+
+    // A stable sort keeps records of one name in the order they came, as filing each did.
+    std::sort (batch.unsorted.begin(), batch.unsorted.end());
+    batch.unsorted.erase (std::unique (batch.unsorted.begin(), batch.unsorted.end()), batch.unsorted.end());
+
+    for (auto* list : batch.unsorted)
+        std::stable_sort (list->begin(), list->end(), [] (const Record& a, const Record& b)
+        {
+            return KVMediaLibFile::SorterByName::compareElements (a.get(), b.get()) < 0;
+        });
+
+    batch.unsorted.clear();
+}
+
+void PresetsTracker::addPresetOrUpdate (const IpcCommon::PresetData& record, bool update, Batch* batch)
 {
     if (! record.isWellFormed())
         return;
@@ -163,11 +212,8 @@ void PresetsTracker::addPresetOrUpdate (const IpcCommon::PresetData& record, boo
     auto& group = groupFor (kind);
     const bool sortedKind = kind == Kind::instrument || kind == Kind::oneShot;
 
-    for (auto& known : group.all)
+    if (auto known = findKnown (group, kind, record.id, file, batch))
     {
-        if (known->getID() != record.id && known->GetItemAsFile (false) != file)
-            continue;
-
         const int previousOwner = known->getOwnerID();
 
         if (update)
@@ -200,16 +246,33 @@ void PresetsTracker::addPresetOrUpdate (const IpcCommon::PresetData& record, boo
     }
     else
     {
-        fileSorted (group.all, created);
+        // In a batch the lists are sorted once at its end.
+        const auto place = [this, batch] (Records& list, const Record& r)
+        {
+            if (batch == nullptr)
+                return fileSorted (list, r);
+
+            list.push_back (r);
+            batch->unsorted.push_back (&list);
+        };
+
+        place (group.all, created);
 
         if (! userKnown())
-            fileSorted (group.own, created);
+            place (group.own, created);
         else
-            fileSorted (isCurrentUser (created->getOwnerID()) ? group.own
-                            : (isFactoryPath (*created) ? group.factory : group.others), created);
+            place (isCurrentUser (created->getOwnerID()) ? group.own
+                      : (isFactoryPath (*created) ? group.factory : group.others), created);
 
         if (created->isFaved())
-            fileSorted (group.favourites, created);
+            place (group.favourites, created);
+    }
+
+    if (batch != nullptr)
+    {
+        auto& index = batch->known[kind];
+        index.byId.emplace (created->getID(), created);
+        index.byPath.emplace (file.getFullPathName().toStdString(), created);
     }
 
     idMap[created->getID()] = created;
@@ -271,7 +334,7 @@ void PresetsTracker::addTagOrUpdate (const KVMediaLibTag& tag)
     if (auto* known = findTag (tag.getIdent()))
         known->update (tag.getIdent(), tag.getType(), tag.getValue(), tag.getUserID());
     else
-        tags.push_back (std::make_unique<KVMediaLibTag> (tag));
+        tagById.emplace (tag.getIdent(), tags.emplace_back (std::make_unique<KVMediaLibTag> (tag)).get());
 }
 
 //==============================================================================
@@ -543,6 +606,8 @@ void PresetsTracker::localOnly()
     auto* manager = PluginsManager::getInstanceWithoutCreating();
     const auto ownerName = manager != nullptr ? manager->getUserNick() : juce::String();
 
+    Batch batch;
+
     for (const auto& row : database.getPresetsFromDB())
     {
         auto record = std::make_unique<IpcCommon::PresetData>();
@@ -569,8 +634,10 @@ void PresetsTracker::localOnly()
         if (juce::File::isAbsolutePath (path))
             record->size = (int32_t) juce::File (path).getSize();
 
-        addPresetOrUpdate (*record, false);
+        addPresetOrUpdate (*record, false, &batch);
     }
+
+    finishBatch (batch);
 
     const auto library = manager != nullptr ? manager->getLibraryMediaPath() : juce::String();
     if (juce::File::isAbsolutePath (library) && juce::File (library).isDirectory())

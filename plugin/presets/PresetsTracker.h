@@ -17,6 +17,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class PresetsTracker : public IpcClientCatalogue,
@@ -140,7 +141,27 @@ private:
     const Group& groupFor (Kind) const;
     bool isCurrentUser (int ownerId) const;
     void fileSorted (Records& list, const Record& record);
-    void addPresetOrUpdate (const IpcCommon::PresetData& record, bool update);
+
+    /** A read of many records at once (the stored library): each record is found among the
+        known ones by its id or its file in one look-up, and the sorted lists take the new
+        records at their ends and are sorted once when the read ends, so the read takes time
+        in proportion to its records (a look through the list for each would take their square). */
+    struct Batch
+    {
+        struct Known
+        {
+            bool indexed = false;
+            std::unordered_map<int, Record> byId;
+            std::unordered_map<std::string, Record> byPath;
+        };
+
+        std::map<Kind, Known> known;
+        std::vector<Records*> unsorted;
+    };
+
+    Record findKnown (Group& group, Kind kind, int id, const juce::File& file, Batch* batch);
+    void finishBatch (Batch& batch);
+    void addPresetOrUpdate (const IpcCommon::PresetData& record, bool update, Batch* batch = nullptr);
     void addKitOrUpdate (const IpcCommon::KitData& record);
     void addTagOrUpdate (const IpcCommon::TagData& record);
     KVMediaLibTag* findTag (int id) const;
@@ -164,6 +185,7 @@ private:
     Group pluginPresetGroup, channelPresetGroup, instrumentGroup, oneShotGroup;
     std::vector<Kit> allKits, ownKits, othersKits, ownerZeroKits, favouriteKits;
     std::vector<std::unique_ptr<KVMediaLibTag>> tags;
+    std::unordered_map<int, KVMediaLibTag*> tagById;
     std::map<int, Record> idMap;
     int oneShotTagId = -1;
     std::atomic<bool> ready { false };

@@ -1,9 +1,13 @@
 #include "platform/KVSafeXml.h"
+#include "support/BoundRows.h"
 #include "support/KVBoundedRun.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string>
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
@@ -224,6 +228,69 @@ TEST (KVSafeXml, SizeAndDepthAreParameters)
 
     EXPECT_EQ (KVSafeXml::parseFile (file, error), nullptr);
     EXPECT_TRUE (error.isNotEmpty());
+}
+
+//==============================================================================
+namespace
+{
+    /** A start tag with count attributes named from first on, each with an empty value. */
+    std::string elementWithAttributes (const std::string& tag, int first, int count)
+    {
+        std::string text = "<" + tag;
+        for (int i = first; i < first + count; ++i)
+            text += " a" + std::to_string (i) + "=\"\"";
+        return text + "/>";
+    }
+
+    /** A root holding count attributes in all, named from 0 (distinct) or from 0 again in
+        each element (repeated), at most perElement to an element. */
+    std::string attributes (int count, int perElement, bool distinct)
+    {
+        std::string text = "<r>";
+        for (int done = 0; done < count; done += perElement)
+            text += elementWithAttributes ("e", distinct ? done : 0, std::min (perElement, count - done));
+        return text + "</r>";
+    }
+}
+
+// Each resource a document can cost is bounded: the input that reaches a bound is read, and
+// one more element, attribute, name or byte of text is refused with a reason that names it.
+TEST (KVSafeXml, EachCountIsBounded)
+{
+    const KVSafeXml::Limits defaults;
+
+    kvtest::expectEachBound<KVSafeXml::Limits, std::string> ({
+        { "elements", {}, defaults.maxElements, [] (int n)
+          {
+              std::string text = "<r>";
+              text.reserve ((size_t) n * 4 + 8);
+              for (int i = 1; i < n; ++i)
+                  text += "<a/>";
+              return text + "</r>";
+          }, "elements" },
+        { "attributes of one element", {}, defaults.maxAttributes,
+          [] (int n) { return elementWithAttributes ("r", 0, n); }, "attributes" },
+        { "attributes in all", {}, (int) defaults.maxTotalAttributes,
+          [per = defaults.maxAttributes] (int n) { return attributes (n, per, false); }, "attributes in all" },
+        { "element names", {}, defaults.maxElementNames, [] (int n)
+          {
+              std::string text = "<r>";
+              for (int i = 1; i < n; ++i)
+                  text += "<e" + std::to_string (i) + "/>";
+              return text + "</r>";
+          }, "distinct element names" },
+        { "attribute names", {}, defaults.maxAttributeNames,
+          [per = defaults.maxAttributes] (int n) { return attributes (n, per, true); }, "distinct attribute names" },
+        { "text", [] (KVSafeXml::Limits& l, int n) { l.maxTextBytes = n; }, 1000, [] (int n)
+          {
+              // Values and text runs (CDATA too) count together.
+              return "<r a=\"" + std::string (100, 'v') + "\"><![CDATA[" + std::string (100, 'c') + "]]>"
+                     + std::string ((size_t) n - 200, 't') + "</r>";
+          }, "texts and values" },
+    }, [] (const std::string& text, const KVSafeXml::Limits& limits, juce::String& error)
+    {
+        return KVSafeXml::parse (text.data(), text.size(), error, limits) != nullptr;
+    });
 }
 
 TEST (KVSafeXml, BinaryStatesAreReadAsTheFrameworkWritesThem)

@@ -8,6 +8,7 @@
 #include "client/library/MediaLibManager.h"
 #include "client/model/KVJson.h"
 #include "client/model/records/KVMediaLibTag.h"
+#include "common/db/StoredLibraryLimits.h"
 
 #include <functional>
 #include <map>
@@ -38,10 +39,6 @@ namespace
 
         return parents;
     }
-
-    // The server's tree is never deeper than its reader takes; a damaged file is not read
-    // deeper either.
-    constexpr int maxStoredDepth = 128;
 }
 
 void DBWrapper::setRatingToItem (KVMediaLibFile* item, int rating)
@@ -172,20 +169,26 @@ void DBWrapper::syncLib()
 
 std::vector<DBWrapper::Row> DBWrapper::getStoredTags() const
 {
-    return select ("SELECT id, value, type, userID FROM TAGS;", {});
+    using namespace StoredLibraryLimits;
+    return firstRows (select ("SELECT id, value, type, userID FROM TAGS ORDER BY id LIMIT ?1;", { maxTags + 1 }), maxTags, "tags");
 }
 
 juce::var DBWrapper::getStoredMediaLib() const
 {
-    // Children keep the order in which they were written, which is the tree's.
-    const auto rows = select ("SELECT T.parentId AS parentId, T.factory AS factory, T.shared AS shared, M.id AS id, M.name AS name, "
-                              "M.type AS type, M.ownerID AS ownerID, M.rating AS rating, M.plugin_name AS plugin_name, "
-                              "M.faved AS faved, M.tempo AS tempo "
-                              "FROM MEDIATREE AS T JOIN MEDIA AS M ON M.id = T.id AND M.name = T.name AND M.path = T.path "
-                              "WHERE T.id > 0 GROUP BY T.rowid ORDER BY T.rowid;", {});
+    using namespace StoredLibraryLimits;
+
+    // Children keep the order in which they were written, which is the tree's; past the bound
+    // the first rows in that order are read.
+    const auto rows = firstRows (select ("SELECT T.parentId AS parentId, T.factory AS factory, T.shared AS shared, M.id AS id, M.name AS name, "
+                                         "M.type AS type, M.ownerID AS ownerID, M.rating AS rating, M.plugin_name AS plugin_name, "
+                                         "M.faved AS faved, M.tempo AS tempo "
+                                         "FROM MEDIATREE AS T JOIN MEDIA AS M ON M.id = T.id AND M.name = T.name AND M.path = T.path "
+                                         "WHERE T.id > 0 GROUP BY T.rowid ORDER BY T.rowid LIMIT ?1;", { maxItems + 1 }),
+                                 maxItems, "items");
 
     std::map<int, juce::Array<juce::var>> tagsOf;
-    for (const auto& row : select ("SELECT tagID, itemID FROM MEDIATAGS;", {}))
+    for (const auto& row : firstRows (select ("SELECT tagID, itemID FROM MEDIATAGS ORDER BY rowid LIMIT ?1;", { maxTagBindings + 1 }),
+                                      maxTagBindings, "tag bindings"))
         tagsOf[DBStatement::integerOf (row, "itemID")].add (DBStatement::integerOf (row, "tagID"));
 
     std::map<int, std::vector<size_t>> childrenOf;
@@ -215,7 +218,7 @@ juce::var DBWrapper::getStoredMediaLib() const
         object->setProperty ("tags", tagsOf[id]);
 
         juce::Array<juce::var> content;
-        if (const auto children = childrenOf.find (id); children != childrenOf.end() && depth < maxStoredDepth && listed.insert (id).second)
+        if (const auto children = childrenOf.find (id); children != childrenOf.end() && depth < maxDepth && listed.insert (id).second)
             for (const auto child : children->second)
                 content.add (objectOf (child, depth + 1));
         object->setProperty ("content", content);
@@ -223,10 +226,22 @@ juce::var DBWrapper::getStoredMediaLib() const
         return item;
     };
 
+    // Each root is matched by name with the roots shown, one by one.
     juce::Array<juce::var> roots;
     if (const auto top = childrenOf.find (0); top != childrenOf.end())
+    {
         for (const auto index : top->second)
+        {
+            if (roots.size() == maxRoots)
+            {
+                juce::Logger::writeToLog ("The stored library holds more than " + juce::String (maxRoots)
+                                          + " top folders; only the first are read.");
+                break;
+            }
+
             roots.add (objectOf (index, 1));
+        }
+    }
 
     return roots;
 }

@@ -2,10 +2,15 @@
 
 #include "plugin/presets/PresetFile.h"
 
+#include "common/db/StoredLibraryLimits.h"
+
 std::vector<KVMediaLibTag> DBWrapper::getTagsFromDB()
 {
     std::vector<KVMediaLibTag> tags;
-    for (const auto& row : DBStatement::run (db, "SELECT id, value, type, userID FROM TAGS", {}).rows)
+    const auto rows = StoredLibraryLimits::firstRows (DBStatement::run (db, "SELECT id, value, type, userID FROM TAGS ORDER BY id LIMIT ?1",
+                                                                        { StoredLibraryLimits::maxTags + 1 }).rows,
+                                                      StoredLibraryLimits::maxTags, "tags");
+    for (const auto& row : rows)
         tags.emplace_back (DBStatement::integerOf (row, "id"), DBStatement::textOf (row, "type"),
                            DBStatement::textOf (row, "value"), DBStatement::integerOf (row, "userID"));
     return tags;
@@ -13,10 +18,13 @@ std::vector<KVMediaLibTag> DBWrapper::getTagsFromDB()
 
 std::vector<DBWrapper::Row> DBWrapper::getPresetsFromDB (int minRating)
 {
-    return DBStatement::run (db, "SELECT id, name, path, rating, plugin_name, faved, ownerID, GROUP_CONCAT(mTags.TagId) as tags "
-                                 "FROM MEDIA as M LEFT JOIN MEDIATAGS as mTags ON M.id = mTags.itemId "
-                                 "WHERE id > 0 AND rating >= ?1 GROUP BY M.id ORDER BY name;",
-                             { minRating }).rows;
+    // By name, then id: past the bound the same rows are read each time.
+    return StoredLibraryLimits::firstRows (
+        DBStatement::run (db, "SELECT id, name, path, rating, plugin_name, faved, ownerID, GROUP_CONCAT(mTags.TagId) as tags "
+                              "FROM MEDIA as M LEFT JOIN MEDIATAGS as mTags ON M.id = mTags.itemId "
+                              "WHERE id > 0 AND rating >= ?1 GROUP BY M.id ORDER BY name, M.id LIMIT ?2;",
+                          { minRating, StoredLibraryLimits::maxItems + 1 }).rows,
+        StoredLibraryLimits::maxItems, "presets");
 }
 
 bool DBWrapper::addPresetOffline (const PresetFile& record)

@@ -24,12 +24,13 @@ public:
 
     explicit DBWrapper (sqlite3* connection) : db (connection) {}
 
-    /** Every tag of TAGS, in table order. */
+    /** The tags of TAGS by id, at most StoredLibraryLimits::maxTags of them. */
     std::vector<KVMediaLibTag> getTagsFromDB();
 
     /** The library items with an id above 0 and at least the rating, by name: "id", "name",
         "path", "rating", "plugin_name", "faved", "ownerID" and "tags" (the comma-separated tag
-        ids, void without any). */
+        ids, void without any). At most StoredLibraryLimits::maxItems of them, the first by name
+        and id. */
     std::vector<Row> getPresetsFromDB (int minRating = 0);
 
     /** Keeps a preset written while offline: a new row of its own (SQLite numbers a record

@@ -2,6 +2,7 @@
 #include "plugin/host/FXTree.h"
 #include "plugin/host/FilterGraph.h"
 #include "plugin/presets/db/DBWrapper.h"
+#include "common/db/StoredLibraryLimits.h"
 #include "support/plugin/LinkSession.h"
 
 #include <gtest/gtest.h>
@@ -249,6 +250,43 @@ TEST_F (LinkCatalogue, OfflineTheCatalogueComesFromTheDatabaseAndTheLibraryFolde
     const auto scanned = tracker->getInstrumentAtPath (instruments.getChildFile ("Scanned/Local.sound"));
     ASSERT_NE (scanned, nullptr);
     EXPECT_EQ (scanned->getID(), PresetFile::noLibraryId);
+}
+
+TEST_F (LinkCatalogue, OfflineTheCatalogueReadsAtMostItsBoundOfStoredPresetsTheFirstByName)
+{
+    const auto instruments = session.homeFolder.get().getChildFile ("Korvanthell/Sound library/Instruments");
+    const auto path = instruments.getFullPathName().replace ("'", "''");
+
+    for (const int n : { StoredLibraryLimits::maxItems, StoredLibraryLimits::maxItems + 1 })
+    {
+        SCOPED_TRACE (n);
+        PresetsTracker::deleteInstance();
+        auto* db = DBConnector::getInstance()->add_connection (DatabasePaths::mainDatabase().toStdString());
+        ASSERT_NE (db, nullptr);
+
+        // Written in the reverse of their names' order, each with a tag.
+        const auto sql = "DELETE FROM MEDIA; DELETE FROM MEDIATAGS; DELETE FROM TAGS;"
+                         "INSERT INTO TAGS VALUES (3, 'House', 'genre', 7);"
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + juce::String (n) + ") "
+                         "INSERT INTO MEDIA SELECT i, '" + path + "/' || printf ('i%07d', " + juce::String (n + 1) + " - i) || '.sound', "
+                         "printf ('i%07d', " + juce::String (n + 1) + " - i), 'file', 7, 0, '[]', 0, 0 FROM n;"
+                         "INSERT INTO MEDIATAGS SELECT 3, id FROM MEDIA;";
+        ASSERT_EQ (sqlite3_exec (db, sql.toRawUTF8(), nullptr, nullptr, nullptr), SQLITE_OK);
+
+        auto* tracker = PresetsTracker::getInstance();
+        tracker->localOnly();
+
+        ASSERT_TRUE (tracker->isReady());
+        const auto all = tracker->accessInstruments (PresetsTracker::all);
+        ASSERT_EQ ((int) all.size(), StoredLibraryLimits::maxItems);
+
+        // The first by name, sorted as the catalogue sorts them.
+        EXPECT_EQ (all.front()->getName (false), "i0000001");
+        EXPECT_EQ (all.back()->getName (false), "i" + juce::String (StoredLibraryLimits::maxItems).paddedLeft ('0', 7));
+        EXPECT_EQ (all.back()->getTags().size(), 1);
+        EXPECT_EQ (tracker->getInstrumentAtPath (instruments.getChildFile ("i" + juce::String (n).paddedLeft ('0', 7) + ".sound")) != nullptr,
+                   n == StoredLibraryLimits::maxItems);
+    }
 }
 
 TEST_F (LinkCatalogue, OfflineWritesKeepEachAdditionAndUndoAnUnbinding)

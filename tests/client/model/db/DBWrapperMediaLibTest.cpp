@@ -2,11 +2,16 @@
 #include "client/library/MediaLibManager.h"
 #include "client/model/db/DBWrapper.h"
 #include "client/model/records/KVMediaLibTag.h"
+#include "common/db/StoredLibraryLimits.h"
 #include "support/client/ClientSession.h"
 #include "support/client/UserDatabaseTest.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
@@ -160,6 +165,93 @@ TEST_F (MediaMirror, SyncLibRewritesTheMirrorFromTheServiceTreeInOneTransaction)
     db->syncLib();
     EXPECT_EQ (rows ("SELECT count(*) FROM MEDIA"), (Rows { { "0" } }));
     EXPECT_EQ (rows ("SELECT count(*) FROM MEDIATAGS"), (Rows { { "0" } }));
+}
+
+namespace
+{
+    /** Fills the tree with items 1..n written in that order: the first roots are top folders,
+        the rest files in folder 1. */
+    std::string plantTree (int n, int roots)
+    {
+        const auto count = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string (n) + ") ";
+        return count + "INSERT INTO MEDIA SELECT i, '/l/' || i, 'item' || i, CASE WHEN i <= " + std::to_string (roots)
+                     + " THEN 'folder' ELSE 'file' END, 1, 0, '', 0, 0 FROM n;"
+             + count + "INSERT INTO MEDIATREE SELECT i, 'item' || i, '/l/' || i, CASE WHEN i <= " + std::to_string (roots)
+                     + " THEN 0 ELSE 1 END, 0, 0 FROM n;";
+    }
+
+    std::vector<int> idsOf (const juce::var& list, const char* key = nullptr)
+    {
+        std::vector<int> ids;
+        if (auto* values = list.getArray())
+            for (const auto& v : *values)
+                ids.push_back (key != nullptr ? (int) v[key] : (int) v);
+        return ids;
+    }
+
+    std::vector<int> upTo (int first, int last)
+    {
+        std::vector<int> ids;
+        for (int i = first; i <= last; ++i)
+            ids.push_back (i);
+        return ids;
+    }
+}
+
+// A stored library past its bounds (a damaged or planted file) is read up to them, the first
+// rows in the order they were written; one at its bound is read whole.
+TEST_F (MediaMirror, TheStoredLibraryIsReadUpToItsBoundsTheFirstRowsFirst)
+{
+    struct Row
+    {
+        const char* what;
+        int limit;
+        std::function<std::string (int)> plant;                 // SQL that stores n of them
+        std::function<std::vector<int> (DBWrapper&)> read;      // the ids read back, in order
+        int first, last;                                        // the ids read at the bound and past it
+    };
+
+    const Row rows[] = {
+        { "items", StoredLibraryLimits::maxItems, [] (int n) { return plantTree (n, 1); },
+          [] (DBWrapper& d) { return idsOf (d.getStoredMediaLib()[0]["content"], "id"); },
+          2, StoredLibraryLimits::maxItems },   // the top folder is the first item
+        { "top folders", StoredLibraryLimits::maxRoots, [] (int n) { return plantTree (n, n); },
+          [] (DBWrapper& d) { return idsOf (d.getStoredMediaLib(), "id"); }, 1, StoredLibraryLimits::maxRoots },
+        { "tag bindings", StoredLibraryLimits::maxTagBindings, [] (int n)
+          {
+              return plantTree (1, 1) + "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                     + std::to_string (n) + ") INSERT INTO MEDIATAGS SELECT i, 1 FROM n;";
+          },
+          [] (DBWrapper& d) { return idsOf (d.getStoredMediaLib()[0]["tags"]); }, 1, StoredLibraryLimits::maxTagBindings },
+        { "tags", StoredLibraryLimits::maxTags, [] (int n)
+          {
+              return "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string (n)
+                     + ") INSERT INTO TAGS SELECT i, 'v' || i, 'genre', 1 FROM n;";
+          },
+          [] (DBWrapper& d)
+          {
+              std::vector<int> ids;
+              for (const auto& tag : d.getStoredTags())
+                  ids.push_back (DBStatement::integerOf (tag, "id"));
+              return ids;
+          }, 1, StoredLibraryLimits::maxTags },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+
+        for (const int n : { row.limit, row.limit + 1 })
+        {
+            SCOPED_TRACE (n);
+            exec ("DELETE FROM MEDIA; DELETE FROM MEDIATREE; DELETE FROM MEDIATAGS; DELETE FROM TAGS;");
+            exec (row.plant (n));
+
+            // Rows a bound leaves out are the last ones.
+            const auto ids = row.read (*db);
+            EXPECT_TRUE (ids == upTo (row.first, row.last)) << ids.size() << " read";
+        }
+    }
 }
 
 TEST_F (MediaMirror, AWrapperWithoutAConnectionWritesNothingAndDoesNotFail)
