@@ -313,12 +313,17 @@ namespace
         if (numBytes > limits.maxBytes)
             return tooLarge (numBytes, limits.maxBytes);
 
-        const auto text = KVUtf8::strict (bytes, numBytes);
-        if (! text.has_value())
-            return juce::Result::fail ("JSON text that is not valid UTF-8");
-
         juce::String readable;
-        return read (checkedDecoded (*text, limits, readable), readable, result);
+        auto verdict = juce::Result::ok();
+        {
+            // The decoded text goes before the reader starts: readable shares it, or holds
+            // the text with its numbers replaced.
+            const auto text = KVUtf8::strict (bytes, numBytes);
+            if (! text.has_value())
+                return juce::Result::fail ("JSON text that is not valid UTF-8");
+            verdict = checkedDecoded (*text, limits, readable);
+        }
+        return read (verdict, readable, result);
     }
 
     juce::var parseBytes (const char* bytes, size_t numBytes, const Limits& limits)

@@ -21,7 +21,7 @@
     |------------|---------------------------------|-----------------------------------|-----------------------------------|
     | bytes      | defaultMaxBytes (64 MiB)        | "JSON text of N bytes is larger"  | TheDoorReadsUpToItsBounds...      |
     | nesting    | maxDepth (128)                  | "JSON nested more than 128"       | TheDoorReadsUpToItsBounds...      |
-    | values     | defaultMaxValues (4 000 000)    | "JSON text of more than N values" | EveryCountIsBoundedBeforeReading  |
+    | values     | defaultMaxValues (2 000 000)    | "JSON text of more than N values" | EveryCountIsBoundedBeforeReading  |
     | names      | defaultMaxNames (1024 distinct) | "more than N distinct ... names"  | EveryCountIsBoundedBeforeReading  |
     | members    | defaultMaxMembers (1024/object) | "more than N members"             | EveryCountIsBoundedBeforeReading  |
     | encoding   | strict UTF-8 (platform/KVUtf8)  | "JSON text that is not valid UTF-8" | OverlongFormsAreRefused         |
@@ -55,9 +55,10 @@ namespace KVSafeJson
     /** Values, distinct member names and members of one object a text may hold unless the
         caller names bounds that fit what it carries. A whole library (tens of thousands of
         items of some twenty to thirty values each, with their tags and plug-ins) stays below
-        the values; no reply is an object keyed by ids, so the records' own few dozen names
-        and members stay far below the others. */
-    constexpr size_t defaultMaxValues = 4000000;
+        the values, and two million values cost at most about 2 s and 250 MB; no reply is an
+        object keyed by ids, so the records' own few dozen names and members stay far below
+        the others. */
+    constexpr size_t defaultMaxValues = 2000000;
     constexpr size_t defaultMaxNames = 1024;
     constexpr size_t defaultMaxMembers = 1024;
 

@@ -217,8 +217,8 @@ TEST (OutsideJson, EveryCountIsBoundedBeforeReading)
         { "members are counted per object", list (object (50), 20), limits (none, none, 50), "" },
         { "members of an outer object go on after an inner one", "{\"a\":{\"x\":1,\"y\":2},\"b\":1,\"c\":2}", limits (none, none, 3), "" },
         { "a fourth member after an inner one", "{\"a\":{\"x\":1},\"b\":1,\"c\":2,\"d\":3}", limits (none, none, 3), "object of more than 3 members" },
-        { "20 000 000 empty objects", list ("{}", 20000000), {}, "of more than 4000000 values" },
-        { "64 MiB of empty lists", list ("[]", (KVSafeJson::defaultMaxBytes - 1) / 3), {}, "of more than 4000000 values" },
+        { "20 000 000 empty objects", list ("{}", 20000000), {}, "of more than 2000000 values" },
+        { "64 MiB of empty lists", list ("[]", (KVSafeJson::defaultMaxBytes - 1) / 3), {}, "of more than 2000000 values" },
         { "one object of 370 000 distinct names", object (370000), limits (none, 1024, none), "more than 1024 distinct member names" },
         { "the same with the default bounds", object (370000), {}, "object of more than 1024 members" },
     };
