@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 // The helpers keep to the door's own namespace: the library is compiled in batches.
 namespace KVSafeJson
@@ -42,8 +44,8 @@ namespace
     }
 
     /** Walks one number from its first digit. When the framework could not read it safely,
-        appends its replacement to out; returns where the number ends. */
-    const char* number (const char* p, std::string& out, bool& replaced)
+        puts its replacement in replacement; returns where the number ends. */
+    const char* number (const char* p, std::string& replacement)
     {
         const auto* integerBegin = p;
         while (isDigit (*p))
@@ -72,108 +74,221 @@ namespace
         const bool longInteger = beyondInt64 (integerBegin, integerEnd);
 
         if (! longInteger && ! longExponent)
-        {
-            out.append (integerBegin, (size_t) (p - integerBegin));
             return p;
-        }
 
         // The framework keeps 18 significant digits of a number; the ones after them only
         // move the exponent.
         if (longInteger)
         {
             const auto* first = skipZeros (integerBegin, integerEnd);
-            out.append (first, 18);
+            replacement.assign (first, 18);
             exponent += (integerEnd - first) - 18;
         }
         else
         {
-            out.append (integerBegin, (size_t) (mantissaEnd - integerBegin));
+            replacement.assign (integerBegin, (size_t) (mantissaEnd - integerBegin));
         }
 
-        out += "e" + std::to_string (juce::jlimit<juce::int64> (-9999, 9999, exponent));
-        replaced = true;
+        replacement += "e" + std::to_string (juce::jlimit<juce::int64> (-9999, 9999, exponent));
         return p;
     }
 
-    /** The linear check before the framework's reader; see the header. */
-    juce::Result check (const char* p, std::string& out, bool& replaced)
+    juce::String count (size_t n)
     {
-        int depth = 0;
-
-        while (*p != 0)
-        {
-            const char c = *p;
-
-            if (c == '"' || c == '\'')
-            {
-                const auto* begin = p++;
-                while (*p != 0 && *p != c)
-                    p += (p[0] == '\\' && p[1] != 0) ? 2 : 1;
-                if (*p != 0)
-                    ++p;
-                out.append (begin, (size_t) (p - begin));
-                continue;
-            }
-
-            if (isDigit (c))
-            {
-                p = number (p, out, replaced);
-                continue;
-            }
-
-            if (c == '[' || c == '{')
-            {
-                if (++depth > KVSafeJson::maxDepth)
-                    return juce::Result::fail ("JSON nested more than " + juce::String (KVSafeJson::maxDepth) + " levels deep");
-            }
-            else if ((c == ']' || c == '}') && depth > 0)
-            {
-                --depth;
-            }
-            else if (c == '-')
-            {
-                // The framework takes whatever follows the sign as the first digit.
-                const auto* q = p + 1;
-                while (isBlank (*q))
-                    ++q;
-                if (! isDigit (*q))
-                    return juce::Result::fail ("JSON minus sign without a number");
-            }
-
-            out += c;
-            ++p;
-        }
-
-        return juce::Result::ok();
+        return juce::String ((juce::uint64) n);
     }
 
-    /** The text the framework's reader may take, or the reason it may not. */
+    /** The one linear pass before the framework's reader (see the header): it walks the
+        decoded characters as the reader will, counts what the reader would build and keeps
+        the text's replacements for numbers the reader cannot take. */
+    class Check
+    {
+    public:
+        explicit Check (const Limits& l) : limits (l) {}
+
+        /** text must be valid UTF-8 and end with a zero. Fills out only when a number had to
+            be replaced; an empty out with success means the text is read as it is. */
+        juce::Result run (const char* text, std::string& out)
+        {
+            const auto* p = text;
+            const auto* copied = text;   // what of the text out already holds
+            const auto* nextPoll = text;
+            std::string replacement;
+
+            while (*p != 0)
+            {
+                if (p >= nextPoll)
+                {
+                    if (limits.shouldStop && limits.shouldStop())
+                        return juce::Result::fail ("JSON reading stopped");
+                    nextPoll = p + pollBytes;
+                }
+
+                const char c = *p;
+
+                if (c == '"' || c == '\'')
+                {
+                    const auto* begin = p++;
+                    while (*p != 0 && *p != c)
+                        p += (p[0] == '\\' && p[1] != 0) ? 2 : 1;
+                    if (*p != 0)
+                        ++p;
+
+                    const auto verdict = inKeyPlace() ? name (std::string_view (begin, (size_t) (p - begin))) : value();
+                    if (verdict.failed())
+                        return verdict;
+                    continue;
+                }
+
+                if (isDigit (c))
+                {
+                    if (const auto verdict = value(); verdict.failed())
+                        return verdict;
+
+                    replacement.clear();
+                    const auto* end = number (p, replacement);
+                    if (! replacement.empty())
+                    {
+                        out.append (copied, (size_t) (p - copied));
+                        out += replacement;
+                        copied = end;
+                    }
+                    p = end;
+                    continue;
+                }
+
+                juce::Result verdict = juce::Result::ok();
+
+                if (c == '[' || c == '{')
+                    verdict = open (c == '{');
+                else if ((c == ']' || c == '}') && depth > 0)
+                    --depth;
+                else if (c == ',' && depth > 0 && objects[depth])
+                    expectingName[depth] = true;
+                else if (c == 't' || c == 'f' || c == 'n')
+                    verdict = value();   // true, false, null: each holds one of these letters
+                else if (c == '-')
+                    verdict = minus (p);
+
+                if (verdict.failed())
+                    return verdict;
+                ++p;
+            }
+
+            if (! out.empty())
+                out.append (copied, (size_t) (p - copied));
+            return juce::Result::ok();
+        }
+
+    private:
+        static constexpr size_t pollBytes = 64 * 1024;
+
+        const Limits& limits;
+        size_t values = 0;
+        int depth = 0;
+        // Per open level: whether it is an object, whether a member's name comes next, and
+        // how many members it has.
+        bool objects[maxDepth + 1] = {};
+        bool expectingName[maxDepth + 1] = {};
+        size_t members[maxDepth + 1] = {};
+        // The distinct names seen, as written in the text (which outlives the pass).
+        std::unordered_set<std::string_view> names;
+
+        bool inKeyPlace() const { return depth > 0 && objects[depth] && expectingName[depth]; }
+
+        juce::Result value()
+        {
+            if (++values > limits.maxValues)
+                return juce::Result::fail ("JSON text of more than " + count (limits.maxValues) + " values");
+            return juce::Result::ok();
+        }
+
+        juce::Result open (bool object)
+        {
+            if (auto verdict = value(); verdict.failed())
+                return verdict;
+            if (++depth > maxDepth)
+                return juce::Result::fail ("JSON nested more than " + juce::String (maxDepth) + " levels deep");
+            objects[depth] = object;
+            expectingName[depth] = object;
+            members[depth] = 0;
+            return juce::Result::ok();
+        }
+
+        juce::Result name (std::string_view written)
+        {
+            expectingName[depth] = false;
+
+            if (++members[depth] > limits.maxMembers)
+                return juce::Result::fail ("JSON object of more than " + count (limits.maxMembers) + " members");
+
+            // The set stops growing at its bound: a name past it is either known or refused.
+            if (names.size() < limits.maxNames)
+                names.insert (written);
+            else if (names.find (written) == names.end())
+                return juce::Result::fail ("JSON text of more than " + count (limits.maxNames) + " distinct member names");
+            return juce::Result::ok();
+        }
+
+        static juce::Result minus (const char* p)
+        {
+            // The framework takes whatever follows the sign as the first digit.
+            const auto* q = p + 1;
+            while (isBlank (*q))
+                ++q;
+            if (! isDigit (*q))
+                return juce::Result::fail ("JSON minus sign without a number");
+            return juce::Result::ok();
+        }
+    };
+
+    juce::Result tooLarge (size_t bytes, size_t maxBytes)
+    {
+        return juce::Result::fail ("JSON text of " + count (bytes) + " bytes is larger than " + count (maxBytes) + " bytes");
+    }
+
+    /** The text the framework's reader may take, or the reason it may not. text is decoded
+        already and holds valid UTF-8. */
+    juce::Result checkedDecoded (const juce::String& text, const Limits& limits, juce::String& readable)
+    {
+        if (limits.shouldStop && limits.shouldStop())
+            return juce::Result::fail ("JSON reading stopped");
+
+        std::string out;
+        const auto verdict = Check (limits).run (text.toRawUTF8(), out);
+        if (verdict.wasOk())
+            readable = out.empty() ? text : juce::String::fromUTF8 (out.data(), (int) out.size());
+        return verdict;
+    }
+
+    /** The same for a String handed in: its bytes must be valid UTF-8, since the reader
+        decodes whatever it holds (a String made from raw bytes keeps them as they came). */
     juce::Result checked (const juce::String& text, size_t maxBytes, juce::String& readable)
     {
         const auto bytes = text.getNumBytesAsUTF8();
         if (bytes > maxBytes)
-            return juce::Result::fail ("JSON text of " + juce::String ((juce::uint64) bytes) + " bytes is larger than "
-                                       + juce::String ((juce::uint64) maxBytes) + " bytes");
+            return tooLarge (bytes, maxBytes);
+        if (! KVUtf8::isValid (text.toRawUTF8(), bytes))
+            return juce::Result::fail ("JSON text that is not valid UTF-8");
 
-        std::string out;
-        bool replaced = false;
-        const auto verdict = check (text.toRawUTF8(), out, replaced);
-        if (verdict.wasOk())
-            readable = replaced ? juce::String::fromUTF8 (out.data(), (int) out.size()) : text;
-        return verdict;
+        Limits limits;
+        limits.maxBytes = maxBytes;
+        return checkedDecoded (text, limits, readable);
+    }
+
+    juce::Result read (const juce::Result& verdict, const juce::String& readable, juce::var& result)
+    {
+        if (verdict.failed())
+            return verdict;
+        return juce::JSON::parse (readable, result);
     }
 }
 
     juce::Result parse (const juce::String& text, juce::var& result, size_t maxBytes)
     {
         result = juce::var();
-
         juce::String readable;
-        const auto verdict = checked (text, maxBytes, readable);
-        if (verdict.failed())
-            return verdict;
-
-        return juce::JSON::parse (readable, result);
+        return read (checked (text, maxBytes, readable), readable, result);
     }
 
     juce::var parse (const juce::String& text, size_t maxBytes)
@@ -196,16 +311,19 @@ namespace
     {
         result = juce::var();
         if (numBytes > limits.maxBytes)
-            return juce::Result::fail ("JSON text of " + juce::String ((juce::uint64) numBytes) + " bytes is larger than "
-                                       + juce::String ((juce::uint64) limits.maxBytes) + " bytes");
+            return tooLarge (numBytes, limits.maxBytes);
 
-        const auto text = KVUtf8::strict (bytes, numBytes);
-        if (! text.has_value())
-            return juce::Result::fail ("JSON text that is not valid UTF-8");
-        if (limits.shouldStop && limits.shouldStop())
-            return juce::Result::fail ("JSON reading stopped");
-
-        return parse (*text, result, limits.maxBytes);
+        juce::String readable;
+        auto verdict = juce::Result::ok();
+        {
+            // The decoded text goes before the reader starts: readable shares it, or holds
+            // the text with its numbers replaced.
+            const auto text = KVUtf8::strict (bytes, numBytes);
+            if (! text.has_value())
+                return juce::Result::fail ("JSON text that is not valid UTF-8");
+            verdict = checkedDecoded (*text, limits, readable);
+        }
+        return read (verdict, readable, result);
     }
 
     juce::var parseBytes (const char* bytes, size_t numBytes, const Limits& limits)

@@ -7,19 +7,40 @@
 
 /**
     The one way in for JSON text that comes from outside a program: the service's replies, the
-    link's records, requests made to the local service. Both programs read it here.
+    link's records, requests made to the local service, cells of the shared database. Both
+    programs read it here.
 
-    The framework's reader recurses once per nesting level (100 000 nested arrays overflow a
-    pool thread's stack and take the whole process down) and adds up a number's integer digits
-    in 64 bits without a limit, so a linear check runs before it:
-    - text of more than maxBytes bytes (counted as UTF-8) is refused before anything is read;
-    - more than maxDepth nested arrays or objects are refused;
-    - a number whose integer digits go past the 64-bit range, or whose exponent has more than
+    The framework's reader trusts its text: it recurses once per nesting level (100 000 nested
+    arrays overflow a pool thread's stack and take the whole process down), adds up a number's
+    integer digits in 64 bits without a limit, interns every member name in one global pool and
+    looks each member up one by one in its object (one object of 370 000 distinct names took
+    77 s), and builds every value before it finds a fault. So one linear pass runs first, over
+    the very characters the reader will see, and nothing is built unless it passes:
+
+    | bound      | default                         | refused with                      | test row (OutsideJson.*)          |
+    |------------|---------------------------------|-----------------------------------|-----------------------------------|
+    | bytes      | defaultMaxBytes (64 MiB)        | "JSON text of N bytes is larger"  | TheDoorReadsUpToItsBounds...      |
+    | nesting    | maxDepth (128)                  | "JSON nested more than 128"       | TheDoorReadsUpToItsBounds...      |
+    | values     | defaultMaxValues (2 000 000)    | "JSON text of more than N values" | EveryCountIsBoundedBeforeReading  |
+    | names      | defaultMaxNames (1024 distinct) | "more than N distinct ... names"  | EveryCountIsBoundedBeforeReading  |
+    | members    | defaultMaxMembers (1024/object) | "more than N members"             | EveryCountIsBoundedBeforeReading  |
+    | encoding   | strict UTF-8 (platform/KVUtf8)  | "JSON text that is not valid UTF-8" | OverlongFormsAreRefused         |
+    | time       | Limits::shouldStop, every 64 KiB| "JSON reading stopped"            | AStopRefusesTheText               |
+    | numbers    | past 64 bits: read as a double  | (read, not refused)               | OverlongFormsAreRefused           |
+
+    - Bytes are counted as UTF-8 before anything is decoded.
+    - Encoding: outside bytes are decoded strictly first (no overlong forms: C0 A2 is no quote,
+      C1 9B no bracket, C0 B9 no digit), and a String handed in must hold valid UTF-8, so the
+      check and the reader see the same characters.
+    - Values: every array, object, text, number, true, false and null the reader would build.
+    - Names: distinct member names in the whole text, counted as written.
+    - Members: members of any one object, repeated names included.
+    - A number whose integer digits go past the 64-bit range, or whose exponent has more than
       four digits, is read as the double the framework would make of it (its first 18
-      significant digits), with the exponent held within what a double can take;
-    - a minus sign that no digit follows is refused: the framework would take whatever
-      character comes next as the number's first digit.
-    A refused or malformed text gives a void var and the reason.
+      significant digits), with the exponent held within what a double can take; a minus sign
+      that no digit follows is refused (the reader would take the next character as a digit).
+    The worst text within the defaults (measured in a release build) costs about 2 s and
+    300 MB. A refused or malformed text gives a void var and the reason.
 */
 namespace KVSafeJson
 {
@@ -32,7 +53,11 @@ namespace KVSafeJson
     constexpr size_t defaultMaxBytes = (size_t) 64 << 20;
 
     /** Values, distinct member names and members of one object a text may hold unless the
-        caller names bounds that fit what it carries. */
+        caller names bounds that fit what it carries. A whole library (tens of thousands of
+        items of some twenty to thirty values each, with their tags and plug-ins) stays below
+        the values, and two million values cost at most about 2 s and 250 MB; no reply is an
+        object keyed by ids, so the records' own few dozen names and members stay far below
+        the others. */
     constexpr size_t defaultMaxValues = 2000000;
     constexpr size_t defaultMaxNames = 1024;
     constexpr size_t defaultMaxMembers = 1024;
@@ -55,8 +80,9 @@ namespace KVSafeJson
     /** The same, with a void var for anything that cannot be read. */
     juce::var parseBytes (const char* bytes, size_t numBytes, const Limits& limits = {});
 
-    /** Reads a JSON object or array. Empty text gives a void var and success, as the
-        framework's reader does. */
+    /** Reads a JSON object or array from text already decoded, within the default limits
+        but maxBytes; text that holds no valid UTF-8 is refused. Empty text gives a void var
+        and success, as the framework's reader does. */
     juce::Result parse (const juce::String& text, juce::var& result, size_t maxBytes = defaultMaxBytes);
 
     /** The same, with a void var for anything that cannot be read. */

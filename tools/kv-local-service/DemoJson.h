@@ -28,10 +28,22 @@ namespace demo
         return juce::JSON::toString (value, true).toStdString();
     }
 
-    /** A request's JSON body, read through the bounded door: the requests come from outside. */
+    /** What a request's JSON body may cost. The longest are a revision's description (a
+        line of a few values for each file of the project) and a library upload's list of
+        items; a hundred thousand files stay within. */
+    inline KVSafeJson::Limits bodyLimits()
+    {
+        KVSafeJson::Limits limits;
+        limits.maxBytes = (size_t) 16 << 20;
+        limits.maxValues = 1000000;
+        return limits;
+    }
+
+    /** A request's JSON body, read through the bounded door from its bytes: the requests
+        come from outside, and bytes that are not UTF-8 are refused. */
     inline juce::var parse (const std::string& body)
     {
-        return KVSafeJson::parse (juce::String::fromUTF8 (body.c_str(), (int) body.size()));
+        return KVSafeJson::parseBytes (body.data(), body.size(), bodyLimits());
     }
 
     inline juce::var number (long long value)  { return juce::var ((juce::int64) value); }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
 namespace KVSafeJsonTestFile
@@ -96,6 +99,175 @@ TEST (OutsideJson, AnyValueIsReadWithinTheSameBounds)
 
     // A number past 64 bits reads as the double it stands for, as in objects.
     EXPECT_DOUBLE_EQ ((double) KVSafeJson::parseValue ("99999999999999999999", 64), 1e20);
+}
+
+namespace
+{
+    std::string repeated (const std::string& part, size_t times)
+    {
+        std::string text;
+        text.reserve (part.size() * times);
+        for (size_t i = 0; i < times; ++i)
+            text += part;
+        return text;
+    }
+
+    /** A list of the parts, comma-separated. */
+    std::string list (const std::string& part, size_t times)
+    {
+        auto text = "[" + repeated (part + ",", times);
+        text.back() = ']';
+        return text;
+    }
+
+    /** One object of members "<prefix><i>": 1 for i below count; distinct names unless same. */
+    std::string object (size_t count, bool same = false)
+    {
+        std::string text = "{";
+        for (size_t i = 0; i < count; ++i)
+            text += (i > 0 ? ",\"k" : "\"k") + (same ? std::string() : std::to_string (i)) + "\":1";
+        return text + "}";
+    }
+
+    KVSafeJson::Limits limits (size_t values, size_t names, size_t members)
+    {
+        KVSafeJson::Limits l;
+        l.maxValues = values;
+        l.maxNames = names;
+        l.maxMembers = members;
+        return l;
+    }
+
+    // The framework reads these two-byte forms as the ASCII character they spell.
+    const std::string overlongQuote = "\xc0\xa2", overlongBracket = "\xc1\x9b", overlongNine = "\xc0\xb9";
+
+    /** ["<overlong quote>, and brackets up to 64 KiB: the framework would read one text and
+        65 531 nested arrays. */
+    std::string overlongDeep()
+    {
+        auto text = "[\"" + overlongQuote + ",";
+        text += std::string (65536 - text.size(), '[');
+        return text;
+    }
+}
+
+// Text that is not strictly UTF-8 is refused by every entry, bytes or a String made of raw
+// bytes: the framework would read an overlong form as the quote, bracket or digit it spells,
+// where the check sees none.
+TEST (OutsideJson, OverlongFormsAreRefused)
+{
+    ASSERT_EQ (overlongDeep().size(), 65536u);
+
+    const struct { const char* what; std::string text; } cases[] = {
+        { "an overlong quote", "[\"a" + overlongQuote + ", 1]" },
+        { "an overlong bracket", "[" + overlongBracket + "]]" },
+        { "an overlong digit past 64 bits", "[1" + repeated (overlongNine, 30) + "]" },
+        { "an overlong quote and 65 531 brackets (64 KiB)", overlongDeep() },
+        { "a cut sequence", "[\"\xc3\"]" },
+        { "a surrogate", "[\"\xed\xa0\x80\"]" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::var result (42);
+        const auto fromBytes = KVSafeJson::parseBytes (c.text.data(), c.text.size(), result);
+        EXPECT_TRUE (fromBytes.getErrorMessage().contains ("not valid UTF-8")) << fromBytes.getErrorMessage();
+        EXPECT_TRUE (result.isVoid());
+
+        const auto asString = juce::String::fromUTF8 (c.text.data(), (int) c.text.size());
+        result = 42;
+        const auto fromString = KVSafeJson::parse (asString, result);
+        EXPECT_TRUE (fromString.getErrorMessage().contains ("not valid UTF-8")) << fromString.getErrorMessage();
+        EXPECT_TRUE (result.isVoid());
+        EXPECT_TRUE (KVSafeJson::parseValue (asString).isVoid());
+    }
+
+    // Letters of two, three and four bytes, and long numbers spelled in ASCII, read.
+    const std::string valid = "[\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb5\", 99999999999999999999, 1e99999]";
+    const auto read = KVSafeJson::parseBytes (valid.data(), valid.size());
+    ASSERT_TRUE (read.isArray());
+    EXPECT_EQ (read[0].toString(), juce::String::fromUTF8 ("\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb5"));
+    EXPECT_DOUBLE_EQ ((double) read[1], 1e20);
+    EXPECT_EQ (KVSafeJson::parse (juce::String::fromUTF8 (valid.data(), (int) valid.size()))[0], read[0]);
+}
+
+// Every count the framework's reader would build is bounded in the check's one pass, before
+// anything is built: values, distinct member names in the whole text, members of one object.
+TEST (OutsideJson, EveryCountIsBoundedBeforeReading)
+{
+    constexpr size_t none = std::numeric_limits<size_t>::max();
+    const struct
+    {
+        const char* what;
+        std::string text;
+        KVSafeJson::Limits limits;
+        const char* reason;   // empty: read
+    } cases[] = {
+        { "values at the bound", "[1, \"a\", true, null, {\"k\": false}]", limits (7, none, none), "" },
+        { "a value past it", "[1, \"a\", true, null, {\"k\": false}, 2]", limits (7, none, none), "of more than 7 values" },
+        { "names are no values", object (5), limits (6, none, none), "" },
+        { "brackets and letters in texts are no values", "[\"[[{{tfn\"]", limits (2, none, none), "" },
+        { "distinct names at the bound, across objects", list ("{\"a\":1,\"b\":{\"c\":1}}", 3), limits (none, 3, none), "" },
+        { "a distinct name past it", "[{\"a\":1},{\"b\":1},{\"c\":1},{\"d\":1}]", limits (none, 3, none), "more than 3 distinct member names" },
+        { "names repeated in many objects", list ("{\"a\":1,\"b\":2}", 5000), limits (none, 2, none), "" },
+        { "members of one object at the bound", object (50), limits (none, none, 50), "" },
+        { "a member past it", object (51), limits (none, none, 50), "object of more than 50 members" },
+        { "one name repeated counts each time", object (51, true), limits (none, none, 50), "object of more than 50 members" },
+        { "members are counted per object", list (object (50), 20), limits (none, none, 50), "" },
+        { "members of an outer object go on after an inner one", "{\"a\":{\"x\":1,\"y\":2},\"b\":1,\"c\":2}", limits (none, none, 3), "" },
+        { "a fourth member after an inner one", "{\"a\":{\"x\":1},\"b\":1,\"c\":2,\"d\":3}", limits (none, none, 3), "object of more than 3 members" },
+        { "20 000 000 empty objects", list ("{}", 20000000), {}, "of more than 2000000 values" },
+        { "64 MiB of empty lists", list ("[]", (KVSafeJson::defaultMaxBytes - 1) / 3), {}, "of more than 2000000 values" },
+        { "one object of 370 000 distinct names", object (370000), limits (none, 1024, none), "more than 1024 distinct member names" },
+        { "the same with the default bounds", object (370000), {}, "object of more than 1024 members" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::var result (42);
+        const auto outcome = KVSafeJson::parseBytes (c.text.data(), c.text.size(), result, c.limits);
+        if (*c.reason == 0)
+        {
+            EXPECT_TRUE (outcome.wasOk()) << outcome.getErrorMessage();
+            EXPECT_FALSE (result.isVoid());
+        }
+        else
+        {
+            EXPECT_TRUE (outcome.getErrorMessage().contains (c.reason)) << outcome.getErrorMessage();
+            EXPECT_TRUE (result.isVoid());
+        }
+    }
+
+    // The text entries keep the default counts too.
+    EXPECT_TRUE (KVSafeJson::parse (juce::String (list ("{}", 20000000))).isVoid());
+    EXPECT_TRUE (KVSafeJson::parseValue (juce::String (object (1025))).isVoid());
+    EXPECT_TRUE (KVSafeJson::parse (juce::String (object (1024))).isObject());
+}
+
+// A stop asked for while a long text is read refuses it: the stop is asked again and again
+// during the pass, not once before it.
+TEST (OutsideJson, AStopRefusesTheText)
+{
+    const auto text = list ("\"a text of some length\"", 50000);   // about 1.2 MB
+    int asked = 0;
+    KVSafeJson::Limits l;
+    l.shouldStop = [&asked] { return ++asked > 4; };
+
+    juce::var result (42);
+    const auto outcome = KVSafeJson::parseBytes (text.data(), text.size(), result, l);
+    EXPECT_TRUE (outcome.getErrorMessage().contains ("JSON reading stopped")) << outcome.getErrorMessage();
+    EXPECT_TRUE (result.isVoid());
+    EXPECT_EQ (asked, 5);
+
+    // Asked every 64 KiB or so: a whole pass asks about twenty times, and reads.
+    asked = 0;
+    l.shouldStop = [&asked] { ++asked; return false; };
+    EXPECT_TRUE (KVSafeJson::parseBytes (text.data(), text.size(), result, l).wasOk());
+    EXPECT_GE (asked, (int) (text.size() / 65536));
+    EXPECT_LE (asked, (int) (text.size() / 65536) + 3);
+    EXPECT_EQ (result.size(), 50000);
 }
 
 } // namespace KVSafeJsonTestFile

@@ -1,6 +1,8 @@
-// The service's JSON replies as the desktop client reads them: the reply's text through the one
-// entry for server JSON, then every record that is built from a reply, from the reply itself
-// and from each element of a reply that is a list.
+// JSON from outside as both programs read it: the raw bytes through the door's bytes entry with
+// the bounds every caller has unless it names its own, then the same bytes as the transfer
+// layer hands a reply over (decoded, broken sequences as U+FFFD) through the client's entry,
+// and every record that is built from a reply, from the reply itself and from each element of
+// a reply that is a list. A refused text always gives nothing.
 
 #include "FuzzSupport.h"
 
@@ -19,6 +21,8 @@
 #include "client/model/records/KVStyle.h"
 #include "client/model/records/KVUser.h"
 #include "client/model/records/KorvanthellProject.h"
+#include "common/json/KVSafeJson.h"
+#include "platform/KVUtf8.h"
 
 namespace
 {
@@ -57,14 +61,20 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    // The transfer layer hands replies over as UTF-8 text.
-    if (! kvfuzz::isUtf8 (data, size))
-        return 0;
+    const auto* bytes = reinterpret_cast<const char*> (data);
 
-    juce::var reply;
+    juce::var fromBytes (1);
+    const auto verdict = KVSafeJson::parseBytes (bytes, size, fromBytes);
+    if (verdict.failed() && (! fromBytes.isVoid() || verdict.getErrorMessage().isEmpty()))
+        __builtin_trap();   // a refusal gives nothing, and says why
 
-    if (KVJson::parse (kvfuzz::utf8Text (data, size), reply).failed())
+    juce::var reply (1);
+    if (KVJson::parse (KVUtf8::text (bytes, size), reply).failed())
+    {
+        if (! reply.isVoid())
+            __builtin_trap();
         return 0;
+    }
 
     buildRecords (reply);
 

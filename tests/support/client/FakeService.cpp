@@ -1,11 +1,14 @@
 #include "support/client/FakeService.h"
 #include "support/KVTestUtils.h"
 
+#include "platform/KVUtf8.h"
+
 #include <httplib.h>
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
@@ -13,6 +16,19 @@
 
 namespace
 {
+    /** Answers with the status and a sentence that ends where the connection ends: a body
+        provider that gives up closes the connection once the sentence has gone out. */
+    void refuseAndClose (httplib::Response& out, int status, const std::string& sentence)
+    {
+        out.status = status;
+        out.set_header ("Connection", "close");
+        out.set_content_provider ("text/plain", [sentence] (size_t, httplib::DataSink& sink)
+        {
+            sink.write (sentence.data(), sentence.size());
+            return false;
+        });
+    }
+
     bool sameName (const std::string& a, const std::string& b)
     {
         return a.size() == b.size()
@@ -45,7 +61,7 @@ std::string FakeRequest::queryValue (const std::string& key) const
 std::string FakeRequest::formValue (const std::string& key) const
 {
     juce::StringArray pairs;
-    pairs.addTokens (juce::String::fromUTF8 (body.c_str()), "&", {});
+    pairs.addTokens (KVUtf8::text (body), "&", {});
     for (const auto& pair : pairs)
         if (pair.upToFirstOccurrenceOf ("=", false, false) == juce::String (key))
             return juce::URL::removeEscapeChars (pair.fromFirstOccurrenceOf ("=", false, false).replace ("+", " ")).toStdString();
@@ -99,6 +115,28 @@ FakeService::FakeService (int port) : server (std::make_unique<httplib::Server>(
     // library's pool of eight let a few held requests and the polls queue the next request for
     // seconds on a loaded machine, as if the client had never sent it.
     server->new_task_queue = [] { return new httplib::ThreadPool (64); };
+
+    // The library holds a request's whole body before any handler looks at it, and left to
+    // itself takes any length: bodies in chunks and bodies that end where the connection ends
+    // grow without a bound while they are read. A body that declares a length past the bound,
+    // or comes in chunks (the client always sends its bodies with their length), is answered
+    // from its headers, before any of it is read, and the connection is closed, so its bytes
+    // are never read as the next request.
+    server->set_payload_max_length (maxRequestBytes);
+    server->set_pre_routing_handler ([] (const httplib::Request& in, httplib::Response& out)
+    {
+        const auto declared = in.get_header_value ("Content-Length");
+        const bool chunked = in.has_header ("Transfer-Encoding");
+        const bool tooLong = declared.size() > 18
+                          || (! declared.empty() && std::strtoull (declared.c_str(), nullptr, 10) > maxRequestBytes);
+        if (! chunked && ! tooLong)
+            return httplib::Server::HandlerResponse::Unhandled;
+
+        refuseAndClose (out, chunked ? 411 : 413,
+                        chunked ? "A request body must declare its length"
+                                : "A request body may hold at most " + std::to_string (maxRequestBytes) + " bytes");
+        return httplib::Server::HandlerResponse::Handled;
+    });
 
     auto handle = [this] (const httplib::Request& in, httplib::Response& out)
     {

@@ -82,6 +82,13 @@ class FakeService
 public:
     using Handler = std::function<FakeReply (const FakeRequest&)>;
 
+    /** The largest request body the service takes; a longer one is answered 413 without
+        being held (its bytes are read and dropped), and a body sent in chunks, whose length
+        nobody knows before it has been held, is answered 411. The biggest bodies the client
+        sends are the files it uploads (a revision's audio and project files, the library's
+        items), each sent whole with its length; a long multitrack recording stays within. */
+    static constexpr size_t maxRequestBytes = (size_t) 512 << 20;
+
     /** Listens on 127.0.0.1, on the port given, or on a free one for 0. */
     explicit FakeService (int port = 0);
     ~FakeService();

@@ -26,9 +26,14 @@ namespace
             password = info.password;
         }
 
-        const auto reply = PluginWeb::GET (itemAddress.toStdString(), user.toStdString(), password.toStdString(),
-                                           restTimeoutSeconds, &cancelled);
-        return KVSafeJson::parse (reply, PluginWeb::mediaReplyBytes).getProperty ("url", {}).toString();
+        const auto reply = PluginWeb::GETBytes (itemAddress.toStdString(), user.toStdString(), password.toStdString(),
+                                                restTimeoutSeconds, &cancelled);
+
+        // The bound of a media reply; a stop of the fetch stops its reading too.
+        KVSafeJson::Limits limits;
+        limits.maxBytes = PluginWeb::mediaReplyBytes;
+        limits.shouldStop = [&cancelled] { return cancelled.load(); };
+        return KVSafeJson::parseBytes (reply.data(), reply.size(), limits).getProperty ("url", {}).toString();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/net/KVReplyBuffer.h"
 #include "plugin/presets/ui/player/CurlLibrary.h"
+#include "platform/KVUtf8.h"
 
 #include <cstdlib>
 #include <memory>
@@ -36,8 +37,8 @@ bool PluginWeb::isWebAddress (const juce::String& address)
     return address.startsWithIgnoreCase ("http://") || address.startsWithIgnoreCase ("https://");
 }
 
-juce::String PluginWeb::GET (const std::string& url, const std::string& userName, const std::string& password,
-                             long connectTimeoutSeconds, const std::atomic<bool>* cancel, size_t maxReplyBytes)
+std::string PluginWeb::GETBytes (const std::string& url, const std::string& userName, const std::string& password,
+                                 long connectTimeoutSeconds, const std::atomic<bool>* cancel, size_t maxReplyBytes)
 {
     if (! isWebAddress (juce::String (url)))
         throw Exception { 0, "not a web address" };
@@ -88,5 +89,11 @@ juce::String PluginWeb::GET (const std::string& url, const std::string& userName
     if (status != 200 && status != 201)
         throw Exception { status, "status" };
 
-    return juce::String::fromUTF8 (reply.bytes.data(), (int) reply.bytes.size());
+    return std::move (reply.bytes);
+}
+
+juce::String PluginWeb::GET (const std::string& url, const std::string& userName, const std::string& password,
+                             long connectTimeoutSeconds, const std::atomic<bool>* cancel, size_t maxReplyBytes)
+{
+    return KVUtf8::text (GETBytes (url, userName, password, connectTimeoutSeconds, cancel, maxReplyBytes));
 }

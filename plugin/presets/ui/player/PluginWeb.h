@@ -37,7 +37,13 @@ namespace PluginWeb
         address that is not a web address, or a reply of more than maxReplyBytes bytes
         (CURLE_FILESIZE_EXCEEDED), which stops as soon as it passes the bound. A set cancel flag
         ends the transfer early; a service that accepts and never answers is given up after twice
-        the connect bound. */
+        the connect bound. The reply's bytes as they came: a reader of them decodes them
+        through its own door (the JSON door for a media reply). */
+    std::string GETBytes (const std::string& url, const std::string& userName, const std::string& password,
+                          long connectTimeoutSeconds, const std::atomic<bool>* cancel = nullptr,
+                          size_t maxReplyBytes = mediaReplyBytes);
+
+    /** The same reply as text to show: bytes that are not UTF-8 become U+FFFD. */
     juce::String GET (const std::string& url, const std::string& userName, const std::string& password,
                       long connectTimeoutSeconds, const std::atomic<bool>* cancel = nullptr,
                       size_t maxReplyBytes = mediaReplyBytes);

@@ -240,8 +240,15 @@ TEST_F (Preview, MediaRepliesTheDoorsRefuseAreNotPlayed)
     const auto mediaRecord = [&] (const std::string& more) { return "{\"name\": \"tone.wav\", \"url\": \"" + storage + "\"" + more + "}"; };
     const auto nested = [] (int levels) { return std::string ((size_t) levels, '[') + std::string ((size_t) levels, ']'); };
 
+    // An overlong quote (C0 A2) that the framework reads as '"', then brackets to 64 KiB: the
+    // check must see the same characters, or the reader recurses 65 531 levels deep.
+    auto overlong = std::string ("[\"\xc0\xa2,");
+    overlong += std::string (PluginWeb::mediaReplyBytes - overlong.size(), '[');
+
     struct Case { const char* what; std::string body; bool chunked; };
     const Case cases[] = {
+        { "an overlong quote and 65 531 brackets (64 KiB)", overlong, false },
+        { "the same in chunks", overlong, true },
         { "100 000 nested arrays (200 000 bytes)", nested (100000), false },
         { "the same in chunks of no declared length", nested (100000), true },
         { "a record nested 129 levels deep (its own object and 128 arrays)", mediaRecord (", \"more\": " + nested (128)), false },
