@@ -5,6 +5,7 @@
 #include "client/projects/IProjectManager.h"
 #include "platform/KVBroadcastBus.h"
 #include "platform/KVSafeImage.h"
+#include "platform/KVUtf8.h"
 
 namespace
 {
@@ -148,7 +149,7 @@ void ChatAttachment::chooseImages()
         return;
     }
 
-    const auto name = juce::String::fromUTF8 (attachment.getFileName().c_str());
+    const auto name = KVUtf8::text (attachment.getFileName());
     const auto dot = name.lastIndexOfChar ('.');
     const auto extension = dot >= 0 ? name.substring (dot) : juce::String();
 
@@ -168,7 +169,8 @@ void ChatAttachment::chooseImages()
     {
         // A file being sent is shown at its own size; one the door refuses, as refused. Its
         // display name is its path; a server's display name never names a file here.
-        const auto picture = KVSafeImage::decodeFile (juce::File (juce::String::fromUTF8 (attachment.getNiceName().c_str())));
+        const auto path = KVUtf8::strict (attachment.getNiceName());
+        const auto picture = path.has_value() ? KVSafeImage::decodeFile (juce::File (*path)) : juce::Image();
 
         if (picture.isValid())
             mainImage = secondImage = picture;
@@ -209,7 +211,7 @@ ImageDownloaderThread::~ImageDownloaderThread()
 
 void ImageDownloaderThread::run()
 {
-    const auto address = juce::String::fromUTF8 (attachment.attachment.getURL().c_str());
+    const auto address = KVUtf8::text (attachment.attachment.getURL());
     if (! WEB::isWebAddress (address))
         return;
 
