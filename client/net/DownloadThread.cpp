@@ -111,8 +111,9 @@ namespace
     }
 
     /** Whether the body may take the next bytes. Read when the first bytes arrive, after the
-        headers: a reply that is no success brings no file, and the reply's own length bounds
-        a body whose size the server did not declare. */
+        headers: a reply that is no success (or comes in a coding nobody asked for) brings no
+        file, and a body whose size the server did not declare is bound by the reply's own
+        length and by the bound of what the download carries, whichever is smaller. */
     bool takes (Received& received, size_t incoming)
     {
         if (! received.headersRead)

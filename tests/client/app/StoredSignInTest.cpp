@@ -31,6 +31,8 @@ namespace
             s.storeLogin (kvtest::AppSession::nick, kvtest::AppSession::password);
         }
 
+        void TearDown() override { UserInfoManager::setSignInWaitSeconds (30); }
+
         /** Starts the client while the service holds the stored login's check; false when
             the start waited for the service or showed no window that waits. */
         ::testing::AssertionResult beginWhileHeld (kvtest::StalledRequests& held, const juce::String& commandLine = {})
@@ -145,17 +147,22 @@ TEST_F (StoredSignIn, ClosingTheWindowCancelsTheStoredLoginAndSignsNobodyIn)
     EXPECT_EQ (app->loginWindow.get(), &window);
 }
 
-TEST_F (StoredSignIn, OfflineTheStoredLoginTakesTheOfflineRoad)
+TEST_F (StoredSignIn, AServiceThatNeverAnswersSendsTheStoredLoginTheOfflineRoadAfterItsWait)
 {
+    // The person has used this computer before; the service holds the check far beyond the
+    // sign-in's wait.
     s.makeUserFolder();
-    kvtest::ScopedEnv nowhere ("KORVANTHELL_SITE", "http://127.0.0.1:1");
+    UserInfoManager::setSignInWaitSeconds (1);
+    kvtest::StalledRequests silent (s.session.service, "GET", "/api/users/self");
+    ASSERT_TRUE (beginWhileHeld (silent));
+    EXPECT_TRUE (app->loginWindow->isChecking());
 
-    auto& app = s.start();
-    EXPECT_TRUE (app.isLoggedIn());
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return app->isLoggedIn() && app->loginWindow == nullptr; }, 15000));
+    EXPECT_FALSE (silent.areReleased()) << "the sign-in waited for the service";
     EXPECT_FALSE (UserInfoManager::getInstance()->IsOnlineMode());
-    EXPECT_EQ (app.loginWindow, nullptr);
-    ASSERT_NE (app.launchWindow, nullptr);
-    EXPECT_TRUE (app.launchWindow->isVisible());
+    ASSERT_NE (app->launchWindow, nullptr);
+    EXPECT_TRUE (app->launchWindow->isVisible());
+    EXPECT_TRUE (s.alerts.shown.isEmpty());
 }
 
 TEST_F (StoredSignIn, QuittingWhileTheServiceHoldsTheCheckStopsItsWorkerWithoutWaiting)
