@@ -3,6 +3,7 @@
 #include "client/model/UserInfoManager.h"
 #include "client/net/KVAlertPresenter.h"
 #include "client/net/PasswordManager.h"
+#include "platform/KVUtf8.h"
 
 #include <utility>
 
@@ -60,10 +61,10 @@ void KVLoginWindow::closeButtonPressed()
 {
     // While the service is asked, closing cancels the sign-in: the call is abandoned and the
     // form comes back as it was, without asking to quit.
-    if (confirmOnClose && loginTask.isRunning())
+    if (confirmOnClose && loginTask != nullptr && loginTask->isRunning())
     {
         cancelled = true;
-        loginTask.cancel();
+        loginTask->cancel();
         return;
     }
 
@@ -112,12 +113,26 @@ void KVLoginWindow::buttonClicked (juce::Button* button)
     if (button->getComponentID() != "submitButton" || button->getButtonText() != "Sign in")
         return;
 
-    // One check at a time: a second press while the worker runs is ignored.
-    if (isChecking() || activeProtocol == nullptr || ! activeProtocol->preLogin (nullptr))
-        return;
+    startCheck (form->getUserNameEditor().getText().toStdString(), form->getPasswordEditor().getText().toStdString(), false);
+}
 
-    const auto user = form->getUserNameEditor().getText().toStdString();
-    const auto password = form->getPasswordEditor().getText().toStdString();
+void KVLoginWindow::signInWithStoredLogin (const std::string& user, const std::string& password,
+                                           std::function<void (bool)> whenDone)
+{
+    // The stored name is shown as the one being signed in; the password stays out of the form.
+    form->getUserNameEditor().setText (KVUtf8::text (user), false);
+    form->getPasswordEditor().clear();
+
+    storedLoginDone = std::move (whenDone);
+    if (! startCheck (user, password, true))
+        checkFinished (false, user, password, true);
+}
+
+bool KVLoginWindow::startCheck (const std::string& user, const std::string& password, bool storedLogin)
+{
+    // One check at a time: a second press while the worker runs is ignored.
+    if (loginTask == nullptr || isChecking() || activeProtocol == nullptr || ! activeProtocol->preLogin (nullptr))
+        return false;
 
     checking = true;
     cancelled = false;
@@ -125,45 +140,72 @@ void KVLoginWindow::buttonClicked (juce::Button* button)
     form->setAnimationEnabled (true);
     form->setInputTextEnabled (false);
 
-    loginTask.runTask ([user, password] { return UserInfoManager::getInstance()->TryLogIn (user, password); },
-                       [this, user, password] (bool accepted) { checkFinished (accepted, user, password); });
+    loginTask->runTask ([user, password]
+                        {
+                            auto* users = UserInfoManager::getInstance();
+                            return users != nullptr && users->TryLogIn (user, password);
+                        },
+                        [this, user, password, storedLogin] (bool accepted) { checkFinished (accepted, user, password, storedLogin); });
+    return true;
 }
 
-void KVLoginWindow::checkFinished (bool accepted, const std::string& user, const std::string& password)
+void KVLoginWindow::stopChecking()
+{
+    // Told to exit, the worker abandons its call; it is waited for, and a completion it has
+    // not delivered yet is dropped.
+    loginTask.reset();
+    checking = false;
+    cancelled = false;
+    storedLoginDone = nullptr;
+}
+
+void KVLoginWindow::checkFinished (bool accepted, const std::string& user, const std::string& password, bool storedLogin)
 {
     checking = false;
     form->getSubmitButton().setEnabled (true);
     form->setAnimationEnabled (false);
     form->setInputTextEnabled (true);
 
-    // A cancelled check ends quietly: the person asked for it.
-    if (std::exchange (cancelled, false))
-        return;
+    auto whenDone = storedLogin ? std::exchange (storedLoginDone, nullptr) : std::function<void (bool)>();
+    const bool wasCancelled = std::exchange (cancelled, false);
 
-    if (! accepted)
-    {
+    if (! wasCancelled && ! accepted && ! storedLogin)
         KVAlertPresenter::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Login failed", "Failed to login user");
-        return;
+
+    const bool signedIn = ! wasCancelled && accepted && completeLogin (user, password, storedLogin);
+
+    // A stored login that no longer holds leaves the window to the person, the stored name in
+    // place. A cancelled check ends quietly, and so does a refused stored one: nobody typed it.
+    if (storedLogin && ! signedIn && ! isVisible())
+    {
+        setVisible (true);
+        toFront (true);
     }
 
+    if (whenDone != nullptr)
+        whenDone (signedIn);
+}
+
+bool KVLoginWindow::completeLogin (const std::string& user, const std::string& password, bool storedLogin)
+{
     // Only a login the server confirmed is stored: an offline login (the server could not be
-    // reached) proves nothing about the password.
-    if (UserInfoManager::getInstance()->IsOnlineMode())
-        PasswordManager::AddPassword (PasswordManager::clientService(), juce::String::fromUTF8 (user.c_str()),
-                                      juce::String::fromUTF8 (password.c_str()));
+    // reached) proves nothing about the password. A stored login is in the keyring already.
+    if (! storedLogin && UserInfoManager::getInstance()->IsOnlineMode())
+        PasswordManager::AddPassword (PasswordManager::clientService(), KVUtf8::text (user), KVUtf8::text (password));
 
     // The credentials were just checked: the protocol completes the login without asking
     // the service again.
-    if (activeProtocol != nullptr && activeProtocol->loginChecked (user, password) && activeProtocol->postLogin (nullptr))
-    {
-        confirmOnClose = false;
-        closeButtonPressed();
-        confirmOnClose = true;
-        // The launch window takes over. A window on the desktop, hidden or not, wakes the
-        // program at the display's rate for as long as it is there.
-        if (! isVisible())
-            removeFromDesktop();
-    }
+    if (activeProtocol == nullptr || ! activeProtocol->loginChecked (user, password) || ! activeProtocol->postLogin (nullptr))
+        return false;
+
+    confirmOnClose = false;
+    closeButtonPressed();
+    confirmOnClose = true;
+    // The launch window takes over. A window on the desktop, hidden or not, wakes the
+    // program at the display's rate for as long as it is there.
+    if (! isVisible())
+        removeFromDesktop();
+    return true;
 }
 
 void KVLoginWindow::mouseDown (const juce::MouseEvent& e)

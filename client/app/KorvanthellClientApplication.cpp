@@ -139,11 +139,6 @@ void KorvanthellClientApplication::initialise (const juce::String& commandLine)
     if (asksToStartHidden (commandLine))
         startHidden = true;
 
-    juce::String account, password;
-    if (PasswordManager::FindAccountNameAndPassword (PasswordManager::clientService(), account, password)
-        && login (account.toStdString(), password.toStdString()))
-        return;
-
     loginWindow = std::make_unique<KVLoginWindow>();
     loginWindow->setLoginProtocol (this);
     loginWindow->addToDesktop();
@@ -158,6 +153,34 @@ void KorvanthellClientApplication::initialise (const juce::String& commandLine)
                 loginWindow->setCentrePosition (x, y);
         }
     }
+
+    // The stored login is checked on the login window's worker, its spinner turning: the
+    // service may answer slowly, and the message thread never waits for it.
+    juce::String account, password;
+    const bool stored = PasswordManager::FindAccountNameAndPassword (PasswordManager::clientService(), account, password)
+                     && account.isNotEmpty() && password.isNotEmpty();
+
+    if (stored)
+    {
+        loginWindow->signInWithStoredLogin (account.toStdString(), password.toStdString(),
+                                            [window = juce::Component::SafePointer<KVLoginWindow> (loginWindow.get())] (bool signedIn)
+        {
+            if (! signedIn)
+                return;
+
+            // The launch window has taken over, and the login window goes as if there had
+            // never been one; not here, inside its own completion.
+            juce::MessageManager::callAsync ([window]
+            {
+                if (auto* app = getApp(); app != nullptr && window != nullptr && app->loginWindow.get() == window.getComponent())
+                    app->loginWindow.reset();
+            });
+        });
+    }
+
+    // Started hidden, the stored login is checked out of sight; a refused one shows the window.
+    if (stored && startHidden)
+        return;
 
     loginWindow->setVisible (true);
     loginWindow->toFront (true);
@@ -254,7 +277,9 @@ void KorvanthellClientApplication::anotherInstanceStarted (const juce::String& c
 
     pendingLink = commandLine;
 
-    if (loginWindow != nullptr && loginWindow->isVisible())
+    // Before the sign-in (typed, or the stored one still being checked) the link waits: the
+    // session's start pulls it.
+    if (! loggedIn)
         return;
 
     pullRev();
@@ -355,10 +380,12 @@ KorvanthellClientApplication::~KorvanthellClientApplication()
     singleInstance.reset();
 
     // Workers first: each is told to exit and joined, so none touches a service deleted below:
-    // what the views and dialogs started in the background, the plug-in link's connections
+    // a sign-in being checked, what the views and dialogs started in the background, the plug-in link's connections
     // (their requests reach the library), the notifications poller, the project tasks, the library's sync and transfers (their
     // REST calls are abandoned), the chat's polling and attachment downloads, the pictures'
     // downloads.
+    if (loginWindow != nullptr)
+        loginWindow->stopChecking();
     WorkerLauncher::stopAll();
     KVIpcServer::stopConnections();
     notificationsThread.reset();

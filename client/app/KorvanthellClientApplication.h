@@ -20,8 +20,9 @@ namespace KVWindowEventQueue { class HandOver; }
 
 /**
     The desktop client's application object. It owns the client's top-level objects, starts
-    the client in three stages (construction; initialise, which logs in with the stored login
-    or shows the login window; login, which starts the rest after a successful login), turns
+    the client in three stages (construction; initialise, which shows the login window and,
+    where a login is stored, checks it on the window's worker with the spinner turning; login,
+    which starts the rest after a successful login), turns
     "korvan://" links into revision pulls, and tears everything down in a fixed order: every
     worker thread is told to exit and joined before the services it uses are deleted.
 

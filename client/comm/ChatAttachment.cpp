@@ -169,7 +169,8 @@ void ChatAttachment::chooseImages()
     {
         // A file being sent is shown at its own size; one the door refuses, as refused. Its
         // display name is its path; a server's display name never names a file here.
-        const auto picture = KVSafeImage::decodeFile (juce::File (KVUtf8::text (attachment.getNiceName())));
+        const auto path = KVUtf8::strict (attachment.getNiceName());
+        const auto picture = path.has_value() ? KVSafeImage::decodeFile (juce::File (*path)) : juce::Image();
 
         if (picture.isValid())
             mainImage = secondImage = picture;

@@ -4,10 +4,11 @@
 #include "client/net/TaskComponent.h"
 #include "client/net/TaskPanel.h"
 #include "platform/KVPathNames.h"
+#include "platform/KVUtf8.h"
 
 ChatFileDownloaderTask::ChatFileDownloaderTask (const KVAttachment& source, const juce::String& path,
                                                 const juce::Image& taskIcon, KVChatDownloadRow* row)
-    : ServerTask ("Downloading '" + juce::String::fromUTF8 (source.getNiceName().c_str()) + "'", ownProgress,
+    : ServerTask ("Downloading '" + KVUtf8::text (source.getNiceName()) + "'", ownProgress,
                   nullptr, taskIcon, -1),
       attachment (source),
       localPath (path),
@@ -16,6 +17,10 @@ ChatFileDownloaderTask::ChatFileDownloaderTask (const KVAttachment& source, cons
     downloadThread = std::make_unique<DownloadThread> (attachment.getURL(), localPath.toStdString(), nullptr, "down", this);
     downloadThread->progressHandler = this;
     downloadThread->progressData = this;
+    // Nobody declares an attachment's size: its bound is that of a chat attachment.
+    DownloadThread::Expectation expected;
+    expected.carries = DownloadThread::Carries::chatAttachment;
+    downloadThread->setExpectation (expected);
     downloadThread->addActionListener (this);
     downloadThread->startThread();
 
@@ -31,7 +36,9 @@ ChatFileDownloaderTask::~ChatFileDownloaderTask()
 
 juce::File ChatFileDownloaderTask::targetIn (const juce::File& folder, const KVAttachment& source)
 {
-    return childOf (folder, juce::String::fromUTF8 (source.getFileName().c_str()));
+    // A name that is no UTF-8 names no file here (see the text door's rule).
+    const auto name = KVUtf8::strict (source.getFileName());
+    return name.has_value() ? childOf (folder, *name) : juce::File();
 }
 
 void ChatFileDownloaderTask::endDownloadThread()

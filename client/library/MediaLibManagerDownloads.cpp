@@ -29,6 +29,7 @@ namespace
     {
         DownloadThread::Expectation expected;
         expected.mediaFile = true;
+        expected.carries = DownloadThread::Carries::libraryItem;
         expected.size = KVJson::largeInteger (json, "size");
         expected.sha256 = KVJson::text (json, "hash").trim();
 

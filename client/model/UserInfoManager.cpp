@@ -12,6 +12,7 @@
 #include "client/net/Web.h"
 #include "client/projects/FileSystemWatcher.h"
 #include "platform/KVPathNames.h"
+#include "platform/KVUtf8.h"
 #include "platform/KVWorkFile.h"
 
 UserInfoManager* UserInfoManager::instance = nullptr;
@@ -181,10 +182,12 @@ bool UserInfoManager::TryLogIn (const std::string& user, const std::string& pass
             return failLogin ("The server's answer is not a user account.");
 
         auto loggedInUser = std::make_unique<KVUser> (object);
-        const auto nick = juce::String::fromUTF8 (loggedInUser->GetUserNik().c_str());
+        // The name becomes a folder's name: read exactly or not at all.
+        const auto rawNick = loggedInUser->GetUserNik();
+        const auto nick = KVUtf8::strict (rawNick);
 
-        if (! isSinglePathComponent (nick))
-            return failLogin ("The user name \"" + nick + "\" cannot be used as a folder name.");
+        if (! nick.has_value() || ! isSinglePathComponent (*nick))
+            return failLogin ("The user name \"" + KVUtf8::text (rawNick) + "\" cannot be used as a folder name.");
 
         replaceCurrentUser (std::move (loggedInUser));
         signedIn (true);
@@ -204,12 +207,12 @@ bool UserInfoManager::TryLogIn (const std::string& user, const std::string& pass
     }
 
     // The server cannot be reached (or fails): a user whose folder exists works offline.
-    const auto nick = juce::String::fromUTF8 (user.c_str());
-    if (! isSinglePathComponent (nick))
-        return failLogin ("The user name \"" + nick + "\" cannot be used as a folder name.");
+    const auto nick = KVUtf8::strict (user);
+    if (! nick.has_value() || ! isSinglePathComponent (*nick))
+        return failLogin ("The user name \"" + KVUtf8::text (user) + "\" cannot be used as a folder name.");
 
     auto nameOnly = std::make_unique<juce::DynamicObject>();
-    nameOnly->setProperty ("user", nick);
+    nameOnly->setProperty ("user", *nick);
     replaceCurrentUser (std::make_unique<KVUser> (juce::var (nameOnly.release())));
 
     const auto folder = GetUserDirrectory();
@@ -257,7 +260,7 @@ juce::String UserInfoManager::GetKorvanthellDirectory()
 
 juce::String UserInfoManager::GetUserDirrectory()
 {
-    const auto nick = juce::String::fromUTF8 (currentUser.load()->GetUserNik().c_str());
+    const auto nick = KVUtf8::strict (currentUser.load()->GetUserNik()).value_or (juce::String());
 
     // A name that is not one plain path component names no folder at all.
     if (nick.isEmpty() || ! isSinglePathComponent (nick))
@@ -279,7 +282,7 @@ juce::String UserInfoManager::GetUserDirrectory()
                 in.readIntoMemoryBlock (bytes);
                 const auto* data = static_cast<const char*> (bytes.getData());
                 const auto* end = std::find (data, data + bytes.getSize(), '\0');
-                mainUser = juce::String::createStringFromData (data, (int) (end - data)) == nick;
+                mainUser = KVUtf8::strict (data, (size_t) (end - data)) == nick;
             }
         }
         else

@@ -9,6 +9,7 @@
 #include "client/net/ServerTask.h"
 #include "client/net/Web.h"
 #include "client/projects/KVSha256.h"
+#include "platform/KVUtf8.h"
 
 #include <curl/curl.h>
 
@@ -32,6 +33,10 @@ namespace
     std::atomic<int> retryFirstPauseMs { DownloadThread::RetryPolicy().firstPauseMs };
     std::atomic<long> stallBytesPerSecond { DownloadThread::StallLimit().minBytesPerSecond };
     std::atomic<long> stallSeconds { DownloadThread::StallLimit().seconds };
+
+    std::atomic<juce::int64> chatAttachmentBound { DownloadThread::UndeclaredSizeLimits().chatAttachmentBytes };
+    std::atomic<juce::int64> libraryItemBound { DownloadThread::UndeclaredSizeLimits().libraryItemBytes };
+    std::atomic<juce::int64> revisionFileBound { DownloadThread::UndeclaredSizeLimits().revisionFileBytes };
 
     // How much of a download's beginning is kept to recognise a web page, leading blanks
     // included.
@@ -62,15 +67,53 @@ namespace
         std::string head;
 
         // The most the body may hold: the size the server declared for the file, else the
-        // reply's own length once its headers are in; -1 while neither is known.
+        // reply's own length once its headers are in, and never more than the bound of what
+        // the download carries.
         juce::int64 limit = -1;
+        juce::int64 undeclaredBound = 0;
         bool headersRead = false;
         bool refused = false;
+        // The reply came in a transfer coding other than chunked, which nothing asked for.
+        bool unaskedCoding = false;
     };
 
+    /** Whether a Transfer-Encoding value names a coding other than chunked. A server may use
+        no other unless the request offered it (in a TE field), and no request here does. */
+    bool namesUnaskedCoding (const std::string& value)
+    {
+        const auto codings = juce::StringArray::fromTokens (KVUtf8::text (value), ",", {});
+        for (auto coding : codings)
+        {
+            coding = coding.upToFirstOccurrenceOf (";", false, false).trim();
+            if (coding.isNotEmpty() && ! coding.equalsIgnoreCase ("chunked") && ! coding.equalsIgnoreCase ("identity"))
+                return true;
+        }
+        return false;
+    }
+
+    size_t receive_header (char* buffer, size_t size, size_t count, void* state)
+    {
+        auto& received = *static_cast<Received*> (state);
+        const std::string line (buffer, size * count);
+
+        // Each reply's headers begin with its status line (an interim reply's too).
+        if (line.rfind ("HTTP/", 0) == 0)
+            received.unaskedCoding = false;
+
+        static const std::string field = "transfer-encoding:";
+        if (line.size() > field.size()
+            && std::equal (field.begin(), field.end(), line.begin(),
+                           [] (char f, char l) { return f == std::tolower ((unsigned char) l); })
+            && namesUnaskedCoding (line.substr (field.size())))
+            received.unaskedCoding = true;
+
+        return size * count;
+    }
+
     /** Whether the body may take the next bytes. Read when the first bytes arrive, after the
-        headers: a reply that is no success brings no file, and the reply's own length bounds
-        a body whose size the server did not declare. */
+        headers: a reply that is no success (or comes in a coding nobody asked for) brings no
+        file, and a body whose size the server did not declare is bound by the reply's own
+        length and by the bound of what the download carries, whichever is smaller. */
     bool takes (Received& received, size_t incoming)
     {
         if (! received.headersRead)
@@ -79,16 +122,22 @@ namespace
 
             long status = 0;
             curl_easy_getinfo (received.handle, CURLINFO_RESPONSE_CODE, &status);
-            received.refused = status < 200 || status > 299;
+            // A coding nobody asked for is no reply to this request; undone, a few kilobytes
+            // of it could stand for gigabytes.
+            received.refused = status < 200 || status > 299 || received.unaskedCoding;
 
             curl_off_t length = -1;
-            if (received.limit < 0 && curl_easy_getinfo (received.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK
-                && length >= 0)
-                received.limit = (juce::int64) length;
+            if (received.limit < 0)
+            {
+                received.limit = received.undeclaredBound;
+                if (curl_easy_getinfo (received.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0)
+                    received.limit = juce::jmin (received.limit, (juce::int64) length);
+            }
         }
 
-        return ! received.refused
-            && (received.limit < 0 || (juce::int64) incoming <= received.limit - received.bytes);
+        // Counted here, as written: these are the bytes after libcurl undid a transfer coding,
+        // not the ones on the wire.
+        return ! received.refused && (juce::int64) incoming <= received.limit - received.bytes;
     }
 
     size_t receive_data (char* buffer, size_t size, size_t count, void* state)
@@ -135,10 +184,9 @@ namespace
         return opensWith ("<!doctype html") || opensWith ("<html");
     }
 
-    bool isWebPageType (const char* contentType)
+    bool isWebPageType (const juce::String& contentType)
     {
-        return contentType != nullptr
-            && juce::String::fromUTF8 (contentType).trim().toLowerCase().startsWith ("text/html");
+        return contentType.trim().toLowerCase().startsWith ("text/html");
     }
 
     /** Whether libcurl's result says the connection failed or ended before the reply was
@@ -179,11 +227,13 @@ namespace
 
 DownloadThread::DownloadThread (std::string address, std::string path, IDownloader* transferListener,
                                 std::string transferMode, ServerTask* owningTask)
-    : juce::Thread (juce::String::fromUTF8 (path.c_str()) + juce::Uuid().toString()),
+    : juce::Thread (KVUtf8::text (path) + juce::Uuid().toString()),
       listener (transferListener),
       task (owningTask),
       url (std::move (address)),
-      localPath (juce::String::fromUTF8 (path.c_str())),
+      // A path must name the very file its bytes name: one that is no UTF-8 names none, and
+      // its transfer fails.
+      localPath (KVUtf8::strict (path).value_or (juce::String())),
       mode (std::move (transferMode))
 {
     if (listener != nullptr)
@@ -230,6 +280,29 @@ DownloadThread::StallLimit DownloadThread::getDownloadStallLimit()
     return { stallBytesPerSecond.load(), stallSeconds.load() };
 }
 
+juce::int64 DownloadThread::UndeclaredSizeLimits::of (Carries carried) const
+{
+    switch (carried)
+    {
+        case Carries::libraryItem:    return libraryItemBytes;
+        case Carries::revisionFile:   return revisionFileBytes;
+        case Carries::chatAttachment: break;
+    }
+    return chatAttachmentBytes;
+}
+
+void DownloadThread::setUndeclaredSizeLimits (UndeclaredSizeLimits limits)
+{
+    chatAttachmentBound.store (juce::jmax<juce::int64> (0, limits.chatAttachmentBytes));
+    libraryItemBound.store (juce::jmax<juce::int64> (0, limits.libraryItemBytes));
+    revisionFileBound.store (juce::jmax<juce::int64> (0, limits.revisionFileBytes));
+}
+
+DownloadThread::UndeclaredSizeLimits DownloadThread::getUndeclaredSizeLimits()
+{
+    return { chatAttachmentBound.load(), libraryItemBound.load(), revisionFileBound.load() };
+}
+
 void DownloadThread::cancelCurlOperation()
 {
     {
@@ -271,6 +344,9 @@ void DownloadThread::run()
 
 bool DownloadThread::upload()
 {
+    if (localPath.isEmpty())
+        return false;
+
     const juce::File file (localPath);
     if (! file.existsAsFile())
         return false;
@@ -278,7 +354,7 @@ bool DownloadThread::upload()
     if (task != nullptr)
         task->setMessage ("Uploading " + file.getFileName());
 
-    if (! WEB::isWebAddress (url))
+    if (! WEB::isWebAddress (KVUtf8::text (url)))
         return false;
 
     OpenFile source (kvFileOpen (localPath, "rb"));
@@ -362,6 +438,9 @@ bool DownloadThread::pauseBeforeRetry (int attempt)
 
 bool DownloadThread::download()
 {
+    if (localPath.isEmpty())
+        return false;
+
     CURL* handle = curl_easy_init();
     if (handle == nullptr)
         return false;
@@ -371,7 +450,7 @@ bool DownloadThread::download()
     if (task != nullptr)
         task->setMessage ("Downloading " + getShownName());
 
-    if (! WEB::isWebAddress (url))
+    if (! WEB::isWebAddress (KVUtf8::text (url)))
     {
         curl_easy_cleanup (handle);
         return false;
@@ -392,14 +471,20 @@ bool DownloadThread::download()
     received.file = destination.get();
     received.handle = handle;
     received.hashing = isSha256Text (expectation.sha256);
+    received.undeclaredBound = getUndeclaredSizeLimits().of (expectation.carries);
     if (expectation.size > 0)
         received.limit = expectation.size;
 
     curl_easy_setopt (handle, CURLOPT_URL, url.c_str());
     WEB::limitToWebProtocols (handle);
+    // Nothing asks for a compressed reply: a content coding is not undone, and the file is
+    // written as the storage holds it (see the class's note on codings).
+    curl_easy_setopt (handle, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, receive_data);
     setProgressReports (handle, this);
     curl_easy_setopt (handle, CURLOPT_WRITEDATA, &received);
+    curl_easy_setopt (handle, CURLOPT_HEADERFUNCTION, receive_header);
+    curl_easy_setopt (handle, CURLOPT_HEADERDATA, &received);
 
     // A reply whose body stops coming would otherwise hold the transfer, and its place in the
     // task, for ever.
@@ -420,18 +505,18 @@ bool DownloadThread::download()
     if (result != CURLE_OK && losesTheService (result) && ! isCancelled())
         serviceLost = true;
 
-    if (result != CURLE_OK || status < 200 || status > 299 || ! written)
+    if (result != CURLE_OK || status < 200 || status > 299 || received.unaskedCoding || ! written)
         return false;
 
     const auto digest = received.hashing ? KVSha256::toHex (received.hash.finish()) : juce::String();
-    if (! matchesExpectation (received.bytes, digest, received.head, contentType.c_str()))
+    if (! matchesExpectation (received.bytes, digest, received.head, contentType))
         return false;
 
     return partial.overwriteTargetFileWithTemporary();
 }
 
 bool DownloadThread::matchesExpectation (juce::int64 received, const juce::String& digest,
-                                         const std::string& head, const char* contentType) const
+                                         const std::string& head, const std::string& contentType) const
 {
     // A body without a length of its own ends wherever the connection ends: only the size the
     // server declared tells a whole file from a cut one.
@@ -446,7 +531,12 @@ bool DownloadThread::matchesExpectation (juce::int64 received, const juce::Strin
         const auto extension = juce::File (localPath).getFileExtension().toLowerCase();
         const bool webPageItself = extension == ".html" || extension == ".htm";
 
-        if (! webPageItself && (isWebPageType (contentType) || startsLikeWebPage (head)))
+        // A type that is not even text is no storage's answer for a file: the reply is broken.
+        const auto type = KVUtf8::strict (contentType);
+        if (! type.has_value())
+            return false;
+
+        if (! webPageItself && (isWebPageType (*type) || startsLikeWebPage (head)))
             return false;
     }
 
@@ -495,6 +585,6 @@ bool DownloadThread::reportProgress (double downTotal, double downNow, double up
 void DownloadThread::showConnectionError (const char* errorText, long status, int code) const
 {
     KVAlertPresenter::get().showMessage (juce::MessageBoxIconType::NoIcon, "Connection error",
-                                         juce::String::fromUTF8 (errorText) + " \n Http code: " + juce::String (status)
+                                         KVUtf8::text (errorText) + " \n Http code: " + juce::String (status)
                                              + "\nError code: " + juce::String (code));
 }

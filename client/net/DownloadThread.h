@@ -29,9 +29,16 @@ public:
     after a complete 2xx reply that matches what the server declared about the file (its size
     and hash, and that it is no web page where a media file belongs), so a failed, cancelled
     or stalled download leaves the earlier file as it was. The body may not pass the size the
-    server declared (or, where it declared none, the reply's own length), and a reply that is
-    no success writes nothing: the transfer stops at the first byte too many and fails, and its
-    hidden file goes. Every reply the client streams to disk comes through here.
+    server declared (or, where it declared none, the reply's own length and the bound of what
+    it carries), counted as written, and a reply that is no success writes nothing: the
+    transfer stops at the first byte too many and fails, and its hidden file goes. Every reply
+    the client streams to disk comes through here.
+
+    The product never asks for a compressed reply. libcurl is told not to undo a content
+    coding, so a stored file arrives as the storage holds it; a reply in a transfer coding
+    other than chunked (which a server may use only where the request offered it) fails like
+    a reply that is no success, before a byte of it is written. Whatever libcurl does undo
+    still counts: the bounds count the bytes as they are written, after decoding.
 
     A transfer is stopped by its cancel flag, which the transfer's progress callback checks
     (libcurl calls it about once a second even while nothing moves), and then joined; it is
@@ -88,6 +95,34 @@ public:
     static void setDownloadStallLimit (StallLimit limit);
     static StallLimit getDownloadStallLimit();
 
+    /** What a download brings; it picks the bound of a body whose size nobody declared. */
+    enum class Carries
+    {
+        chatAttachment,   // a file someone sent in a conversation
+        libraryItem,      // a sample, preset, plug-in backup or other item of the sound library
+        revisionFile      // one file of a project's revision
+    };
+
+    /** The most a download may write where neither the server nor the reply declares its
+        size, by what it carries: the one place these bounds are named. They are counted as
+        the bytes are written, after libcurl has undone the reply's transfer coding, so a small
+        compressed body cannot fill the disk. A body past its bound stops at once and fails,
+        and its hidden file goes.
+        - a chat attachment is a file handed from person to person: 1 GiB;
+        - a library item is one sound, preset or plug-in backup archive: 4 GiB;
+        - a revision file may be a long multitrack recording: 16 GiB. */
+    struct UndeclaredSizeLimits
+    {
+        juce::int64 chatAttachmentBytes = (juce::int64) 1 << 30;
+        juce::int64 libraryItemBytes = (juce::int64) 4 << 30;
+        juce::int64 revisionFileBytes = (juce::int64) 16 << 30;
+
+        juce::int64 of (Carries carried) const;
+    };
+
+    static void setUndeclaredSizeLimits (UndeclaredSizeLimits limits);
+    static UndeclaredSizeLimits getUndeclaredSizeLimits();
+
     /** What the server declared about the file a download brings. A reply that disagrees
         with it fails and leaves the earlier file as it was. */
     struct Expectation
@@ -100,6 +135,8 @@ public:
             begins with "<!DOCTYPE html" or "<html") is the storage's error page, unless the
             file is a web page itself. */
         bool mediaFile = false;
+        /** What the file is, for the bound of a body whose size is declared nowhere. */
+        Carries carries = Carries::chatAttachment;
     };
 
     /** Set by the creator before the transfer starts. */
@@ -127,7 +164,7 @@ private:
     void showConnectionError (const char* errorText, long status, int code) const;
 
     bool matchesExpectation (juce::int64 received, const juce::String& digest, const std::string& head,
-                             const char* contentType) const;
+                             const std::string& contentType) const;
 
     IDownloader* listener;
     Expectation expectation;

@@ -127,6 +127,7 @@ namespace
             DownloadThread::Expectation expected;
             expected.size = download.size;
             expected.sha256 = download.hash;
+            expected.carries = DownloadThread::Carries::revisionFile;
             transfer->setExpectation (expected);
             task->addPendingTransfer (transfer);
         }

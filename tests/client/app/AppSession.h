@@ -103,12 +103,27 @@ namespace kvtest
             return PasswordManager::FindAccountNameAndPassword (PasswordManager::clientService(), user, pass);
         }
 
-        /** Makes the application and runs its initialise with the command line. */
+        /** Makes the application, runs its initialise with the command line and waits while a
+            stored login is checked: signed in, the login window has gone; else it is left. */
         TestApplication& start (const juce::String& commandLine = {})
+        {
+            begin (commandLine);
+            EXPECT_TRUE (pumpUntil ([this] { return storedSignInEnded(); }, 40000)) << "the stored sign-in did not end";
+            return *app;
+        }
+
+        /** The same without waiting for the stored login's check. */
+        TestApplication& begin (const juce::String& commandLine = {})
         {
             app = std::make_unique<TestApplication>();
             app->initialise (commandLine);
             return *app;
+        }
+
+        bool storedSignInEnded() const
+        {
+            const auto* window = app->loginWindow.get();
+            return window == nullptr || (! window->isChecking() && ! app->isLoggedIn());
         }
 
         /** The user folder of the demo user (the main user), as an earlier run leaves it. */

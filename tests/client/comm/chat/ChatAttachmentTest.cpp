@@ -4,6 +4,7 @@
 #include "client/comm/ChatFileDownloaderTask.h"
 #include "client/net/TaskPanel.h"
 #include "platform/KVBroadcastBus.h"
+#include "support/client/RawHttpReply.h"
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
 // in batches, and two files' local names would meet there.
@@ -208,6 +209,36 @@ TEST_F (ChatSession, FailedDownloadMarksItsRowAndLeavesNoPartialFile)
         EXPECT_EQ (row.finished, 1);
         EXPECT_EQ (chat().findTask (9), nullptr);
     }
+}
+
+TEST_F (ChatSession, AnAttachmentThatInflatesPastTheChatBoundFailsAndLeavesNothing)
+{
+    // 64 MB of one byte packed into some 64 KB and sent as a transfer coding nobody asked for;
+    // the attachment's size is declared nowhere.
+    const kvtest::RawHttpReply storage ("HTTP/1.1 200 OK\r\nContent-Type: audio/wav\r\nTransfer-Encoding: gzip\r\nConnection: close",
+                                        kvtest::gzipped (std::string (64 << 20, 'z')));
+    struct SmallBound
+    {
+        SmallBound()  { DownloadThread::setUndeclaredSizeLimits ({ 1 << 20, 1 << 20, 1 << 20 }); }
+        ~SmallBound() { DownloadThread::setUndeclaredSizeLimits ({}); }
+    } smallBound;
+
+    const auto downloads = session.home().getChildFile ("Downloads");
+    ASSERT_TRUE (downloads.createDirectory());
+    const auto target = downloads.getChildFile ("loop.wav");
+
+    Row row;
+    auto* task = new ChatFileDownloaderTask (attachmentAt (9, "loop.wav", storage.url ("/loop.wav")), target.getFullPathName(), {}, &row);
+    chat().addTask (task);
+
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return row.failed == 1 || row.finished == 1; }, 20000));
+    EXPECT_EQ (row.failed, 1);
+    EXPECT_EQ (task->getStatusText(), "Download failed");
+    EXPECT_FALSE (target.exists());
+    EXPECT_EQ (downloads.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0);
+
+    if (chat().findTask (9) != nullptr)
+        task->abort();
 }
 
 TEST (ChatDownloadTarget, NamesFromTheServerStayInTheFolder)
