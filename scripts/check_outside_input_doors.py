@@ -31,6 +31,8 @@ import re
 import sys
 
 ROOTS = ("client", "common", "plugin", "platform", "render", "tools")
+# The fake service's files (Fake*) in this folder are the local service's too.
+LOCAL_SERVICE_FOLDER = "tests/support/client"
 
 VALUE_TREE_HOME = ("platform/KVSafeValueTree.",)
 XML_HOME = ("platform/KVSafeXml.",)
@@ -164,6 +166,13 @@ def sources(root, tops):
                     yield os.path.relpath(path, root).replace(os.sep, "/"), f.read()
 
 
+def local_service_only(violations_in):
+    """The check, for the local service's own files in LOCAL_SERVICE_FOLDER only."""
+    def check(relative_path, text):
+        return violations_in(relative_path, text) if os.path.basename(relative_path).startswith("Fake") else []
+    return check
+
+
 def print_violations(root, tops, violations_in):
     """Prints every violation found with its place; returns how many."""
     failures = 0
@@ -199,6 +208,9 @@ def main(doc, check, self_test):
 
 def check(root):
     failures = print_violations(root, ROOTS, violations_in)
+    # The local service of ./run.sh is built from the tests' fake service: its files read
+    # what any program on the machine sends it.
+    failures += print_violations(root, (LOCAL_SERVICE_FOLDER,), local_service_only(violations_in))
     if failures:
         print("%d read(s) of outside input bypass their door" % failures)
         return 1
@@ -270,6 +282,12 @@ def self_test():
     for path, snippet, caught, what in at_doors:
         if bool(violations_in(path, snippet)) != caught:
             print(what + (" not caught" if caught else " wrongly caught"))
+            ok = False
+    # The local service's files among the test helpers are checked; the other helpers are not.
+    local = local_service_only(violations_in)
+    for path, caught in (("tests/support/client/FakeMembers.cpp", True), ("tests/support/client/ServiceLibrary.h", False)):
+        if bool(local(path, "auto v = juce::JSON::parse (t);")) != caught:
+            print(path + (" not checked" if caught else " wrongly checked"))
             ok = False
     print("self-test " + ("passed" if ok else "failed"))
     return 0 if ok else 1

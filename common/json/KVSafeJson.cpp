@@ -257,7 +257,7 @@ namespace
         std::string out;
         const auto verdict = Check (limits).run (text.toRawUTF8(), out);
         if (verdict.wasOk())
-            readable = out.empty() ? text : juce::String::fromUTF8 (out.data(), (int) out.size());
+            readable = out.empty() ? text : KVUtf8::text (out);
         return verdict;
     }
 

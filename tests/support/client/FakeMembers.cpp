@@ -1,5 +1,7 @@
 #include "support/client/FakeMembers.h"
 
+#include "common/json/KVSafeJson.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -106,7 +108,7 @@ FakeMembers::FakeMembers (FakeService& service) : state (std::make_shared<State>
     service.on ("PUT", R"(/api/projects/(\d+)/members/(\d+)/type)", [s] (const FakeRequest& request)
     {
         std::lock_guard<std::mutex> guard (s->lock);
-        const auto body = juce::JSON::parse (juce::String (request.body));
+        const auto body = KVSafeJson::parseBytes (request.body.data(), request.body.size());
         if (s->roleStatus == "success")
             s->roles[{ number (request.pathMatches.at (0)), number (request.pathMatches.at (1)) }] = body["type"].toString().toStdString();
         return FakeReply::json ("{\"status\": " + jsonText (s->roleStatus)
@@ -144,7 +146,7 @@ FakeMembers::FakeMembers (FakeService& service) : state (std::make_shared<State>
         if (! s->failure.empty())
             return FakeReply::json (successOr (s->failure));
 
-        const auto body = juce::JSON::parse (juce::String (request.body));
+        const auto body = KVSafeJson::parseBytes (request.body.data(), request.body.size());
         const auto user = (long long) (juce::int64) body["user_id"];
         const auto entry = std::find_if (entries.begin(), entries.end(), [user] (const State::Access& e) { return e.userId == user; });
 
