@@ -25,7 +25,8 @@ namespace
             seeds.write (target, juce::String (stem) + "-" + juce::String (n++), raw (input));
     }
 
-    // A name as a person's files carry it, in UTF-8 and in Latin-1.
+    // A name as a person's files carry it, in UTF-8 and in Latin-1 (the walker's names in
+    // Latin-1 are among the committed findings).
     const std::string utf8Name = "Album de l'\xc3\xa9t\xc3\xa9 - take one.wav";
     const std::string latin1Name = "\xc0lbum de l'\xe9t\xe9 - take one.wav";
 
@@ -60,8 +61,8 @@ namespace
         // Kinds: 0 file, 1 folder, 3 pipe; links are 2 + 4 * the target: 2 outside, 6 a file
         // outside, 10 the tree, 14 "..", 18 ".", 22 "../..", 26 "../outside", 30 nowhere.
         const std::vector<std::pair<char, std::string>> library {
-            { 0, "Kick.wav" }, { 1, "Drums" }, { 0, "Drums/Snare.wav" }, { 0, utf8Name }, { 0, latin1Name },
-            { 0, "\xc0lbum/track.wav" }, { 0, "Takes/" + latin1Name }, { 3, "pipe.wav" }, { 0, ".hidden.wav" },
+            { 0, "Kick.wav" }, { 1, "Drums" }, { 0, "Drums/Snare.wav" }, { 0, utf8Name }, { 0, "Takes/" + utf8Name },
+            { 3, "pipe.wav" }, { 0, ".hidden.wav" },
         };
         const std::vector<std::pair<char, std::string>> links {
             { 0, "Kick.wav" }, { 2, "to-outside" }, { 6, "bait.wav" }, { 10, "Loops/loop" }, { 14, "Loops/up" },
@@ -144,13 +145,13 @@ namespace
     void writeJsonSeeds (SeedWriter& seeds)
     {
         // Overlong forms of a quote, a bracket and a digit, the framework's number forms, and
-        // escapes of every kind.
+        // escapes (surrogate pairs are among the committed findings).
         const std::vector<std::string> texts {
             "[\"\xc0\xa2,[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[",
             "[\xc1\x9b\xc1\x9b]]",
             "[1\xc0\xb9\xc0\xb9]",
             "{\"n\": [-0, 1e308, 1e400, -1e-400, 123456789012345678901234567890, 0.1e-5, - 1, -]}",
-            "{\"t\": \"\\u00e9\\ud83c\\udfb9\\ud800\\udc00\\u0041\\\"\\\\\\/\\b\\f\\n\\r\\t\"}",
+            "{\"t\": \"\\u00e9\\u20ac\\u0041\\\"\\\\\\/\\b\\f\\n\\r\\t\"}",
             "{\"a\": {\"a\": {\"a\": [true, false, null, {}, []]}}, \"b\": \"\xc3\xa9\"}",
         };
 
