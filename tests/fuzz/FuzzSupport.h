@@ -10,7 +10,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace kvfuzz
@@ -91,5 +94,75 @@ namespace kvfuzz
     inline juce::String utf8Text (const uint8_t* data, size_t size)
     {
         return juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) textLength (data, size));
+    }
+
+    /** Ends the run with the broken promise named when it does not hold: libFuzzer keeps the
+        input, and a replay of it fails. */
+    inline void require (bool holds, const char* promise)
+    {
+        if (! holds)
+        {
+            std::fprintf (stderr, "fuzz target: does not hold: %s\n", promise);
+            std::abort();
+        }
+    }
+
+    /** Whether the bytes are well-formed UTF-8 as the standard's table of byte ranges defines
+        it (no overlong form, no surrogate, nothing past U+10FFFF, nothing cut short); a zero
+        byte counts as a character. Written apart from the product's decoder, so that the
+        targets judge it rather than repeat it. */
+    inline bool isStrictUtf8 (const uint8_t* bytes, size_t size)
+    {
+        for (size_t i = 0; i < size;)
+        {
+            const auto lead = bytes[i];
+
+            if (lead < 0x80)
+            {
+                ++i;
+                continue;
+            }
+
+            // The sequence's length and the range its second byte must fall in.
+            size_t length = 0;
+            uint8_t low = 0x80, high = 0xbf;
+
+            if (lead >= 0xc2 && lead <= 0xdf)       length = 2;
+            else if (lead == 0xe0)                  { length = 3; low = 0xa0; }
+            else if (lead == 0xed)                  { length = 3; high = 0x9f; }
+            else if (lead >= 0xe1 && lead <= 0xef) length = 3;
+            else if (lead == 0xf0)                  { length = 4; low = 0x90; }
+            else if (lead == 0xf4)                  { length = 4; high = 0x8f; }
+            else if (lead >= 0xf1 && lead <= 0xf3)  length = 4;
+            else                                    return false;
+
+            if (size - i < length || bytes[i + 1] < low || bytes[i + 1] > high)
+                return false;
+
+            for (size_t k = 2; k < length; ++k)
+                if ((bytes[i + k] & 0xc0) != 0x80)
+                    return false;
+
+            i += length;
+        }
+
+        return true;
+    }
+
+    inline bool isStrictUtf8 (const std::string& bytes)
+    {
+        return isStrictUtf8 (reinterpret_cast<const uint8_t*> (bytes.data()), bytes.size());
+    }
+
+    /** The bytes a framework text holds, as stored (its own count would decode them). */
+    inline std::string bytesOf (const juce::String& text)
+    {
+        return std::string (text.toRawUTF8());
+    }
+
+    /** Whether the text holds well-formed UTF-8 (a framework text holds no zero byte). */
+    inline bool isCleanText (const juce::String& text)
+    {
+        return isStrictUtf8 (bytesOf (text));
     }
 }

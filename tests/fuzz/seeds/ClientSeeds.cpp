@@ -3,6 +3,7 @@
 // findings of the project list without the byte that chose the list, and the desktop's link
 // frames with the login record its writer makes.
 
+#include "seeds/DoorSeeds.h"
 #include "seeds/SeedWriter.h"
 
 #include "client/comm/ChatAttachment.h"
@@ -80,8 +81,10 @@ namespace
         int n = 0;
         for (const auto& reply : replies)
         {
-            // Every other reply on one line, as compact servers send them.
-            seeds.write ("json_records", "writer-" + juce::String (n) + ".json", juce::JSON::toString (reply, n % 2 == 0));
+            // Every other reply on one line, as compact servers send them; the JSON door's
+            // entry for bytes reads the same replies.
+            for (const auto* target : { "json_records", "json_bytes" })
+                seeds.write (target, "writer-" + juce::String (n) + ".json", juce::JSON::toString (reply, n % 2 == 0));
             ++n;
         }
 
@@ -188,6 +191,7 @@ namespace
         writeLinkSeeds (seeds);
         writePictureSeeds (seeds);
         writeBundleArchiveSeeds (seeds);
+        kvfuzz::writeDoorSeeds (seeds);
     }
 }
 
