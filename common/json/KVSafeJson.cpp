@@ -130,7 +130,17 @@ namespace
                 {
                     const auto* begin = p++;
                     while (*p != 0 && *p != c)
+                    {
+                        if (p[0] == '\\' && p[1] == 'u')
+                            if (const auto* end = surrogateEscape (p, replacement); end != nullptr)
+                            {
+                                out.append (copied, (size_t) (p - copied));
+                                out += replacement;
+                                copied = p = end;
+                                continue;
+                            }
                         p += (p[0] == '\\' && p[1] != 0) ? 2 : 1;
+                    }
                     if (*p != 0)
                         ++p;
 
@@ -228,6 +238,48 @@ namespace
             else if (names.find (written) == names.end())
                 return juce::Result::fail ("JSON text of more than " + count (limits.maxNames) + " distinct member names");
             return juce::Result::ok();
+        }
+
+        /** The framework's reader writes each \\u escape as a character of its own, so the two
+            halves of an escaped surrogate pair (an emoji as most servers send it) or a lone half
+            would become text that is not UTF-8. At an escape of a surrogate, puts what the reader
+            may take in its place into replacement (the pair's character as UTF-8, a lone half as
+            U+FFFD) and returns where the escapes end; null for any other escape. */
+        static const char* surrogateEscape (const char* p, std::string& replacement)
+        {
+            const auto high = escapedUnit (p);
+            if (high < 0xd800 || high > 0xdfff)
+                return nullptr;
+
+            replacement.clear();
+            if (const auto low = high < 0xdc00 ? escapedUnit (p + 6) : -1; low >= 0xdc00 && low <= 0xdfff)
+            {
+                const auto cp = (juce::juce_wchar) (0x10000 + ((high - 0xd800) << 10) + (low - 0xdc00));
+                replacement += (char) (0xf0 | (cp >> 18));
+                replacement += (char) (0x80 | ((cp >> 12) & 0x3f));
+                replacement += (char) (0x80 | ((cp >> 6) & 0x3f));
+                replacement += (char) (0x80 | (cp & 0x3f));
+                return p + 12;
+            }
+
+            replacement = "\xef\xbf\xbd";
+            return p + 6;
+        }
+
+        /** The code unit of a \\uXXXX escape at p, or -1 when none stands there. */
+        static int escapedUnit (const char* p)
+        {
+            if (p[0] != '\\' || p[1] != 'u')
+                return -1;
+            int unit = 0;
+            for (int i = 2; i < 6; ++i)
+            {
+                const int digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) p[i]);
+                if (digit < 0)
+                    return -1;
+                unit = (unit << 4) | digit;
+            }
+            return unit;
         }
 
         static juce::Result minus (const char* p)

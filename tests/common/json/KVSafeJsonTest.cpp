@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 #include <string>
 
 // This file's helpers and tests keep to a namespace of their own: the build compiles test files
@@ -268,6 +269,45 @@ TEST (OutsideJson, AStopRefusesTheText)
     EXPECT_GE (asked, (int) (text.size() / 65536));
     EXPECT_LE (asked, (int) (text.size() / 65536) + 3);
     EXPECT_EQ (result.size(), 50000);
+}
+
+TEST (OutsideJson, EscapedSurrogatesBecomeValidText)
+{
+    // The reader writes each \u escape as a character of its own: the two halves of an escaped
+    // emoji, as most servers send one, would become text that is not UTF-8.
+    const juce::String keys = juce::String::fromUTF8 ("\xf0\x9f\x8e\xb9");
+    const juce::String unknown = juce::String::charToString ((juce::juce_wchar) 0xfffd);
+    struct Case { const char* what; std::string text; juce::String expected; };
+    const std::vector<Case> cases {
+        { "pair", R"({"t": "\ud83c\udfb9"})", keys },
+        { "pair in upper case, with text around", R"({"t": "a\uD83C\uDFB9b"})", "a" + keys + "b" },
+        { "lone high half", R"({"t": "\ud83cx"})", unknown + "x" },
+        { "lone low half", R"({"t": "\udfb9"})", unknown },
+        { "two high halves", R"({"t": "\ud83c\ud83c"})", unknown + unknown },
+        { "high half cut short", R"({"t": "\ud83c\u12"})", juce::String() },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::var result;
+        const auto verdict = KVSafeJson::parseBytes (c.text.data(), c.text.size(), result);
+        if (c.expected.isEmpty())
+        {
+            EXPECT_TRUE (verdict.failed()) << c.what;
+            continue;
+        }
+        ASSERT_TRUE (verdict.wasOk()) << c.what << ": " << verdict.getErrorMessage();
+        const auto text = result["t"].toString();
+        EXPECT_EQ (text, c.expected) << c.what;
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) text.getNumBytesAsUTF8())) << c.what;
+    }
+
+    // A lone half as a member's name is no broken name either.
+    const std::string named = R"({"\udc00": 1})";
+    const auto object = KVSafeJson::parseBytes (named.data(), named.size());
+    ASSERT_TRUE (object.getDynamicObject() != nullptr);
+    const auto name = object.getDynamicObject()->getProperties().getName (0).toString();
+    EXPECT_EQ (name, unknown);
 }
 
 } // namespace KVSafeJsonTestFile
