@@ -27,7 +27,7 @@
     | encoding   | strict UTF-8 (platform/KVUtf8)  | "JSON text that is not valid UTF-8" | OverlongFormsAreRefused         |
     | time       | Limits::shouldStop, every 64 KiB| "JSON reading stopped"            | AStopRefusesTheText               |
     | numbers    | past 64 bits: read as a double  | (read, not refused)               | OverlongFormsAreRefused           |
-    | escapes    | \\u surrogates made whole       | (read, not refused)               | EscapedSurrogatesBecomeValidText  |
+    | escapes    | surrogate escapes made whole    | (read, not refused)               | EscapedSurrogatesBecomeValidText  |
 
     - Bytes are counted as UTF-8 before anything is decoded.
     - Encoding: outside bytes are decoded strictly first (no overlong forms: C0 A2 is no quote,
@@ -40,7 +40,7 @@
       four digits, is read as the double the framework would make of it (its first 18
       significant digits), with the exponent held within what a double can take; a minus sign
       that no digit follows is refused (the reader would take the next character as a digit).
-    - The reader writes each \\u escape as a character of its own, so an escaped surrogate pair
+    - The reader writes each "\\uXXXX" escape as a character of its own, so an escaped surrogate pair
       (an emoji as most servers send one) is handed to it as the character itself, and a lone
       half as U+FFFD: every text and name it builds is valid UTF-8.
     The worst text within the defaults (measured in a release build) costs about 2 s and
