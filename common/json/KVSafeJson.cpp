@@ -240,7 +240,7 @@ namespace
             return juce::Result::ok();
         }
 
-        /** The framework's reader writes each \\u escape as a character of its own, so the two
+        /** The framework's reader writes each escape of a UTF-16 unit as a character of its own, so the two
             halves of an escaped surrogate pair (an emoji as most servers send it) or a lone half
             would become text that is not UTF-8. At an escape of a surrogate, puts what the reader
             may take in its place into replacement (the pair's character as UTF-8, a lone half as
@@ -266,7 +266,7 @@ namespace
             return p + 6;
         }
 
-        /** The code unit of a \\uXXXX escape at p, or -1 when none stands there. */
+        /** The code unit of an escape of a UTF-16 unit (backslash, u, four hex digits) at p, or -1 when none stands there. */
         static int escapedUnit (const char* p)
         {
             if (p[0] != '\\' || p[1] != 'u')

@@ -40,7 +40,7 @@
       four digits, is read as the double the framework would make of it (its first 18
       significant digits), with the exponent held within what a double can take; a minus sign
       that no digit follows is refused (the reader would take the next character as a digit).
-    - The reader writes each "\\uXXXX" escape as a character of its own, so an escaped surrogate pair
+    - The reader writes each escape of a UTF-16 unit as a character of its own, so an escaped surrogate pair
       (an emoji as most servers send one) is handed to it as the character itself, and a lone
       half as U+FFFD: every text and name it builds is valid UTF-8.
     The worst text within the defaults (measured in a release build) costs about 2 s and
