@@ -24,7 +24,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_outside_input_doors import cases_hold, main, print_violations, strip_comments_and_strings  # noqa: E402
+from check_outside_input_doors import cases_hold, check_tree, main, strip_comments_and_strings  # noqa: E402
 
 ROOTS = ("client", "common", "plugin", "platform", "render", "tools")
 
@@ -65,12 +65,8 @@ def violations_in(relative_path, text):
 
 
 def check(root):
-    failures = print_violations(root, ROOTS, violations_in)
-    if failures:
-        print("%d chooser(s) or temporary file(s) bypass their door without a reason" % failures)
-        return 1
-    print("every chooser and temporary file goes through its door or gives its reason")
-    return 0
+    return check_tree(root, ROOTS, violations_in, "%d chooser(s) or temporary file(s) bypass their door without a reason",
+                      "every chooser and temporary file goes through its door or gives its reason")
 
 
 def self_test():

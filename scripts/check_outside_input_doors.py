@@ -183,6 +183,22 @@ def print_violations(root, tops, violations_in):
     return failures
 
 
+def check_tree(root, tops, violations_in, failed, passed, local_service=False):
+    """Prints every violation under the folders (and, when asked, in the local service's files
+    among the test helpers) and the verdict: failed with the count, or passed. Answers the exit
+    status."""
+    failures = print_violations(root, tops, violations_in)
+    if local_service:
+        # The local service of ./run.sh is built from the tests' fake service: its files read
+        # what any program on the machine sends it.
+        failures += print_violations(root, (LOCAL_SERVICE_FOLDER,), local_service_only(violations_in))
+    if failures:
+        print(failed % failures)
+        return 1
+    print(passed)
+    return 0
+
+
 def cases_hold(violations_in, path, refused, accepted):
     """Whether each refused snippet is caught at the path and no accepted one is."""
     ok = True
@@ -207,15 +223,8 @@ def main(doc, check, self_test):
 
 
 def check(root):
-    failures = print_violations(root, ROOTS, violations_in)
-    # The local service of ./run.sh is built from the tests' fake service: its files read
-    # what any program on the machine sends it.
-    failures += print_violations(root, (LOCAL_SERVICE_FOLDER,), local_service_only(violations_in))
-    if failures:
-        print("%d read(s) of outside input bypass their door" % failures)
-        return 1
-    print("every read of outside input goes through its door")
-    return 0
+    return check_tree(root, ROOTS, violations_in, "%d read(s) of outside input bypass their door",
+                      "every read of outside input goes through its door", local_service=True)
 
 
 def self_test():

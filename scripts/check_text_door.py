@@ -22,8 +22,8 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_outside_input_doors import (LOCAL_SERVICE_FOLDER, arguments, cases_hold, local_service_only, main,  # noqa: E402
-                                       print_violations, strip_comments_and_strings)
+from check_outside_input_doors import (arguments, cases_hold, check_tree, main,  # noqa: E402
+                                       strip_comments_and_strings)
 
 ROOTS = ("client", "common", "plugin", "platform", "render", "tools")
 
@@ -68,15 +68,8 @@ def violations_in(relative_path, text):
 
 
 def check(root):
-    failures = print_violations(root, ROOTS, violations_in)
-    # The local service of ./run.sh is built from the tests' fake service: its files read
-    # what any program on the machine sends it.
-    failures += print_violations(root, (LOCAL_SERVICE_FOLDER,), local_service_only(violations_in))
-    if failures:
-        print("%d text(s) made of outside bytes bypass the text door" % failures)
-        return 1
-    print("every text made of outside bytes goes through the text door")
-    return 0
+    return check_tree(root, ROOTS, violations_in, "%d text(s) made of outside bytes bypass the text door",
+                      "every text made of outside bytes goes through the text door", local_service=True)
 
 
 def self_test():
