@@ -29,13 +29,14 @@
     The formats are the framework's WAV, AIFF, FLAC and Ogg Vorbis, and MP3 through libmpg123;
     a format registered later goes through the same checks.
 
-    | what it bounds   | bound                                                  | test row                               |
-    |------------------|--------------------------------------------------------|----------------------------------------|
-    | chunks           | every chunk within the bytes there are                 | fuzz_audio_import, fuzz_sample_wave_data |
-    | channels, rate   | 1 to maxChannels, above 0 up to maxSampleRate          | PreviewStream tests, import budgets    |
-    | frames, values   | maxFrames, maxValues, and what the bytes can hold      | SampleFileReader and SFZ budget tests  |
-    | bits per sample  | what the format's decoder works with                   | fuzz_audio_import                      |
-    | raw bytes        | fuzzed under ASan and UBSan                            | fuzz_audio_import (tests/fuzz)         |
+    | what it bounds   | bound                                                  | test row                                                     |
+    |------------------|--------------------------------------------------------|--------------------------------------------------------------|
+    | chunks           | every chunk within the bytes there are                 | SampleFileReader.RefusesDamagedAndHugeHeadersBeforeReadingAudio |
+    | frame size       | a frame of at least a byte                             | UntrustedPreviewAudioDeathTest.AFileWithAZeroFrameSizeIs...  |
+    | channels, rate   | 1 to maxChannels, above 0 up to maxSampleRate          | SampleFileReader.RefusesDamagedAndHugeHeadersBeforeReadingAudio |
+    | frames, values   | maxFrames, maxValues, and what the bytes can hold      | SampleFileReader.ReadsOnlyTheAudioThatIsThere                |
+    | a file cut short | its audio and silence, or a clear error                | SampleFileReader.AFileCutShortGivesItsAudioAndSilenceOrAClearError |
+    | raw bytes        | fuzzed under ASan and UBSan                            | fuzz_audio_import, fuzz_sample_wavedata (tests/fuzz)         |
 */
 /** What KVSafeAudioFile lets a reader claim. */
 struct KVSafeAudioFileLimits
